@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "calculation/errors.h"
+
+namespace radon {
+
+// The conversion factor F from the air concentration the monitor shows after
+// equilibrium to the concentration the water sample held before:
+//   k = 0.425 * e^(-T / 20) + 0.1     (distribution coefficient, rounded to double)
+//   F = (Vw * k + Va) / Vw            (rounded to double)
+// with T in °C and the volumes in ml; intermediates in extended precision.
+//   ConversionFactor(22, 100, 130) -> 1.5414702105716838
+//   ConversionFactor(0, 100, 130)  -> 1.825
+// Throws EZeroDivide for Vw = 0 with Va != 0, EInvalidOp for Vw = Va = 0, and
+// EOverflow when k or F leaves the double range (T below about -14 200 °C).
+// Arguments are not range-checked: negative values compute like any other.
+double ConversionFactor(double waterTemperature, double waterVolume, double airVolume);
+
+// The texts of the window's fields that one calculation reads and writes.
+struct CalculationTexts {
+    std::string waterVolume, airVolume, waterTemperature, correction, airConcentration;  // read
+    std::string conversionFactor, waterConcentration;                                    // written
+};
+
+// The CALCULATE command on plain texts, in this order:
+//   read Vw, Va, T, c; F = ConversionFactor(T, Vw, Va); write F (5 digits,
+//   3 decimals) to conversionFactor; read Ca; Cw = Ca * F / c / 1000 (Bq/m³ to
+//   Bq/L); write Cw (7 digits, 3 decimals) to waterConcentration.
+// Start-up values (100, 130, 22, 1, 0) give "1.541" and "0.000".
+// The first failing step throws and ends the calculation: a text that is not a
+// number throws EConvertError; the arithmetic throws EZeroDivide, EInvalidOp or
+// EOverflow. A result written before the failure stays written (a bad Ca
+// leaves the new conversion factor), later ones keep their previous text.
+void Calculate(CalculationTexts& texts, char decimalSeparator);
+
+}  // namespace radon

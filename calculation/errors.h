@@ -1,0 +1,51 @@
+#pragma once
+
+#include <stdexcept>
+
+namespace radon {
+
+// Every failure a command can raise. `what()` is the message exactly as the
+// user is meant to read it, without the closing full stop: the error report
+// adds that, so a message must not carry one of its own.
+class Exception : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A field text that is not a number: "'abc' ist kein gültiger Gleitkommawert".
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The floating-point failures that end a calculation. Underflow and inexact
+// results are never failures; these three are.
+class EMathError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A finite non-zero value divided by zero: "Gleitkommadivision durch Null".
+class EZeroDivide : public EMathError {
+public:
+    using EMathError::EMathError;
+    EZeroDivide();
+};
+
+// An operation without a meaningful result, such as zero divided by zero:
+// "Ungültige Gleitkommaoperation".
+class EInvalidOp : public EMathError {
+public:
+    using EMathError::EMathError;
+    EInvalidOp();
+};
+
+// A finite result beyond the range it is computed or stored in:
+// "Gleitkommaüberlauf".
+class EOverflow : public EMathError {
+public:
+    using EMathError::EMathError;
+    EOverflow();
+};
+
+}  // namespace radon

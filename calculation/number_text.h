@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "calculation/errors.h"
+#include "calculation/extended.h"
+
+namespace radon {
+
+// Reads a number from a field text, scanning once from the left:
+//   spaces (code 32 only), an optional "+" or "-", integer digits, optionally
+//   the decimal separator and fraction digits, optionally "E"/"e" with an
+//   optional sign and exponent digits, spaces, and then the end of the text.
+// At least one digit or the separator must stand between sign and exponent.
+// Exponent digits are taken only while the exponent read so far is below 500,
+// so a fourth exponent digit after "500" or more stays unread and rejects the
+// text. All digits form one integer (value * 10 + digit, extended precision),
+// which is then multiplied by 10^p or divided by 10^-p, p = exponent - number
+// of fraction digits; a "-" negates it. No group separator is ever accepted.
+//
+//   "100" -> 100      " 1.5 " -> 1.5     "." -> 0         "5." -> 5
+//   ".5"  -> 0.5      "2E"    -> 2       "-1e-3" -> -0.001
+//   "1E400" -> 1e400 (extended holds it; storing it as a double overflows)
+//
+// Throws EConvertError "'<text>' ist kein gültiger Gleitkommawert", with the
+// whole text as given, when the text does not have that form, when the
+// scaling leaves the extended range, or for a text like "", "+", "\t1",
+// "1 000", "1,5" (with "." as separator), "1E5000".
+Extended TextToNumber(std::string_view text, char decimalSeparator);
+
+// Stores an extended value as a double, rounding to nearest. A finite value
+// beyond the double range throws EOverflow ("Gleitkommaüberlauf"); values too
+// small become subnormal or zero without a report; infinities and NaNs pass
+// through unchanged.
+double RoundToDouble(Extended value);
+
+// Writes a double as fixed-point text with `precision` significant digits
+// (1 to 18) and `decimals` digits after the separator (0 to 18); values outside
+// those ranges are clamped. The value is first expanded to 18 significant
+// digits (round to nearest, ties to even), then rounded half-up on that
+// expansion at the last digit kept. A result with more integer digits than
+// `precision` is written in scientific form, its exponent zero-padded to
+// `decimals` digits when `decimals` is at most 4. A result that rounds to zero
+// never carries a minus sign; subnormals count as zero; no group separator.
+//
+//   (1.5414702105716838, 5, 3) -> "1.541"   (-0.0006, 7, 3) -> "-0.001"
+//   (1.825, 5, 3)  -> "1.825"               (-0.0004, 7, 3) -> "0.000"
+//   (100.5, 7, 0)  -> "101"                 (0.987, 7, 2)   -> "0.99"
+//   (123456.78, 5, 3)    -> "1.2346E005"    (99999.9996, 5, 3) -> "1E005"
+//   (12345678.0, 7, 0)   -> "1.234568E7"    (12345678.0, 7, 2) -> "1.234568E07"
+//   (+inf) -> "INF"   (-inf) -> "-INF"   (NaN) -> "NAN"
+// Never throws (beyond std::bad_alloc).
+std::string NumberToText(double value, int precision, int decimals, char decimalSeparator);
+
+}  // namespace radon

@@ -1,0 +1,164 @@
+#include "configuration/configuration_record.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <optional>
+
+namespace radon {
+
+namespace {
+
+constexpr char Unrepresentable = '?';
+constexpr std::size_t BitsPerByte = 8;
+
+// Windows-1252 bytes 0x80 to 0x9F. The five bytes the code page leaves
+// undefined map to the C1 controls of the same number, so that any byte read
+// from a file survives a load and a save.
+constexpr std::array<char32_t, 32> Windows1252HighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+};
+constexpr std::uint8_t FirstHighControl = 0x80;
+constexpr std::uint8_t FirstLatin1 = 0xA0;
+
+char32_t CodePointOfByte(std::uint8_t byte) {
+    if (byte >= FirstHighControl && byte < FirstLatin1) {
+        return Windows1252HighControls[byte - FirstHighControl];
+    }
+    return byte;
+}
+
+std::optional<std::uint8_t> ByteOfCodePoint(char32_t codePoint) {
+    if (codePoint < FirstHighControl || (codePoint >= FirstLatin1 && codePoint <= 0xFF)) {
+        return static_cast<std::uint8_t>(codePoint);
+    }
+    const auto found = std::find(Windows1252HighControls.begin(), Windows1252HighControls.end(),
+                                 codePoint);
+    if (found == Windows1252HighControls.end()) return std::nullopt;
+    return static_cast<std::uint8_t>(FirstHighControl + (found - Windows1252HighControls.begin()));
+}
+
+void AppendUtf8(std::string& out, char32_t codePoint) {
+    const auto put = [&out](unsigned value) { out += static_cast<char>(value); };
+    if (codePoint < 0x80) {
+        put(codePoint);
+    } else if (codePoint < 0x800) {
+        put(0xC0 | (codePoint >> 6));
+        put(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        put(0xE0 | (codePoint >> 12));
+        put(0x80 | ((codePoint >> 6) & 0x3F));
+        put(0x80 | (codePoint & 0x3F));
+    } else {
+        put(0xF0 | (codePoint >> 18));
+        put(0x80 | ((codePoint >> 12) & 0x3F));
+        put(0x80 | ((codePoint >> 6) & 0x3F));
+        put(0x80 | (codePoint & 0x3F));
+    }
+}
+
+// Decodes one UTF-8 sequence at `position` and advances past it. Malformed
+// input (a stray continuation byte, a truncated or overlong sequence, a
+// surrogate) yields nothing and advances one byte.
+std::optional<char32_t> NextCodePoint(std::string_view utf8, std::size_t& position) {
+    const auto lead = static_cast<unsigned char>(utf8[position++]);
+    if (lead < 0x80) return lead;
+    int continuationBytes = 0;
+    char32_t codePoint = 0;
+    char32_t smallest = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        continuationBytes = 1;
+        codePoint = lead & 0x1F;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        continuationBytes = 2;
+        codePoint = lead & 0x0F;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        continuationBytes = 3;
+        codePoint = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (position + static_cast<std::size_t>(continuationBytes) > utf8.size()) return std::nullopt;
+    for (int i = 0; i < continuationBytes; ++i) {
+        const auto next = static_cast<unsigned char>(utf8[position + static_cast<std::size_t>(i)]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    if (codePoint < smallest || codePoint > 0x10FFFF ||
+        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    position += static_cast<std::size_t>(continuationBytes);
+    return codePoint;
+}
+
+void PutNumber(ConfigurationBytes& bytes, std::size_t offset, double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    for (std::size_t i = 0; i < NumberSize; ++i) {
+        bytes[offset + i] = static_cast<std::uint8_t>(bits >> (BitsPerByte * i));
+    }
+}
+
+double GetNumber(std::span<const std::uint8_t, ConfigurationRecordSize> bytes,
+                 std::size_t offset) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < NumberSize; ++i) {
+        bits |= std::uint64_t{bytes[offset + i]} << (BitsPerByte * i);
+    }
+    return std::bit_cast<double>(bits);
+}
+
+}  // namespace
+
+std::string Windows1252FromUtf8(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t position = 0;
+    while (position < utf8.size()) {
+        const auto codePoint = NextCodePoint(utf8, position);
+        const auto byte = codePoint ? ByteOfCodePoint(*codePoint) : std::nullopt;
+        out += byte ? static_cast<char>(*byte) : Unrepresentable;
+    }
+    return out;
+}
+
+std::string Utf8FromWindows1252(std::string_view windows1252) {
+    std::string out;
+    out.reserve(windows1252.size() * 2);
+    for (const char c : windows1252) AppendUtf8(out, CodePointOfByte(static_cast<std::uint8_t>(c)));
+    return out;
+}
+
+ConfigurationBytes EncodeConfigurationRecord(const TConfigurationRecord& record) {
+    ConfigurationBytes bytes{};
+    PutNumber(bytes, WaterVolumeOffset, record.WaterVolume);
+    PutNumber(bytes, AirVolumeOffset, record.AirVolume);
+    PutNumber(bytes, CorrectionOffset, record.Correction);
+    std::string description = Windows1252FromUtf8(record.Description);
+    if (description.size() > DescriptionCapacity) description.resize(DescriptionCapacity);
+    bytes[DescriptionLengthOffset] = static_cast<std::uint8_t>(description.size());
+    std::copy(description.begin(), description.end(),
+              bytes.begin() + static_cast<std::ptrdiff_t>(DescriptionOffset));
+    return bytes;
+}
+
+TConfigurationRecord DecodeConfigurationRecord(
+    std::span<const std::uint8_t, ConfigurationRecordSize> bytes) {
+    TConfigurationRecord record;
+    record.WaterVolume = GetNumber(bytes, WaterVolumeOffset);
+    record.AirVolume = GetNumber(bytes, AirVolumeOffset);
+    record.Correction = GetNumber(bytes, CorrectionOffset);
+    const std::size_t length = bytes[DescriptionLengthOffset];
+    const auto* first = bytes.data() + DescriptionOffset;
+    record.Description =
+        Utf8FromWindows1252(std::string_view(reinterpret_cast<const char*>(first), length));
+    return record;
+}
+
+}  // namespace radon

@@ -1,0 +1,224 @@
+#include "calculation/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "test_support.h"
+
+namespace radon {
+namespace {
+
+struct WrittenCase {
+    double value;
+    int precision;
+    int decimals;
+    const char* text;
+};
+
+// The worked examples of the written form, plus the corners of each step.
+const WrittenCase WrittenCases[] = {
+    {1.5414702105716838, 5, 3, "1.541"},
+    {1.825, 5, 3, "1.825"},  // 1.8249999999999999556 rounds up on its 18-digit expansion
+    {3.65, 7, 3, "3.650"},
+    {0, 7, 3, "0.000"},
+    {-0.0004, 7, 3, "0.000"},  // rounds to zero: no minus sign
+    {-0.0006, 7, 3, "-0.001"},
+    {100, 7, 0, "100"},
+    {100.5, 7, 0, "101"},
+    {1, 7, 2, "1.00"},
+    {0.987, 7, 2, "0.99"},
+    {1.2345678e5, 5, 3, "1.2346E005"},
+    {9.99999996e4, 5, 3, "1E005"},  // the carry runs out of the first digit
+    {1.2345678e7, 7, 0, "1.234568E7"},
+    {1.2345678e7, 7, 2, "1.234568E07"},
+    {-0.0, 7, 3, "0.000"},
+    {130, 7, 0, "130"},
+    {0.5, 7, 0, "1"},        // half-up, not half-even
+    {0.4, 7, 0, "0"},
+    {-2.5, 7, 0, "-3"},
+    {99999.5, 5, 0, "1E5"},
+    {12345.4, 5, 3, "12345.000"},  // five digits kept, the rest padded with zeros
+    {0.05, 7, 2, "0.05"},
+    {0.005, 7, 2, "0.01"},     // 0.005000000000000000104 is above the half
+    {0.0049, 7, 2, "0.00"},
+    {1e-5, 7, 3, "0.000"},     // rounding position below the first digit
+    {-1234.5678, 7, 3, "-1234.568"},
+    {1e300, 7, 3, "1E300"},
+    {1.5e10, 7, 2, "1.5E10"},
+    {123456789012.0, 7, 5, "1.234568E11"},  // more than four decimals: no padding
+    {std::numeric_limits<double>::infinity(), 5, 3, "INF"},
+    {-std::numeric_limits<double>::infinity(), 7, 0, "-INF"},
+    {std::numeric_limits<double>::quiet_NaN(), 7, 2, "NAN"},
+    {std::numeric_limits<double>::denorm_min(), 7, 3, "0.000"},
+    {-std::numeric_limits<double>::denorm_min(), 7, 0, "0"},
+};
+
+TEST(NumberToText, WritesEveryCaseExactly) {
+    for (const auto& row : WrittenCases) {
+        EXPECT_EQ(NumberToText(row.value, row.precision, row.decimals, '.'), row.text)
+            << "value " << Hex(row.value) << ", precision " << row.precision << ", decimals "
+            << row.decimals;
+    }
+}
+
+TEST(NumberToText, UsesTheGivenSeparatorInBothForms) {
+    EXPECT_EQ(NumberToText(3.65, 7, 3, ','), "3,650");
+    EXPECT_EQ(NumberToText(-0.0006, 7, 3, ','), "-0,001");
+    EXPECT_EQ(NumberToText(1.2345678e7, 7, 2, ','), "1,234568E07");
+}
+
+TEST(NumberToText, NeverWritesAGroupSeparator) {
+    for (const double value : {1234.0, 1234567.0, -9876543.21}) {
+        const std::string text = NumberToText(value, 7, 2, '.');
+        EXPECT_EQ(text.find(','), std::string::npos) << text;
+        EXPECT_EQ(text.find(' '), std::string::npos) << text;
+    }
+}
+
+struct ReadCase {
+    const char* text;
+    char separator;
+    Extended value;
+};
+
+// Expected values are the nearest extended values of the decimals: the digits
+// form an exact integer and one correctly rounded scaling follows.
+const ReadCase ReadCases[] = {
+    {"100", '.', 100},
+    {"  22  ", '.', 22},
+    {"+1.5", '.', 1.5L},
+    {"-1.5", '.', -1.5L},
+    {".", '.', 0},
+    {"5.", '.', 5},
+    {".5", '.', 0.5L},
+    {"0.1", '.', 0.1L},
+    {"123.456", '.', 123.456L},
+    {"1,5", ',', 1.5L},
+    {"2E", '.', 2},
+    {"2e+", '.', 2},
+    {"1e3", '.', 1000},
+    {"1.5E-3", '.', 0.0015L},
+    {"-1e-3", '.', -0.001L},
+    {"1E400", '.', 1e400L},
+    {"1E0500", '.', 1e500L},  // four exponent digits, but 050 stays below the limit
+    {"1E499", '.', 1e499L},
+    {"0E4999", '.', 0},
+    {"000000000000000000000000000001", '.', 1},
+    {"9999999999999999999", '.', 9999999999999999999.0L},  // 19 digits, still exact
+    {"0.000000000000000000000000001", '.', 1e-27L},  // 10^27: the largest exact power
+    {"-0", '.', -0.0L},
+    {".e5", '.', 0},  // a lone separator is a mantissa of zero
+};
+
+TEST(TextToNumber, ReadsEveryCaseToTheBit) {
+    for (const auto& row : ReadCases) {
+        const Extended value = TextToNumber(row.text, row.separator);
+        EXPECT_EQ(Hex(value), Hex(row.value)) << "text \"" << row.text << "\"";
+    }
+}
+
+struct RejectedCase {
+    const char* text;
+    char separator;
+};
+
+const RejectedCase RejectedCases[] = {
+    {"", '.'},
+    {"   ", '.'},
+    {"+", '.'},
+    {"-", '.'},
+    {"\t1", '.'},      // only code 32 counts as a space
+    {"1\t", '.'},
+    {"1 000", '.'},    // an inner space
+    {"1,5", '.'},      // the other separator
+    {"1.5", ','},
+    {"1.000.000", '.'},
+    {"1.2.3", '.'},
+    {"abc", '.'},
+    {"e5", '.'},       // no mantissa
+    {"1E5000", '.'},   // 500 reached after three digits: the fourth stays unread
+    {"1E-5000", '.'},
+    {"1E4999", '.'},   // 10^4999 leaves the extended range
+    {"1E-4999", '.'},
+    {"2e4932", '.'},   // the power fits, the product does not
+    {"1 e5", '.'},
+    {"1e 5", '.'},
+    {"++1", '.'},
+    {"0x10", '.'},
+    {"1_000", '.'},
+};
+
+TEST(TextToNumber, RejectsMalformedAndOutOfRangeTexts) {
+    for (const auto& row : RejectedCases) {
+        try {
+            const Extended value = TextToNumber(row.text, row.separator);
+            ADD_FAILURE() << "text \"" << row.text << "\" read as " << Hex(value);
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "'" + std::string(row.text) + "' ist kein gültiger Gleitkommawert");
+        }
+    }
+}
+
+TEST(TextToNumber, MessageQuotesTheWholeUntrimmedText) {
+    const auto messageFor = [](std::string_view text) {
+        try {
+            TextToNumber(text, '.');
+        } catch (const EConvertError& error) {
+            return std::string(error.what());
+        }
+        return std::string("(accepted)");
+    };
+    EXPECT_EQ(messageFor(""), "'' ist kein gültiger Gleitkommawert");
+    EXPECT_EQ(messageFor(" 1 2 "), "' 1 2 ' ist kein gültiger Gleitkommawert");
+    EXPECT_EQ(messageFor("Süd"), "'Süd' ist kein gültiger Gleitkommawert");
+}
+
+TEST(RoundToDouble, OverflowsOnlyBeyondTheDoubleRange) {
+    EXPECT_THROW(RoundToDouble(TextToNumber("1E400", '.')), EOverflow);
+    EXPECT_THROW(RoundToDouble(TextToNumber("-1E309", '.')), EOverflow);
+    try {
+        RoundToDouble(1e400L);
+    } catch (const EOverflow& error) {
+        EXPECT_STREQ(error.what(), "Gleitkommaüberlauf");
+    }
+    EXPECT_EQ(RoundToDouble(TextToNumber("1.7976931348623157E308", '.')),
+              std::numeric_limits<double>::max());
+    // Too small for a double: zero or a subnormal, without a report.
+    EXPECT_EQ(RoundToDouble(TextToNumber("1E-400", '.')), 0.0);
+    EXPECT_EQ(RoundToDouble(TextToNumber("5E-324", '.')), std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(RoundToDouble(std::numeric_limits<Extended>::infinity()),
+              std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(RoundToDouble(std::numeric_limits<Extended>::quiet_NaN())));
+}
+
+TEST(RoundToDouble, RoundsToNearest) {
+    // 0.1 in extended is not the double 0.1 until it is stored.
+    EXPECT_NE(TextToNumber("0.1", '.'), Extended{0.1});
+    EXPECT_EQ(RoundToDouble(TextToNumber("0.1", '.')), 0.1);
+    EXPECT_EQ(RoundToDouble(TextToNumber("100.5", '.')), 100.5);
+}
+
+// A text written with the program's own pairs reads back within half a unit of
+// its last decimal, with either separator.
+TEST(NumberText, WrittenTextsReadBack) {
+    const double values[] = {0.0, 1.0, 100.5, 0.987, 130.0, -42.125, 1.5414702105716838, 3.65};
+    const struct { int precision, decimals; } pairs[] = {{5, 3}, {7, 3}, {7, 0}, {7, 2}};
+    for (const char separator : {'.', ','}) {
+        for (const double value : values) {
+            for (const auto pair : pairs) {
+                const std::string text = NumberToText(value, pair.precision, pair.decimals, separator);
+                const Extended back = TextToNumber(text, separator);
+                EXPECT_LE(std::fabs(static_cast<double>(back) - value),
+                          0.5 * std::pow(10.0, -pair.decimals) + 1e-12)
+                    << Hex(value) << " -> \"" << text << "\"";
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace radon
