@@ -1,0 +1,47 @@
+#include "application/error_report.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+#include <exception>
+
+#include "calculation/errors.h"
+
+namespace radon {
+
+QString WithFullStop(const QString& message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
+    return message;
+}
+
+void ShowErrorReport(const QString& message) {
+    // Where the user was, to go back there afterwards: not every window
+    // system hands the activation back to the owner of a closed box.
+    const QPointer<QWidget> activeWindow = QApplication::activeWindow();
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+                    WithFullStop(message), QMessageBox::Ok, activeWindow);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    if (activeWindow) activeWindow->activateWindow();
+    if (focused) focused->setFocus(Qt::OtherFocusReason);
+}
+
+void RunCommand(const std::function<void()>& command) noexcept {
+    try {
+        try {
+            command();
+        } catch (const Exception& error) {
+            ShowErrorReport(QString::fromUtf8(error.what()));
+        } catch (const std::exception& error) {
+            // Not one of the program's own failures (out of memory, a library
+            // fault): still reported, never let through the event loop.
+            ShowErrorReport(QString::fromUtf8(error.what()));
+        }
+    } catch (...) {
+        // Showing the report itself failed; there is nobody left to tell.
+    }
+}
+
+}  // namespace radon

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <functional>
+
+class QWidget;
+
+namespace radon {
+
+// The form was designed at 120 pixels per inch with a window font whose text
+// height ("0") was 16 pixels.
+inline constexpr int DesignPixelsPerInch = 120;
+inline constexpr int DesignTextHeight = 16;
+
+// number * numerator / denominator, rounded to the nearest integer, halves
+// away from zero: the rounding every scaled edge and font height uses.
+int MulDiv(int number, int numerator, int denominator);
+
+// A rectangle scaled edge by edge: left, top, right and bottom are each scaled
+// and the width and height follow from them, so that neighbouring controls
+// keep sharing their edges.
+QRect ScaleEdges(const QRect& rect, int numerator, int denominator);
+
+// The dynamic property of the form, and of each control with a font of its
+// own, that holds the font's character height in design pixels (a form
+// description stores fonts in points only).
+inline constexpr const char* DesignPixelHeightProperty = "designPixelHeight";
+
+// Fits the window to the screen, in two steps:
+//   1. the window font's pixel height is its design height scaled by
+//      screenDpi / 120;
+//   2. M = textHeight(scaled window font); when M differs from 16, every
+//      child's edges, the client area and the font height of every child
+//      with a font of its own scale by M / 16.
+// Children without a font of their own follow the window font. At 120 pixels
+// per inch with M = 16 every position, size and height stays as designed.
+void ScaleForm(QWidget& form, int screenDpi, const std::function<int(const QFont&)>& textHeight);
+
+// M for a font: the height of the text "0", ascent plus descent.
+int TextHeight(const QFont& font);
+
+}  // namespace radon

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QWidget>
+#include <memory>
+
+// The application's and the window's icon, compiled into the program.
+inline constexpr const char* MainIconResource = ":/MAINICON.xpm";
+
+namespace Ui {
+class TMainWindow;
+}
+
+// The program's one window. Every value the user works with lives in the text
+// of its fields; the three buttons run the three commands, each through the
+// error report, so a failing command shows its message and leaves the window
+// usable. Created complete from its form (fonts and geometry fitted to the
+// screen), so every control can be found by its object name.
+class TMainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TMainWindow(QWidget* parent = nullptr);
+    ~TMainWindow() override;
+
+    // CALCULATE: reads the five input fields, writes the conversion factor
+    // and the water concentration. Throws the calculation's errors; a result
+    // written before the failure stays on screen.
+    void Calculate();
+    // SAVE: asks for a file name, asks before replacing an existing file, and
+    // writes the volumes, the correction and the description. Throws on a
+    // field that is not a number (before any file is touched) and on a file
+    // failure.
+    void SaveConfiguration();
+    // OPEN: asks for a file name and loads its volumes, correction and
+    // description into the fields. Throws when the file cannot be loaded; the
+    // window is then unchanged. Recalculates nothing.
+    void OpenConfiguration();
+
+    // The decimal separator every number text of the window uses, from the
+    // user's locale.
+    char decimalSeparator() const { return decimalSeparator_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void LimitDescription(int position, int added);
+    QString ChooseFile(QFileDialog& dialog);
+    std::string DescriptionText() const;
+
+    std::unique_ptr<Ui::TMainWindow> ui;
+    QFileDialog* OpenDialog;
+    QFileDialog* SaveDialog;
+    char decimalSeparator_;
+    bool loadingDescription_ = false;
+};

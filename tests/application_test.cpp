@@ -1,0 +1,150 @@
+// The window-independent pieces of the program: its title, the error report's
+// full stop, and the rule that fits the form to the screen.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+
+#include "application/application_title.h"
+#include "application/error_report.h"
+#include "application/form_scaling.h"
+
+namespace {
+
+TEST(ApplicationTitle, IsTheFileNameCutAtItsFirstDotWithTheRestLowerCase) {
+    const struct {
+        const char* path;
+        const char* title;
+    } rows[] = {
+        {"MYCALC.EXE", "Mycalc"},
+        {"a.b.c", "a"},
+        {"/usr/bin/radon-in-water", "radon-in-water"},
+        {"/opt/Vantreo/RnWater", "Rnwater"},
+        {"/home/user/my.folder/TOOL.tar.gz", "Tool"},
+        {"NoDot", "Nodot"},
+        {"Ärger.bin", "Ärger"},
+        {".hidden", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(radon::ApplicationTitle(QString::fromUtf8(row.path)), QString::fromUtf8(row.title))
+            << row.path;
+    }
+}
+
+TEST(ErrorReport, AddsAFullStopAfterLettersDigitsAndSymbolsAboveIt) {
+    const struct {
+        const char* message;
+        const char* shown;
+    } rows[] = {
+        {"'abc' ist kein gültiger Gleitkommawert", "'abc' ist kein gültiger Gleitkommawert."},
+        {"Gleitkommaüberlauf", "Gleitkommaüberlauf."},
+        {"E/A-Fehler 28", "E/A-Fehler 28."},
+        {"Really?", "Really?."},
+        {"path/", "path/."},
+        {"Done.", "Done."},
+        {"Stop!", "Stop!"},
+        {"quoted'", "quoted'"},
+        {"(aside)", "(aside)"},
+        {"list,", "list,"},
+        {"dash-", "dash-"},
+        {"space ", "space "},
+        {"", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(radon::WithFullStop(QString::fromUtf8(row.message)), QString::fromUtf8(row.shown))
+            << row.message;
+    }
+}
+
+TEST(FormScaling, MulDivRoundsHalvesAwayFromZero) {
+    const struct {
+        int number, numerator, denominator, result;
+    } rows[] = {
+        {14, 96, 120, 11},  // 11.2
+        {14, 144, 120, 17},  // 16.8
+        {10, 13, 16, 8},     // 8.125
+        {12, 12, 16, 9},     // exactly 9
+        {6, 13, 16, 5},      // 4.875
+        {2, 12, 16, 2},      // 1.5 rounds up
+        {-2, 12, 16, -2},    // -1.5 rounds away from zero
+        {378, 20, 16, 473},  // 472.5
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(radon::MulDiv(row.number, row.numerator, row.denominator), row.result)
+            << row.number << " * " << row.numerator << " / " << row.denominator;
+    }
+}
+
+TEST(FormScaling, ScalesEdgesSoNeighboursKeepTheirSharedEdges) {
+    // 10..100 and 100..190 share the edge at 100 before and after scaling.
+    const QRect left = radon::ScaleEdges(QRect(10, 20, 90, 24), 13, 16);
+    const QRect right = radon::ScaleEdges(QRect(100, 20, 90, 24), 13, 16);
+    EXPECT_EQ(left, QRect(8, 16, 73, 20));
+    EXPECT_EQ(left.x() + left.width(), right.x());
+}
+
+// A small form shaped like the real one: a window font and one control with a
+// font of its own, both with their design heights.
+struct SmallForm {
+    QWidget form;
+    QLabel* heading = new QLabel(QStringLiteral("Heading"), &form);
+    QLineEdit* field = new QLineEdit(&form);
+    QLineEdit* result = new QLineEdit(&form);
+
+    SmallForm() {
+        form.resize(378, 507);
+        form.setProperty(radon::DesignPixelHeightProperty, 14);
+        heading->setGeometry(10, 20, 221, 20);
+        heading->setProperty(radon::DesignPixelHeightProperty, 17);
+        field->setGeometry(10, 217, 90, 24);
+        result->setGeometry(138, 325, 90, 24);
+        QFont bold = result->font();
+        bold.setBold(true);
+        result->setFont(bold);
+        result->setProperty(radon::DesignPixelHeightProperty, 13);
+    }
+};
+
+TEST(FormScaling, AtTheDesignDensityNothingMoves) {
+    SmallForm small;
+    int measuredPixelSize = 0;
+    radon::ScaleForm(small.form, 120, [&](const QFont& font) {
+        measuredPixelSize = font.pixelSize();
+        return 16;
+    });
+    EXPECT_EQ(measuredPixelSize, 14);
+    EXPECT_EQ(small.form.size(), QSize(378, 507));
+    EXPECT_EQ(small.heading->geometry(), QRect(10, 20, 221, 20));
+    EXPECT_EQ(small.field->geometry(), QRect(10, 217, 90, 24));
+    EXPECT_EQ(small.heading->font().pixelSize(), 17);
+    EXPECT_EQ(small.field->font().pixelSize(), 14);
+    EXPECT_EQ(small.result->font().pixelSize(), 13);
+    EXPECT_TRUE(small.result->font().bold());
+}
+
+TEST(FormScaling, ScalesFontThenGeometryByTheMeasuredTextHeight) {
+    const struct {
+        int dpi, m;
+        int windowFont, headingFont, resultFont;
+        QSize client;
+        QRect field;
+    } rows[] = {
+        {96, 13, 11, 14, 11, QSize(307, 412), QRect(8, 176, 73, 20)},
+        {96, 16, 11, 17, 13, QSize(378, 507), QRect(10, 217, 90, 24)},  // font only
+        {144, 20, 17, 21, 16, QSize(473, 634), QRect(13, 271, 112, 30)},
+    };
+    for (const auto& row : rows) {
+        SmallForm small;
+        radon::ScaleForm(small.form, row.dpi, [&](const QFont&) { return row.m; });
+        EXPECT_EQ(small.form.font().pixelSize(), row.windowFont) << row.dpi;
+        EXPECT_EQ(small.field->font().pixelSize(), row.windowFont) << row.dpi;
+        EXPECT_EQ(small.heading->font().pixelSize(), row.headingFont) << row.dpi;
+        EXPECT_EQ(small.result->font().pixelSize(), row.resultFont) << row.dpi;
+        EXPECT_TRUE(small.result->font().bold()) << row.dpi;
+        EXPECT_EQ(small.form.size(), row.client) << row.dpi;
+        EXPECT_EQ(small.field->geometry(), row.field) << row.dpi;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+// The entry point of every test program that needs widgets: Qt's offscreen
+// platform (no display needed), the program's own floating-point model and
+// application title, then GoogleTest.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "application/application_title.h"
+#include "calculation/extended.h"
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    radon::SetFloatingPointModel();
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication application(argc, argv);
+    radon::SetApplicationTitle(radon::ApplicationTitle(QApplication::applicationFilePath()));
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,59 @@
+// The window under a German locale: every number text of the window uses the
+// decimal comma. The locale must be in place before the toolkit reads it, so
+// this program has its own entry point.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include "application/main_window.h"
+#include "calculation/extended.h"
+#include "gui_test_support.h"
+
+namespace {
+
+QLineEdit* Edit(const QWidget& window, const char* name) {
+    return window.findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+
+TEST(GermanLocale, NumbersUseTheDecimalComma) {
+    TMainWindow window;
+    ModalAnswerer modals;
+    ASSERT_EQ(window.decimalSeparator(), ',');
+    Edit(window, "WaterTemperatureEdit")->setText("0");
+    Edit(window, "AirConcentrationEdit")->setText("2000,5");
+    QTest::mouseClick(window.findChild<QToolButton*>("CalculateButton"), Qt::LeftButton);
+    EXPECT_EQ(Edit(window, "ConversionFactorEdit")->text(), "1,825");
+    EXPECT_EQ(Edit(window, "WaterConcentrationEdit")->text(), "3,651");
+
+    // A point is now no separator at all.
+    Edit(window, "AirConcentrationEdit")->setText("2000.5");
+    SeenMessageBox seen;
+    modals.ExpectMessageBox(seen, Qt::Key_Return);
+    QTest::mouseClick(window.findChild<QToolButton*>("CalculateButton"), Qt::LeftButton);
+    EXPECT_EQ(seen.text, "'2000.5' ist kein gültiger Gleitkommawert.");
+}
+
+TEST(GermanLocale, ALocaleChangeIsFollowed) {
+    TMainWindow window;
+    ASSERT_EQ(window.decimalSeparator(), ',');
+    // The event the toolkit sends when the system's regional settings change;
+    // the separator is read again, and still comes from the system.
+    QEvent change(QEvent::LocaleChange);
+    QApplication::sendEvent(&window, &change);
+    EXPECT_EQ(window.decimalSeparator(), QLocale::system().decimalPoint().at(0).toLatin1());
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    qputenv("LANG", "de_DE.UTF-8");
+    radon::SetFloatingPointModel();
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,315 @@
+#include "application/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+#include "application/form_scaling.h"
+#include "gui_test_support.h"
+
+namespace {
+
+template <typename Widget>
+Widget* Find(const QWidget& window, const char* name) {
+    auto* widget = window.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+QLineEdit* Edit(const QWidget& window, const char* name) { return Find<QLineEdit>(window, name); }
+
+void SetText(const QWidget& window, const char* name, const QString& text) {
+    Edit(window, name)->setText(text);
+}
+
+void ClickButton(const QWidget& window, const char* name) {
+    QTest::mouseClick(Find<QToolButton>(window, name), Qt::LeftButton);
+}
+
+QString ErrorTitle() { return QGuiApplication::applicationDisplayName(); }
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    TMainWindow window;
+    ModalAnswerer modals;
+};
+
+TEST_F(MainWindowTest, StartsWithTheDesignedTexts) {
+    const struct {
+        const char* name;
+        const char* text;
+    } edits[] = {
+        {"WaterVolumeEdit", "100"},    {"AirVolumeEdit", "130"},         {"CorrectionEdit", "1"},
+        {"WaterTemperatureEdit", "22"}, {"ConversionFactorEdit", "1"},    {"AirConcentrationEdit", "0"},
+        {"WaterConcentrationEdit", "0"},
+    };
+    for (const auto& row : edits) EXPECT_EQ(Edit(window, row.name)->text(), row.text) << row.name;
+
+    EXPECT_EQ(Find<QPlainTextEdit>(window, "ConfigurationMemo")->toPlainText(),
+              "Tolvex (internal volume 130 ml)\nBubbler 100 ml\n");
+
+    const struct {
+        const char* name;
+        const char* text;
+    } labels[] = {
+        {"Label4", "Water Sampling Configuration"}, {"Label1", "Description"},
+        {"Label2", "Water Volume"},                 {"Label3", "Air Volume"},
+        {"Label12", "Correction"},                  {"Label6", "ml"},
+        {"Label7", "ml"},                           {"Label5", "Water Sampling Conditions"},
+        {"Label11", "Water Temperature"},           {"Label10", "Conversion Factor"},
+        {"Label8", "°C"},                           {"Label13", "Displayed Radon Concentration"},
+        {"Label15", "Bq/m³"},                       {"Label14", "Radon in Water Concentration"},
+        {"Label16", "Bq/L"},
+    };
+    for (const auto& row : labels) {
+        EXPECT_EQ(Find<QLabel>(window, row.name)->text(), QString::fromUtf8(row.text)) << row.name;
+    }
+    for (const auto& [name, text] : {std::pair{"SaveButton", "SAVE"}, std::pair{"OpenButton", "OPEN"},
+                                     std::pair{"CalculateButton", "CALCULATE"}}) {
+        EXPECT_EQ(Find<QToolButton>(window, name)->text(), text);
+    }
+    EXPECT_EQ(window.windowTitle(), "Vantreo Radon in Water Calculator");
+}
+
+TEST_F(MainWindowTest, IsAFixedDialogFrameWithoutMinimiseOrMaximise) {
+    ShowAndActivate(window);
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    const Qt::WindowFlags flags = window.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    const QSize before = window.size();
+    window.resize(before * 2);
+    EXPECT_EQ(window.size(), before);
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(376, 146));
+    EXPECT_FALSE(window.windowIcon().isNull());
+}
+
+// Every control where the design puts it, fitted to this screen by the
+// window font's text height M (labels are then sized to their text, so only
+// their top-left corner is fixed).
+TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemScaledToTheScreen) {
+    const struct {
+        const char* name;
+        QRect design;
+    } rows[] = {
+        {"Label4", {10, 20, 221, 20}},           {"Label1", {10, 49, 68, 16}},
+        {"ConfigurationMemo", {10, 69, 237, 109}}, {"SaveButton", {266, 79, 90, 40}},
+        {"OpenButton", {266, 128, 90, 41}},      {"Label2", {10, 197, 85, 16}},
+        {"Label3", {138, 197, 65, 16}},          {"Label12", {266, 197, 61, 16}},
+        {"WaterVolumeEdit", {10, 217, 90, 24}},  {"AirVolumeEdit", {138, 217, 90, 24}},
+        {"CorrectionEdit", {266, 217, 90, 24}},  {"Label6", {108, 226, 14, 16}},
+        {"Label7", {236, 226, 14, 16}},          {"Label5", {10, 276, 201, 20}},
+        {"Label11", {10, 305, 117, 16}},         {"Label10", {138, 305, 109, 16}},
+        {"WaterTemperatureEdit", {10, 325, 90, 24}}, {"ConversionFactorEdit", {138, 325, 90, 24}},
+        {"Label8", {108, 335, 13, 16}},          {"Label13", {10, 374, 191, 16}},
+        {"AirConcentrationEdit", {10, 394, 139, 24}}, {"Label15", {158, 404, 38, 16}},
+        {"Label14", {10, 443, 178, 16}},         {"CalculateButton", {266, 445, 90, 41}},
+        {"WaterConcentrationEdit", {10, 463, 139, 24}}, {"Label16", {158, 473, 30, 16}},
+    };
+    const int m = radon::TextHeight(window.font());
+    EXPECT_EQ(window.font().pixelSize(), radon::MulDiv(14, window.logicalDpiY(), 120));
+    EXPECT_EQ(window.size(), radon::ScaleEdges(QRect(0, 0, 378, 507), m, 16).size());
+    for (const auto& row : rows) {
+        const QRect expected = radon::ScaleEdges(row.design, m, 16);
+        QWidget* control = Find<QWidget>(window, row.name);
+        if (qobject_cast<QLabel*>(control) != nullptr) {
+            EXPECT_EQ(control->pos(), expected.topLeft()) << row.name;
+        } else {
+            EXPECT_EQ(control->geometry(), expected) << row.name;
+        }
+    }
+    // The two headings and the two result fields have fonts of their own.
+    EXPECT_EQ(Find<QLabel>(window, "Label4")->font().pixelSize(), radon::MulDiv(17, m, 16));
+    EXPECT_EQ(Find<QLabel>(window, "Label5")->font().pixelSize(), radon::MulDiv(17, m, 16));
+    EXPECT_EQ(Edit(window, "ConversionFactorEdit")->font().pixelSize(), radon::MulDiv(13, m, 16));
+    EXPECT_EQ(Edit(window, "WaterConcentrationEdit")->font().pixelSize(), radon::MulDiv(13, m, 16));
+    EXPECT_EQ(Edit(window, "WaterVolumeEdit")->font().pixelSize(), window.font().pixelSize());
+}
+
+TEST_F(MainWindowTest, ResultFieldsAreReadOnlySilverBoldAndFocusable) {
+    for (const char* name : {"ConversionFactorEdit", "WaterConcentrationEdit"}) {
+        QLineEdit* edit = Edit(window, name);
+        EXPECT_TRUE(edit->isReadOnly()) << name;
+        EXPECT_TRUE(edit->font().bold()) << name;
+        EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(192, 192, 192)) << name;
+        EXPECT_NE(edit->focusPolicy(), Qt::NoFocus) << name;
+    }
+    for (const char* name : {"WaterVolumeEdit", "AirVolumeEdit", "CorrectionEdit",
+                             "WaterTemperatureEdit", "AirConcentrationEdit"}) {
+        QLineEdit* edit = Edit(window, name);
+        EXPECT_FALSE(edit->isReadOnly()) << name;
+        EXPECT_EQ(edit->validator(), nullptr) << name;
+        EXPECT_EQ(edit->maxLength(), 32767) << name;  // the toolkit's own default: no limit of ours
+    }
+}
+
+TEST_F(MainWindowTest, TypingIntoAResultFieldChangesNothing) {
+    ShowAndActivate(window);
+    QLineEdit* factor = Edit(window, "ConversionFactorEdit");
+    factor->setFocus();
+    QTest::keyClicks(factor, "123");
+    QTest::keyClick(factor, Qt::Key_Backspace);
+    EXPECT_EQ(factor->text(), "1");
+    // Its text can still be selected (and so copied).
+    factor->selectAll();
+    EXPECT_EQ(factor->selectedText(), "1");
+}
+
+TEST_F(MainWindowTest, ButtonsNeverTakeTheFocus) {
+    for (const char* name : {"SaveButton", "OpenButton", "CalculateButton"}) {
+        QToolButton* button = Find<QToolButton>(window, name);
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << name;
+        EXPECT_FALSE(button->autoRaise()) << name;
+        EXPECT_TRUE(button->shortcut().isEmpty()) << name;
+    }
+}
+
+TEST_F(MainWindowTest, FocusStartsInWaterVolumeAndTabCyclesTheEightFields) {
+    ShowAndActivate(window);
+    EXPECT_EQ(QApplication::focusWidget(), Edit(window, "WaterVolumeEdit"));
+    const QStringList expected = {"AirVolumeEdit",        "ConfigurationMemo",
+                                  "WaterTemperatureEdit", "ConversionFactorEdit",
+                                  "CorrectionEdit",       "AirConcentrationEdit",
+                                  "WaterConcentrationEdit", "WaterVolumeEdit"};
+    QStringList visited;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, expected);
+}
+
+TEST_F(MainWindowTest, FieldsAreNamedForScreenReaders) {
+    const struct {
+        const char* name;
+        const char* accessibleName;
+    } rows[] = {
+        {"WaterVolumeEdit", "Water Volume"},
+        {"AirVolumeEdit", "Air Volume"},
+        {"CorrectionEdit", "Correction"},
+        {"ConfigurationMemo", "Description"},
+        {"WaterTemperatureEdit", "Water Temperature"},
+        {"ConversionFactorEdit", "Conversion Factor"},
+        {"AirConcentrationEdit", "Displayed Radon Concentration"},
+        {"WaterConcentrationEdit", "Radon in Water Concentration"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(Find<QWidget>(window, row.name)->accessibleName(), row.accessibleName) << row.name;
+    }
+}
+
+TEST_F(MainWindowTest, MemoWrapsWithoutScrollBarsAndTabMovesOn) {
+    auto* memo = Find<QPlainTextEdit>(window, "ConfigurationMemo");
+    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    ShowAndActivate(window);
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "Pump");
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(memo->toPlainText(), "Tolvex (internal volume 130 ml)\nBubbler 100 ml\nPump\n");
+}
+
+struct CalculationRow {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> fields;
+    const char* conversionFactor;
+    const char* waterConcentration;
+};
+
+TEST_F(MainWindowTest, CalculateShowsBothResults) {
+    const CalculationRow rows[] = {
+        {"start-up values", {}, "1.541", "0.000"},
+        {"0 °C and 2000 Bq/m³",
+         {{"WaterTemperatureEdit", "0"}, {"AirConcentrationEdit", "2000"}},
+         "1.825",
+         "3.650"},
+        {"correction 2", {{"CorrectionEdit", "2"}}, "1.825", "1.825"},
+        {"20 °C", {{"WaterTemperatureEdit", "20"}, {"CorrectionEdit", "1"}, {"AirConcentrationEdit", "0"}},
+         "1.556", "0.000"},
+    };
+    for (const auto& row : rows) {
+        for (const auto& [name, text] : row.fields) SetText(window, name, text);
+        ClickButton(window, "CalculateButton");
+        EXPECT_EQ(Edit(window, "ConversionFactorEdit")->text(), row.conversionFactor) << row.name;
+        EXPECT_EQ(Edit(window, "WaterConcentrationEdit")->text(), row.waterConcentration) << row.name;
+    }
+}
+
+struct ErrorRow {
+    const char* name;
+    const char* field;
+    const char* text;
+    const char* message;
+    const char* conversionFactor;  // after the error; "1" and "0" are the start-up texts
+    const char* waterConcentration;
+};
+
+TEST_F(MainWindowTest, ErrorsAreReportedInABoxAndLeaveTheWindowAsTheCommandLeftIt) {
+    const ErrorRow rows[] = {
+        {"water volume abc", "WaterVolumeEdit", "abc", "'abc' ist kein gültiger Gleitkommawert.", "1", "0"},
+        {"empty temperature", "WaterTemperatureEdit", "", "'' ist kein gültiger Gleitkommawert.", "1", "0"},
+        {"bad concentration", "AirConcentrationEdit", "12x",
+         "'12x' ist kein gültiger Gleitkommawert.", "1.541", "0"},
+        {"water volume 0", "WaterVolumeEdit", "0", "Gleitkommadivision durch Null.", "1", "0"},
+        {"correction 0", "CorrectionEdit", "0", "Ungültige Gleitkommaoperation.", "1.541", "0"},
+        {"temperature -20000", "WaterTemperatureEdit", "-20000", "Gleitkommaüberlauf.", "1", "0"},
+    };
+    for (const auto& row : rows) {
+        TMainWindow fresh;
+        ShowAndActivate(fresh);
+        SetText(fresh, row.field, QString::fromUtf8(row.text));
+        Edit(fresh, "AirConcentrationEdit")->setFocus();
+        SeenMessageBox seen;
+        modals.ExpectMessageBox(seen, Qt::Key_Return);
+        ClickButton(fresh, "CalculateButton");
+        EXPECT_TRUE(modals.AllAnswered()) << row.name;
+        EXPECT_EQ(seen.text, QString::fromUtf8(row.message)) << row.name;
+        EXPECT_EQ(seen.title, ErrorTitle()) << row.name;
+        EXPECT_EQ(seen.icon, QMessageBox::Critical) << row.name;
+        EXPECT_EQ(seen.buttons, QMessageBox::Ok) << row.name;
+        EXPECT_EQ(Edit(fresh, "ConversionFactorEdit")->text(), row.conversionFactor) << row.name;
+        EXPECT_EQ(Edit(fresh, "WaterConcentrationEdit")->text(), row.waterConcentration) << row.name;
+        EXPECT_EQ(Edit(fresh, row.field)->text(), QString::fromUtf8(row.text)) << row.name;
+        // The window becomes active again once the box is gone, with the
+        // focus where it was.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&fresh)) << row.name;
+        EXPECT_EQ(QApplication::focusWidget(), Edit(fresh, "AirConcentrationEdit")) << row.name;
+    }
+}
+
+TEST_F(MainWindowTest, TheSameCommandWorksAgainAfterAnError) {
+    ShowAndActivate(window);
+    SetText(window, "WaterVolumeEdit", "abc");
+    SeenMessageBox seen;
+    modals.ExpectMessageBoxClick(seen, QMessageBox::Ok);
+    ClickButton(window, "CalculateButton");
+    ASSERT_TRUE(modals.AllAnswered());
+
+    SetText(window, "WaterVolumeEdit", "100");
+    SetText(window, "AirConcentrationEdit", "1000");
+    ClickButton(window, "CalculateButton");
+    EXPECT_EQ(Edit(window, "ConversionFactorEdit")->text(), "1.541");
+    EXPECT_EQ(Edit(window, "WaterConcentrationEdit")->text(), "1.541");
+}
+
+TEST_F(MainWindowTest, ClosingEndsTheEventLoopWithExitCodeZeroAndNoQuestion) {
+    ShowAndActivate(window);
+    SetText(window, "WaterVolumeEdit", "123");  // an unsaved change
+    QTimer::singleShot(0, &window, [this] { window.close(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(window.isVisible());
+}
+
+}  // namespace
