@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
@@ -107,8 +108,9 @@ TMainWindow::TMainWindow(QWidget* parent)
             [this] { radon::RunCommand([this] { SaveConfiguration(); }); });
     connect(ui->OpenButton, &QToolButton::clicked, this,
             [this] { radon::RunCommand([this] { OpenConfiguration(); }); });
-    connect(ui->ConfigurationMemo->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) { LimitDescription(position, added); });
+    connect(ui->ConfigurationMemo, &QPlainTextEdit::textChanged, this,
+            &TMainWindow::LimitDescription);
+    descriptionLength_ = ui->ConfigurationMemo->toPlainText().size();
 
     ui->WaterVolumeEdit->setFocus(Qt::OtherFocusReason);
 }
@@ -146,7 +148,11 @@ QString TMainWindow::ChooseFile(QFileDialog& dialog) {
     dialog.setNameFilter(ConfigurationFilter);
     dialog.selectNameFilter(ConfigurationFilter);
     dialog.setDefaultSuffix(ConfigurationSuffix);
-    dialog.selectFile(dialog.property(FileNameProperty).toString());
+    // The name chosen last is offered again, in its folder; a first showing
+    // offers no name.
+    const QFileInfo last(dialog.property(FileNameProperty).toString());
+    if (!last.filePath().isEmpty()) dialog.setDirectory(last.absolutePath());
+    dialog.selectFile(last.fileName());
     if (dialog.exec() != QDialog::Accepted) return {};
     const QString chosen = dialog.selectedFiles().value(0);
     dialog.setProperty(FileNameProperty, chosen);
@@ -212,21 +218,27 @@ void TMainWindow::OpenConfiguration() {
 // A configuration keeps 255 characters of the description, counted as they
 // are stored. Rather than drop the rest silently at the next save, the memo
 // takes no more: typing stops at the limit and a paste is cut where it would
-// pass it. A description loaded from a file is shown whole.
-void TMainWindow::LimitDescription(int position, int added) {
-    if (added <= 0 || loadingDescription_) return;
-    const QString text = ui->ConfigurationMemo->toPlainText();
-    const qsizetype insertEnd = std::min<qsizetype>(position + added, text.size());
-    const int outside = StoredLength(text.left(position)) + StoredLength(text.mid(insertEnd));
-    int budget = static_cast<int>(radon::DescriptionCapacity) - outside;
-    qsizetype kept = position;
-    while (kept < insertEnd && StoredWidth(text, kept) <= budget) {
-        budget -= StoredWidth(text, kept);
-        ++kept;
+// pass it. Only what was just inserted (it ends at the cursor) is ever taken
+// away; a description loaded from a file is shown whole.
+void TMainWindow::LimitDescription() {
+    QPlainTextEdit* memo = ui->ConfigurationMemo;
+    const QString text = memo->toPlainText();
+    const qsizetype inserted = text.size() - descriptionLength_;
+    int excess = StoredLength(text) - static_cast<int>(radon::DescriptionCapacity);
+    if (loadingDescription_ || inserted <= 0 || excess <= 0) {
+        descriptionLength_ = text.size();
+        return;
     }
-    if (kept == insertEnd) return;
-    QTextCursor cursor(ui->ConfigurationMemo->document());
-    cursor.setPosition(static_cast<int>(kept));
-    cursor.setPosition(static_cast<int>(insertEnd), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    QTextCursor cursor = memo->textCursor();
+    const qsizetype end = cursor.position();
+    qsizetype start = end;
+    while (excess > 0 && start > 0 && end - start < inserted) {
+        --start;
+        excess -= StoredWidth(text, start);
+    }
+    // Never keep half of a surrogate pair.
+    if (start > 0 && start < text.size() && text.at(start).isLowSurrogate()) --start;
+    cursor.setPosition(static_cast<int>(start));
+    cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();  // comes back here and records the new length
 }

@@ -45,7 +45,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void LimitDescription(int position, int added);
+    void LimitDescription();
     QString ChooseFile(QFileDialog& dialog);
     std::string DescriptionText() const;
 
@@ -54,4 +54,5 @@ private:
     QFileDialog* SaveDialog;
     char decimalSeparator_;
     bool loadingDescription_ = false;
+    qsizetype descriptionLength_ = 0;  // the memo's length after its last change
 };

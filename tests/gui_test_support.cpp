@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int PollMilliseconds = 20;
+constexpr int StuckMilliseconds = 5000;
 
 SeenMessageBox Record(QWidget* modal) {
     SeenMessageBox seen;
@@ -67,8 +68,16 @@ void ModalAnswerer::ExpectMessageBoxClick(SeenMessageBox& seen, QMessageBox::Sta
 
 void ModalAnswerer::Poll() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible() || modal == lastModal_) return;
-    lastModal_ = modal;
+    if (modal == nullptr || !modal->isVisible()) return;
+    if (modal == lastModal_) {
+        // Answered, but still open: the answer did not work. Close it rather
+        // than hang.
+        if (lastAnswered_.elapsed() > StuckMilliseconds) {
+            ADD_FAILURE() << "a modal window stayed open after its answer";
+            CloseSomehow(modal);
+        }
+        return;
+    }
     if (answers_.empty()) {
         QString text = modal->windowTitle();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) text += ": " + box->text();
@@ -80,6 +89,10 @@ void ModalAnswerer::Poll() {
     Answer answer = std::move(answers_.front());
     answers_.pop_front();
     answer(modal);
+    // The same dialog object may be shown again later (the window keeps its
+    // file dialogs): only one that is still open counts as answered already.
+    lastModal_ = modal->isVisible() ? modal : nullptr;
+    lastAnswered_.start();
 }
 
 void ShowAndActivate(QWidget& window) {

@@ -3,12 +3,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 
 // What a message box showed, for checking after it has been answered.
@@ -49,8 +51,12 @@ private:
     QTimer timer_;
     std::deque<Answer> answers_;
     QPointer<QWidget> lastModal_;
+    QElapsedTimer lastAnswered_;
 };
 
 // Shows the window and waits until it is active, so that focus and key
 // presses behave as on a desktop.
 void ShowAndActivate(QWidget& window);
+
+// Readable QStrings in GoogleTest's failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -1,0 +1,347 @@
+// SAVE and OPEN on the real window: file dialogs and message boxes answered
+// from a timer, every file in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include "application/main_window.h"
+#include "configuration/configuration_file.h"
+#include "file_test_support.h"
+#include "gui_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path DataFolder = RADON_TEST_DATA_DIR;
+
+QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// Types characters QTest has no key for, one key press each.
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// What a file dialog offered when it was shown.
+struct SeenFileDialog {
+    QStringList nameFilters;
+    QString selectedNameFilter;
+    QString defaultSuffix;
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    bool confirmsOverwrite = true;
+    QString offeredName;
+    QString objectName;
+};
+
+class ConfigurationCommandsTest : public ::testing::Test {
+protected:
+    TMainWindow window;
+    ModalAnswerer modals;
+    TemporaryFolder folder;
+
+    QLineEdit* Edit(const char* name) { return window.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QPlainTextEdit* Memo() { return window.findChild<QPlainTextEdit*>("ConfigurationMemo"); }
+    void Click(const char* name) {
+        QTest::mouseClick(window.findChild<QToolButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+    }
+
+    // The next modal is a file dialog: record it, then choose `path` (an
+    // empty path cancels).
+    void ExpectFileDialog(const QString& path, SeenFileDialog* seen = nullptr) {
+        modals.Expect([path, seen](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr) << "expected a file dialog";
+            if (seen != nullptr) {
+                seen->nameFilters = dialog->nameFilters();
+                seen->selectedNameFilter = dialog->selectedNameFilter();
+                seen->defaultSuffix = dialog->defaultSuffix();
+                seen->acceptMode = dialog->acceptMode();
+                seen->confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+                seen->offeredName = dialog->selectedFiles().value(0);
+                seen->objectName = dialog->objectName();
+            }
+            if (path.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            // Typed as a user would: the dialog keeps whatever is in its name
+            // field while that has the focus.
+            auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(nameField, nullptr);
+            nameField->setText(path);
+            // done() rather than accept(): accept() would step into a chosen
+            // directory instead of returning it.
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+        });
+    }
+
+    void Save(const fs::path& path) {
+        ExpectFileDialog(Q(path));
+        Click("SaveButton");
+        EXPECT_TRUE(modals.AllAnswered());
+    }
+    void Open(const fs::path& path) {
+        ExpectFileDialog(Q(path));
+        Click("OpenButton");
+        EXPECT_TRUE(modals.AllAnswered());
+    }
+
+    // All the texts of the window, to show that a command changed nothing.
+    QStringList Snapshot() {
+        QStringList texts;
+        for (const char* name : {"WaterVolumeEdit", "AirVolumeEdit", "CorrectionEdit",
+                                 "WaterTemperatureEdit", "ConversionFactorEdit",
+                                 "AirConcentrationEdit", "WaterConcentrationEdit"}) {
+            texts << Edit(name)->text();
+        }
+        return texts << Memo()->toPlainText();
+    }
+};
+
+TEST_F(ConfigurationCommandsTest, SavedConfigurationOpensAgainWithTheFieldPrecisions) {
+    Edit("WaterVolumeEdit")->setText("100.5");
+    Edit("AirVolumeEdit")->setText("130");
+    Edit("CorrectionEdit")->setText("0.987");
+    Memo()->setPlainText(QString::fromUtf8("Brunnen Süd\nzweite Zeile\n"));
+    const fs::path file = folder / "brunnen.wsa";
+    Save(file);
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(fs::file_size(file), radon::ConfigurationRecordSize);
+    // The full values are stored, not the texts' rounding.
+    const radon::TConfigurationRecord stored = radon::ReadConfigurationFile(file);
+    EXPECT_EQ(stored.WaterVolume, 100.5);
+    EXPECT_EQ(stored.Correction, 0.987);
+    EXPECT_EQ(stored.Description, "Brunnen Süd\r\nzweite Zeile\r\n");
+
+    // Results and the other inputs stay as they are through an Open.
+    Edit("WaterVolumeEdit")->setText("1");
+    Edit("AirVolumeEdit")->setText("2");
+    Edit("CorrectionEdit")->setText("3");
+    Memo()->setPlainText("other");
+    Edit("WaterTemperatureEdit")->setText("12");
+    Edit("AirConcentrationEdit")->setText("500");
+    Click("CalculateButton");
+    const QString factor = Edit("ConversionFactorEdit")->text();
+    const QString concentration = Edit("WaterConcentrationEdit")->text();
+    ASSERT_NE(factor, "1");
+
+    Open(file);
+    EXPECT_EQ(Edit("WaterVolumeEdit")->text(), "101");
+    EXPECT_EQ(Edit("AirVolumeEdit")->text(), "130");
+    EXPECT_EQ(Edit("CorrectionEdit")->text(), "0.99");
+    EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8("Brunnen Süd\nzweite Zeile\n"));
+    EXPECT_EQ(Edit("WaterTemperatureEdit")->text(), "12");
+    EXPECT_EQ(Edit("AirConcentrationEdit")->text(), "500");
+    EXPECT_EQ(Edit("ConversionFactorEdit")->text(), factor);
+    EXPECT_EQ(Edit("WaterConcentrationEdit")->text(), concentration);
+}
+
+TEST_F(ConfigurationCommandsTest, OpensAFileWrittenElsewhere) {
+    Open(DataFolder / "long.wsa");  // 281 bytes: the first 280 are the record
+    EXPECT_EQ(Edit("WaterVolumeEdit")->text(), "101");
+    EXPECT_EQ(Edit("CorrectionEdit")->text(), "0.99");
+    EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8("Brunnen Süd"));
+
+    Open(DataFolder / "infinite.wsa");
+    EXPECT_EQ(Edit("WaterVolumeEdit")->text(), "INF");
+    EXPECT_EQ(Edit("AirVolumeEdit")->text(), "-INF");
+    EXPECT_EQ(Edit("CorrectionEdit")->text(), "NAN");
+    EXPECT_EQ(Memo()->toPlainText(), "");
+}
+
+TEST_F(ConfigurationCommandsTest, DialogsOfferTheFilterAndTheLastName) {
+    SeenFileDialog first, second, open;
+    const fs::path file = folder / "first.wsa";
+    ExpectFileDialog(Q(file), &first);
+    Click("SaveButton");
+    ExpectFileDialog(QString(), &second);  // cancelled: nothing happens
+    Click("SaveButton");
+    ExpectFileDialog(QString(), &open);
+    Click("OpenButton");
+    ASSERT_TRUE(modals.AllAnswered());
+
+    EXPECT_EQ(first.objectName, "SaveDialog");
+    EXPECT_EQ(first.nameFilters, QStringList{"Configuration files (*.wsa)"});
+    EXPECT_EQ(first.selectedNameFilter, "Configuration files (*.wsa)");
+    EXPECT_EQ(first.defaultSuffix, "wsa");
+    EXPECT_EQ(first.acceptMode, QFileDialog::AcceptSave);
+    EXPECT_FALSE(first.confirmsOverwrite);
+    EXPECT_EQ(second.offeredName, Q(file));
+    // Each dialog keeps its own name: the Open dialog has had none yet.
+    EXPECT_EQ(open.objectName, "OpenDialog");
+    EXPECT_NE(open.offeredName, Q(file));
+    EXPECT_EQ(open.acceptMode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(open.nameFilters, QStringList{"Configuration files (*.wsa)"});
+}
+
+TEST_F(ConfigurationCommandsTest, TheDefaultSuffixIsAddedToANameWithout) {
+    Save(folder / "plain");
+    EXPECT_TRUE(fs::exists(folder / "plain.wsa"));
+}
+
+struct OverwriteAnswer {
+    const char* name;
+    int key;                                 // a key pressed on the box, or
+    QMessageBox::StandardButton button;      // a button clicked
+    bool overwrites;
+};
+
+TEST_F(ConfigurationCommandsTest, AsksBeforeOverwritingAndOnlyYesWrites) {
+    const OverwriteAnswer answers[] = {
+        {"No clicked", 0, QMessageBox::No, false},
+        {"Enter pressed", Qt::Key_Return, QMessageBox::NoButton, false},
+        {"Escape pressed", Qt::Key_Escape, QMessageBox::NoButton, false},
+        {"Yes clicked", 0, QMessageBox::Yes, true},
+    };
+    for (const auto& answer : answers) {
+        const fs::path file = folder / "existing.wsa";
+        radon::WriteConfigurationFile(file, {1, 2, 3, "old"});
+        const auto before = ReadBytes(file);
+        Edit("WaterVolumeEdit")->setText("250");
+        const QStringList windowBefore = Snapshot();
+
+        SeenMessageBox seen;
+        ExpectFileDialog(Q(file));
+        if (answer.key != 0) {
+            modals.ExpectMessageBox(seen, answer.key);
+        } else {
+            modals.ExpectMessageBoxClick(seen, answer.button);
+        }
+        Click("SaveButton");
+        ASSERT_TRUE(modals.AllAnswered()) << answer.name;
+
+        EXPECT_EQ(seen.text, "Configuration already exist, overwrite?") << answer.name;
+        EXPECT_EQ(seen.title, "Save Configuration") << answer.name;
+        EXPECT_EQ(seen.icon, QMessageBox::Warning) << answer.name;
+        EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No) << answer.name;
+        EXPECT_EQ(seen.defaultButton, QMessageBox::No) << answer.name;
+        EXPECT_EQ(Snapshot(), windowBefore) << answer.name;
+        if (answer.overwrites) {
+            EXPECT_EQ(radon::ReadConfigurationFile(file).WaterVolume, 250) << answer.name;
+        } else {
+            EXPECT_EQ(ReadBytes(file), before) << answer.name;
+        }
+    }
+}
+
+TEST_F(ConfigurationCommandsTest, ANewNameIsSavedWithoutAQuestion) {
+    const QStringList before = Snapshot();
+    Save(folder / "new.wsa");  // an unexpected question would fail the test
+    EXPECT_TRUE(fs::exists(folder / "new.wsa"));
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(ConfigurationCommandsTest, AFieldThatIsNoNumberEndsTheSaveBeforeAnyFileIsTouched) {
+    Edit("WaterVolumeEdit")->setText("abc");
+    SeenMessageBox seen;
+    ExpectFileDialog(Q(folder / "never.wsa"));
+    modals.ExpectMessageBox(seen, Qt::Key_Return);
+    Click("SaveButton");
+    ASSERT_TRUE(modals.AllAnswered());
+    EXPECT_EQ(seen.text, "'abc' ist kein gültiger Gleitkommawert.");
+    EXPECT_EQ(seen.title, QGuiApplication::applicationDisplayName());
+    EXPECT_FALSE(fs::exists(folder / "never.wsa"));
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST_F(ConfigurationCommandsTest, ANameThatExistsButDoesNotOpenIsReportedWithoutAQuestion) {
+    // A folder exists but never opens for writing: no overwrite question,
+    // the write's own failure is reported, and the folder stays a folder.
+    fs::create_directory(folder / "folder.wsa");
+    SeenMessageBox seen;
+    ExpectFileDialog(Q(folder / "folder.wsa"));
+    modals.ExpectMessageBox(seen, Qt::Key_Return);
+    Click("SaveButton");
+    ASSERT_TRUE(modals.AllAnswered());
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.text, "E/A-Fehler 21.");
+    EXPECT_TRUE(fs::is_directory(folder / "folder.wsa"));
+}
+
+struct OpenFailure {
+    const char* name;
+    fs::path path;
+    const char* message;
+};
+
+TEST_F(ConfigurationCommandsTest, OpenReportsWhyAFileDidNotLoadAndChangesNothing) {
+    fs::create_directory(folder / "folder.wsa");
+    const OpenFailure failures[] = {
+        {"a file one byte short", DataFolder / "short.wsa", "Versuch hinter dem Dateiende zu lesen."},
+        {"a name that does not exist", folder / "missing.wsa", "Datei nicht gefunden."},
+        {"a folder that does not exist", folder / "missing" / "x.wsa", "Ungültiger Dateiname."},
+        {"a directory", folder / "folder.wsa", "E/A-Fehler 21."},
+    };
+    Edit("ConversionFactorEdit")->setText("1.541");
+    const QStringList before = Snapshot();
+    for (const auto& failure : failures) {
+        SeenMessageBox seen;
+        ExpectFileDialog(Q(failure.path));
+        modals.ExpectMessageBox(seen, Qt::Key_Return);
+        Click("OpenButton");
+        ASSERT_TRUE(modals.AllAnswered()) << failure.name;
+        EXPECT_EQ(seen.text, failure.message) << failure.name;
+        EXPECT_EQ(seen.icon, QMessageBox::Critical) << failure.name;
+        EXPECT_EQ(Snapshot(), before) << failure.name;
+    }
+}
+
+TEST_F(ConfigurationCommandsTest, CancellingOpenShowsNothingAndChangesNothing) {
+    const QStringList before = Snapshot();
+    ExpectFileDialog(QString());
+    Click("OpenButton");
+    ASSERT_TRUE(modals.AllAnswered());
+    EXPECT_EQ(Snapshot(), before);
+}
+
+// The memo holds no more than a configuration keeps: 255 characters as they
+// are stored, a line break counting two.
+TEST_F(ConfigurationCommandsTest, TheDescriptionStopsAtWhatAFileKeeps) {
+    ShowAndActivate(window);
+    QPlainTextEdit* memo = Memo();
+    memo->setFocus();
+    memo->selectAll();
+    QTest::keyClick(memo, Qt::Key_Delete);
+    QTest::keyClicks(memo, QString(250, u'x'));
+    QTest::keyClick(memo, Qt::Key_Return);  // 252
+    TypeText(memo, QString::fromUtf8("äöüßé"));
+    EXPECT_EQ(memo->toPlainText(), QString(250, u'x') + "\näöü");
+
+    // A paste is cut where it would pass the limit.
+    memo->setPlainText(QString(250, u'y'));
+    memo->moveCursor(QTextCursor::Start);
+    QApplication::clipboard()->setText("0123456789");
+    memo->paste();
+    EXPECT_EQ(memo->toPlainText(), "01234" + QString(250, u'y'));
+
+    // What the memo holds is exactly what a save keeps.
+    const fs::path file = folder / "full.wsa";
+    Save(file);
+    EXPECT_EQ(radon::ReadConfigurationFile(file).Description, ("01234" + QString(250, u'y')).toStdString());
+}
+
+TEST_F(ConfigurationCommandsTest, ALoadedDescriptionIsShownWhole) {
+    // 200 letters and 55 bare line feeds: 255 bytes in the file, though each
+    // line break would count two when typed.
+    std::string description(200, 'z');
+    for (int i = 0; i < 55; ++i) description += '\n';
+    const fs::path file = folder / "lines.wsa";
+    radon::WriteConfigurationFile(file, {1, 2, 3, description});
+    Open(file);
+    EXPECT_EQ(Memo()->toPlainText().size(), 255);
+}
+
+}  // namespace
