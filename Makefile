@@ -3,7 +3,7 @@
 
 PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev googletest \
             qt6-base-dev libgl-dev locales fonts-liberation fonts-dejavu-core
-SCREENSHOT_PACKAGES := xvfb xauth x11-apps imagemagick
+SCREENSHOT_PACKAGES := xvfb xauth x11-utils imagemagick
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 # Warnings are errors in CI; a newer compiler on a desk only warns.

@@ -38,8 +38,8 @@ void ScaleForm(QWidget& form, int screenDpi, const std::function<int(const QFont
     const auto designHeight = [](const QWidget& widget) {
         return widget.property(DesignPixelHeightProperty).toInt();
     };
-    form.setFont(WithPixelSize(form.font(),
-                               MulDiv(designHeight(form), screenDpi, DesignPixelsPerInch)));
+    form.setFont(
+        WithPixelSize(form.font(), MulDiv(designHeight(form), screenDpi, DesignPixelsPerInch)));
 
     const int m = textHeight(form.font());
     const bool scaled = m != DesignTextHeight;

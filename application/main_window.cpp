@@ -48,8 +48,9 @@ char DecimalSeparatorOf(const QLocale& locale) {
 // has Arial's metrics, DejaVu Sans is on nearly every Linux system.
 void RegisterFontSubstitutes() {
     static const bool registered = [] {
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                                   {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+        QFont::insertSubstitutions(
+            QStringLiteral("MS Sans Serif"),
+            {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
         return true;
     }();
     (void)registered;
@@ -126,9 +127,9 @@ void TMainWindow::changeEvent(QEvent* event) {
 
 void TMainWindow::Calculate() {
     radon::CalculationTexts texts{
-        ToStd(ui->WaterVolumeEdit->text()),      ToStd(ui->AirVolumeEdit->text()),
-        ToStd(ui->WaterTemperatureEdit->text()), ToStd(ui->CorrectionEdit->text()),
-        ToStd(ui->AirConcentrationEdit->text()), ToStd(ui->ConversionFactorEdit->text()),
+        ToStd(ui->WaterVolumeEdit->text()),       ToStd(ui->AirVolumeEdit->text()),
+        ToStd(ui->WaterTemperatureEdit->text()),  ToStd(ui->CorrectionEdit->text()),
+        ToStd(ui->AirConcentrationEdit->text()),  ToStd(ui->ConversionFactorEdit->text()),
         ToStd(ui->WaterConcentrationEdit->text())};
     // A result the calculation wrote before it failed stays on screen.
     const auto showResults = [&] {
@@ -183,12 +184,12 @@ void TMainWindow::SaveConfiguration() {
     }
 
     radon::TConfigurationRecord record;
-    record.WaterVolume =
-        radon::RoundToDouble(radon::TextToNumber(ToStd(ui->WaterVolumeEdit->text()), decimalSeparator_));
-    record.AirVolume =
-        radon::RoundToDouble(radon::TextToNumber(ToStd(ui->AirVolumeEdit->text()), decimalSeparator_));
-    record.Correction =
-        radon::RoundToDouble(radon::TextToNumber(ToStd(ui->CorrectionEdit->text()), decimalSeparator_));
+    record.WaterVolume = radon::RoundToDouble(
+        radon::TextToNumber(ToStd(ui->WaterVolumeEdit->text()), decimalSeparator_));
+    record.AirVolume = radon::RoundToDouble(
+        radon::TextToNumber(ToStd(ui->AirVolumeEdit->text()), decimalSeparator_));
+    record.Correction = radon::RoundToDouble(
+        radon::TextToNumber(ToStd(ui->CorrectionEdit->text()), decimalSeparator_));
     record.Description = DescriptionText();
     radon::WriteConfigurationFile(path, record);
 }
@@ -202,12 +203,12 @@ void TMainWindow::OpenConfiguration() {
     // Loaded completely before any field changes, so a failure leaves the
     // window exactly as it was.
     const radon::TConfigurationRecord record = radon::ReadConfigurationFile(ToPath(fileName));
-    ui->WaterVolumeEdit->setText(
-        FromStd(radon::NumberToText(record.WaterVolume, VolumePrecision, VolumeDecimals, decimalSeparator_)));
-    ui->AirVolumeEdit->setText(
-        FromStd(radon::NumberToText(record.AirVolume, VolumePrecision, VolumeDecimals, decimalSeparator_)));
-    ui->CorrectionEdit->setText(FromStd(
-        radon::NumberToText(record.Correction, CorrectionPrecision, CorrectionDecimals, decimalSeparator_)));
+    ui->WaterVolumeEdit->setText(FromStd(radon::NumberToText(record.WaterVolume, VolumePrecision,
+                                                             VolumeDecimals, decimalSeparator_)));
+    ui->AirVolumeEdit->setText(FromStd(
+        radon::NumberToText(record.AirVolume, VolumePrecision, VolumeDecimals, decimalSeparator_)));
+    ui->CorrectionEdit->setText(FromStd(radon::NumberToText(
+        record.Correction, CorrectionPrecision, CorrectionDecimals, decimalSeparator_)));
     QString description = FromStd(record.Description);
     description.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     loadingDescription_ = true;

@@ -29,8 +29,8 @@ double ReadField(const std::string& text, char decimalSeparator) {
 
 double ConversionFactor(double waterTemperature, double waterVolume, double airVolume) {
     const Extended exponent = CheckedDivide(-Extended{waterTemperature}, TemperatureScale);
-    const double distributionCoefficient = RoundToDouble(CheckedAdd(
-        CheckedMultiply(CoefficientAmplitude, CheckedExp(exponent)), CoefficientFloor));
+    const double distributionCoefficient = RoundToDouble(
+        CheckedAdd(CheckedMultiply(CoefficientAmplitude, CheckedExp(exponent)), CoefficientFloor));
     const Extended dissolved = CheckedMultiply(waterVolume, distributionCoefficient);
     return RoundToDouble(CheckedDivide(CheckedAdd(dissolved, airVolume), waterVolume));
 }
@@ -46,8 +46,8 @@ void Calculate(CalculationTexts& texts, char decimalSeparator) {
         NumberToText(conversionFactor, FactorPrecision, FactorDecimals, decimalSeparator);
 
     const double airConcentration = ReadField(texts.airConcentration, decimalSeparator);
-    const Extended perCubicMetre = CheckedDivide(
-        CheckedMultiply(airConcentration, conversionFactor), correction);
+    const Extended perCubicMetre =
+        CheckedDivide(CheckedMultiply(airConcentration, conversionFactor), correction);
     const double waterConcentration =
         RoundToDouble(CheckedDivide(perCubicMetre, LitresPerCubicMetre));
     texts.waterConcentration = NumberToText(waterConcentration, ConcentrationPrecision,

@@ -66,9 +66,8 @@ struct DecimalDigits {
 // reads the C locale nor double-rounds.
 DecimalDigits ExpandTo18Digits(double magnitude) {
     std::array<char, 40> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                            magnitude, std::chars_format::scientific,
-                                            ExpansionDigits - 1);
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                            std::chars_format::scientific, ExpansionDigits - 1);
     (void)error;  // 40 characters always hold d.ddddddddddddddddde-ddd
     // The form is d.<17 digits>e<sign><digits>.
     DecimalDigits expansion;
@@ -123,7 +122,9 @@ std::string FixedForm(const DecimalDigits& number, int decimals, char decimalSep
             text.append(number.digits, static_cast<std::size_t>(firstFractionDigit));
         }
         const std::size_t written = text.size() - fractionStart;
-        text.append(static_cast<std::size_t>(decimals) - std::min(written, static_cast<std::size_t>(decimals)), '0');
+        text.append(static_cast<std::size_t>(decimals) -
+                        std::min(written, static_cast<std::size_t>(decimals)),
+                    '0');
     }
     return text;
 }

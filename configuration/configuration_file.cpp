@@ -200,8 +200,8 @@ void WriteConfigurationFile(const fs::path& path, const TConfigurationRecord& re
         // Best effort: only the owner or root may hand the file back.
         (void)::fchown(file.get(), existing.st_uid, existing.st_gid);
     }
-    const mode_t mode = targetExists ? existing.st_mode & PermissionBits
-                                     : NewFileMode & ~CurrentUmask();
+    const mode_t mode =
+        targetExists ? existing.st_mode & PermissionBits : NewFileMode & ~CurrentUmask();
     if (::fchmod(file.get(), mode) != 0) Fail(errno, path);
     CloseOrFail(file, path);
     if (::rename(temporary.name().c_str(), target.c_str()) != 0) Fail(errno, path);

@@ -10,12 +10,12 @@ namespace radon {
 
 // Failure codes of the file operations: the system's error number mapped onto
 // these, or kept as it is for any other failure.
-inline constexpr int FileNotFoundCode = 2;        // "Datei nicht gefunden"
-inline constexpr int PathNotFoundCode = 3;        // "Ungültiger Dateiname"
-inline constexpr int TooManyOpenFilesCode = 4;    // "Zu viele geöffnete Dateien"
-inline constexpr int AccessDeniedCode = 5;        // "Dateizugriff verweigert"
-inline constexpr int ReadPastEndCode = 100;       // "Versuch hinter dem Dateiende zu lesen"
-inline constexpr int ShortWriteCode = 101;        // "Zu wenig Speicherplatz"
+inline constexpr int FileNotFoundCode = 2;      // "Datei nicht gefunden"
+inline constexpr int PathNotFoundCode = 3;      // "Ungültiger Dateiname"
+inline constexpr int TooManyOpenFilesCode = 4;  // "Zu viele geöffnete Dateien"
+inline constexpr int AccessDeniedCode = 5;      // "Dateizugriff verweigert"
+inline constexpr int ReadPastEndCode = 100;     // "Versuch hinter dem Dateiende zu lesen"
+inline constexpr int ShortWriteCode = 101;      // "Zu wenig Speicherplatz"
 
 // The message of a failure code; any code without a text of its own gives
 // "E/A-Fehler <code>", e.g. InOutErrorMessage(28) -> "E/A-Fehler 28".

@@ -35,8 +35,8 @@ std::optional<std::uint8_t> ByteOfCodePoint(char32_t codePoint) {
     if (codePoint < FirstHighControl || (codePoint >= FirstLatin1 && codePoint <= 0xFF)) {
         return static_cast<std::uint8_t>(codePoint);
     }
-    const auto found = std::find(Windows1252HighControls.begin(), Windows1252HighControls.end(),
-                                 codePoint);
+    const auto found =
+        std::find(Windows1252HighControls.begin(), Windows1252HighControls.end(), codePoint);
     if (found == Windows1252HighControls.end()) return std::nullopt;
     return static_cast<std::uint8_t>(FirstHighControl + (found - Windows1252HighControls.begin()));
 }
@@ -105,8 +105,7 @@ void PutNumber(ConfigurationBytes& bytes, std::size_t offset, double value) {
     }
 }
 
-double GetNumber(std::span<const std::uint8_t, ConfigurationRecordSize> bytes,
-                 std::size_t offset) {
+double GetNumber(std::span<const std::uint8_t, ConfigurationRecordSize> bytes, std::size_t offset) {
     std::uint64_t bits = 0;
     for (std::size_t i = 0; i < NumberSize; ++i) {
         bits |= std::uint64_t{bytes[offset + i]} << (BitsPerByte * i);

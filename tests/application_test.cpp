@@ -27,7 +27,8 @@ TEST(ApplicationTitle, IsTheFileNameCutAtItsFirstDotWithTheRestLowerCase) {
         {".hidden", ""},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(radon::ApplicationTitle(QString::fromUtf8(row.path)), QString::fromUtf8(row.title))
+        EXPECT_EQ(radon::ApplicationTitle(QString::fromUtf8(row.path)),
+                  QString::fromUtf8(row.title))
             << row.path;
     }
 }
@@ -61,7 +62,7 @@ TEST(FormScaling, MulDivRoundsHalvesAwayFromZero) {
     const struct {
         int number, numerator, denominator, result;
     } rows[] = {
-        {14, 96, 120, 11},  // 11.2
+        {14, 96, 120, 11},   // 11.2
         {14, 144, 120, 17},  // 16.8
         {10, 13, 16, 8},     // 8.125
         {12, 12, 16, 9},     // exactly 9

@@ -45,7 +45,7 @@ TEST(ConversionFactor, MatchesTheReferenceValuesToTheBit) {
 TEST(ConversionFactor, FailsOnlyForTheThreeFloatingPointFailures) {
     EXPECT_THROW(ConversionFactor(22, 0, 130), EZeroDivide);
     EXPECT_THROW(ConversionFactor(22, 0, 0), EInvalidOp);
-    EXPECT_THROW(ConversionFactor(-14300, 100, 130), EOverflow);  // k beyond the double range
+    EXPECT_THROW(ConversionFactor(-14300, 100, 130), EOverflow);   // k beyond the double range
     EXPECT_THROW(ConversionFactor(-300000, 100, 130), EOverflow);  // e^x beyond extended
     EXPECT_THROW(ConversionFactor(22, 1e-300, 1e300), EOverflow);  // F beyond the double range
     EXPECT_NO_THROW(ConversionFactor(-14000, 100, 130));
@@ -82,8 +82,8 @@ const CalculateCase CalculateCases[] = {
          t.airConcentration = "-2000";
      },
      "1.825", "-3.650"},
-    {"spaces around numbers",
-     [](CalculationTexts& t) { t.airConcentration = "  1000 "; }, "1.541", "1.541"},
+    {"spaces around numbers", [](CalculationTexts& t) { t.airConcentration = "  1000 "; }, "1.541",
+     "1.541"},
     {"high temperature leaves k = 0.1", [](CalculationTexts& t) { t.waterTemperature = "1E6"; },
      "1.400", "0.000"},
 };
@@ -141,8 +141,8 @@ struct PartialWriteCase {
 const PartialWriteCase PartialWriteCases[] = {
     {"water volume not a number", [](CalculationTexts& t) { t.waterVolume = "abc"; },
      &ExpectKind<EConvertError>, "'abc' ist kein gültiger Gleitkommawert", "1", "0"},
-    {"air volume empty", [](CalculationTexts& t) { t.airVolume = ""; },
-     &ExpectKind<EConvertError>, "'' ist kein gültiger Gleitkommawert", "1", "0"},
+    {"air volume empty", [](CalculationTexts& t) { t.airVolume = ""; }, &ExpectKind<EConvertError>,
+     "'' ist kein gültiger Gleitkommawert", "1", "0"},
     {"temperature with a tab", [](CalculationTexts& t) { t.waterTemperature = "\t22"; },
      &ExpectKind<EConvertError>, "'\t22' ist kein gültiger Gleitkommawert", "1", "0"},
     {"correction with a comma", [](CalculationTexts& t) { t.correction = "1,5"; },

@@ -52,10 +52,13 @@ protected:
     ModalAnswerer modals;
     TemporaryFolder folder;
 
-    QLineEdit* Edit(const char* name) { return window.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QLineEdit* Edit(const char* name) {
+        return window.findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
     QPlainTextEdit* Memo() { return window.findChild<QPlainTextEdit*>("ConfigurationMemo"); }
     void Click(const char* name) {
-        QTest::mouseClick(window.findChild<QToolButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QToolButton*>(QString::fromLatin1(name)),
+                          Qt::LeftButton);
     }
 
     // The next modal is a file dialog: record it, then choose `path` (an
@@ -102,9 +105,9 @@ protected:
     // All the texts of the window, to show that a command changed nothing.
     QStringList Snapshot() {
         QStringList texts;
-        for (const char* name : {"WaterVolumeEdit", "AirVolumeEdit", "CorrectionEdit",
-                                 "WaterTemperatureEdit", "ConversionFactorEdit",
-                                 "AirConcentrationEdit", "WaterConcentrationEdit"}) {
+        for (const char* name :
+             {"WaterVolumeEdit", "AirVolumeEdit", "CorrectionEdit", "WaterTemperatureEdit",
+              "ConversionFactorEdit", "AirConcentrationEdit", "WaterConcentrationEdit"}) {
             texts << Edit(name)->text();
         }
         return texts << Memo()->toPlainText();
@@ -194,8 +197,8 @@ TEST_F(ConfigurationCommandsTest, TheDefaultSuffixIsAddedToANameWithout) {
 
 struct OverwriteAnswer {
     const char* name;
-    int key;                                 // a key pressed on the box, or
-    QMessageBox::StandardButton button;      // a button clicked
+    int key;                             // a key pressed on the box, or
+    QMessageBox::StandardButton button;  // a button clicked
     bool overwrites;
 };
 
@@ -280,7 +283,8 @@ struct OpenFailure {
 TEST_F(ConfigurationCommandsTest, OpenReportsWhyAFileDidNotLoadAndChangesNothing) {
     fs::create_directory(folder / "folder.wsa");
     const OpenFailure failures[] = {
-        {"a file one byte short", DataFolder / "short.wsa", "Versuch hinter dem Dateiende zu lesen."},
+        {"a file one byte short", DataFolder / "short.wsa",
+         "Versuch hinter dem Dateiende zu lesen."},
         {"a name that does not exist", folder / "missing.wsa", "Datei nicht gefunden."},
         {"a folder that does not exist", folder / "missing" / "x.wsa", "Ungültiger Dateiname."},
         {"a directory", folder / "folder.wsa", "E/A-Fehler 21."},
@@ -330,7 +334,8 @@ TEST_F(ConfigurationCommandsTest, TheDescriptionStopsAtWhatAFileKeeps) {
     // What the memo holds is exactly what a save keeps.
     const fs::path file = folder / "full.wsa";
     Save(file);
-    EXPECT_EQ(radon::ReadConfigurationFile(file).Description, ("01234" + QString(250, u'y')).toStdString());
+    EXPECT_EQ(radon::ReadConfigurationFile(file).Description,
+              ("01234" + QString(250, u'y')).toStdString());
 }
 
 TEST_F(ConfigurationCommandsTest, ALoadedDescriptionIsShownWhole) {

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 
 const fs::path DataFolder = RADON_TEST_DATA_DIR;
 
-const TConfigurationRecord StartUpRecord{
-    100, 130, 1, "Tolvex (internal volume 130 ml)\r\nBubbler 100 ml\r\n"};
+const TConfigurationRecord StartUpRecord{100, 130, 1,
+                                         "Tolvex (internal volume 130 ml)\r\nBubbler 100 ml\r\n"};
 const TConfigurationRecord OtherRecord{250, 75.5, 0.987, "Brunnen Süd\r\nzweite Zeile"};
 
 int CodeOf(const std::function<void()>& operation) {
@@ -34,7 +34,8 @@ int CodeOf(const std::function<void()>& operation) {
 
 std::vector<fs::path> FolderEntries(const fs::path& folder) {
     std::vector<fs::path> entries;
-    for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder))
+        entries.push_back(entry.path().filename());
     return entries;
 }
 
@@ -96,8 +97,10 @@ TEST(ConfigurationFile, SameFieldsGiveFilesEqualInTheirMeaningfulBytes) {
     WriteConfigurationFile(folder / "b.wsa", OtherRecord);
     const auto a = ReadBytes(folder / "a.wsa");
     const auto b = ReadBytes(folder / "b.wsa");
-    const std::size_t meaningful = DescriptionOffset + static_cast<unsigned char>(a[DescriptionLengthOffset]);
-    EXPECT_TRUE(std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(meaningful), b.begin()));
+    const std::size_t meaningful =
+        DescriptionOffset + static_cast<unsigned char>(a[DescriptionLengthOffset]);
+    EXPECT_TRUE(
+        std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(meaningful), b.begin()));
 }
 
 TEST(ConfigurationFile, ReadsTheFixtures) {
@@ -137,7 +140,8 @@ TEST(ConfigurationFile, ReportsWriteFailuresWithTheirCodes) {
     fs::create_directory(folder / "folder.wsa");
     EXPECT_EQ(CodeOf([&] { WriteConfigurationFile(folder / "missing" / "x.wsa", StartUpRecord); }),
               PathNotFoundCode);
-    EXPECT_EQ(CodeOf([&] { WriteConfigurationFile(folder / "folder.wsa", StartUpRecord); }), EISDIR);
+    EXPECT_EQ(CodeOf([&] { WriteConfigurationFile(folder / "folder.wsa", StartUpRecord); }),
+              EISDIR);
     EXPECT_TRUE(fs::is_directory(folder / "folder.wsa"));
 }
 
@@ -154,11 +158,17 @@ TEST(ConfigurationFile, RefusedSaveFailsWithAccessDeniedAndChangesNothing) {
     EXPECT_EQ(FolderEntries(folder.path()), std::vector<fs::path>{"protected.wsa"});
 
     // The overwrite probe fails for it, but it still loads: reading needs read access only.
-    EXPECT_EQ(RunInChild([&] { if (ExistingFileOpens(file)) throw EInOutError(0); }, true),
+    EXPECT_EQ(RunInChild(
+                  [&] {
+                      if (ExistingFileOpens(file)) throw EInOutError(0);
+                  },
+                  true),
               ChildSucceeded);
-    EXPECT_EQ(RunInChild([&] {
-                  if (ReadConfigurationFile(file) != StartUpRecord) throw EInOutError(1);
-              }, true),
+    EXPECT_EQ(RunInChild(
+                  [&] {
+                      if (ReadConfigurationFile(file) != StartUpRecord) throw EInOutError(1);
+                  },
+                  true),
               ChildSucceeded);
 }
 
@@ -166,8 +176,8 @@ TEST(ConfigurationFile, SaveIntoAFolderWithoutWriteAccessFailsWithAccessDenied) 
     TemporaryFolder folder;
     fs::create_directory(folder / "locked");
     fs::permissions(folder / "locked", fs::perms(0555));
-    const int status =
-        RunInChild([&] { WriteConfigurationFile(folder / "locked" / "new.wsa", StartUpRecord); }, true);
+    const int status = RunInChild(
+        [&] { WriteConfigurationFile(folder / "locked" / "new.wsa", StartUpRecord); }, true);
     EXPECT_EQ(status, AccessDeniedCode);
     EXPECT_TRUE(fs::is_empty(folder / "locked"));
 }

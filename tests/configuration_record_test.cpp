@@ -24,11 +24,10 @@ TEST(ConfigurationRecord, LaysOutTheNumbersLittleEndian) {
     record.Correction = -0.987;  // 0xBFEF95810624DD2F
     record.Description = "Bubbler";
     const ConfigurationBytes bytes = EncodeConfigurationRecord(record);
-    const std::uint8_t expectedStart[] = {
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x59, 0x40,  // 100
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x60, 0x40,  // 130
-        0x2F, 0xDD, 0x24, 0x06, 0x81, 0x95, 0xEF, 0xBF,  // -0.987
-        7,   'B',  'u',  'b',  'b',  'l',  'e',  'r'};
+    const std::uint8_t expectedStart[] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x59, 0x40,  // 100
+                                          0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x60, 0x40,  // 130
+                                          0x2F, 0xDD, 0x24, 0x06, 0x81, 0x95, 0xEF, 0xBF,  // -0.987
+                                          7,    'B',  'u',  'b',  'b',  'l',  'e',  'r'};
     for (std::size_t i = 0; i < std::size(expectedStart); ++i) {
         EXPECT_EQ(bytes[i], expectedStart[i]) << "byte " << i;
     }
@@ -48,10 +47,13 @@ TEST(ConfigurationRecord, NumbersRoundTripBitForBit) {
                              -std::numeric_limits<double>::infinity()};
     for (const double value : values) {
         TConfigurationRecord record{value, -value, value / 3, ""};
-        const TConfigurationRecord back = DecodeConfigurationRecord(EncodeConfigurationRecord(record));
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(back.WaterVolume), std::bit_cast<std::uint64_t>(value))
+        const TConfigurationRecord back =
+            DecodeConfigurationRecord(EncodeConfigurationRecord(record));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(back.WaterVolume),
+                  std::bit_cast<std::uint64_t>(value))
             << Hex(value);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(back.AirVolume), std::bit_cast<std::uint64_t>(-value));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(back.AirVolume),
+                  std::bit_cast<std::uint64_t>(-value));
         EXPECT_EQ(std::bit_cast<std::uint64_t>(back.Correction),
                   std::bit_cast<std::uint64_t>(value / 3));
     }
@@ -71,11 +73,18 @@ const DescriptionCase DescriptionCases[] = {
     {"two lines with line breaks", "Tolvex (internal volume 130 ml)\r\nBubbler 100 ml\r\n",
      "Tolvex (internal volume 130 ml)\r\nBubbler 100 ml\r\n",
      "Tolvex (internal volume 130 ml)\r\nBubbler 100 ml\r\n"},
-    {"Latin-1 letters", "Brunnen Süd, 22 °C", "Brunnen S\xFC" "d, 22 \xB0" "C",
+    {"Latin-1 letters", "Brunnen Süd, 22 °C",
+     "Brunnen S\xFC"
+     "d, 22 \xB0"
+     "C",
      "Brunnen Süd, 22 °C"},
     {"Windows-1252 specials", "€ – “Rn” ‰", "\x80 \x96 \x93Rn\x94 \x89", "€ – “Rn” ‰"},
     {"outside the code page", "Rn ≈ 5 Bq 😀", "Rn ? 5 Bq ?", "Rn ? 5 Bq ?"},
-    {"malformed UTF-8", std::string("a\xC3" "b\xFF", 4), "a?b?", "a?b?"},
+    {"malformed UTF-8",
+     std::string("a\xC3"
+                 "b\xFF",
+                 4),
+     "a?b?", "a?b?"},
     {"undefined bytes as C1 controls", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D",
      "\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
     {"a C1 control the code page uses otherwise", "\xC2\x80", "?", "?"},

@@ -22,7 +22,8 @@
 class TemporaryFolder {
 public:
     TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "radon-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "radon-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         path_ = pattern;
         std::filesystem::permissions(path_, std::filesystem::perms(0755));

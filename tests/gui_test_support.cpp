@@ -21,7 +21,8 @@ SeenMessageBox Record(QWidget* modal) {
     seen.text = box->text();
     seen.icon = box->icon();
     seen.buttons = box->standardButtons();
-    if (box->defaultButton() != nullptr) seen.defaultButton = box->standardButton(box->defaultButton());
+    if (box->defaultButton() != nullptr)
+        seen.defaultButton = box->standardButton(box->defaultButton());
     return seen;
 }
 
@@ -54,7 +55,8 @@ void ModalAnswerer::ExpectMessageBox(SeenMessageBox& seen, int key) {
     });
 }
 
-void ModalAnswerer::ExpectMessageBoxClick(SeenMessageBox& seen, QMessageBox::StandardButton button) {
+void ModalAnswerer::ExpectMessageBoxClick(SeenMessageBox& seen,
+                                          QMessageBox::StandardButton button) {
     Expect([&seen, button](QWidget* modal) {
         seen = Record(modal);
         auto* box = qobject_cast<QMessageBox*>(modal);

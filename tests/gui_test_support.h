@@ -59,4 +59,6 @@ private:
 void ShowAndActivate(QWidget& window);
 
 // Readable QStrings in GoogleTest's failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}

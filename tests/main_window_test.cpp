@@ -46,8 +46,9 @@ TEST_F(MainWindowTest, StartsWithTheDesignedTexts) {
         const char* name;
         const char* text;
     } edits[] = {
-        {"WaterVolumeEdit", "100"},    {"AirVolumeEdit", "130"},         {"CorrectionEdit", "1"},
-        {"WaterTemperatureEdit", "22"}, {"ConversionFactorEdit", "1"},    {"AirConcentrationEdit", "0"},
+        {"WaterVolumeEdit", "100"},      {"AirVolumeEdit", "130"},
+        {"CorrectionEdit", "1"},         {"WaterTemperatureEdit", "22"},
+        {"ConversionFactorEdit", "1"},   {"AirConcentrationEdit", "0"},
         {"WaterConcentrationEdit", "0"},
     };
     for (const auto& row : edits) EXPECT_EQ(Edit(window, row.name)->text(), row.text) << row.name;
@@ -59,20 +60,28 @@ TEST_F(MainWindowTest, StartsWithTheDesignedTexts) {
         const char* name;
         const char* text;
     } labels[] = {
-        {"Label4", "Water Sampling Configuration"}, {"Label1", "Description"},
-        {"Label2", "Water Volume"},                 {"Label3", "Air Volume"},
-        {"Label12", "Correction"},                  {"Label6", "ml"},
-        {"Label7", "ml"},                           {"Label5", "Water Sampling Conditions"},
-        {"Label11", "Water Temperature"},           {"Label10", "Conversion Factor"},
-        {"Label8", "°C"},                           {"Label13", "Displayed Radon Concentration"},
-        {"Label15", "Bq/m³"},                       {"Label14", "Radon in Water Concentration"},
+        {"Label4", "Water Sampling Configuration"},
+        {"Label1", "Description"},
+        {"Label2", "Water Volume"},
+        {"Label3", "Air Volume"},
+        {"Label12", "Correction"},
+        {"Label6", "ml"},
+        {"Label7", "ml"},
+        {"Label5", "Water Sampling Conditions"},
+        {"Label11", "Water Temperature"},
+        {"Label10", "Conversion Factor"},
+        {"Label8", "°C"},
+        {"Label13", "Displayed Radon Concentration"},
+        {"Label15", "Bq/m³"},
+        {"Label14", "Radon in Water Concentration"},
         {"Label16", "Bq/L"},
     };
     for (const auto& row : labels) {
         EXPECT_EQ(Find<QLabel>(window, row.name)->text(), QString::fromUtf8(row.text)) << row.name;
     }
-    for (const auto& [name, text] : {std::pair{"SaveButton", "SAVE"}, std::pair{"OpenButton", "OPEN"},
-                                     std::pair{"CalculateButton", "CALCULATE"}}) {
+    for (const auto& [name, text] :
+         {std::pair{"SaveButton", "SAVE"}, std::pair{"OpenButton", "OPEN"},
+          std::pair{"CalculateButton", "CALCULATE"}}) {
         EXPECT_EQ(Find<QToolButton>(window, name)->text(), text);
     }
     EXPECT_EQ(window.windowTitle(), "Vantreo Radon in Water Calculator");
@@ -102,19 +111,32 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemScaledToTheScreen) {
         const char* name;
         QRect design;
     } rows[] = {
-        {"Label4", {10, 20, 221, 20}},           {"Label1", {10, 49, 68, 16}},
-        {"ConfigurationMemo", {10, 69, 237, 109}}, {"SaveButton", {266, 79, 90, 40}},
-        {"OpenButton", {266, 128, 90, 41}},      {"Label2", {10, 197, 85, 16}},
-        {"Label3", {138, 197, 65, 16}},          {"Label12", {266, 197, 61, 16}},
-        {"WaterVolumeEdit", {10, 217, 90, 24}},  {"AirVolumeEdit", {138, 217, 90, 24}},
-        {"CorrectionEdit", {266, 217, 90, 24}},  {"Label6", {108, 226, 14, 16}},
-        {"Label7", {236, 226, 14, 16}},          {"Label5", {10, 276, 201, 20}},
-        {"Label11", {10, 305, 117, 16}},         {"Label10", {138, 305, 109, 16}},
-        {"WaterTemperatureEdit", {10, 325, 90, 24}}, {"ConversionFactorEdit", {138, 325, 90, 24}},
-        {"Label8", {108, 335, 13, 16}},          {"Label13", {10, 374, 191, 16}},
-        {"AirConcentrationEdit", {10, 394, 139, 24}}, {"Label15", {158, 404, 38, 16}},
-        {"Label14", {10, 443, 178, 16}},         {"CalculateButton", {266, 445, 90, 41}},
-        {"WaterConcentrationEdit", {10, 463, 139, 24}}, {"Label16", {158, 473, 30, 16}},
+        {"Label4", {10, 20, 221, 20}},
+        {"Label1", {10, 49, 68, 16}},
+        {"ConfigurationMemo", {10, 69, 237, 109}},
+        {"SaveButton", {266, 79, 90, 40}},
+        {"OpenButton", {266, 128, 90, 41}},
+        {"Label2", {10, 197, 85, 16}},
+        {"Label3", {138, 197, 65, 16}},
+        {"Label12", {266, 197, 61, 16}},
+        {"WaterVolumeEdit", {10, 217, 90, 24}},
+        {"AirVolumeEdit", {138, 217, 90, 24}},
+        {"CorrectionEdit", {266, 217, 90, 24}},
+        {"Label6", {108, 226, 14, 16}},
+        {"Label7", {236, 226, 14, 16}},
+        {"Label5", {10, 276, 201, 20}},
+        {"Label11", {10, 305, 117, 16}},
+        {"Label10", {138, 305, 109, 16}},
+        {"WaterTemperatureEdit", {10, 325, 90, 24}},
+        {"ConversionFactorEdit", {138, 325, 90, 24}},
+        {"Label8", {108, 335, 13, 16}},
+        {"Label13", {10, 374, 191, 16}},
+        {"AirConcentrationEdit", {10, 394, 139, 24}},
+        {"Label15", {158, 404, 38, 16}},
+        {"Label14", {10, 443, 178, 16}},
+        {"CalculateButton", {266, 445, 90, 41}},
+        {"WaterConcentrationEdit", {10, 463, 139, 24}},
+        {"Label16", {158, 473, 30, 16}},
     };
     const int m = radon::TextHeight(window.font());
     EXPECT_EQ(window.font().pixelSize(), radon::MulDiv(14, window.logicalDpiY(), 120));
@@ -177,10 +199,9 @@ TEST_F(MainWindowTest, ButtonsNeverTakeTheFocus) {
 TEST_F(MainWindowTest, FocusStartsInWaterVolumeAndTabCyclesTheEightFields) {
     ShowAndActivate(window);
     EXPECT_EQ(QApplication::focusWidget(), Edit(window, "WaterVolumeEdit"));
-    const QStringList expected = {"AirVolumeEdit",        "ConfigurationMemo",
-                                  "WaterTemperatureEdit", "ConversionFactorEdit",
-                                  "CorrectionEdit",       "AirConcentrationEdit",
-                                  "WaterConcentrationEdit", "WaterVolumeEdit"};
+    const QStringList expected = {
+        "AirVolumeEdit",  "ConfigurationMemo",    "WaterTemperatureEdit",   "ConversionFactorEdit",
+        "CorrectionEdit", "AirConcentrationEdit", "WaterConcentrationEdit", "WaterVolumeEdit"};
     QStringList visited;
     for (int i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -204,7 +225,8 @@ TEST_F(MainWindowTest, FieldsAreNamedForScreenReaders) {
         {"WaterConcentrationEdit", "Radon in Water Concentration"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(Find<QWidget>(window, row.name)->accessibleName(), row.accessibleName) << row.name;
+        EXPECT_EQ(Find<QWidget>(window, row.name)->accessibleName(), row.accessibleName)
+            << row.name;
     }
 }
 
@@ -236,14 +258,17 @@ TEST_F(MainWindowTest, CalculateShowsBothResults) {
          "1.825",
          "3.650"},
         {"correction 2", {{"CorrectionEdit", "2"}}, "1.825", "1.825"},
-        {"20 °C", {{"WaterTemperatureEdit", "20"}, {"CorrectionEdit", "1"}, {"AirConcentrationEdit", "0"}},
-         "1.556", "0.000"},
+        {"20 °C",
+         {{"WaterTemperatureEdit", "20"}, {"CorrectionEdit", "1"}, {"AirConcentrationEdit", "0"}},
+         "1.556",
+         "0.000"},
     };
     for (const auto& row : rows) {
         for (const auto& [name, text] : row.fields) SetText(window, name, text);
         ClickButton(window, "CalculateButton");
         EXPECT_EQ(Edit(window, "ConversionFactorEdit")->text(), row.conversionFactor) << row.name;
-        EXPECT_EQ(Edit(window, "WaterConcentrationEdit")->text(), row.waterConcentration) << row.name;
+        EXPECT_EQ(Edit(window, "WaterConcentrationEdit")->text(), row.waterConcentration)
+            << row.name;
     }
 }
 
@@ -258,8 +283,10 @@ struct ErrorRow {
 
 TEST_F(MainWindowTest, ErrorsAreReportedInABoxAndLeaveTheWindowAsTheCommandLeftIt) {
     const ErrorRow rows[] = {
-        {"water volume abc", "WaterVolumeEdit", "abc", "'abc' ist kein gültiger Gleitkommawert.", "1", "0"},
-        {"empty temperature", "WaterTemperatureEdit", "", "'' ist kein gültiger Gleitkommawert.", "1", "0"},
+        {"water volume abc", "WaterVolumeEdit", "abc", "'abc' ist kein gültiger Gleitkommawert.",
+         "1", "0"},
+        {"empty temperature", "WaterTemperatureEdit", "", "'' ist kein gültiger Gleitkommawert.",
+         "1", "0"},
         {"bad concentration", "AirConcentrationEdit", "12x",
          "'12x' ist kein gültiger Gleitkommawert.", "1.541", "0"},
         {"water volume 0", "WaterVolumeEdit", "0", "Gleitkommadivision durch Null.", "1", "0"},
@@ -280,7 +307,8 @@ TEST_F(MainWindowTest, ErrorsAreReportedInABoxAndLeaveTheWindowAsTheCommandLeftI
         EXPECT_EQ(seen.icon, QMessageBox::Critical) << row.name;
         EXPECT_EQ(seen.buttons, QMessageBox::Ok) << row.name;
         EXPECT_EQ(Edit(fresh, "ConversionFactorEdit")->text(), row.conversionFactor) << row.name;
-        EXPECT_EQ(Edit(fresh, "WaterConcentrationEdit")->text(), row.waterConcentration) << row.name;
+        EXPECT_EQ(Edit(fresh, "WaterConcentrationEdit")->text(), row.waterConcentration)
+            << row.name;
         EXPECT_EQ(Edit(fresh, row.field)->text(), QString::fromUtf8(row.text)) << row.name;
         // The window becomes active again once the box is gone, with the
         // focus where it was.

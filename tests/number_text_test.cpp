@@ -36,15 +36,15 @@ const WrittenCase WrittenCases[] = {
     {1.2345678e7, 7, 2, "1.234568E07"},
     {-0.0, 7, 3, "0.000"},
     {130, 7, 0, "130"},
-    {0.5, 7, 0, "1"},        // half-up, not half-even
+    {0.5, 7, 0, "1"},  // half-up, not half-even
     {0.4, 7, 0, "0"},
     {-2.5, 7, 0, "-3"},
     {99999.5, 5, 0, "1E5"},
     {12345.4, 5, 3, "12345.000"},  // five digits kept, the rest padded with zeros
     {0.05, 7, 2, "0.05"},
-    {0.005, 7, 2, "0.01"},     // 0.005000000000000000104 is above the half
+    {0.005, 7, 2, "0.01"},  // 0.005000000000000000104 is above the half
     {0.0049, 7, 2, "0.00"},
-    {1e-5, 7, 3, "0.000"},     // rounding position below the first digit
+    {1e-5, 7, 3, "0.000"},  // rounding position below the first digit
     {-1234.5678, 7, 3, "-1234.568"},
     {1e300, 7, 3, "1E300"},
     {1.5e10, 7, 2, "1.5E10"},
@@ -108,7 +108,7 @@ const ReadCase ReadCases[] = {
     {"0E4999", '.', 0},
     {"000000000000000000000000000001", '.', 1},
     {"9999999999999999999", '.', 9999999999999999999.0L},  // 19 digits, still exact
-    {"0.000000000000000000000000001", '.', 1e-27L},  // 10^27: the largest exact power
+    {"0.000000000000000000000000001", '.', 1e-27L},        // 10^27: the largest exact power
     {"-0", '.', -0.0L},
     {".e5", '.', 0},  // a lone separator is a mantissa of zero
 };
@@ -126,29 +126,17 @@ struct RejectedCase {
 };
 
 const RejectedCase RejectedCases[] = {
-    {"", '.'},
-    {"   ", '.'},
-    {"+", '.'},
-    {"-", '.'},
-    {"\t1", '.'},      // only code 32 counts as a space
-    {"1\t", '.'},
-    {"1 000", '.'},    // an inner space
-    {"1,5", '.'},      // the other separator
-    {"1.5", ','},
-    {"1.000.000", '.'},
-    {"1.2.3", '.'},
-    {"abc", '.'},
-    {"e5", '.'},       // no mantissa
-    {"1E5000", '.'},   // 500 reached after three digits: the fourth stays unread
-    {"1E-5000", '.'},
-    {"1E4999", '.'},   // 10^4999 leaves the extended range
-    {"1E-4999", '.'},
-    {"2e4932", '.'},   // the power fits, the product does not
-    {"1 e5", '.'},
-    {"1e 5", '.'},
-    {"++1", '.'},
-    {"0x10", '.'},
-    {"1_000", '.'},
+    {"", '.'},        {"   ", '.'},       {"+", '.'},
+    {"-", '.'},       {"\t1", '.'},    // only code 32 counts as a space
+    {"1\t", '.'},     {"1 000", '.'},  // an inner space
+    {"1,5", '.'},                      // the other separator
+    {"1.5", ','},     {"1.000.000", '.'}, {"1.2.3", '.'},
+    {"abc", '.'},     {"e5", '.'},      // no mantissa
+    {"1E5000", '.'},                    // 500 reached after three digits: the fourth stays unread
+    {"1E-5000", '.'}, {"1E4999", '.'},  // 10^4999 leaves the extended range
+    {"1E-4999", '.'}, {"2e4932", '.'},  // the power fits, the product does not
+    {"1 e5", '.'},    {"1e 5", '.'},      {"++1", '.'},
+    {"0x10", '.'},    {"1_000", '.'},
 };
 
 TEST(TextToNumber, RejectsMalformedAndOutOfRangeTexts) {
@@ -189,7 +177,8 @@ TEST(RoundToDouble, OverflowsOnlyBeyondTheDoubleRange) {
               std::numeric_limits<double>::max());
     // Too small for a double: zero or a subnormal, without a report.
     EXPECT_EQ(RoundToDouble(TextToNumber("1E-400", '.')), 0.0);
-    EXPECT_EQ(RoundToDouble(TextToNumber("5E-324", '.')), std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(RoundToDouble(TextToNumber("5E-324", '.')),
+              std::numeric_limits<double>::denorm_min());
     EXPECT_EQ(RoundToDouble(std::numeric_limits<Extended>::infinity()),
               std::numeric_limits<double>::infinity());
     EXPECT_TRUE(std::isnan(RoundToDouble(std::numeric_limits<Extended>::quiet_NaN())));
@@ -210,7 +199,8 @@ TEST(NumberText, WrittenTextsReadBack) {
     for (const char separator : {'.', ','}) {
         for (const double value : values) {
             for (const auto pair : pairs) {
-                const std::string text = NumberToText(value, pair.precision, pair.decimals, separator);
+                const std::string text =
+                    NumberToText(value, pair.precision, pair.decimals, separator);
                 const Extended back = TextToNumber(text, separator);
                 EXPECT_LE(std::fabs(static_cast<double>(back) - value),
                           0.5 * std::pow(10.0, -pair.decimals) + 1e-12)

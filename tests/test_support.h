@@ -9,7 +9,7 @@
 template <typename Float>
 std::string Hex(Float value) {
     std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::hex);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::hex);
     return std::string(buffer.data(), result.ptr);
 }

@@ -7,7 +7,7 @@ output=$2
 title="Vantreo Radon in Water Calculator"
 display=:$((90 + RANDOM % 100))
 
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 program_pid=""
 trap 'kill $program_pid $xvfb 2>/dev/null || true' EXIT
