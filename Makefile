@@ -2,7 +2,8 @@
 # Debian 12 packages are missing first, so they work on a fresh machine.
 
 PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev googletest \
-            qt6-base-dev libgl-dev locales fonts-liberation fonts-dejavu-core
+            qt6-base-dev libgl-dev locales fonts-liberation fonts-dejavu-core \
+            desktop-file-utils appstream dpkg-dev file
 SCREENSHOT_PACKAGES := xvfb xauth x11-utils imagemagick
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
@@ -10,7 +11,7 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 WERROR ?= $(if $(CI),ON,OFF)
 CMAKE_FLAGS := -G Ninja -DRADON_WERROR=$(WERROR)
 
-.PHONY: all deps build run test screenshot clean
+.PHONY: all deps build run test screenshot package check-package clean
 
 all: build
 
@@ -43,6 +44,14 @@ test: deps build/debug/build.ninja build/release/build.ninja
 	cmake --build build/release
 	cd build/debug && ctest --output-on-failure
 	cd build/release && ctest --output-on-failure
+
+# A Debian package of the release build, and a check that it installs,
+# starts and removes again on this machine.
+package: build
+	cd build/release && cpack -G DEB
+
+check-package: package
+	./tools/check-package.sh build/release org.radoninwater.Calculator
 
 screenshot: EXTRA_PACKAGES = $(SCREENSHOT_PACKAGES)
 screenshot: deps build

@@ -13,6 +13,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     radon::SetApplicationTitle(radon::ApplicationTitle(QApplication::applicationFilePath()));
     QApplication::setWindowIcon(QIcon(QString::fromLatin1(MainIconResource)));
+    // Task bars match the window to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(RADON_APP_ID));
 
     TMainWindow MainWindow;
     MainWindow.show();

@@ -2,13 +2,16 @@
 // full stop, and the rule that fits the form to the screen.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
+#include <QSet>
 #include <QLineEdit>
 #include <QWidget>
 
 #include "application/application_title.h"
 #include "application/error_report.h"
 #include "application/form_scaling.h"
+#include "application/main_window.h"
 
 namespace {
 
@@ -146,6 +149,29 @@ TEST(FormScaling, ScalesFontThenGeometryByTheMeasuredTextHeight) {
         EXPECT_EQ(small.form.size(), row.client) << row.dpi;
         EXPECT_EQ(small.field->geometry(), row.field) << row.dpi;
     }
+}
+
+// The icon installed for the desktop menu is the compiled-in picture, pixel
+// for pixel.
+TEST(Icon, InstalledPictureMatchesTheCompiledInOne) {
+    const QImage compiledIn =
+        QImage(QString::fromLatin1(MainIconResource)).convertToFormat(QImage::Format_ARGB32);
+    const QImage installed =
+        QImage(QStringLiteral(RADON_INSTALLED_ICON)).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(compiledIn.size(), QSize(32, 32));
+    ASSERT_EQ(installed.size(), compiledIn.size());
+    QSet<QRgb> colours;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const QRgb a = compiledIn.pixel(x, y);
+            colours.insert(a);
+            const QRgb b = installed.pixel(x, y);
+            // Transparent pixels may carry any colour.
+            if (qAlpha(a) == 0 && qAlpha(b) == 0) continue;
+            ASSERT_EQ(a, b) << "pixel " << x << ", " << y;
+        }
+    }
+    EXPECT_LE(colours.size(), 16);
 }
 
 }  // namespace
