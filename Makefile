@@ -5,13 +5,22 @@ PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev googletest \
             qt6-base-dev libgl-dev locales fonts-liberation fonts-dejavu-core \
             desktop-file-utils appstream dpkg-dev file
 SCREENSHOT_PACKAGES := xvfb xauth x11-utils imagemagick
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+BENCH_PACKAGES := libbenchmark-dev
+LINT_PACKAGES := clang-tidy clang-format
+
+FUZZ_TARGETS := number_text_in number_text_out configuration_record
+FUZZ_SECONDS ?= 60
+# Our own sources, for clang-tidy (a regular expression) and clang-format.
+LINT_SOURCES := '$(CURDIR)/(calculation|configuration|application|tests|bench)/.*\.cpp$$'
+FORMAT_FILES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 # Warnings are errors in CI; a newer compiler on a desk only warns.
 WERROR ?= $(if $(CI),ON,OFF)
 CMAKE_FLAGS := -G Ninja -DRADON_WERROR=$(WERROR)
 
-.PHONY: all deps build run test screenshot package check-package clean
+.PHONY: all deps build run test test-sanitize fuzz bench lint screenshot package check-package clean
 
 all: build
 
@@ -30,6 +39,19 @@ deps:
 
 build/%/build.ninja: | deps
 	cmake -S . -B build/$* $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=$(if $(filter debug,$*),Debug,Release)
+
+build/sanitize/build.ninja: | deps
+	cmake -S . -B build/sanitize $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DRADON_SANITIZE=ON
+
+build/fuzz/build.ninja: | deps
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DRADON_FUZZ=ON -DRADON_BUILD_APP=OFF -DRADON_BUILD_TESTS=OFF
+
+build/bench/build.ninja: | deps
+	cmake -S . -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DRADON_BENCH=ON -DRADON_BUILD_TESTS=OFF
+
+build/lint/build.ninja: | deps
+	cmake -S . -B build/lint $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DRADON_BENCH=ON
 
 build: deps build/release/build.ninja
 	cmake --build build/release
@@ -52,6 +74,37 @@ package: build
 
 check-package: package
 	./tools/check-package.sh build/release org.radoninwater.Calculator
+
+# The whole suite, GUI tests included, under AddressSanitizer and
+# UndefinedBehaviorSanitizer; any finding stops the test that made it.
+test-sanitize: deps build/sanitize/build.ninja
+	cmake --build build/sanitize
+	cd build/sanitize && ctest --output-on-failure
+
+# Each fuzzer for FUZZ_SECONDS, starting from the checked-in seeds; what it
+# finds on the way stays in build/fuzz/corpus, not in the repository.
+fuzz: EXTRA_PACKAGES = $(FUZZ_PACKAGES)
+fuzz: deps build/fuzz/build.ninja
+	cmake --build build/fuzz
+	@for target in $(FUZZ_TARGETS); do \
+	    mkdir -p build/fuzz/corpus/$$target && cp tests/fuzz/corpus/$$target/* build/fuzz/corpus/$$target/ && \
+	    echo "fuzzing $$target for $(FUZZ_SECONDS) s" && \
+	    build/fuzz/tests/fuzz/$${target}_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	        build/fuzz/corpus/$$target || exit 1; \
+	done
+
+# Benchmarks, never part of the tests.
+bench: EXTRA_PACKAGES = $(BENCH_PACKAGES)
+bench: deps build/bench/build.ninja
+	cmake --build build/bench
+	build/bench/bench/number_text_bench
+	build/bench/bench/startup_bench build/bench/bench/startup_probe_app build/bench/bench/startup_probe_baseline 21
+
+lint: EXTRA_PACKAGES = $(LINT_PACKAGES) $(BENCH_PACKAGES)
+lint: deps build/lint/build.ninja
+	cmake --build build/lint
+	run-clang-tidy -p build/lint -quiet -extra-arg=-Wno-unknown-warning-option $(LINT_SOURCES)
+	clang-format --dry-run --Werror $(FORMAT_FILES)
 
 screenshot: EXTRA_PACKAGES = $(SCREENSHOT_PACKAGES)
 screenshot: deps build

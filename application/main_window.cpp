@@ -84,13 +84,9 @@ int StoredLength(const QString& text) {
 TMainWindow::TMainWindow(QWidget* parent)
     : QWidget(parent),
       ui(std::make_unique<Ui::TMainWindow>()),
-      OpenDialog(new QFileDialog(this)),
-      SaveDialog(new QFileDialog(this)),
       decimalSeparator_(DecimalSeparatorOf(QLocale::system())) {
     RegisterFontSubstitutes();
     ui->setupUi(this);
-    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
 
     // A fixed-size dialog frame: title bar, system menu and close box only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -145,6 +141,18 @@ void TMainWindow::Calculate() {
     showResults();
 }
 
+// A file dialog is made when it is first needed, not with the window: it is a
+// window of its own with a file-system model behind it, and building two of
+// them would cost every start a quarter more time and memory. Once made, it
+// lives as long as the window and keeps the name chosen in it.
+QFileDialog& TMainWindow::FileDialog(QFileDialog*& dialog, const char* name) {
+    if (dialog == nullptr) {
+        dialog = new QFileDialog(this);
+        dialog->setObjectName(QString::fromLatin1(name));
+    }
+    return *dialog;
+}
+
 QString TMainWindow::ChooseFile(QFileDialog& dialog) {
     dialog.setNameFilter(ConfigurationFilter);
     dialog.selectNameFilter(ConfigurationFilter);
@@ -155,7 +163,7 @@ QString TMainWindow::ChooseFile(QFileDialog& dialog) {
     if (!last.filePath().isEmpty()) dialog.setDirectory(last.absolutePath());
     dialog.selectFile(last.fileName());
     if (dialog.exec() != QDialog::Accepted) return {};
-    const QString chosen = dialog.selectedFiles().value(0);
+    QString chosen = dialog.selectedFiles().value(0);
     dialog.setProperty(FileNameProperty, chosen);
     return chosen;
 }
@@ -167,10 +175,11 @@ std::string TMainWindow::DescriptionText() const {
 }
 
 void TMainWindow::SaveConfiguration() {
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
-    const QString fileName = ChooseFile(*SaveDialog);
+    QFileDialog& dialog = FileDialog(SaveDialog, "SaveDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QString fileName = ChooseFile(dialog);
     if (fileName.isEmpty()) return;
     const std::filesystem::path path = ToPath(fileName);
 
@@ -195,9 +204,10 @@ void TMainWindow::SaveConfiguration() {
 }
 
 void TMainWindow::OpenConfiguration() {
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog->setFileMode(QFileDialog::AnyFile);
-    const QString fileName = ChooseFile(*OpenDialog);
+    QFileDialog& dialog = FileDialog(OpenDialog, "OpenDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QString fileName = ChooseFile(dialog);
     if (fileName.isEmpty()) return;
 
     // Loaded completely before any field changes, so a failure leaves the

@@ -46,12 +46,13 @@ protected:
 
 private:
     void LimitDescription();
+    QFileDialog& FileDialog(QFileDialog*& dialog, const char* name);
     QString ChooseFile(QFileDialog& dialog);
     std::string DescriptionText() const;
 
     std::unique_ptr<Ui::TMainWindow> ui;
-    QFileDialog* OpenDialog;
-    QFileDialog* SaveDialog;
+    QFileDialog* OpenDialog = nullptr;
+    QFileDialog* SaveDialog = nullptr;
     char decimalSeparator_;
     bool loadingDescription_ = false;
     qsizetype descriptionLength_ = 0;  // the memo's length after its last change

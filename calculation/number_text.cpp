@@ -89,12 +89,13 @@ void RoundHalfUp(DecimalDigits& number, int kept) {
     const bool roundUp = number.digits[static_cast<std::size_t>(kept)] >= '5';
     number.digits.resize(static_cast<std::size_t>(kept));
     if (!roundUp) return;
-    for (auto position = number.digits.rbegin(); position != number.digits.rend(); ++position) {
-        if (*position != '9') {
-            ++*position;
+    for (std::size_t position = number.digits.size(); position-- > 0;) {
+        char& digit = number.digits[position];
+        if (digit != '9') {
+            ++digit;
             return;
         }
-        *position = '0';
+        digit = '0';
     }
     number.digits = "1";
     ++number.exponent;

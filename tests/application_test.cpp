@@ -4,8 +4,8 @@
 
 #include <QImage>
 #include <QLabel>
-#include <QSet>
 #include <QLineEdit>
+#include <QSet>
 #include <QWidget>
 
 #include "application/application_title.h"

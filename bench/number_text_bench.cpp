@@ -1,0 +1,92 @@
+// Number text beside the standard library's conversions on the same inputs:
+// TextToNumber beside std::from_chars on typical field texts, NumberToText
+// beside std::to_chars(value, scientific, 17) on typical results. Prints the
+// time ratios after the usual table.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "calculation/number_text.h"
+
+namespace {
+
+const std::vector<std::string> FieldTexts = {"100",   "130",   "22",        "1",     "0",
+                                             "2000",  "100.5", "0.987",     "-12.5", "1.5E3",
+                                             "3.650", "1.541", "1234.5678", "  42 ", "0.001"};
+const std::vector<double> Results = {1.5414702105716838, 3.65,  0.0,       -0.0006, 100.5, 0.987,
+                                     1.2345678e7,        1.825, 1234.5678, 42.0};
+
+void TextToNumberBench(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const std::string& text : FieldTexts) {
+            benchmark::DoNotOptimize(radon::TextToNumber(text, '.'));
+        }
+    }
+}
+BENCHMARK(TextToNumberBench);
+
+void FromCharsBench(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const std::string& text : FieldTexts) {
+            // from_chars takes no surrounding spaces: give it the number alone.
+            const std::size_t first = text.find_first_not_of(' ');
+            long double value = 0;
+            std::from_chars(text.data() + first, text.data() + text.size(), value);
+            benchmark::DoNotOptimize(value);
+        }
+    }
+}
+BENCHMARK(FromCharsBench);
+
+void NumberToTextBench(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const double value : Results) {
+            benchmark::DoNotOptimize(radon::NumberToText(value, 7, 3, '.'));
+        }
+    }
+}
+BENCHMARK(NumberToTextBench);
+
+void ToCharsBench(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const double value : Results) {
+            char buffer[40];
+            const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                              std::chars_format::scientific, 17);
+            benchmark::DoNotOptimize(std::string(buffer, result.ptr));
+        }
+    }
+}
+BENCHMARK(ToCharsBench);
+
+// Keeps each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ratio = [&](const char* ours, const char* baseline) {
+        const double base = reporter.times[baseline];
+        std::printf("%-18s / %-15s = %.2f\n", ours, baseline,
+                    base > 0 ? reporter.times[ours] / base : 0.0);
+    };
+    std::printf("\nratios (aim: at most 2.00)\n");
+    ratio("TextToNumberBench", "FromCharsBench");
+    ratio("NumberToTextBench", "ToCharsBench");
+    benchmark::Shutdown();
+    return 0;
+}
