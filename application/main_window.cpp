@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QToolButton>
 
