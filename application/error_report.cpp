@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <exception>
 
-#include "calculation/errors.h"
 
 namespace radon {
 
@@ -32,11 +31,10 @@ void RunCommand(const std::function<void()>& command) noexcept {
     try {
         try {
             command();
-        } catch (const Exception& error) {
-            ShowErrorReport(QString::fromUtf8(error.what()));
         } catch (const std::exception& error) {
-            // Not one of the program's own failures (out of memory, a library
-            // fault): still reported, never let through the event loop.
+            // The program's own failures (radon::Exception) and, as a last
+            // net, any other (out of memory, a library fault): reported, never
+            // let through the event loop.
             ShowErrorReport(QString::fromUtf8(error.what()));
         }
     } catch (...) {
