@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <exception>
 
-
 namespace radon {
 
 QString WithFullStop(const QString& message) {
