@@ -1,17 +1,5 @@
-// Start-up: the floating-point model, the application object with its title
-// and icon, the one main window, then the event loop until that window closes.
-#include <QApplication>
-
-#include "application/main_window.h"
+// The program's entry: no arguments of its own are read; start-up, the event
+// loop and the end are RunProgram's.
 #include "application/startup.h"
-#include "calculation/extended.h"
 
-int main(int argc, char* argv[]) {
-    radon::SetFloatingPointModel();
-    QApplication application(argc, argv);
-    radon::PrepareApplication();
-
-    TMainWindow MainWindow;
-    MainWindow.show();
-    return QApplication::exec();
-}
+int main(int argc, char* argv[]) { return radon::RunProgram(argc, argv); }

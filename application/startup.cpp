@@ -5,6 +5,7 @@
 
 #include "application/application_title.h"
 #include "application/main_window.h"
+#include "calculation/extended.h"
 
 namespace radon {
 
@@ -13,6 +14,17 @@ void PrepareApplication() {
     QApplication::setWindowIcon(QIcon(QString::fromLatin1(MainIconResource)));
     // Task bars match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(RADON_APP_ID));
+}
+
+int RunProgram(int& argc, char* argv[], const std::function<void(QWidget&)>& shown) {
+    SetFloatingPointModel();
+    QApplication application(argc, argv);
+    PrepareApplication();
+
+    TMainWindow MainWindow;
+    MainWindow.show();
+    if (shown) shown(MainWindow);
+    return QApplication::exec();
 }
 
 }  // namespace radon

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -15,7 +16,7 @@ inline void ReportWhenExposed(QWidget& window) {
         poll->stop();
         std::fputs("exposed\n", stdout);
         std::fflush(stdout);
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
     });
     poll->start();
 }

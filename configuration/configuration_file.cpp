@@ -180,10 +180,7 @@ void WriteConfigurationFile(const fs::path& path, const TConfigurationRecord& re
     }
 
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string hiddenName = ".";
-    hiddenName += target.filename().string();
-    hiddenName += ".XXXXXX";
-    std::string pattern = (folder / hiddenName).string();
+    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (descriptor < 0) {
         const int error = errno;

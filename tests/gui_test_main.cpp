@@ -1,11 +1,11 @@
 // The entry point of every test program that needs widgets: Qt's offscreen
-// platform (no display needed), the program's own floating-point model and
-// application title, then GoogleTest.
+// platform (no display needed), the program's own floating-point model,
+// title and icon, then GoogleTest.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
-#include "application/application_title.h"
+#include "application/startup.h"
 #include "calculation/extended.h"
 
 int main(int argc, char* argv[]) {
@@ -13,6 +13,6 @@ int main(int argc, char* argv[]) {
     radon::SetFloatingPointModel();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
-    radon::SetApplicationTitle(radon::ApplicationTitle(QApplication::applicationFilePath()));
+    radon::PrepareApplication();
     return RUN_ALL_TESTS();
 }

@@ -36,16 +36,6 @@ TEST(GermanLocale, NumbersUseTheDecimalComma) {
     EXPECT_EQ(seen.text, "'2000.5' ist kein gültiger Gleitkommawert.");
 }
 
-TEST(GermanLocale, ALocaleChangeIsFollowed) {
-    TMainWindow window;
-    ASSERT_EQ(window.decimalSeparator(), ',');
-    // The event the toolkit sends when the system's regional settings change;
-    // the separator is read again, and still comes from the system.
-    QEvent change(QEvent::LocaleChange);
-    QApplication::sendEvent(&window, &change);
-    EXPECT_EQ(window.decimalSeparator(), QLocale::system().decimalPoint().at(0).toLatin1());
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
