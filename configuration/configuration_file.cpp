@@ -2,12 +2,20 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <optional>
+#include <ctime>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace radon {
 
@@ -17,13 +25,26 @@ namespace fs = std::filesystem;
 
 constexpr int LinkFollowLimit = 40;  // as the kernel's own ELOOP limit
 constexpr mode_t PermissionBits = 07777;
-constexpr mode_t NewFileMode = 0666;  // narrowed by the umask, as for any new file
+constexpr mode_t NewFileMode = 0666;  // narrowed by the kernel with the umask
+constexpr std::size_t FileNameLimit = NAME_MAX;
+// ".<name>.<8 random characters>": whatever the target's name, the temporary
+// name fits the folder's limit once the name is cut to the room left.
+constexpr std::size_t TemporarySuffixLength = 8;
+constexpr std::size_t TemporaryNameRoom = FileNameLimit - 2 - TemporarySuffixLength;
+constexpr int TemporaryNameAttempts = 64;
 
 // Owns one open descriptor. Close() reports the failure of an explicit close;
 // the destructor closes quietly on paths that are already failing.
 class FileDescriptor {
 public:
+    FileDescriptor() = default;
     explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
+    FileDescriptor(FileDescriptor&& other) noexcept
+        : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        std::swap(descriptor_, other.descriptor_);
+        return *this;
+    }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor() {
@@ -40,24 +61,30 @@ public:
     }
 
 private:
-    int descriptor_;
+    int descriptor_ = -1;
 };
 
 [[noreturn]] void Fail(int errorNumber, const fs::path& path) {
     throw EInOutError(InOutErrorCode(errorNumber, path));
 }
 
-FileDescriptor OpenFile(const fs::path& path, int flags, mode_t mode = 0) {
+// O_NOCTTY: a terminal named as a configuration must not become the
+// program's controlling terminal.
+FileDescriptor OpenAt(int folder, const char* name, int flags, mode_t mode = 0) {
     int descriptor = -1;
     do {
-        descriptor = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+        descriptor = ::openat(folder, name, flags | O_CLOEXEC | O_NOCTTY, mode);
     } while (descriptor < 0 && errno == EINTR);
     return FileDescriptor(descriptor);
 }
 
+FileDescriptor OpenFile(const fs::path& path, int flags) {
+    return OpenAt(AT_FDCWD, path.c_str(), flags);
+}
+
 // Writes the record with one write, as one block: a write that stores fewer
 // bytes (a full disk, a file-size limit) fails with ShortWriteCode.
-void WriteRecord(FileDescriptor& file, const ConfigurationBytes& bytes, const fs::path& path) {
+void WriteRecord(const FileDescriptor& file, const ConfigurationBytes& bytes, const fs::path& path) {
     ssize_t written = -1;
     do {
         written = ::write(file.get(), bytes.data(), bytes.size());
@@ -68,6 +95,10 @@ void WriteRecord(FileDescriptor& file, const ConfigurationBytes& bytes, const fs
 
 void CloseOrFail(FileDescriptor& file, const fs::path& path) {
     if (const int error = file.Close(); error != 0) Fail(error, path);
+}
+
+void SyncOrFail(const FileDescriptor& file, const fs::path& path) {
+    if (::fsync(file.get()) != 0) Fail(errno, path);
 }
 
 // The file a chain of symbolic links ends at, existing or not, so that saving
@@ -83,36 +114,182 @@ fs::path FollowLinks(fs::path path) {
     return path;
 }
 
-mode_t CurrentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+// A target that is not a regular file (a FIFO, a terminal, a device) gets the
+// record in one write on the descriptor the probe opened without blocking:
+// the save finishes or fails at once, whether or not anybody reads. A reader
+// that has gone away must not end the program with SIGPIPE either, so the
+// signal is held back for this one write and a pending one is taken again.
+void WriteToSpecialFile(const FileDescriptor& file, const ConfigurationBytes& bytes,
+                        const fs::path& path) {
+    sigset_t pipeSignal;
+    sigset_t previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    const bool wasPending = [&] {
+        sigset_t pending;
+        return ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    }();
+    ssize_t written = -1;
+    do {
+        written = ::write(file.get(), bytes.data(), bytes.size());
+    } while (written < 0 && errno == EINTR);
+    const int error = errno;
+    if (written < 0 && error == EPIPE && !wasPending) {
+        const timespec noWait{};
+        while (::sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (written < 0) Fail(error, path);
+    if (static_cast<std::size_t>(written) != bytes.size()) throw EInOutError(ShortWriteCode);
 }
 
-// The old behaviour, kept for where a temporary file cannot be made: truncate
-// the target and write it.
-void WriteInPlace(const fs::path& path, const ConfigurationBytes& bytes) {
-    FileDescriptor file = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, NewFileMode);
-    if (!file.valid()) Fail(errno, path);
-    WriteRecord(file, bytes, path);
-    CloseOrFail(file, path);
+// Overwrites the record where it is, for a file that cannot be replaced by a
+// new one. Nothing is truncated before the new record is there: it goes in
+// with one positioned write over the first 280 bytes, the file is cut to 280
+// only when it was longer, then flushed. An interruption leaves the old
+// record or the new one, never an empty file. When the write itself comes
+// back short (a file-size limit), the bytes it did change are put back.
+void WriteInPlace(const fs::path& target, FileDescriptor& file, const struct stat& status,
+                  const ConfigurationBytes& bytes, const fs::path& path) {
+    ConfigurationBytes old{};
+    ssize_t oldSize = -1;
+    if (FileDescriptor reader = OpenFile(target, O_RDONLY | O_NONBLOCK); reader.valid()) {
+        do {
+            oldSize = ::pread(reader.get(), old.data(), old.size(), 0);
+        } while (oldSize < 0 && errno == EINTR);
+    }
+
+    ssize_t written = -1;
+    do {
+        written = ::pwrite(file.get(), bytes.data(), bytes.size(), 0);
+    } while (written < 0 && errno == EINTR);
+    const int error = errno;
+    if (written >= 0 && static_cast<std::size_t>(written) == bytes.size()) {
+        if (status.st_size > static_cast<off_t>(bytes.size()) &&
+            ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) {
+            Fail(errno, path);
+        }
+        SyncOrFail(file, path);
+        CloseOrFail(file, path);
+        return;
+    }
+    if (written > 0 && oldSize >= written) {
+        (void)::pwrite(file.get(), old.data(), static_cast<std::size_t>(written), 0);
+    }
+    if (written < 0) Fail(error, path);
+    throw EInOutError(ShortWriteCode);
 }
 
 // Removes the temporary file unless the rename has consumed it.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(std::string name) : name_(std::move(name)) {}
+    TemporaryFile(int folder, std::string name, FileDescriptor file)
+        : folder_(folder), name_(std::move(name)), file_(std::move(file)) {}
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile() {
-        if (!name_.empty()) ::unlink(name_.c_str());
+        if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
     }
     const std::string& name() const { return name_; }
+    FileDescriptor& file() { return file_; }
     void Release() { name_.clear(); }
 
 private:
+    int folder_;
     std::string name_;
+    FileDescriptor file_;
 };
+
+// The first bytes of `name` that fit `room`, never ending inside a UTF-8
+// sequence, so that a file manager that shows the temporary file shows a
+// readable name.
+std::string CutName(const std::string& name, std::size_t room) {
+    if (name.size() <= room) return name;
+    std::size_t end = room;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end);
+}
+
+std::string RandomSuffix() {
+    static std::atomic<std::uint64_t> counter{0};
+    constexpr char Alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr std::uint64_t AlphabetSize = sizeof Alphabet - 1;
+    // Unique enough to make a clash rare; O_EXCL makes a clash harmless.
+    std::uint64_t seed =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<std::uint64_t>(::getpid()) << 40) ^ (counter++ * 0x9E3779B97F4A7C15ULL);
+    seed ^= seed >> 31;
+    seed *= 0xBF58476D1CE4E5B9ULL;
+    seed ^= seed >> 29;
+    std::string suffix;
+    for (std::size_t i = 0; i < TemporarySuffixLength; ++i) {
+        suffix += Alphabet[seed % AlphabetSize];
+        seed /= AlphabetSize;
+    }
+    return suffix;
+}
+
+// Creates a new, empty temporary file next to the target. The kernel applies
+// the umask (and a default ACL of the folder) to its mode 0666, exactly as for
+// any new file; the process umask is never touched. Returns no file and sets
+// errno when the folder refuses it.
+std::optional<TemporaryFile> CreateTemporaryFile(int folder, const std::string& targetName) {
+    const std::string stem = "." + CutName(targetName, TemporaryNameRoom) + ".";
+    for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+        std::string name = stem + RandomSuffix();
+        FileDescriptor file = OpenAt(folder, name.c_str(),
+                                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, NewFileMode);
+        if (file.valid()) return std::optional<TemporaryFile>(std::in_place, folder, name,
+                                                              std::move(file));
+        if (errno != EEXIST) return std::nullopt;
+    }
+    errno = EEXIST;
+    return std::nullopt;
+}
+
+// Copies every extended attribute (ACLs included) of the old file onto the
+// new one. False when one of them cannot be read or set: the caller then
+// writes in place, which keeps them all.
+bool CopyExtendedAttributes(int from, int to) {
+    ssize_t listSize = ::flistxattr(from, nullptr, 0);
+    if (listSize < 0) return errno == ENOTSUP;
+    std::vector<char> names(static_cast<std::size_t>(listSize));
+    listSize = ::flistxattr(from, names.data(), names.size());
+    if (listSize < 0) return false;
+    std::vector<char> value;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(listSize);) {
+        const char* name = names.data() + at;
+        const std::string_view nameView(name);
+        at += nameView.size() + 1;
+        ssize_t valueSize = ::fgetxattr(from, name, nullptr, 0);
+        if (valueSize < 0) return false;
+        value.resize(static_cast<std::size_t>(valueSize));
+        valueSize = ::fgetxattr(from, name, value.data(), value.size());
+        if (valueSize < 0) return false;
+        if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(valueSize), 0) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Gives the new file the old one's owner, group, permission bits and
+// extended attributes. False when that cannot be done in full, so that the
+// rename would change who owns the file or what it allows.
+bool TakeOverIdentity(const FileDescriptor& newFile, const FileDescriptor& oldFile,
+                      const struct stat& old) {
+    struct stat created {};
+    if (::fstat(newFile.get(), &created) != 0) return false;
+    if (created.st_uid != old.st_uid || created.st_gid != old.st_gid) {
+        const uid_t owner = created.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid;
+        if (::fchown(newFile.get(), owner, old.st_gid) != 0) return false;
+    }
+    // After fchown, which clears the set-id bits.
+    if (::fchmod(newFile.get(), old.st_mode & PermissionBits) != 0) return false;
+    return CopyExtendedAttributes(oldFile.get(), newFile.get());
+}
 
 }  // namespace
 
@@ -152,6 +329,21 @@ int InOutErrorCode(int errorNumber, const fs::path& path) {
         case EPERM:
         case EROFS:
             return AccessDeniedCode;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return ShortWriteCode;
+        default:
+            break;
+    }
+    switch (errorNumber) {
+        case FileNotFoundCode:
+        case PathNotFoundCode:
+        case TooManyOpenFilesCode:
+        case AccessDeniedCode:
+        case ReadPastEndCode:
+        case ShortWriteCode:
+            return CollidingErrorCodeBase + errorNumber;
         default:
             return errorNumber;
     }
@@ -160,64 +352,91 @@ int InOutErrorCode(int errorNumber, const fs::path& path) {
 void WriteConfigurationFile(const fs::path& path, const TConfigurationRecord& record) {
     const ConfigurationBytes bytes = EncodeConfigurationRecord(record);
     const fs::path target = FollowLinks(path);
+    const std::string targetName = target.filename().string();
+    if (targetName.empty() || targetName == "." || targetName == "..") Fail(EISDIR, path);
 
     // An existing file must be writable before anything else happens, so that
     // a refused save fails the same way whether or not a temporary file could
     // be made. O_NONBLOCK keeps a FIFO from hanging the probe.
-    struct stat existing {};
-    bool targetExists = false;
-    {
-        FileDescriptor probe = OpenFile(target, O_WRONLY | O_NONBLOCK);
-        if (probe.valid()) {
-            targetExists = ::fstat(probe.get(), &existing) == 0;
-        } else if (errno != ENOENT) {
-            Fail(errno, path);
+    FileDescriptor existing = OpenFile(target, O_WRONLY | O_NONBLOCK);
+    struct stat status {};
+    if (existing.valid()) {
+        if (::fstat(existing.get(), &status) != 0) Fail(errno, path);
+        if (!S_ISREG(status.st_mode)) {
+            WriteToSpecialFile(existing, bytes, path);
+            CloseOrFail(existing, path);
+            return;
         }
-    }
-    if (targetExists && !S_ISREG(existing.st_mode)) {
-        WriteInPlace(target, bytes);
-        return;
+        // Replacing one name of a file with several would split it off from
+        // the others: every name must see the new record.
+        if (status.st_nlink > 1) return WriteInPlace(target, existing, status, bytes, path);
+    } else if (errno != ENOENT) {
+        Fail(errno, path);
     }
 
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (descriptor < 0) {
+    const fs::path folderPath = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    // The folder is opened once, so that a long path is resolved once and
+    // every name below is short; O_RDONLY so that it can be flushed.
+    FileDescriptor folder = OpenFile(folderPath, O_RDONLY | O_DIRECTORY);
+    bool folderSyncs = folder.valid();
+    if (!folder.valid() && errno == EACCES) folder = OpenFile(folderPath, O_PATH | O_DIRECTORY);
+    if (!folder.valid()) Fail(errno, target);
+
+    std::optional<TemporaryFile> temporary = CreateTemporaryFile(folder.get(), targetName);
+    if (!temporary) {
         const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) Fail(error, target);
-        WriteInPlace(target, bytes);
-        return;
+        // A folder that takes no new file while the file itself is writable
+        // (a shared folder, a file handed out for editing): in place.
+        if (existing.valid() && (error == EACCES || error == EPERM)) {
+            return WriteInPlace(target, existing, status, bytes, path);
+        }
+        Fail(error, target);
     }
-    FileDescriptor file(descriptor);
-    TemporaryFile temporary(pattern);
 
-    WriteRecord(file, bytes, path);
-    if (::fsync(file.get()) != 0) Fail(errno, path);
-    if (targetExists) {
-        // Best effort: only the owner or root may hand the file back.
-        (void)::fchown(file.get(), existing.st_uid, existing.st_gid);
+    WriteRecord(temporary->file(), bytes, path);
+    if (existing.valid() && !TakeOverIdentity(temporary->file(), existing, status)) {
+        // The rename would hand the file to this user or lose what it allows
+        // others (a file of somebody else's in a shared folder, a
+        // group-shared file, an ACL that cannot be copied): in place instead.
+        temporary.reset();
+        return WriteInPlace(target, existing, status, bytes, path);
     }
-    const mode_t mode =
-        targetExists ? existing.st_mode & PermissionBits : NewFileMode & ~CurrentUmask();
-    if (::fchmod(file.get(), mode) != 0) Fail(errno, path);
-    CloseOrFail(file, path);
-    if (::rename(temporary.name().c_str(), target.c_str()) != 0) Fail(errno, path);
-    temporary.Release();
+    SyncOrFail(temporary->file(), path);
+    CloseOrFail(temporary->file(), path);
+    if (::renameat(folder.get(), temporary->name().c_str(), folder.get(), targetName.c_str()) !=
+        0) {
+        const int error = errno;
+        if (existing.valid() && (error == EACCES || error == EPERM)) {
+            temporary.reset();
+            return WriteInPlace(target, existing, status, bytes, path);
+        }
+        Fail(error, path);
+    }
+    temporary->Release();
+    // The new name must reach the disk too before the save counts as done.
+    if (folderSyncs && ::fsync(folder.get()) != 0 && errno != EINVAL) Fail(errno, path);
 }
 
 TConfigurationRecord ReadConfigurationFile(const fs::path& path) {
-    // O_NONBLOCK only for the open, so that a FIFO without a writer cannot
-    // hang the program; the read below then sees its end at once.
+    // O_NONBLOCK so that a FIFO without a writer cannot hang the program. A
+    // file that is not a regular file stays non-blocking: what it has to give
+    // at once is all that is read, so a silent writer ends the load at once.
     FileDescriptor file = OpenFile(path, O_RDONLY | O_NONBLOCK);
     if (!file.valid()) Fail(errno, path);
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) Fail(errno, path);
+    const bool regular = S_ISREG(status.st_mode);
+    if (regular) {
+        const int flags = ::fcntl(file.get(), F_GETFL);
+        if (flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+    }
 
     ConfigurationBytes bytes{};
     std::size_t filled = 0;
     while (filled < bytes.size()) {
         const ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && !regular && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (got < 0) Fail(errno, path);
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
@@ -228,7 +447,7 @@ TConfigurationRecord ReadConfigurationFile(const fs::path& path) {
 }
 
 bool ExistingFileOpens(const fs::path& path) {
-    FileDescriptor file = OpenFile(path, O_RDWR | O_NONBLOCK);
+    FileDescriptor file = OpenFile(path, O_WRONLY | O_NONBLOCK);
     return file.valid();
 }
 

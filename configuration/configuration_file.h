@@ -9,13 +9,19 @@
 namespace radon {
 
 // Failure codes of the file operations: the system's error number mapped onto
-// these, or kept as it is for any other failure.
+// these, or kept as it is for any other failure. A system error number that
+// happens to equal one of these codes without meaning its condition (EIO is
+// 5, EINTR 4, ESRCH 3, ENETDOWN 100, ENETUNREACH 101 on Linux) is moved to
+// CollidingErrorCodeBase + its number, so that no failure ever shows the text
+// of a condition it is not: EIO gives "E/A-Fehler 1005", never "Dateizugriff
+// verweigert".
 inline constexpr int FileNotFoundCode = 2;      // "Datei nicht gefunden"
 inline constexpr int PathNotFoundCode = 3;      // "Ungültiger Dateiname"
 inline constexpr int TooManyOpenFilesCode = 4;  // "Zu viele geöffnete Dateien"
 inline constexpr int AccessDeniedCode = 5;      // "Dateizugriff verweigert"
 inline constexpr int ReadPastEndCode = 100;     // "Versuch hinter dem Dateiende zu lesen"
 inline constexpr int ShortWriteCode = 101;      // "Zu wenig Speicherplatz"
+inline constexpr int CollidingErrorCodeBase = 1000;
 
 // The message of a failure code; any code without a text of its own gives
 // "E/A-Fehler <code>", e.g. InOutErrorMessage(28) -> "E/A-Fehler 28".
@@ -33,32 +39,49 @@ private:
 
 // The failure code of a system error number met while working on `path`:
 // ENOENT -> 2, or 3 when the folder that should hold `path` does not exist;
-// EMFILE, ENFILE -> 4; EACCES, EPERM, EROFS -> 5; any other number unchanged.
+// EMFILE, ENFILE -> 4; EACCES, EPERM, EROFS -> 5; a full disk, a full quota
+// or a file-size limit (ENOSPC, EDQUOT, EFBIG) -> 101, like a short write;
+// a number equal to one of the codes above -> CollidingErrorCodeBase + it;
+// any other number unchanged (EISDIR -> 21).
 int InOutErrorCode(int errorNumber, const std::filesystem::path& path);
 
 // Saves a record (EncodeConfigurationRecord) as the whole content of `path`.
 // The old file is replaced only once the new record is safely on disk: the
-// record goes to a temporary file in the same folder, is flushed and renamed
-// over the target, so a failure part-way (disk full, file-size limit) leaves
-// the old file byte for byte as it was and no temporary file behind. An
-// existing file keeps its permission bits; a symbolic link stays a link and
-// the file it points to is replaced. Where the folder takes no new file but
-// the target itself is writable, and for targets that are not regular files,
-// the record is written in place.
+// record goes to a temporary file in the same folder (its name fits however
+// long the target's name is), is flushed and renamed over the target, and the
+// folder is flushed, so a failure part-way (disk full, no inodes, file-size
+// limit) leaves the old file byte for byte as it was and no temporary file
+// behind, and a save that returns survives a power cut. A new file gets mode
+// 0666 less the umask, applied by the kernel. An existing file keeps its
+// owner, group, permission bits and extended attributes (ACLs included); a
+// symbolic link stays a link and the file it points to is replaced.
+// The record is written in place instead, without emptying the file first
+// (one write over the first 280 bytes, then cut to 280 if it was longer,
+// then flushed), when a rename would change the file: it has more than one
+// name (hard links), the new file could not get its owner, group or
+// attributes, or the folder refuses new files (EACCES, EPERM) while the file
+// itself is writable. Any other failure to make the temporary file fails the
+// save before the target is touched.
+// A target that is not a regular file (a FIFO, a device) gets one
+// non-blocking write: the save finishes or fails at once.
 // Throws EInOutError: 5 for an existing file that cannot be opened for
 // writing (before anything is written), 3 for a missing folder, 101 when
-// fewer than 280 bytes could be written, the mapped error otherwise.
+// fewer than 280 bytes could be written or the disk is full, the mapped error
+// otherwise.
 void WriteConfigurationFile(const std::filesystem::path& path, const TConfigurationRecord& record);
 
 // Loads the first 280 bytes of `path` (opened for reading only, so a
-// write-protected file loads); bytes after them are never read.
+// write-protected file loads); bytes after them are never read. A file that
+// is not a regular file gives only what it has at once: a FIFO whose writer
+// stays silent ends the load at once with 100, it never blocks.
 // Throws EInOutError: 2 for a missing file, 3 for a missing folder, 100 for a
 // file shorter than 280 bytes, the mapped error otherwise (a directory gives
 // EISDIR's number, 21).
 TConfigurationRecord ReadConfigurationFile(const std::filesystem::path& path);
 
 // The overwrite probe: true when `path` names an existing file that opens for
-// reading and writing. Never throws; opens nothing that it does not close.
+// writing (read access is not needed: a save replaces the file all the
+// same). Never blocks, never throws; opens nothing that it does not close.
 bool ExistingFileOpens(const std::filesystem::path& path);
 
 }  // namespace radon

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,16 +66,24 @@ inline constexpr int ChildCouldNotDropPrivileges = 250;
 inline constexpr int ChildThrewSomethingElse = 251;
 inline constexpr int ChildSucceeded = 0;
 
+// Who a child runs as: "nobody", with the given supplementary groups.
+struct ChildUser {
+    uid_t uid = UnprivilegedId;
+    gid_t gid = UnprivilegedId;
+    std::vector<gid_t> groups;
+};
+
 // Runs `work` in a forked child and returns its exit status: 0 when it ran
 // through, the EInOutError code when it threw one (codes above 249 do not
-// occur in these tests). With `unprivileged`, a child started as root first
-// becomes "nobody", so that permission bits are enforced.
-inline int RunInChild(const std::function<void()>& work, bool unprivileged) {
+// occur in these tests), minus the signal's number when a signal ended it.
+// With `user`, a child started as root first becomes that user, so that
+// permission bits are enforced.
+inline int RunInChild(const std::function<void()>& work, const std::optional<ChildUser>& user) {
     const pid_t child = ::fork();
     if (child == 0) {
-        if (unprivileged && ::geteuid() == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(UnprivilegedId) != 0 ||
-                ::setuid(UnprivilegedId) != 0) {
+        if (user && ::geteuid() == 0) {
+            if (::setgroups(user->groups.size(), user->groups.data()) != 0 ||
+                ::setgid(user->gid) != 0 || ::setuid(user->uid) != 0) {
                 ::_exit(ChildCouldNotDropPrivileges);
             }
         }
@@ -91,4 +100,8 @@ inline int RunInChild(const std::function<void()>& work, bool unprivileged) {
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+inline int RunInChild(const std::function<void()>& work, bool unprivileged) {
+    return RunInChild(work, unprivileged ? std::optional<ChildUser>(ChildUser{}) : std::nullopt);
 }
