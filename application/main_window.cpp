@@ -8,24 +8,23 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
+#include <algorithm>
+#include <utility>
 
 #include "application/error_report.h"
 #include "application/form_scaling.h"
 #include "calculation/calculation.h"
 #include "calculation/number_text.h"
 #include "configuration/configuration_file.h"
+#include "configuration/configuration_texts.h"
 #include "ui_main_window.h"
 
 namespace {
 
 // The outer top-left corner the window opens at.
 constexpr QPoint WindowPosition(376, 146);
-
-constexpr int VolumePrecision = 7;
-constexpr int VolumeDecimals = 0;
-constexpr int CorrectionPrecision = 7;
-constexpr int CorrectionDecimals = 2;
 
 const QString ConfigurationFilter = QStringLiteral("Configuration files (*.wsa)");
 const QString ConfigurationSuffix = QStringLiteral("wsa");
@@ -62,19 +61,13 @@ std::filesystem::path ToPath(const QString& fileName) {
     return std::filesystem::path(QFile::encodeName(fileName).toStdString());
 }
 
-// How many bytes a memo character takes in a configuration file: a line
-// break is stored as CR LF, a surrogate pair is one character.
-int StoredWidth(const QString& text, qsizetype index) {
-    const QChar c = text.at(index);
-    if (c == u'\n') return 2;
-    if (c.isLowSurrogate() && index > 0 && text.at(index - 1).isHighSurrogate()) return 0;
-    return 1;
-}
-
-int StoredLength(const QString& text) {
-    int length = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) length += StoredWidth(text, i);
-    return length;
+// The memo's text exactly as it holds it, as UTF-8 with "\n" between lines.
+// Not toPlainText(): that turns no-break spaces into spaces, and a save must
+// keep every character the memo shows.
+std::string MemoText(const QString& rawText) {
+    QString text = rawText;
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text.toStdString();
 }
 
 }  // namespace
@@ -105,7 +98,7 @@ TMainWindow::TMainWindow(QWidget* parent)
             [this] { radon::RunCommand([this] { OpenConfiguration(); }); });
     connect(ui->ConfigurationMemo, &QPlainTextEdit::textChanged, this,
             &TMainWindow::LimitDescription);
-    descriptionLength_ = ui->ConfigurationMemo->toPlainText().size();
+    memoTextBefore_ = ui->ConfigurationMemo->document()->toRawText();
 
     ui->WaterVolumeEdit->setFocus(Qt::OtherFocusReason);
 }
@@ -167,9 +160,12 @@ QString TMainWindow::ChooseFile(QFileDialog& dialog) {
 }
 
 std::string TMainWindow::DescriptionText() const {
-    QString text = ui->ConfigurationMemo->toPlainText();
-    text.replace(u'\n', QStringLiteral("\r\n"));
-    return ToStd(text);
+    const QString shown = ui->ConfigurationMemo->document()->toRawText();
+    // A loaded description the user has not changed is saved exactly as it
+    // was loaded: the memo shows its bare CRs and LFs as line breaks, which
+    // would come back as CR LF.
+    if (loadedDescription_ && shown == loadedMemoText_) return *loadedDescription_;
+    return radon::DescriptionFromMemoText(MemoText(shown));
 }
 
 void TMainWindow::SaveConfiguration() {
@@ -190,13 +186,10 @@ void TMainWindow::SaveConfiguration() {
         if (question.exec() != QMessageBox::Yes) return;
     }
 
-    radon::TConfigurationRecord record;
-    record.WaterVolume = radon::RoundToDouble(
-        radon::TextToNumber(ToStd(ui->WaterVolumeEdit->text()), decimalSeparator_));
-    record.AirVolume = radon::RoundToDouble(
-        radon::TextToNumber(ToStd(ui->AirVolumeEdit->text()), decimalSeparator_));
-    record.Correction = radon::RoundToDouble(
-        radon::TextToNumber(ToStd(ui->CorrectionEdit->text()), decimalSeparator_));
+    radon::TConfigurationRecord record = radon::RecordFromTexts(
+        {ToStd(ui->WaterVolumeEdit->text()), ToStd(ui->AirVolumeEdit->text()),
+         ToStd(ui->CorrectionEdit->text()), {}},
+        decimalSeparator_);
     record.Description = DescriptionText();
     radon::WriteConfigurationFile(path, record);
 }
@@ -211,43 +204,56 @@ void TMainWindow::OpenConfiguration() {
     // Loaded completely before any field changes, so a failure leaves the
     // window exactly as it was.
     const radon::TConfigurationRecord record = radon::ReadConfigurationFile(ToPath(fileName));
-    ui->WaterVolumeEdit->setText(FromStd(radon::NumberToText(record.WaterVolume, VolumePrecision,
-                                                             VolumeDecimals, decimalSeparator_)));
-    ui->AirVolumeEdit->setText(FromStd(
-        radon::NumberToText(record.AirVolume, VolumePrecision, VolumeDecimals, decimalSeparator_)));
-    ui->CorrectionEdit->setText(FromStd(radon::NumberToText(
-        record.Correction, CorrectionPrecision, CorrectionDecimals, decimalSeparator_)));
-    QString description = FromStd(record.Description);
-    description.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const radon::ConfigurationTexts texts = radon::TextsFromRecord(record, decimalSeparator_);
+    ui->WaterVolumeEdit->setText(FromStd(texts.WaterVolume));
+    ui->AirVolumeEdit->setText(FromStd(texts.AirVolume));
+    ui->CorrectionEdit->setText(FromStd(texts.Correction));
     loadingDescription_ = true;
-    ui->ConfigurationMemo->setPlainText(description);
+    ui->ConfigurationMemo->setPlainText(FromStd(texts.Description));
     loadingDescription_ = false;
+    loadedDescription_ = record.Description;
+    loadedMemoText_ = ui->ConfigurationMemo->document()->toRawText();
 }
 
 // A configuration keeps 255 characters of the description, counted as they
-// are stored. Rather than drop the rest silently at the next save, the memo
-// takes no more: typing stops at the limit and a paste is cut where it would
-// pass it. Only what was just inserted (it ends at the cursor) is ever taken
-// away; a description loaded from a file is shown whole.
+// are stored, and only characters Windows-1252 can hold. Rather than change
+// the text silently at the next save, the memo takes no more than that: what
+// an edit has just added (typed, pasted, dropped, over a selection or not) is
+// cut to what fits, and characters a file cannot hold are left out. The cut
+// joins the user's own edit in the undo history, so one undo takes back both.
+// Undo and redo only ever go back to texts the memo has held, so they are
+// left alone; so is a description loaded from a file, which is shown whole.
 void TMainWindow::LimitDescription() {
-    QPlainTextEdit* memo = ui->ConfigurationMemo;
-    const QString text = memo->toPlainText();
-    const qsizetype inserted = text.size() - descriptionLength_;
-    int excess = StoredLength(text) - static_cast<int>(radon::DescriptionCapacity);
-    if (loadingDescription_ || inserted <= 0 || excess <= 0) {
-        descriptionLength_ = text.size();
-        return;
+    QTextDocument* document = ui->ConfigurationMemo->document();
+    const QString text = document->toRawText();
+    const QString before = std::exchange(memoTextBefore_, text);
+    if (loadingDescription_ || document->availableRedoSteps() > 0) return;
+    // What the edit added: the text between the parts before and after it
+    // that did not change. The document's own change signal cannot say, as
+    // it reports a whole block for a paste.
+    const qsizetype shorter = std::min(text.size(), before.size());
+    qsizetype start = 0;
+    while (start < shorter && text.at(start) == before.at(start)) ++start;
+    qsizetype unchangedEnd = 0;
+    while (unchangedEnd < shorter - start &&
+           text.at(text.size() - 1 - unchangedEnd) == before.at(before.size() - 1 - unchangedEnd)) {
+        ++unchangedEnd;
     }
-    QTextCursor cursor = memo->textCursor();
-    const qsizetype end = cursor.position();
-    qsizetype start = end;
-    while (excess > 0 && start > 0 && end - start < inserted) {
-        --start;
-        excess -= StoredWidth(text, start);
-    }
-    // Never keep half of a surrogate pair.
+    // Never split a surrogate pair between kept and cut.
     if (start > 0 && start < text.size() && text.at(start).isLowSurrogate()) --start;
+    const qsizetype end = text.size() - unchangedEnd;
+    if (end <= start) return;
+
+    const std::string inserted = MemoText(text.mid(start, end - start));
+    const std::string kept =
+        radon::FitDescriptionInsertion(MemoText(text.left(start) + text.mid(end)), inserted);
+    if (kept == inserted) return;
+
+    QTextCursor cursor(document);
+    cursor.joinPreviousEditBlock();
     cursor.setPosition(static_cast<int>(start));
     cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();  // comes back here and records the new length
+    cursor.insertText(FromStd(kept));  // comes back here, and then fits
+    cursor.endEditBlock();
+    ui->ConfigurationMemo->setTextCursor(cursor);
 }

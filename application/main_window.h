@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <string>
 
 // The application's and the window's icon, compiled into the program.
 inline constexpr const char* MainIconResource = ":/MAINICON.xpm";
@@ -55,5 +57,9 @@ private:
     QFileDialog* SaveDialog = nullptr;
     char decimalSeparator_;
     bool loadingDescription_ = false;
-    qsizetype descriptionLength_ = 0;  // the memo's length after its last change
+    // What the last OPEN loaded, as stored and as the memo showed it.
+    std::optional<std::string> loadedDescription_;
+    QString loadedMemoText_;
+    // The memo's text after its last change, to see what an edit added.
+    QString memoTextBefore_;
 };

@@ -31,7 +31,9 @@ char32_t CodePointOfByte(std::uint8_t byte) {
     return byte;
 }
 
-std::optional<std::uint8_t> ByteOfCodePoint(char32_t codePoint) {
+}  // namespace
+
+std::optional<std::uint8_t> Windows1252ByteOf(char32_t codePoint) {
     if (codePoint < FirstHighControl || (codePoint >= FirstLatin1 && codePoint <= 0xFF)) {
         return static_cast<std::uint8_t>(codePoint);
     }
@@ -40,6 +42,8 @@ std::optional<std::uint8_t> ByteOfCodePoint(char32_t codePoint) {
     if (found == Windows1252HighControls.end()) return std::nullopt;
     return static_cast<std::uint8_t>(FirstHighControl + (found - Windows1252HighControls.begin()));
 }
+
+namespace {
 
 void AppendUtf8(std::string& out, char32_t codePoint) {
     const auto put = [&out](unsigned value) { out += static_cast<char>(value); };
@@ -60,10 +64,9 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
     }
 }
 
-// Decodes one UTF-8 sequence at `position` and advances past it. Malformed
-// input (a stray continuation byte, a truncated or overlong sequence, a
-// surrogate) yields nothing and advances one byte.
-std::optional<char32_t> NextCodePoint(std::string_view utf8, std::size_t& position) {
+}  // namespace
+
+std::optional<char32_t> Utf8CodePointAt(std::string_view utf8, std::size_t& position) {
     const auto lead = static_cast<unsigned char>(utf8[position++]);
     if (lead < 0x80) return lead;
     int continuationBytes = 0;
@@ -98,6 +101,8 @@ std::optional<char32_t> NextCodePoint(std::string_view utf8, std::size_t& positi
     return codePoint;
 }
 
+namespace {
+
 void PutNumber(ConfigurationBytes& bytes, std::size_t offset, double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     for (std::size_t i = 0; i < NumberSize; ++i) {
@@ -120,8 +125,8 @@ std::string Windows1252FromUtf8(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t position = 0;
     while (position < utf8.size()) {
-        const auto codePoint = NextCodePoint(utf8, position);
-        const auto byte = codePoint ? ByteOfCodePoint(*codePoint) : std::nullopt;
+        const auto codePoint = Utf8CodePointAt(utf8, position);
+        const auto byte = codePoint ? Windows1252ByteOf(*codePoint) : std::nullopt;
         out += byte ? static_cast<char>(*byte) : Unrepresentable;
     }
     return out;

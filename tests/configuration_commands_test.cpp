@@ -8,12 +8,14 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 
 #include "application/main_window.h"
 #include "configuration/configuration_file.h"
+#include "configuration/configuration_texts.h"
 #include "file_test_support.h"
 #include "gui_test_support.h"
 
@@ -347,6 +349,164 @@ TEST_F(ConfigurationCommandsTest, ALoadedDescriptionIsShownWhole) {
     radon::WriteConfigurationFile(file, {1, 2, 3, description});
     Open(file);
     EXPECT_EQ(Memo()->toPlainText().size(), 255);
+}
+
+// OPEN then SAVE with no edit in between writes the description back byte
+// for byte, whatever line breaks and spaces it holds.
+TEST_F(ConfigurationCommandsTest, AnUneditedDescriptionIsSavedAsItWasLoaded) {
+    std::string bareLineFeeds(200, 'z');
+    bareLineFeeds.append(55, '\n');
+    const struct {
+        const char* name;
+        std::string description;
+    } rows[] = {
+        {"200 letters and 55 bare line feeds", bareLineFeeds},
+        {"a bare carriage return", "erste\rzweite"},
+        {"no-break spaces", "5\u00A0ml\u00A0Wasser"},
+        {"CR LF line breaks", "Tolvex\r\nBubbler\r\n"},
+        {"the undefined code page bytes", "\u0081\u008D\u008F\u0090\u009D"},
+    };
+    for (const auto& row : rows) {
+        const fs::path loaded = folder / "loaded.wsa";
+        const fs::path saved = folder / "saved.wsa";
+        radon::WriteConfigurationFile(loaded, {100, 130, 1, row.description});
+        fs::remove(saved);
+        Open(loaded);
+        Save(saved);
+        EXPECT_EQ(ReadBytes(saved), ReadBytes(loaded)) << row.name;
+    }
+}
+
+// Once edited, the description is saved as the memo shows it: no-break
+// spaces stay no-break spaces, line breaks become CR LF.
+TEST_F(ConfigurationCommandsTest, AnEditedDescriptionKeepsEveryCharacterTheMemoShows) {
+    const fs::path file = folder / "edited.wsa";
+    radon::WriteConfigurationFile(file, {100, 130, 1, "5\u00A0ml\nBubbler"});
+    Open(file);
+    ShowAndActivate(window);
+    Memo()->setFocus();
+    Memo()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Memo(), "!");
+    Save(folder / "saved.wsa");
+    EXPECT_EQ(radon::ReadConfigurationFile(folder / "saved.wsa").Description,
+              "5\u00A0ml\r\nBubbler!");
+}
+
+// Collects Qt's warnings while it lives, to show that none came.
+class WarningCollector {
+public:
+    WarningCollector() { previous_ = qInstallMessageHandler(&Collect); }
+    ~WarningCollector() { qInstallMessageHandler(previous_); }
+    WarningCollector(const WarningCollector&) = delete;
+    WarningCollector& operator=(const WarningCollector&) = delete;
+    static QStringList& Warnings() {
+        static QStringList warnings;
+        return warnings;
+    }
+
+private:
+    static void Collect(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtDebugMsg && type != QtInfoMsg) Warnings() << message;
+    }
+    QtMessageHandler previous_;
+};
+
+int StoredLength(const QString& memoText) {
+    return static_cast<int>(radon::StoredDescriptionLength(memoText.toStdString()));
+}
+
+// Replacing a selection must not get past the limit: what the change added
+// is cut, not its net change in length.
+TEST_F(ConfigurationCommandsTest, TheLimitHoldsWhenASelectionIsReplaced) {
+    ShowAndActivate(window);
+    QPlainTextEdit* memo = Memo();
+    memo->setFocus();
+    const struct {
+        const char* name;
+        QString text;
+        int selectionStart, selectionLength;
+        std::function<void()> edit;
+        QString result;
+    } rows[] = {
+        {"Enter over one of 255 letters", QString(255, u'x'), 10, 1,
+         [memo] { QTest::keyClick(memo, Qt::Key_Return); }, QString(254, u'x')},
+        {"a letter over one of 255", QString(255, u'x'), 10, 1,
+         [memo] { QTest::keyClick(memo, Qt::Key_A); },
+         QString(10, u'x') + "a" + QString(244, u'x')},
+        {"ten line breaks pasted over ten letters", QString(255, u'x'), 0, 10,
+         [memo] {
+             QApplication::clipboard()->setText(QString(10, u'\n'));
+             memo->paste();
+         },
+         QString(5, u'\n') + QString(245, u'x')},
+    };
+    for (const auto& row : rows) {
+        memo->setPlainText(row.text);
+        QTextCursor cursor = memo->textCursor();
+        cursor.setPosition(row.selectionStart);
+        cursor.setPosition(row.selectionStart + row.selectionLength, QTextCursor::KeepAnchor);
+        memo->setTextCursor(cursor);
+        row.edit();
+        EXPECT_EQ(memo->toPlainText(), row.result) << row.name;
+        EXPECT_LE(StoredLength(memo->toPlainText()), 255) << row.name;
+    }
+}
+
+// A cut paste is one step in the undo history: undo takes the memo back to
+// exactly what it held before, redo to what it held after.
+TEST_F(ConfigurationCommandsTest, UndoAfterACutPasteRestoresTheTextBefore) {
+    ShowAndActivate(window);
+    QPlainTextEdit* memo = Memo();
+    memo->setFocus();
+    memo->setPlainText(QString(250, u'y'));
+    memo->moveCursor(QTextCursor::Start);
+    QApplication::clipboard()->setText("0123456789");
+    WarningCollector warnings;
+    WarningCollector::Warnings().clear();
+    memo->paste();
+    EXPECT_EQ(memo->toPlainText(), "01234" + QString(250, u'y'));
+    memo->undo();
+    EXPECT_EQ(memo->toPlainText(), QString(250, u'y'));
+    memo->redo();
+    EXPECT_EQ(memo->toPlainText(), "01234" + QString(250, u'y'));
+    memo->undo();
+    memo->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(memo, "abcdefgh");
+    EXPECT_EQ(memo->toPlainText(), "abcde" + QString(250, u'y'));
+    EXPECT_EQ(WarningCollector::Warnings(), QStringList{});
+}
+
+// Text dropped onto the memo obeys the same rule as typed or pasted text.
+TEST_F(ConfigurationCommandsTest, DroppedTextIsCutToo) {
+    ShowAndActivate(window);
+    QPlainTextEdit* memo = Memo();
+    memo->setPlainText(QString(250, u'y'));
+    QMimeData data;
+    data.setText(QString::fromUtf8("0123≈456789"));
+    const QPoint at = memo->cursorRect(QTextCursor(memo->document())).center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo->viewport(), &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo->viewport(), &drop);
+    EXPECT_EQ(memo->toPlainText(), "01234" + QString(250, u'y'));
+}
+
+// What the memo shows is what a configuration keeps, character by
+// character: those Windows-1252 cannot hold are refused where they come in.
+TEST_F(ConfigurationCommandsTest, CharactersAFileCannotHoldAreRefused) {
+    ShowAndActivate(window);
+    QPlainTextEdit* memo = Memo();
+    memo->setFocus();
+    memo->setPlainText("");
+    TypeText(memo, QString::fromUtf8("Brunnen Müller ≈ 5"));
+    QApplication::clipboard()->setText(QString::fromUtf8(" m³, Čapek\u2028€"));
+    memo->paste();
+    const QString shown = QString::fromUtf8("Brunnen Müller  5 m³, apek€");
+    EXPECT_EQ(memo->toPlainText(), shown);
+    Save(folder / "names.wsa");
+    EXPECT_EQ(radon::ReadConfigurationFile(folder / "names.wsa").Description, shown.toStdString());
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+#include "configuration/configuration_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "calculation/errors.h"
+
+namespace radon {
+namespace {
+
+std::string Repeated(std::string_view text, std::size_t count) {
+    std::string repeated;
+    for (std::size_t i = 0; i < count; ++i) repeated += text;
+    return repeated;
+}
+
+TEST(ConfigurationTexts, SaveReadsTheFieldsAsFullDoubles) {
+    const TConfigurationRecord record =
+        RecordFromTexts({"100.5", " 130 ", "0.987", "Brunnen Süd\nzweite Zeile\n"}, '.');
+    EXPECT_EQ(record, (TConfigurationRecord{100.5, 130, 0.987,
+                                            "Brunnen Süd\r\nzweite Zeile\r\n"}));
+    EXPECT_EQ(RecordFromTexts({"1,5", "2", "3", ""}, ',').WaterVolume, 1.5);
+}
+
+TEST(ConfigurationTexts, SaveStopsAtTheFirstFieldThatIsNoNumber) {
+    const struct {
+        ConfigurationTexts texts;
+        const char* message;
+    } rows[] = {
+        {{"abc", "x", "y", ""}, "'abc' ist kein gültiger Gleitkommawert"},
+        {{"1", "x", "y", ""}, "'x' ist kein gültiger Gleitkommawert"},
+        {{"1", "2", "1.5", ""}, nullptr},
+        {{"1", "2", "1,5", ""}, "'1,5' ist kein gültiger Gleitkommawert"},
+    };
+    for (const auto& row : rows) {
+        if (row.message == nullptr) {
+            EXPECT_NO_THROW(RecordFromTexts(row.texts, '.'));
+            continue;
+        }
+        try {
+            RecordFromTexts(row.texts, '.');
+            ADD_FAILURE() << row.message << ": nothing thrown";
+        } catch (const EConvertError& error) {
+            EXPECT_STREQ(error.what(), row.message);
+        }
+    }
+    EXPECT_THROW(RecordFromTexts({"1E400", "1", "1", ""}, '.'), EOverflow);
+}
+
+TEST(ConfigurationTexts, OpenWritesTheFieldPrecisions) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        TConfigurationRecord record;
+        char separator;
+        ConfigurationTexts texts;
+    } rows[] = {
+        {{100.5, 130, 0.987, "a\r\nb"}, '.', {"101", "130", "0.99", "a\nb"}},
+        {{100.5, 130, 0.987, ""}, ',', {"101", "130", "0,99", ""}},
+        {{1, 2, 1, ""}, '.', {"1", "2", "1.00", ""}},
+        {{infinity, -infinity, std::nan(""), ""}, '.', {"INF", "-INF", "NAN", ""}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(TextsFromRecord(row.record, row.separator), row.texts) << row.texts.WaterVolume;
+    }
+}
+
+TEST(ConfigurationTexts, LineBreaksBetweenMemoAndFile) {
+    const struct {
+        const char* description;  // as stored
+        const char* memo;         // as shown
+    } rows[] = {
+        {"", ""},
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"a\rb\nc", "a\nb\nc"},
+        {"\r\r\n\n", "\n\n\n"},
+        {"\xc2\xa0no-break", "\xc2\xa0no-break"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(MemoTextFromDescription(row.description), row.memo) << row.description;
+    }
+    EXPECT_EQ(DescriptionFromMemoText("a\nb\n"), "a\r\nb\r\n");
+    EXPECT_EQ(DescriptionFromMemoText("\n\n"), "\r\n\r\n");
+    EXPECT_EQ(DescriptionFromMemoText("Süd"), "Süd");
+}
+
+TEST(ConfigurationTexts, StoredLengthCountsALineBreakTwo) {
+    EXPECT_EQ(StoredDescriptionLength(""), 0U);
+    EXPECT_EQ(StoredDescriptionLength("abc"), 3U);
+    EXPECT_EQ(StoredDescriptionLength("a\nb"), 4U);
+    EXPECT_EQ(StoredDescriptionLength("Süd €"), 5U);
+    EXPECT_EQ(StoredDescriptionLength("\xff"), 1U);  // malformed: one "?"
+    // What a save stores is exactly that long.
+    const std::string memo = "Tolvex (internal volume 130 ml)\nBubbler 100 ml\n";
+    EXPECT_EQ(StoredDescriptionLength(memo), DescriptionFromMemoText(memo).size());
+}
+
+TEST(ConfigurationTexts, OnlyCharactersTheCodePageHoldsCanBeStored) {
+    for (const char32_t character : {U'a', U'\n', U'\t', U'\u00A0', U'\u00E4', U'\u00FF', U'\u20AC',
+                                     U'\u0160', U'\u2019', U'\u0081'}) {
+        EXPECT_TRUE(DescriptionCanHold(character)) << static_cast<unsigned>(character);
+    }
+    for (const char32_t character : {U'\u2248', U'\u010C', U'\u2028', U'\u2029', U'\u0100',
+                                     U'\U0001F600'}) {
+        EXPECT_FALSE(DescriptionCanHold(character)) << static_cast<unsigned>(character);
+    }
+}
+
+TEST(ConfigurationTexts, AnInsertionIsCutToWhatAFileKeeps) {
+    const struct {
+        const char* name;
+        std::string rest;
+        std::string inserted;
+        std::string kept;
+    } rows[] = {
+        {"fits", "abc", "def", "def"},
+        {"a paste cut at the limit", std::string(250, 'y'), "0123456789", "01234"},
+        {"typing at the limit", std::string(255, 'x'), "a", ""},
+        {"a line break takes two", std::string(254, 'y'), "\n", ""},
+        {"a line break fits in two", std::string(253, 'y'), "\nz", "\n"},
+        {"line breaks over a selection", std::string(245, 'y'), std::string(10, '\n'), "\n\n\n\n\n"},
+        {"two-byte characters count one", std::string(252, 'y'), "äöüßé", "äöü"},
+        {"characters the file cannot hold are left out", "Brunnen ", "≈ 5 m³, Čapek",
+         " 5 m³, apek"},
+        {"left out before the cut", std::string(253, 'y'), "≈≈ab≈c", "ab"},
+        {"a malformed byte is left out", "", "a\xff" "b", "ab"},
+        {"a memo already past the limit takes nothing", Repeated("z\n", 200), "a", ""},
+        {"an empty insertion", std::string(300, 'y'), "", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(FitDescriptionInsertion(row.rest, row.inserted), row.kept) << row.name;
+        if (StoredDescriptionLength(row.rest) <= DescriptionCapacity) {
+            EXPECT_LE(StoredDescriptionLength(row.rest + FitDescriptionInsertion(row.rest, row.inserted)),
+                      DescriptionCapacity)
+                << row.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace radon
