@@ -27,15 +27,21 @@ void ShowErrorReport(const QString& message) {
 }
 
 void RunCommand(const std::function<void()>& command) noexcept {
+    QString message;
     try {
-        try {
-            command();
-        } catch (const std::exception& error) {
-            // The program's own failures (radon::Exception) and, as a last
-            // net, any other (out of memory, a library fault): reported, never
-            // let through the event loop.
-            ShowErrorReport(QString::fromUtf8(error.what()));
-        }
+        command();
+        return;
+    } catch (const std::exception& error) {
+        // The program's own failures (radon::Exception) and, as a last net,
+        // any other (out of memory, a library fault).
+        message = QString::fromUtf8(error.what());
+    } catch (...) {
+        // Something that is no exception class at all still ended the
+        // command, and the user must hear of it.
+        message = QString::fromUtf8(UnknownErrorMessage);
+    }
+    try {
+        ShowErrorReport(message);
     } catch (...) {
         // Showing the report itself failed; there is nobody left to tell.
     }

@@ -2,12 +2,20 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <csignal>
 
 #include "application/application_title.h"
 #include "application/main_window.h"
 #include "calculation/extended.h"
 
 namespace radon {
+
+void PrepareProcess() {
+    SetFloatingPointModel();
+    // A file-size limit must end a save with its message, not end the
+    // program and the unsaved work in its window.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 void PrepareApplication() {
     SetApplicationTitle(ApplicationTitle(QApplication::applicationFilePath()));
@@ -17,7 +25,7 @@ void PrepareApplication() {
 }
 
 int RunProgram(int& argc, char* argv[], const std::function<void(QWidget&)>& shown) {
-    SetFloatingPointModel();
+    PrepareProcess();
     QApplication application(argc, argv);
     PrepareApplication();
 

@@ -1,6 +1,9 @@
 // The window-independent pieces of the program: its title, the error report's
 // full stop, and the rule that fits the form to the screen.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QLabel>
@@ -12,6 +15,9 @@
 #include "application/error_report.h"
 #include "application/form_scaling.h"
 #include "application/main_window.h"
+#include "application/startup.h"
+#include "configuration/configuration_file.h"
+#include "gui_test_support.h"
 
 namespace {
 
@@ -86,6 +92,42 @@ TEST(FormScaling, ScalesEdgesSoNeighboursKeepTheirSharedEdges) {
     const QRect right = radon::ScaleEdges(QRect(100, 20, 90, 24), 13, 16);
     EXPECT_EQ(left, QRect(8, 16, 73, 20));
     EXPECT_EQ(left.x() + left.width(), right.x());
+}
+
+TEST(ErrorReport, AThrownValueThatIsNoExceptionIsReportedToo) {
+    ModalAnswerer modals;
+    SeenMessageBox seen;
+    modals.ExpectMessageBox(seen, Qt::Key_Return);
+    radon::RunCommand([] { throw 42; });
+    EXPECT_TRUE(modals.AllAnswered());
+    EXPECT_EQ(seen.text, "Unbekannter Fehler.");
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.title, QGuiApplication::applicationDisplayName());
+}
+
+// Under a file-size limit a save fails with its message; the program lives
+// on. Without the start-up's signal setting the kernel would end it.
+TEST(Startup, AFileSizeLimitFailsASaveInsteadOfEndingTheProgram) {
+    char folder[] = "/tmp/radon-startup-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/limited.wsa";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        radon::PrepareProcess();
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        try {
+            radon::WriteConfigurationFile(file, {1, 2, 3, ""});
+        } catch (const radon::EInOutError& error) {
+            ::_exit(error.code());
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::rmdir(folder);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), radon::ShortWriteCode);
 }
 
 // A small form shaped like the real one: a window font and one control with a

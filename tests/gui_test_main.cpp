@@ -1,16 +1,15 @@
 // The entry point of every test program that needs widgets: Qt's offscreen
-// platform (no display needed), the program's own floating-point model,
+// platform (no display needed), the program's own process settings,
 // title and icon, then GoogleTest.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 #include "application/startup.h"
-#include "calculation/extended.h"
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    radon::SetFloatingPointModel();
+    radon::PrepareProcess();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     radon::PrepareApplication();

@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 #include "application/main_window.h"
-#include "calculation/extended.h"
+#include "application/startup.h"
 #include "gui_test_support.h"
 
 namespace {
@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LC_ALL", "de_DE.UTF-8");
     qputenv("LANG", "de_DE.UTF-8");
-    radon::SetFloatingPointModel();
+    radon::PrepareProcess();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
