@@ -2,11 +2,14 @@
 
 #include <QFontMetrics>
 #include <QWidget>
+#include <cmath>
 #include <cstdint>
 
 namespace radon {
 
 namespace {
+
+constexpr qreal PointsPerInch = 72;
 
 QFont WithPixelSize(QFont font, int pixelSize) {
     font.setPixelSize(pixelSize > 0 ? pixelSize : 1);
@@ -34,25 +37,46 @@ QRect ScaleEdges(const QRect& rect, int numerator, int denominator) {
 
 int TextHeight(const QFont& font) { return QFontMetrics(font).height(); }
 
-void ScaleForm(QWidget& form, int screenDpi, const std::function<int(const QFont&)>& textHeight) {
+void ScaleForm(QWidget& form, int screenDpi, const std::function<int(const QFont&)>& textHeight,
+               qreal devicePixelRatio) {
     const auto designHeight = [](const QWidget& widget) {
         return widget.property(DesignPixelHeightProperty).toInt();
     };
-    form.setFont(
-        WithPixelSize(form.font(), MulDiv(designHeight(form), screenDpi, DesignPixelsPerInch)));
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+    // Everything is worked out in device pixels, as the design's rule has it
+    // at the screen's real density, and only then turned into the logical
+    // pixels the toolkit lays out in.
+    const auto logical = [ratio](const QRect& device) {
+        const auto edge = [ratio](int value) { return static_cast<int>(std::lround(value / ratio)); };
+        const int left = edge(device.left());
+        const int top = edge(device.top());
+        return QRect(left, top, edge(device.x() + device.width()) - left,
+                     edge(device.y() + device.height()) - top);
+    };
+    const auto withDevicePixelSize = [ratio, &form](QFont font, int pixelSize) {
+        if (ratio == 1) return WithPixelSize(font, pixelSize);
+        // A logical pixel size may be fractional; only a point size can say so.
+        font.setPointSizeF(pixelSize / ratio * PointsPerInch / form.logicalDpiY());
+        return font;
+    };
 
-    const int m = textHeight(form.font());
+    const int windowFontPixels = MulDiv(designHeight(form), screenDpi, DesignPixelsPerInch);
+    const int m = textHeight(WithPixelSize(form.font(), windowFontPixels));
+    form.setFont(withDevicePixelSize(form.font(), windowFontPixels));
+
     const bool scaled = m != DesignTextHeight;
     for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (scaled) child->setGeometry(ScaleEdges(child->geometry(), m, DesignTextHeight));
+        const QRect device =
+            scaled ? ScaleEdges(child->geometry(), m, DesignTextHeight) : child->geometry();
+        child->setGeometry(logical(device));
         if (const int height = designHeight(*child); height > 0) {
-            child->setFont(WithPixelSize(child->font(), MulDiv(height, m, DesignTextHeight)));
+            child->setFont(withDevicePixelSize(child->font(), MulDiv(height, m, DesignTextHeight)));
         }
     }
-    if (scaled) {
-        form.resize(MulDiv(form.width(), m, DesignTextHeight),
-                    MulDiv(form.height(), m, DesignTextHeight));
-    }
+    const QSize client = scaled ? QSize(MulDiv(form.width(), m, DesignTextHeight),
+                                        MulDiv(form.height(), m, DesignTextHeight))
+                                : form.size();
+    form.resize(logical(QRect(QPoint(0, 0), client)).size());
 }
 
 }  // namespace radon

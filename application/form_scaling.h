@@ -27,15 +27,21 @@ QRect ScaleEdges(const QRect& rect, int numerator, int denominator);
 // description stores fonts in points only).
 inline constexpr const char* DesignPixelHeightProperty = "designPixelHeight";
 
-// Fits the window to the screen, in two steps:
+// Fits the window to the screen, in two steps, in device pixels:
 //   1. the window font's pixel height is its design height scaled by
-//      screenDpi / 120;
-//   2. M = textHeight(scaled window font); when M differs from 16, every
-//      child's edges, the client area and the font height of every child
-//      with a font of its own scale by M / 16.
+//      screenDpi / 120, screenDpi being the screen's physical density (the
+//      toolkit's logical DPI times its device pixel ratio);
+//   2. M = textHeight(window font at that pixel height); when M differs from
+//      16, every child's edges, the client area and the font height of every
+//      child with a font of its own scale by M / 16.
+// The device-pixel results are then divided by `devicePixelRatio`, edge by
+// edge and rounded, into the logical pixels widgets are placed in, so that
+// on a screen the toolkit scales (Qt 6 keeps X11's logical DPI at 96 and
+// scales by the ratio) the window has the design's size in device pixels.
 // Children without a font of their own follow the window font. At 120 pixels
-// per inch with M = 16 every position, size and height stays as designed.
-void ScaleForm(QWidget& form, int screenDpi, const std::function<int(const QFont&)>& textHeight);
+// per inch with M = 16 and a ratio of 1 everything stays as designed.
+void ScaleForm(QWidget& form, int screenDpi, const std::function<int(const QFont&)>& textHeight,
+               qreal devicePixelRatio = 1);
 
 // M for a font: the height of the text "0", ascent plus descent.
 int TextHeight(const QFont& font);

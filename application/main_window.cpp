@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "application/error_report.h"
@@ -84,7 +85,10 @@ TMainWindow::TMainWindow(QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QString::fromLatin1(MainIconResource)));
 
-    radon::ScaleForm(*this, logicalDpiY(), radon::TextHeight);
+    // The design's rule works on the screen's physical density.
+    const qreal ratio = devicePixelRatioF();
+    radon::ScaleForm(*this, static_cast<int>(std::lround(logicalDpiY() * ratio)), radon::TextHeight,
+                     ratio);
     // Labels are sized to their text, in whatever font the screen gave them.
     for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
     setFixedSize(size());

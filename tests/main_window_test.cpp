@@ -9,7 +9,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
 #include <functional>
+#include <utility>
 
 #include "application/form_scaling.h"
 #include "gui_test_support.h"
@@ -105,7 +107,10 @@ TEST_F(MainWindowTest, IsAFixedDialogFrameWithoutMinimiseOrMaximise) {
 
 // Every control where the design puts it, fitted to this screen by the
 // window font's text height M (labels are then sized to their text, so only
-// their top-left corner is fixed).
+// their top-left corner is fixed). The expectations are worked out here from
+// the design table in device pixels at the screen's physical density (the
+// toolkit's logical DPI times its device pixel ratio); ctest runs this test
+// again at the ratios of 120 and 144 DPI screens.
 TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemScaledToTheScreen) {
     const struct {
         const char* name;
@@ -138,24 +143,47 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemScaledToTheScreen) {
         {"WaterConcentrationEdit", {10, 463, 139, 24}},
         {"Label16", {158, 473, 30, 16}},
     };
-    const int m = radon::TextHeight(window.font());
-    EXPECT_EQ(window.font().pixelSize(), radon::MulDiv(14, window.logicalDpiY(), 120));
-    EXPECT_EQ(window.size(), radon::ScaleEdges(QRect(0, 0, 378, 507), m, 16).size());
+    const qreal ratio = window.devicePixelRatioF();
+    const double dpi = std::round(window.logicalDpiY() * ratio);
+    const auto roundHalfUp = [](double value) { return static_cast<int>(std::floor(value + 0.5)); };
+    // The window font: 14 design pixels at 120 DPI; M is its text height.
+    const int fontPixels = roundHalfUp(14 * dpi / 120);
+    QFont measured = window.font();
+    measured.setPixelSize(fontPixels);
+    const int m = QFontMetrics(measured).height();
+    const auto device = [&](int designPixels) { return roundHalfUp(designPixels * m / 16.0); };
+    // A widget's logical edge, on screen, lies within half a logical pixel
+    // of the design's device-pixel edge.
+    const auto expectNear = [&](int logicalEdge, int designEdge, const char* name, const char* what) {
+        EXPECT_LE(std::abs(logicalEdge * ratio - device(designEdge)), ratio / 2 + 1e-9)
+            << name << " " << what << ": " << logicalEdge << " logical, design " << designEdge
+            << " -> " << device(designEdge) << " device pixels at ratio " << ratio;
+    };
+    const auto devicePixelSize = [&](const QFont& font) {
+        return font.pixelSize() > 0 ? font.pixelSize() * ratio
+                                    : font.pointSizeF() * window.logicalDpiY() / 72 * ratio;
+    };
+
+    EXPECT_NEAR(devicePixelSize(window.font()), fontPixels, 1e-6);
+    expectNear(window.width(), 378, "window", "width");
+    expectNear(window.height(), 507, "window", "height");
     for (const auto& row : rows) {
-        const QRect expected = radon::ScaleEdges(row.design, m, 16);
         QWidget* control = Find<QWidget>(window, row.name);
-        if (qobject_cast<QLabel*>(control) != nullptr) {
-            EXPECT_EQ(control->pos(), expected.topLeft()) << row.name;
-        } else {
-            EXPECT_EQ(control->geometry(), expected) << row.name;
-        }
+        const QRect at = control->geometry();
+        expectNear(at.left(), row.design.left(), row.name, "left");
+        expectNear(at.top(), row.design.top(), row.name, "top");
+        if (qobject_cast<QLabel*>(control) != nullptr) continue;
+        expectNear(at.x() + at.width(), row.design.x() + row.design.width(), row.name, "right");
+        expectNear(at.y() + at.height(), row.design.y() + row.design.height(), row.name, "bottom");
     }
     // The two headings and the two result fields have fonts of their own.
-    EXPECT_EQ(Find<QLabel>(window, "Label4")->font().pixelSize(), radon::MulDiv(17, m, 16));
-    EXPECT_EQ(Find<QLabel>(window, "Label5")->font().pixelSize(), radon::MulDiv(17, m, 16));
-    EXPECT_EQ(Edit(window, "ConversionFactorEdit")->font().pixelSize(), radon::MulDiv(13, m, 16));
-    EXPECT_EQ(Edit(window, "WaterConcentrationEdit")->font().pixelSize(), radon::MulDiv(13, m, 16));
-    EXPECT_EQ(Edit(window, "WaterVolumeEdit")->font().pixelSize(), window.font().pixelSize());
+    for (const auto& [name, height] : {std::pair{"Label4", 17}, std::pair{"Label5", 17},
+                                       std::pair{"ConversionFactorEdit", 13},
+                                       std::pair{"WaterConcentrationEdit", 13}}) {
+        EXPECT_NEAR(devicePixelSize(Find<QWidget>(window, name)->font()), device(height), 1e-6)
+            << name;
+    }
+    EXPECT_EQ(Edit(window, "WaterVolumeEdit")->font(), window.font());
 }
 
 TEST_F(MainWindowTest, ResultFieldsAreReadOnlySilverBoldAndFocusable) {
