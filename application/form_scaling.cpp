@@ -47,7 +47,9 @@ void ScaleForm(QWidget& form, int screenDpi, const std::function<int(const QFont
     // at the screen's real density, and only then turned into the logical
     // pixels the toolkit lays out in.
     const auto logical = [ratio](const QRect& device) {
-        const auto edge = [ratio](int value) { return static_cast<int>(std::lround(value / ratio)); };
+        const auto edge = [ratio](int value) {
+            return static_cast<int>(std::lround(value / ratio));
+        };
         const int left = edge(device.left());
         const int top = edge(device.top());
         return QRect(left, top, edge(device.x() + device.width()) - left,

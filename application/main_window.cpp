@@ -190,10 +190,11 @@ void TMainWindow::SaveConfiguration() {
         if (question.exec() != QMessageBox::Yes) return;
     }
 
-    radon::TConfigurationRecord record = radon::RecordFromTexts(
-        {ToStd(ui->WaterVolumeEdit->text()), ToStd(ui->AirVolumeEdit->text()),
-         ToStd(ui->CorrectionEdit->text()), {}},
-        decimalSeparator_);
+    radon::TConfigurationRecord record = radon::RecordFromTexts({ToStd(ui->WaterVolumeEdit->text()),
+                                                                 ToStd(ui->AirVolumeEdit->text()),
+                                                                 ToStd(ui->CorrectionEdit->text()),
+                                                                 {}},
+                                                                decimalSeparator_);
     record.Description = DescriptionText();
     radon::WriteConfigurationFile(path, record);
 }

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
-#include <optional>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -84,7 +84,8 @@ FileDescriptor OpenFile(const fs::path& path, int flags) {
 
 // Writes the record with one write, as one block: a write that stores fewer
 // bytes (a full disk, a file-size limit) fails with ShortWriteCode.
-void WriteRecord(const FileDescriptor& file, const ConfigurationBytes& bytes, const fs::path& path) {
+void WriteRecord(const FileDescriptor& file, const ConfigurationBytes& bytes,
+                 const fs::path& path) {
     ssize_t written = -1;
     do {
         written = ::write(file.get(), bytes.data(), bytes.size());
@@ -239,10 +240,10 @@ std::optional<TemporaryFile> CreateTemporaryFile(int folder, const std::string& 
     const std::string stem = "." + CutName(targetName, TemporaryNameRoom) + ".";
     for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
         std::string name = stem + RandomSuffix();
-        FileDescriptor file = OpenAt(folder, name.c_str(),
-                                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, NewFileMode);
-        if (file.valid()) return std::optional<TemporaryFile>(std::in_place, folder, name,
-                                                              std::move(file));
+        FileDescriptor file =
+            OpenAt(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, NewFileMode);
+        if (file.valid())
+            return std::optional<TemporaryFile>(std::in_place, folder, name, std::move(file));
         if (errno != EEXIST) return std::nullopt;
     }
     errno = EEXIST;

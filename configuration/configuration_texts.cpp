@@ -30,11 +30,11 @@ TConfigurationRecord RecordFromTexts(const ConfigurationTexts& texts, char decim
 }
 
 ConfigurationTexts TextsFromRecord(const TConfigurationRecord& record, char decimalSeparator) {
-    return {NumberToText(record.WaterVolume, VolumePrecision, VolumeDecimals, decimalSeparator),
-            NumberToText(record.AirVolume, VolumePrecision, VolumeDecimals, decimalSeparator),
-            NumberToText(record.Correction, CorrectionPrecision, CorrectionDecimals,
-                         decimalSeparator),
-            MemoTextFromDescription(record.Description)};
+    return {
+        NumberToText(record.WaterVolume, VolumePrecision, VolumeDecimals, decimalSeparator),
+        NumberToText(record.AirVolume, VolumePrecision, VolumeDecimals, decimalSeparator),
+        NumberToText(record.Correction, CorrectionPrecision, CorrectionDecimals, decimalSeparator),
+        MemoTextFromDescription(record.Description)};
 }
 
 std::string DescriptionFromMemoText(std::string_view memoText) {
@@ -71,9 +71,7 @@ std::size_t StoredDescriptionLength(std::string_view memoText) {
     return length;
 }
 
-bool DescriptionCanHold(char32_t character) {
-    return Windows1252ByteOf(character).has_value();
-}
+bool DescriptionCanHold(char32_t character) { return Windows1252ByteOf(character).has_value(); }
 
 std::string FitDescriptionInsertion(std::string_view rest, std::string_view inserted) {
     const std::size_t restLength = StoredDescriptionLength(rest);

@@ -1,7 +1,7 @@
 #include "configuration/configuration_file.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -106,8 +106,8 @@ TEST(InOutErrorCode, MapsSystemErrorNumbers) {
 // Every error number a system can give either names its own condition or
 // shows "E/A-Fehler" with a number: never the text of another condition.
 TEST(InOutErrorCode, NoOtherErrorShowsTheTextOfANamedCondition) {
-    const std::set<int> named = {ENOENT, EMFILE, ENFILE, EACCES, EPERM, EROFS,
-                                 ENOSPC, EDQUOT, EFBIG};
+    const std::set<int> named = {ENOENT, EMFILE, ENFILE, EACCES, EPERM,
+                                 EROFS,  ENOSPC, EDQUOT, EFBIG};
     for (int errorNumber = 1; errorNumber < 200; ++errorNumber) {
         if (named.count(errorNumber) != 0) continue;
         EXPECT_EQ(InOutErrorMessage(InOutErrorCode(errorNumber, "x")).rfind("E/A-Fehler ", 0), 0U)
@@ -315,10 +315,9 @@ constexpr int ChildCannotMount = 242;
 bool FileIsRecord(const fs::path& path, const TConfigurationRecord& record) {
     const ConfigurationBytes expected = EncodeConfigurationRecord(record);
     const auto bytes = ReadBytes(path);
-    return bytes.size() == expected.size() && std::equal(bytes.begin(), bytes.end(), expected.begin(),
-                                                          [](char a, std::uint8_t b) {
-                                                              return static_cast<std::uint8_t>(a) == b;
-                                                          });
+    return bytes.size() == expected.size() &&
+           std::equal(bytes.begin(), bytes.end(), expected.begin(),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
 std::string Repeated(const std::string& text, int count) {
@@ -412,8 +411,7 @@ TEST(ConfigurationFile, OtherUsersWritableFileInAStickyFolderIsSaved) {
     ASSERT_EQ(::chown(file.c_str(), 1000, 1000), 0);
     fs::permissions(file, fs::perms(0666));
 
-    EXPECT_EQ(RunInChild([&] { WriteConfigurationFile(file, OtherRecord); }, true),
-              ChildSucceeded);
+    EXPECT_EQ(RunInChild([&] { WriteConfigurationFile(file, OtherRecord); }, true), ChildSucceeded);
     EXPECT_TRUE(FileIsRecord(file, OtherRecord));
     struct stat status {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
@@ -496,12 +494,11 @@ TEST(ConfigurationFile, NewFileFollowsTheFoldersDefaultAccessControlList) {
     TemporaryFolder folder;
     const fs::path shared = folder / "team";
     fs::create_directory(shared);
-    const struct {
-        std::uint16_t tag, permissions;
-    } entries[] = {{0x01, 6}, {0x04, 6}, {0x20, 0}};
+    const struct { std::uint16_t tag, permissions; } entries[] = {{0x01, 6}, {0x04, 6}, {0x20, 0}};
     std::vector<char> acl = {2, 0, 0, 0};
     for (const auto& entry : entries) {
-        for (const std::uint32_t value : {std::uint32_t{entry.tag}, std::uint32_t{entry.permissions}}) {
+        for (const std::uint32_t value :
+             {std::uint32_t{entry.tag}, std::uint32_t{entry.permissions}}) {
             acl.push_back(static_cast<char>(value));
             acl.push_back(static_cast<char>(value >> 8));
         }

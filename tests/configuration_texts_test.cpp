@@ -20,8 +20,7 @@ std::string Repeated(std::string_view text, std::size_t count) {
 TEST(ConfigurationTexts, SaveReadsTheFieldsAsFullDoubles) {
     const TConfigurationRecord record =
         RecordFromTexts({"100.5", " 130 ", "0.987", "Brunnen Süd\nzweite Zeile\n"}, '.');
-    EXPECT_EQ(record, (TConfigurationRecord{100.5, 130, 0.987,
-                                            "Brunnen Süd\r\nzweite Zeile\r\n"}));
+    EXPECT_EQ(record, (TConfigurationRecord{100.5, 130, 0.987, "Brunnen Süd\r\nzweite Zeile\r\n"}));
     EXPECT_EQ(RecordFromTexts({"1,5", "2", "3", ""}, ',').WaterVolume, 1.5);
 }
 
@@ -102,8 +101,8 @@ TEST(ConfigurationTexts, OnlyCharactersTheCodePageHoldsCanBeStored) {
                                      U'\u0160', U'\u2019', U'\u0081'}) {
         EXPECT_TRUE(DescriptionCanHold(character)) << static_cast<unsigned>(character);
     }
-    for (const char32_t character : {U'\u2248', U'\u010C', U'\u2028', U'\u2029', U'\u0100',
-                                     U'\U0001F600'}) {
+    for (const char32_t character :
+         {U'\u2248', U'\u010C', U'\u2028', U'\u2029', U'\u0100', U'\U0001F600'}) {
         EXPECT_FALSE(DescriptionCanHold(character)) << static_cast<unsigned>(character);
     }
 }
@@ -120,20 +119,25 @@ TEST(ConfigurationTexts, AnInsertionIsCutToWhatAFileKeeps) {
         {"typing at the limit", std::string(255, 'x'), "a", ""},
         {"a line break takes two", std::string(254, 'y'), "\n", ""},
         {"a line break fits in two", std::string(253, 'y'), "\nz", "\n"},
-        {"line breaks over a selection", std::string(245, 'y'), std::string(10, '\n'), "\n\n\n\n\n"},
+        {"line breaks over a selection", std::string(245, 'y'), std::string(10, '\n'),
+         "\n\n\n\n\n"},
         {"two-byte characters count one", std::string(252, 'y'), "äöüßé", "äöü"},
         {"characters the file cannot hold are left out", "Brunnen ", "≈ 5 m³, Čapek",
          " 5 m³, apek"},
         {"left out before the cut", std::string(253, 'y'), "≈≈ab≈c", "ab"},
-        {"a malformed byte is left out", "", "a\xff" "b", "ab"},
+        {"a malformed byte is left out", "",
+         "a\xff"
+         "b",
+         "ab"},
         {"a memo already past the limit takes nothing", Repeated("z\n", 200), "a", ""},
         {"an empty insertion", std::string(300, 'y'), "", ""},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(FitDescriptionInsertion(row.rest, row.inserted), row.kept) << row.name;
         if (StoredDescriptionLength(row.rest) <= DescriptionCapacity) {
-            EXPECT_LE(StoredDescriptionLength(row.rest + FitDescriptionInsertion(row.rest, row.inserted)),
-                      DescriptionCapacity)
+            EXPECT_LE(
+                StoredDescriptionLength(row.rest + FitDescriptionInsertion(row.rest, row.inserted)),
+                DescriptionCapacity)
                 << row.name;
         }
     }

@@ -154,7 +154,8 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemScaledToTheScreen) {
     const auto device = [&](int designPixels) { return roundHalfUp(designPixels * m / 16.0); };
     // A widget's logical edge, on screen, lies within half a logical pixel
     // of the design's device-pixel edge.
-    const auto expectNear = [&](int logicalEdge, int designEdge, const char* name, const char* what) {
+    const auto expectNear = [&](int logicalEdge, int designEdge, const char* name,
+                                const char* what) {
         EXPECT_LE(std::abs(logicalEdge * ratio - device(designEdge)), ratio / 2 + 1e-9)
             << name << " " << what << ": " << logicalEdge << " logical, design " << designEdge
             << " -> " << device(designEdge) << " device pixels at ratio " << ratio;
@@ -177,9 +178,9 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemScaledToTheScreen) {
         expectNear(at.y() + at.height(), row.design.y() + row.design.height(), row.name, "bottom");
     }
     // The two headings and the two result fields have fonts of their own.
-    for (const auto& [name, height] : {std::pair{"Label4", 17}, std::pair{"Label5", 17},
-                                       std::pair{"ConversionFactorEdit", 13},
-                                       std::pair{"WaterConcentrationEdit", 13}}) {
+    for (const auto& [name, height] :
+         {std::pair{"Label4", 17}, std::pair{"Label5", 17}, std::pair{"ConversionFactorEdit", 13},
+          std::pair{"WaterConcentrationEdit", 13}}) {
         EXPECT_NEAR(devicePixelSize(Find<QWidget>(window, name)->font()), device(height), 1e-6)
             << name;
     }
