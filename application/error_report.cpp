@@ -13,20 +13,21 @@ QString WithFullStop(const QString& message) {
     return message;
 }
 
-void ShowErrorReport(const QString& message) {
+void ShowErrorReport(const QString& message, QWidget* owner) {
     // Where the user was, to go back there afterwards: not every window
     // system hands the activation back to the owner of a closed box.
-    const QPointer<QWidget> activeWindow = QApplication::activeWindow();
+    const QPointer<QWidget> window =
+        owner != nullptr ? owner->window() : QApplication::activeWindow();
     const QPointer<QWidget> focused = QApplication::focusWidget();
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
-                    WithFullStop(message), QMessageBox::Ok, activeWindow);
+                    WithFullStop(message), QMessageBox::Ok, window);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
-    if (activeWindow) activeWindow->activateWindow();
+    if (window) window->activateWindow();
     if (focused) focused->setFocus(Qt::OtherFocusReason);
 }
 
-void RunCommand(const std::function<void()>& command) noexcept {
+void RunCommand(QWidget* owner, const std::function<void()>& command) noexcept {
     QString message;
     try {
         command();
@@ -41,7 +42,7 @@ void RunCommand(const std::function<void()>& command) noexcept {
         message = QString::fromUtf8(UnknownErrorMessage);
     }
     try {
-        ShowErrorReport(message);
+        ShowErrorReport(message, owner);
     } catch (...) {
         // Showing the report itself failed; there is nobody left to tell.
     }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace radon {
 
 // The text the error report shows for a message: a "." is appended when the
@@ -14,9 +16,12 @@ QString WithFullStop(const QString& message);
 
 // Shows a message in a modal box: the critical icon, one OK button, the
 // application's display name as caption, every other window of the program
-// disabled until it is dismissed. Returns when the user has dismissed it; the
-// keyboard focus goes back to where it was.
-void ShowErrorReport(const QString& message);
+// disabled until it is dismissed. The box belongs to `owner`'s window (so it
+// appears over it, even when no window is active, as after a file dialog),
+// or to the active window when there is no owner. Returns when the user has
+// dismissed it; that window is activated again and the keyboard focus goes
+// back to where it was.
+void ShowErrorReport(const QString& message, QWidget* owner = nullptr);
 
 // The report's text for a failure that carries no message of its own.
 inline constexpr const char* UnknownErrorMessage = "Unbekannter Fehler";
@@ -25,6 +30,7 @@ inline constexpr const char* UnknownErrorMessage = "Unbekannter Fehler";
 // frames: whatever the command throws ends it and goes to the error report
 // (a thrown value that is no std::exception as UnknownErrorMessage), and the
 // window keeps the state the command left.
-void RunCommand(const std::function<void()>& command) noexcept;
+// Its report belongs to `owner`'s window.
+void RunCommand(QWidget* owner, const std::function<void()>& command) noexcept;
 
 }  // namespace radon

@@ -1,12 +1,16 @@
 #include "application/main_window.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
@@ -29,6 +33,9 @@ constexpr QPoint WindowPosition(376, 146);
 
 const QString ConfigurationFilter = QStringLiteral("Configuration files (*.wsa)");
 const QString ConfigurationSuffix = QStringLiteral("wsa");
+// The dynamic property in which a result field keeps the text CALCULATE
+// wrote into it.
+constexpr const char* ResultTextProperty = "resultText";
 // The dynamic property in which each file dialog keeps the name chosen last.
 constexpr const char* FileNameProperty = "FileName";
 
@@ -94,12 +101,8 @@ TMainWindow::TMainWindow(QWidget* parent)
     setFixedSize(size());
     move(WindowPosition);
 
-    connect(ui->CalculateButton, &QToolButton::clicked, this,
-            [this] { radon::RunCommand([this] { Calculate(); }); });
-    connect(ui->SaveButton, &QToolButton::clicked, this,
-            [this] { radon::RunCommand([this] { SaveConfiguration(); }); });
-    connect(ui->OpenButton, &QToolButton::clicked, this,
-            [this] { radon::RunCommand([this] { OpenConfiguration(); }); });
+    ConnectCommands();
+    GuardResults();
     connect(ui->ConfigurationMemo, &QPlainTextEdit::textChanged, this,
             &TMainWindow::LimitDescription);
     memoTextBefore_ = ui->ConfigurationMemo->document()->toRawText();
@@ -108,6 +111,64 @@ TMainWindow::TMainWindow(QWidget* parent)
 }
 
 TMainWindow::~TMainWindow() = default;
+
+// Each command starts from the event loop, never inside the click, key or
+// accessible action that asked for it: those return at once, and a screen
+// reader pressing a button is not held until the box or dialog the command
+// opens is closed. The buttons take no focus and the Tab order leaves them
+// out, so keys of their own reach them: Enter in any single-line field,
+// Ctrl+S and Ctrl+O.
+void TMainWindow::ConnectCommands() {
+    const struct {
+        QToolButton* button;
+        void (TMainWindow::*command)();
+        QKeySequence key;  // none: Enter in a field
+    } commands[] = {
+        {ui->CalculateButton, &TMainWindow::Calculate, {}},
+        {ui->SaveButton, &TMainWindow::SaveConfiguration, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {ui->OpenButton, &TMainWindow::OpenConfiguration, QKeySequence(Qt::CTRL | Qt::Key_O)},
+    };
+    for (const auto& [button, command, key] : commands) {
+        const auto post = [this, command = command] { PostCommand(command); };
+        connect(button, &QToolButton::clicked, this, post);
+        QString keyName = key.toString(QKeySequence::NativeText);
+        if (key.isEmpty()) {
+            keyName = QStringLiteral("Enter");
+            // Return and keypad Enter alike.
+            for (QLineEdit* field : findChildren<QLineEdit*>()) {
+                connect(field, &QLineEdit::returnPressed, this, post);
+            }
+        } else {
+            connect(new QShortcut(key, this), &QShortcut::activated, this, post);
+        }
+        button->setToolTip(button->text() + QStringLiteral(" (") + keyName + u')');
+    }
+}
+
+// The result fields are read-only to typing, but assistive technology can
+// still set a line edit's text through its accessible interface, whatever
+// its read-only flag says. A result shows what CALCULATE wrote and nothing
+// else: any other change is put back at once.
+void TMainWindow::GuardResults() {
+    for (QLineEdit* result : {ui->ConversionFactorEdit, ui->WaterConcentrationEdit}) {
+        result->setProperty(ResultTextProperty, result->text());
+        connect(result, &QLineEdit::textChanged, this, [result](const QString& text) {
+            const QString shown = result->property(ResultTextProperty).toString();
+            if (text != shown) result->setText(shown);
+        });
+    }
+}
+
+void TMainWindow::ShowResult(QLineEdit& result, const QString& text) {
+    result.setProperty(ResultTextProperty, text);
+    result.setText(text);
+}
+
+void TMainWindow::PostCommand(void (TMainWindow::*command)()) {
+    QMetaObject::invokeMethod(
+        this, [this, command] { radon::RunCommand(this, [this, command] { (this->*command)(); }); },
+        Qt::QueuedConnection);
+}
 
 void TMainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange) {
@@ -124,8 +185,8 @@ void TMainWindow::Calculate() {
         ToStd(ui->WaterConcentrationEdit->text())};
     // A result the calculation wrote before it failed stays on screen.
     const auto showResults = [&] {
-        ui->ConversionFactorEdit->setText(FromStd(texts.conversionFactor));
-        ui->WaterConcentrationEdit->setText(FromStd(texts.waterConcentration));
+        ShowResult(*ui->ConversionFactorEdit, FromStd(texts.conversionFactor));
+        ShowResult(*ui->WaterConcentrationEdit, FromStd(texts.waterConcentration));
     };
     try {
         radon::Calculate(texts, decimalSeparator_);
@@ -157,7 +218,16 @@ QString TMainWindow::ChooseFile(QFileDialog& dialog) {
     const QFileInfo last(dialog.property(FileNameProperty).toString());
     if (!last.filePath().isEmpty()) dialog.setDirectory(last.absolutePath());
     dialog.selectFile(last.fileName());
-    if (dialog.exec() != QDialog::Accepted) return {};
+    const int answer = dialog.exec();
+    // The name field's completer can leave its list open over the window
+    // once the dialog is gone; nothing of a dialog outlives it.
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+        if (completer->popup() != nullptr) completer->popup()->hide();
+    }
+    // Not every window system hands the activation back to the window once
+    // the dialog has gone; the keys must reach it again at once.
+    activateWindow();
+    if (answer != QDialog::Accepted) return {};
     QString chosen = dialog.selectedFiles().value(0);
     dialog.setProperty(FileNameProperty, chosen);
     return chosen;

@@ -9,6 +9,8 @@
 // The application's and the window's icon, compiled into the program.
 inline constexpr const char* MainIconResource = ":/MAINICON.xpm";
 
+class QLineEdit;
+
 namespace Ui {
 class TMainWindow;
 }
@@ -47,6 +49,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void ConnectCommands();
+    void PostCommand(void (TMainWindow::*command)());
+    void GuardResults();
+    static void ShowResult(QLineEdit& result, const QString& text);
     void LimitDescription();
     QFileDialog& FileDialog(QFileDialog*& dialog, const char* name);
     QString ChooseFile(QFileDialog& dialog);

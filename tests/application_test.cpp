@@ -98,7 +98,7 @@ TEST(ErrorReport, AThrownValueThatIsNoExceptionIsReportedToo) {
     ModalAnswerer modals;
     SeenMessageBox seen;
     modals.ExpectMessageBox(seen, Qt::Key_Return);
-    radon::RunCommand([] { throw 42; });
+    radon::RunCommand(nullptr, [] { throw 42; });
     EXPECT_TRUE(modals.AllAnswered());
     EXPECT_EQ(seen.text, "Unbekannter Fehler.");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);

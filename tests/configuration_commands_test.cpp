@@ -2,14 +2,18 @@
 // from a timer, every file in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -59,8 +63,7 @@ protected:
     }
     QPlainTextEdit* Memo() { return window.findChild<QPlainTextEdit*>("ConfigurationMemo"); }
     void Click(const char* name) {
-        QTest::mouseClick(window.findChild<QToolButton*>(QString::fromLatin1(name)),
-                          Qt::LeftButton);
+        ClickCommand(window.findChild<QToolButton*>(QString::fromLatin1(name)));
     }
 
     // The next modal is a file dialog: record it, then choose `path` (an
@@ -273,6 +276,7 @@ TEST_F(ConfigurationCommandsTest, ANameThatExistsButDoesNotOpenIsReportedWithout
     ASSERT_TRUE(modals.AllAnswered());
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.text, "E/A-Fehler 21.");
+    EXPECT_EQ(seen.owner, &window);
     EXPECT_TRUE(fs::is_directory(folder / "folder.wsa"));
 }
 
@@ -291,7 +295,9 @@ TEST_F(ConfigurationCommandsTest, OpenReportsWhyAFileDidNotLoadAndChangesNothing
         {"a folder that does not exist", folder / "missing" / "x.wsa", "Ungültiger Dateiname."},
         {"a directory", folder / "folder.wsa", "E/A-Fehler 21."},
     };
-    Edit("ConversionFactorEdit")->setText("1.541");
+    Edit("WaterTemperatureEdit")->setText("0");
+    Click("CalculateButton");
+    ASSERT_EQ(Edit("ConversionFactorEdit")->text(), "1.825");
     const QStringList before = Snapshot();
     for (const auto& failure : failures) {
         SeenMessageBox seen;
@@ -301,6 +307,8 @@ TEST_F(ConfigurationCommandsTest, OpenReportsWhyAFileDidNotLoadAndChangesNothing
         ASSERT_TRUE(modals.AllAnswered()) << failure.name;
         EXPECT_EQ(seen.text, failure.message) << failure.name;
         EXPECT_EQ(seen.icon, QMessageBox::Critical) << failure.name;
+        // Over the window, though no window is active once the dialog is gone.
+        EXPECT_EQ(seen.owner, &window) << failure.name;
         EXPECT_EQ(Snapshot(), before) << failure.name;
     }
 }
@@ -507,6 +515,46 @@ TEST_F(ConfigurationCommandsTest, CharactersAFileCannotHoldAreRefused) {
     EXPECT_EQ(memo->toPlainText(), shown);
     Save(folder / "names.wsa");
     EXPECT_EQ(radon::ReadConfigurationFile(folder / "names.wsa").Description, shown.toStdString());
+}
+
+// A name typed into the dialog opens its completer's list; once the dialog
+// has closed nothing of it may stay over the window.
+TEST_F(ConfigurationCommandsTest, NoFileNameListStaysOverTheWindow) {
+    ShowAndActivate(window);
+    const fs::path file = folder / "brunnen.wsa";
+    radon::WriteConfigurationFile(file, {100, 130, 1, ""});
+    QPointer<QWidget> list;
+    modals.Expect([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        auto* completer = dialog->findChild<QCompleter*>();
+        ASSERT_NE(completer, nullptr);
+        auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit");
+        nameField->setText(Q(file));
+        completer->popup()->show();  // as typing the name shows it
+        list = completer->popup();
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    });
+    Click("OpenButton");
+    ASSERT_TRUE(modals.AllAnswered());
+    EXPECT_EQ(Edit("WaterVolumeEdit")->text(), "100");
+    ASSERT_FALSE(list.isNull());
+    EXPECT_FALSE(list->isVisible());
+}
+
+// A screen reader presses a button through its accessible action: the call
+// returns before the command opens its dialog, which then appears from the
+// event loop.
+TEST_F(ConfigurationCommandsTest, AccessiblePressReturnsBeforeTheDialogOpens) {
+    for (const char* name : {"SaveButton", "OpenButton"}) {
+        ExpectFileDialog(QString());
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(
+            window.findChild<QToolButton*>(QString::fromLatin1(name)));
+        ASSERT_NE(button, nullptr);
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_FALSE(modals.AllAnswered()) << name << ": the dialog ran inside the action";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return modals.AllAnswered(); }, 5000)) << name;
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ SeenMessageBox Record(QWidget* modal) {
     seen.text = box->text();
     seen.icon = box->icon();
     seen.buttons = box->standardButtons();
+    seen.owner = box->parentWidget() != nullptr ? box->parentWidget()->window() : nullptr;
     if (box->defaultButton() != nullptr)
         seen.defaultButton = box->standardButton(box->defaultButton());
     return seen;
@@ -96,6 +97,14 @@ void ModalAnswerer::Poll() {
     lastModal_ = modal->isVisible() ? modal : nullptr;
     lastAnswered_.start();
 }
+
+void ClickCommand(QAbstractButton* button) {
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    RunPostedCommands();
+}
+
+void RunPostedCommands() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
 
 void ShowAndActivate(QWidget& window) {
     window.show();

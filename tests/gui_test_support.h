@@ -20,6 +20,7 @@ struct SeenMessageBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QWidget* owner = nullptr;  // the window the box belongs to
 };
 
 // Answers the modal windows a test expects, in order, from a timer running
@@ -53,6 +54,12 @@ private:
     QPointer<QWidget> lastModal_;
     QElapsedTimer lastAnswered_;
 };
+
+// Clicks a command button as a user would and lets the command run: the
+// window starts each command from the event loop, after the click returns.
+void ClickCommand(QAbstractButton* button);
+// Runs the commands a click, a key or an accessible action has posted.
+void RunPostedCommands();
 
 // Shows the window and waits until it is active, so that focus and key
 // presses behave as on a desktop.

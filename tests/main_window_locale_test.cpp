@@ -24,7 +24,7 @@ TEST(GermanLocale, NumbersUseTheDecimalComma) {
     ASSERT_EQ(window.decimalSeparator(), ',');
     Edit(window, "WaterTemperatureEdit")->setText("0");
     Edit(window, "AirConcentrationEdit")->setText("2000,5");
-    QTest::mouseClick(window.findChild<QToolButton*>("CalculateButton"), Qt::LeftButton);
+    ClickCommand(window.findChild<QToolButton*>("CalculateButton"));
     EXPECT_EQ(Edit(window, "ConversionFactorEdit")->text(), "1,825");
     EXPECT_EQ(Edit(window, "WaterConcentrationEdit")->text(), "3,651");
 
@@ -32,7 +32,7 @@ TEST(GermanLocale, NumbersUseTheDecimalComma) {
     Edit(window, "AirConcentrationEdit")->setText("2000.5");
     SeenMessageBox seen;
     modals.ExpectMessageBox(seen, Qt::Key_Return);
-    QTest::mouseClick(window.findChild<QToolButton*>("CalculateButton"), Qt::LeftButton);
+    ClickCommand(window.findChild<QToolButton*>("CalculateButton"));
     EXPECT_EQ(seen.text, "'2000.5' ist kein gültiger Gleitkommawert.");
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +33,7 @@ void SetText(const QWidget& window, const char* name, const QString& text) {
 }
 
 void ClickButton(const QWidget& window, const char* name) {
-    QTest::mouseClick(Find<QToolButton>(window, name), Qt::LeftButton);
+    ClickCommand(Find<QToolButton>(window, name));
 }
 
 QString ErrorTitle() { return QGuiApplication::applicationDisplayName(); }
@@ -367,6 +368,120 @@ TEST_F(MainWindowTest, ClosingEndsTheEventLoopWithExitCodeZeroAndNoQuestion) {
     QTimer::singleShot(0, &window, [this] { window.close(); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(window.isVisible());
+}
+
+// The buttons take no focus, so keys of their own run the commands: Enter
+// or keypad Enter in any single-line field runs CALCULATE.
+TEST_F(MainWindowTest, EnterInAnyFieldCalculates) {
+    ShowAndActivate(window);
+    SetText(window, "AirConcentrationEdit", "1000");
+    int row = 0;
+    for (const char* name :
+         {"WaterVolumeEdit", "AirVolumeEdit", "WaterTemperatureEdit", "ConversionFactorEdit",
+          "CorrectionEdit", "AirConcentrationEdit", "WaterConcentrationEdit"}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            // Alternate between two temperatures, so every press shows.
+            const bool cold = row++ % 2 == 0;
+            SetText(window, "WaterTemperatureEdit", cold ? "0" : "20");
+            QLineEdit* field = Edit(window, name);
+            field->setFocus();
+            QTest::keyClick(field, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            RunPostedCommands();
+            EXPECT_EQ(Edit(window, "ConversionFactorEdit")->text(), cold ? "1.825" : "1.556")
+                << name << (key == Qt::Key_Enter ? " keypad Enter" : " Return");
+        }
+    }
+}
+
+TEST_F(MainWindowTest, ControlSAndControlOOpenTheirDialogs) {
+    ShowAndActivate(window);
+    const struct {
+        int key;
+        const char* dialog;
+    } rows[] = {{Qt::Key_S, "SaveDialog"}, {Qt::Key_O, "OpenDialog"}};
+    for (const auto& row : rows) {
+        for (const char* focused : {"ConfigurationMemo", "WaterVolumeEdit"}) {
+            // The window is active again once the last dialog has gone.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+            QString seen;
+            modals.Expect([&seen](QWidget* modal) {
+                seen = modal->objectName();
+                qobject_cast<QDialog*>(modal)->reject();
+            });
+            QWidget* field = Find<QWidget>(window, focused);
+            field->setFocus();
+            QTest::keyClick(field, static_cast<Qt::Key>(row.key), Qt::ControlModifier);
+            RunPostedCommands();
+            EXPECT_TRUE(modals.AllAnswered()) << row.dialog << " from " << focused;
+            EXPECT_EQ(seen, row.dialog) << focused;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, EachButtonsTooltipNamesItsKey) {
+    EXPECT_EQ(Find<QToolButton>(window, "CalculateButton")->toolTip(), "CALCULATE (Enter)");
+    EXPECT_EQ(Find<QToolButton>(window, "SaveButton")->toolTip(), "SAVE (Ctrl+S)");
+    EXPECT_EQ(Find<QToolButton>(window, "OpenButton")->toolTip(), "OPEN (Ctrl+O)");
+}
+
+// An accessible press returns at once; the error box appears afterwards,
+// from the event loop, and belongs to the window.
+TEST_F(MainWindowTest, AccessiblePressOfCalculateReturnsBeforeTheBox) {
+    SetText(window, "WaterVolumeEdit", "abc");
+    SeenMessageBox seen;
+    modals.ExpectMessageBox(seen, Qt::Key_Return);
+    QAccessibleInterface* button =
+        QAccessible::queryAccessibleInterface(Find<QToolButton>(window, "CalculateButton"));
+    ASSERT_NE(button, nullptr);
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(modals.AllAnswered()) << "the box ran inside the action";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return modals.AllAnswered(); }, 5000));
+    EXPECT_EQ(seen.text, "'abc' ist kein gültiger Gleitkommawert.");
+    EXPECT_EQ(seen.owner, &window);
+}
+
+// A screen reader reads each field's unit with its name.
+TEST_F(MainWindowTest, FieldsTellTheirUnitToScreenReaders) {
+    const struct {
+        const char* name;
+        const char* unit;
+    } rows[] = {
+        {"WaterVolumeEdit", "ml"},
+        {"AirVolumeEdit", "ml"},
+        {"CorrectionEdit", ""},
+        {"WaterTemperatureEdit", "°C"},
+        {"ConversionFactorEdit", ""},
+        {"AirConcentrationEdit", "Bq/m³"},
+        {"WaterConcentrationEdit", "Bq/L"},
+    };
+    for (const auto& row : rows) {
+        QAccessibleInterface* field =
+            QAccessible::queryAccessibleInterface(Find<QWidget>(window, row.name));
+        ASSERT_NE(field, nullptr) << row.name;
+        EXPECT_EQ(field->text(QAccessible::Description), QString::fromUtf8(row.unit)) << row.name;
+    }
+}
+
+// Results change only by CALCULATE, also when assistive technology sets
+// their text through the accessible interface.
+TEST_F(MainWindowTest, AssistiveTechnologyCannotChangeAResult) {
+    for (const char* name : {"ConversionFactorEdit", "WaterConcentrationEdit"}) {
+        QAccessibleInterface* field =
+            QAccessible::queryAccessibleInterface(Find<QWidget>(window, name));
+        ASSERT_NE(field, nullptr) << name;
+        const QString before = Edit(window, name)->text();
+        field->setText(QAccessible::Value, "999");
+        EXPECT_EQ(Edit(window, name)->text(), before) << name;
+        if (QAccessibleEditableTextInterface* editable = field->editableTextInterface()) {
+            editable->replaceText(0, static_cast<int>(before.size()), "999");
+            EXPECT_EQ(Edit(window, name)->text(), before) << name;
+            editable->insertText(0, "9");
+            EXPECT_EQ(Edit(window, name)->text(), before) << name;
+        }
+    }
+    SetText(window, "AirConcentrationEdit", "1000");
+    ClickButton(window, "CalculateButton");
+    EXPECT_EQ(Edit(window, "WaterConcentrationEdit")->text(), "1.541");
 }
 
 }  // namespace
