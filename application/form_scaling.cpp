@@ -35,6 +35,15 @@ QRect ScaleEdges(const QRect& rect, int numerator, int denominator) {
     return QRect(left, top, right - left, bottom - top);
 }
 
+QPoint PlaceOnScreen(const QRect& frame, const QRect& available) {
+    const auto place = [](int start, int length, int areaStart, int areaLength) {
+        if (start + length > areaStart + areaLength) start = areaStart + areaLength - length;
+        return start < areaStart ? areaStart : start;
+    };
+    return {place(frame.x(), frame.width(), available.x(), available.width()),
+            place(frame.y(), frame.height(), available.y(), available.height())};
+}
+
 int TextHeight(const QFont& font) { return QFontMetrics(font).height(); }
 
 void ScaleForm(QWidget& form, int screenDpi, const std::function<int(const QFont&)>& textHeight,

@@ -43,6 +43,14 @@ inline constexpr const char* DesignPixelHeightProperty = "designPixelHeight";
 void ScaleForm(QWidget& form, int screenDpi, const std::function<int(const QFont&)>& textHeight,
                qreal devicePixelRatio = 1);
 
+// Where a window whose outer frame is `frame` goes so that all of it is on
+// `available` (a screen's area without panels): where it is when it fits;
+// otherwise moved just enough, along each axis, that its right and bottom
+// edges come inside, and then its left and top edges (a window larger than
+// the screen keeps its title bar and top-left corner reachable).
+//   ({376,146 426x570}, {0,0 1366x738}) -> 376,146 moved up to 376,168
+QPoint PlaceOnScreen(const QRect& frame, const QRect& available);
+
 // M for a font: the height of the text "0", ascent plus descent.
 int TextHeight(const QFont& font);
 

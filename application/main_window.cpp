@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QEvent>
+#include <QScreen>
+#include <QShowEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -168,6 +170,27 @@ void TMainWindow::PostCommand(void (TMainWindow::*command)()) {
     QMetaObject::invokeMethod(
         this, [this, command] { radon::RunCommand(this, [this, command] { (this->*command)(); }); },
         Qt::QueuedConnection);
+}
+
+// The window opens at the design position when all of it fits the screen's
+// free area there; on a small or strongly scaled screen it is moved just
+// enough to be seen whole, so that CALCULATE and the results can be reached.
+void TMainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (placed_ || event->spontaneous()) return;
+    placed_ = true;
+    // From the event loop: the window frame's size is known only once the
+    // window is on screen.
+    QMetaObject::invokeMethod(this, &TMainWindow::KeepOnScreen, Qt::QueuedConnection);
+}
+
+void TMainWindow::KeepOnScreen() {
+    const QScreen* screen = QGuiApplication::screenAt(WindowPosition);
+    if (screen == nullptr) screen = this->screen();
+    if (screen == nullptr) return;
+    const QRect frame = frameGeometry();
+    const QPoint place = radon::PlaceOnScreen(frame, screen->availableGeometry());
+    if (place != frame.topLeft()) move(pos() + (place - frame.topLeft()));
 }
 
 void TMainWindow::changeEvent(QEvent* event) {

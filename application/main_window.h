@@ -47,9 +47,11 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ConnectCommands();
+    void KeepOnScreen();
     void PostCommand(void (TMainWindow::*command)());
     void GuardResults();
     static void ShowResult(QLineEdit& result, const QString& text);
@@ -62,6 +64,7 @@ private:
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
     char decimalSeparator_;
+    bool placed_ = false;
     bool loadingDescription_ = false;
     // What the last OPEN loaded, as stored and as the memo showed it.
     std::optional<std::string> loadedDescription_;

@@ -130,6 +130,27 @@ TEST(Startup, AFileSizeLimitFailsASaveInsteadOfEndingTheProgram) {
     EXPECT_EQ(WEXITSTATUS(status), radon::ShortWriteCode);
 }
 
+TEST(FormScaling, PlacesAWindowJustInsideTheScreen) {
+    const QRect screen(0, 0, 1366, 738);
+    const struct {
+        const char* name;
+        QRect frame;
+        QPoint place;
+    } rows[] = {
+        {"fits", {376, 146, 380, 520}, {376, 146}},
+        {"too low: up just enough", {376, 271, 426, 570}, {376, 168}},
+        {"too far right: left just enough", {1000, 146, 426, 570}, {940, 146}},
+        {"taller than the screen: top edge shown", {376, 146, 426, 900}, {376, 0}},
+        {"off to the top left", {-50, -20, 426, 570}, {0, 0}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(radon::PlaceOnScreen(row.frame, screen), row.place) << row.name;
+    }
+    // A screen that does not start at the origin (a second monitor, a panel).
+    EXPECT_EQ(radon::PlaceOnScreen({100, 700, 400, 500}, {1366, 30, 1920, 1050}),
+              QPoint(1366, 580));
+}
+
 // A small form shaped like the real one: a window font and one control with a
 // font of its own, both with their design heights.
 struct SmallForm {

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -482,6 +484,33 @@ TEST_F(MainWindowTest, AssistiveTechnologyCannotChangeAResult) {
     SetText(window, "AirConcentrationEdit", "1000");
     ClickButton(window, "CalculateButton");
     EXPECT_EQ(Edit(window, "WaterConcentrationEdit")->text(), "1.541");
+}
+
+// The window opens at the design position when it fits the screen's free
+// area, and is otherwise moved just enough to be seen whole. ctest runs this
+// on the offscreen platform's default screen and on a small and a large one.
+TEST_F(MainWindowTest, OpensWhereAllOfItIsVisible) {
+    ShowAndActivate(window);
+    const QRect available = window.screen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const QRect atDesign(QPoint(376, 146), frame.size());
+    if (available.contains(atDesign)) {
+        EXPECT_EQ(frame.topLeft(), QPoint(376, 146));
+        return;
+    }
+    if (frame.width() <= available.width() && frame.height() <= available.height()) {
+        EXPECT_TRUE(available.contains(frame)) << "frame " << frame.x() << "," << frame.y();
+    }
+    // Moved only along the axis that did not fit, and only as far as needed.
+    const int right = available.x() + available.width();
+    const int bottom = available.y() + available.height();
+    const int x = atDesign.x() + atDesign.width() <= right
+                      ? 376
+                      : std::max(available.x(), right - frame.width());
+    const int y = atDesign.y() + atDesign.height() <= bottom
+                      ? 146
+                      : std::max(available.y(), bottom - frame.height());
+    EXPECT_EQ(frame.topLeft(), QPoint(x, y));
 }
 
 }  // namespace
