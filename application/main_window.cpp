@@ -3,8 +3,6 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QEvent>
-#include <QScreen>
-#include <QShowEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -12,7 +10,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
@@ -51,13 +51,18 @@ char DecimalSeparatorOf(const QLocale& locale) {
     return '.';
 }
 
-// Substitutes for the form's font where it is not installed: Liberation Sans
-// has Arial's metrics, DejaVu Sans is on nearly every Linux system.
+// Substitutes for the form's font where it is not installed. The layout was
+// made for a narrow bitmap font: at the same text height Liberation Sans
+// (Arial's metrics) runs "Water Temperature" into "Conversion Factor" and
+// fills the CALCULATE button edge to edge at 96 DPI, so the narrow cut of it
+// comes first; then Liberation Sans, and DejaVu Sans, which nearly every
+// Linux system has.
 void RegisterFontSubstitutes() {
     static const bool registered = [] {
         QFont::insertSubstitutions(
             QStringLiteral("MS Sans Serif"),
-            {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+            {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans"),
+             QStringLiteral("DejaVu Sans")});
         return true;
     }();
     (void)registered;
@@ -93,6 +98,12 @@ TMainWindow::TMainWindow(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QString::fromLatin1(MainIconResource)));
+    // The memo's frame is a plain box (the style's sunken panel loses edges
+    // to the viewport at fractional scale factors), drawn in the grey of the
+    // edit fields' borders rather than in the text colour.
+    QPalette memoPalette = ui->ConfigurationMemo->palette();
+    memoPalette.setColor(QPalette::WindowText, memoPalette.color(QPalette::Dark));
+    ui->ConfigurationMemo->setPalette(memoPalette);
 
     // The design's rule works on the screen's physical density.
     const qreal ratio = devicePixelRatioF();

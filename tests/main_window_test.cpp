@@ -4,13 +4,14 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QScreen>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -511,6 +512,67 @@ TEST_F(MainWindowTest, OpensWhereAllOfItIsVisible) {
                       ? 146
                       : std::max(available.y(), bottom - frame.height());
     EXPECT_EQ(frame.topLeft(), QPoint(x, y));
+}
+
+// Labels side by side read as two phrases, not one, and a button's text
+// does not touch its edges, at every density (ctest runs this at the device
+// pixel ratios of 120 and 144 DPI too).
+TEST_F(MainWindowTest, NeighbouringTextsKeepAVisibleGap) {
+    constexpr int MinimumGap = 4;  // device pixels
+    const qreal ratio = window.devicePixelRatioF();
+    const struct {
+        const char* left;
+        const char* right;
+    } neighbours[] = {
+        {"Label2", "Label3"},         {"Label3", "Label12"},
+        {"Label11", "Label10"},       {"Label6", "AirVolumeEdit"},
+        {"Label7", "CorrectionEdit"}, {"Label8", "ConversionFactorEdit"},
+        {"Label1", "SaveButton"},
+    };
+    for (const auto& [left, right] : neighbours) {
+        auto* label = Find<QLabel>(window, left);
+        const int textRight =
+            label->x() + QFontMetrics(label->font()).horizontalAdvance(label->text());
+        const QWidget* next = Find<QWidget>(window, right);
+        EXPECT_GE((next->x() - textRight) * ratio, MinimumGap) << left << " and " << right;
+    }
+    for (const char* name : {"SaveButton", "OpenButton", "CalculateButton"}) {
+        auto* button = Find<QToolButton>(window, name);
+        const int text = QFontMetrics(button->font()).horizontalAdvance(button->text());
+        EXPECT_GE((button->width() - text) / 2.0 * ratio, MinimumGap) << name;
+    }
+}
+
+// The Description box keeps all four edges of its frame on screen at every
+// scale factor: each edge shows as a line darker than both the window and the
+// box's white inside (ctest runs this at 1.25 and 1.5 too).
+TEST_F(MainWindowTest, TheDescriptionBoxShowsAllFourEdges) {
+    ShowAndActivate(window);
+    QWidget* memo = Find<QWidget>(window, "ConfigurationMemo");
+    const QImage picture = window.grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect box(QPointF(memo->geometry().topLeft()).toPoint() * ratio,
+                    memo->geometry().size() * ratio);
+    // The darkest pixel across the band of device pixels at one edge, at
+    // each step along it; the edge is there when every step has a dark one.
+    const auto edgeShows = [&](bool horizontal, int at) {
+        const int length = horizontal ? box.width() : box.height();
+        for (int step = 3; step < length - 3; ++step) {
+            int darkest = 255;
+            for (int across = at - 2; across <= at + 2; ++across) {
+                const QPoint pixel =
+                    horizontal ? QPoint(box.x() + step, across) : QPoint(across, box.y() + step);
+                if (!picture.rect().contains(pixel)) continue;
+                darkest = std::min(darkest, qGray(picture.pixel(pixel)));
+            }
+            if (darkest > 200) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(edgeShows(true, box.top())) << "top, ratio " << ratio;
+    EXPECT_TRUE(edgeShows(true, box.bottom())) << "bottom, ratio " << ratio;
+    EXPECT_TRUE(edgeShows(false, box.left())) << "left, ratio " << ratio;
+    EXPECT_TRUE(edgeShows(false, box.right())) << "right, ratio " << ratio;
 }
 
 }  // namespace
