@@ -72,6 +72,7 @@ test: deps build/debug/build.ninja build/release/build.ninja
 package: build
 	cd build/release && cpack -G DEB
 
+check-package: EXTRA_PACKAGES = lintian
 check-package: package
 	./tools/check-package.sh build/release org.radoninwater.Calculator
 

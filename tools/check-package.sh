@@ -9,6 +9,10 @@ id=$2
 deb=$(ls "$build"/radon-in-water_*.deb | head -n 1)
 [ -n "$deb" ] || { echo "no package in $build" >&2; exit 1; }
 
+# What Debian expects of a package: no lintian error (warnings are shown).
+lintian --fail-on error --allow-root "$deb"
+echo "lintian: no errors"
+
 SUDO=$([ "$(id -u)" -eq 0 ] || echo sudo)
 remove() { $SUDO apt-get remove -y radon-in-water >/dev/null || true; }
 trap remove EXIT
@@ -20,10 +24,24 @@ for file in /usr/bin/radon-in-water \
             "/usr/share/applications/$id.desktop" \
             "/usr/share/icons/hicolor/32x32/apps/$id.png" \
             "/usr/share/icons/hicolor/scalable/apps/$id.svg" \
-            "/usr/share/metainfo/$id.metainfo.xml"; do
+            "/usr/share/metainfo/$id.metainfo.xml" \
+            "/usr/share/mime/packages/$id.xml" \
+            /usr/share/doc/radon-in-water/copyright \
+            /usr/share/doc/radon-in-water/changelog.gz \
+            /usr/share/man/man1/radon-in-water.1.gz; do
     [ -f "$file" ] || { echo "missing after install: $file" >&2; exit 1; }
     echo "installed: $file"
 done
+
+recommends=$(dpkg-query -W -f='${Recommends}' radon-in-water)
+echo "Recommends: $recommends"
+case "$recommends" in *qt6-wayland*) ;; *) echo "qt6-wayland is not recommended" >&2; exit 1 ;; esac
+# Where the system keeps a MIME database, the package's entry names *.wsa.
+if command -v update-mime-database >/dev/null; then
+    $SUDO update-mime-database /usr/share/mime
+    grep -q ':\*\.wsa$' /usr/share/mime/globs2 || { echo "*.wsa is not in the MIME database" >&2; exit 1; }
+    echo "the MIME database names *.wsa"
+fi
 
 QT_QPA_PLATFORM=offscreen /usr/bin/radon-in-water &
 program=$!
