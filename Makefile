@@ -3,7 +3,8 @@
 
 PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev googletest \
             qt6-base-dev libgl-dev locales fonts-liberation fonts-dejavu-core \
-            desktop-file-utils appstream dpkg-dev file
+            desktop-file-utils appstream dpkg-dev file \
+            xvfb xauth dbus at-spi2-core python3-pyatspi
 SCREENSHOT_PACKAGES := xvfb xauth x11-utils imagemagick
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev

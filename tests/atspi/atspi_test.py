@@ -1,0 +1,106 @@
+"""The window as a screen reader sees it, through AT-SPI (pyatspi).
+
+Reads every field's accessible name and description (its unit), types a
+concentration, presses CALCULATE through its accessible action and reads the
+result; the press must return at once. Run by run_atspi_test.sh, which starts
+the accessibility bus, a virtual display and the program.
+"""
+import sys
+import time
+
+import pyatspi
+
+PROGRAM = "radon-in-water"
+PATIENCE = 20  # seconds
+
+FIELDS = [  # accessible name, description (the unit)
+    ("Description", ""),
+    ("Water Volume", "ml"),
+    ("Air Volume", "ml"),
+    ("Correction", ""),
+    ("Water Temperature", "°C"),
+    ("Conversion Factor", ""),
+    ("Displayed Radon Concentration", "Bq/m³"),
+    ("Radon in Water Concentration", "Bq/L"),
+]
+
+failures = []
+passes = []
+
+
+def check(condition, what):
+    print(("ok     " if condition else "FAILED ") + what)
+    (passes if condition else failures).append(what)
+
+
+def find_application():
+    end = time.time() + PATIENCE
+    while time.time() < end:
+        for application in pyatspi.Registry.getDesktop(0):
+            if application is not None and application.name == PROGRAM:
+                return application
+        time.sleep(0.2)
+    return None
+
+
+def descendants(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def wait_for(condition):
+    end = time.time() + PATIENCE
+    while time.time() < end:
+        if condition():
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def main():
+    application = find_application()
+    if application is None:
+        print(f"FAILED {PROGRAM} never appeared on the accessibility bus")
+        return 1
+    nodes = list(descendants(application))
+    fields = {n.name: n for n in nodes if n.getRoleName() == "text"}
+    buttons = {n.name: n for n in nodes if n.getRoleName() == "push button"}
+
+    for name, unit in FIELDS:
+        field = fields.get(name)
+        check(field is not None, f"field {name!r} is there")
+        if field is not None:
+            check(field.description == unit,
+                  f"{name!r} is described as {unit!r} (got {field.description!r})")
+
+    concentration = fields["Displayed Radon Concentration"]
+    concentration.queryEditableText().setTextContents("1000")
+    check(text_of(concentration) == "1000", "the concentration can be typed in")
+
+    result = fields["Radon in Water Concentration"]
+    result.queryEditableText().setTextContents("999")
+    check(text_of(result) != "999", "a result does not take text from assistive technology")
+
+    calculate = buttons["CALCULATE"]
+    action = calculate.queryAction()
+    started = time.time()
+    action.doAction(0)
+    check(time.time() - started < 2, "pressing CALCULATE returns at once")
+    check(wait_for(lambda: text_of(result) == "1.541"),
+          f"the water concentration reads 1.541 (got {text_of(result)!r})")
+    check(text_of(fields["Conversion Factor"]) == "1.541", "the conversion factor reads 1.541")
+
+    print(f"{len(passes)} passed, {len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
