@@ -402,6 +402,7 @@ TEST(ConfigurationFile, HardLinkedFileIsWrittenInPlace) {
 // folder lets nobody replace it, but the file itself is writable to all, so
 // the save writes it in place, as the shell's ">" would.
 TEST(ConfigurationFile, OtherUsersWritableFileInAStickyFolderIsSaved) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to other users";
     TemporaryFolder folder;
     const fs::path shared = folder / "shared";
     fs::create_directory(shared);
@@ -422,6 +423,7 @@ TEST(ConfigurationFile, OtherUsersWritableFileInAStickyFolderIsSaved) {
 // A group-shared file saved by a group member stays its owner's: a rename
 // would hand it to the member, and its owner could no longer save it.
 TEST(ConfigurationFile, GroupSharedFileKeepsItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to other users";
     constexpr gid_t SharedGroup = 4242;
     TemporaryFolder folder;
     const fs::path shared = folder / "group";
