@@ -6,12 +6,10 @@
 
 #include "application/application_title.h"
 #include "application/main_window.h"
-#include "calculation/extended.h"
 
 namespace radon {
 
 void PrepareProcess() {
-    SetFloatingPointModel();
     // A file-size limit must end a save with its message, not end the
     // program and the unsaved work in its window.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -6,8 +6,9 @@
 namespace radon {
 
 // What start-up sets for the whole process before the application object
-// exists: the floating-point model, and SIGXFSZ ignored, so that a file-size
-// limit fails a save with an error instead of killing the program.
+// exists: SIGXFSZ ignored, so that a file-size limit fails a save with an
+// error instead of killing the program. (The arithmetic needs no setting: the
+// extended format is computed in software, the same on every processor.)
 void PrepareProcess();
 
 // Everything start-up does between creating the application object and

@@ -7,14 +7,14 @@ namespace radon {
 
 namespace {
 
-// The temperature scale of the distribution coefficient, in °C.
-constexpr Extended TemperatureScale = 20;
-// Bq/m³ per Bq/L.
-constexpr Extended LitresPerCubicMetre = 1000;
+// The temperature scale of the distribution coefficient, in °C: 20.
+constexpr Extended TemperatureScale = Extended::FromBits(0xA000000000000000ULL, 0x4003);
+// Bq/m³ per Bq/L: 1000.
+constexpr Extended LitresPerCubicMetre = Extended::FromBits(0xFA00000000000000ULL, 0x4008);
 // The two constants of the distribution coefficient, as the nearest extended
-// values (not the nearest doubles widened).
-constexpr Extended CoefficientAmplitude = 0.425L;
-constexpr Extended CoefficientFloor = 0.1L;
+// values (not the nearest doubles widened): 0.425 and 0.1.
+constexpr Extended CoefficientAmplitude = Extended::FromBits(0xD99999999999999AULL, 0x3FFD);
+constexpr Extended CoefficientFloor = Extended::FromBits(0xCCCCCCCCCCCCCCCDULL, 0x3FFB);
 
 constexpr int FactorPrecision = 5;
 constexpr int FactorDecimals = 3;

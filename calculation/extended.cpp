@@ -1,8 +1,8 @@
 #include "calculation/extended.h"
 
-#include <cfenv>
-#include <cmath>
-#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "calculation/errors.h"
 
@@ -10,55 +10,489 @@ namespace radon {
 
 namespace {
 
-// x87 control word: exception masks in bits 0-5, precision control in bits
-// 8-9 (0b11 = 64-bit significand), rounding control in bits 10-11 (0 = nearest).
-constexpr std::uint16_t X87ExceptionMasks = 0x003F;
-constexpr std::uint16_t X87PrecisionMask = 0x0300;
-constexpr std::uint16_t X87PrecisionExtended = 0x0300;
-constexpr std::uint16_t X87RoundingMask = 0x0C00;
+// 128-bit integers: GCC's and Clang's __int128, on every target the program
+// is built for (x86-64, arm64, s390x, WebAssembly). A compiler without them
+// (MSVC) needs only these two aliases and LeadingZeros replaced.
+__extension__ using Wide = unsigned __int128;
+__extension__ using SignedWide = __int128;
 
-bool IsFinite(Extended value) { return std::isfinite(value); }
+constexpr int WideBits = 128;
+constexpr int HalfBits = 64;
+constexpr int SignificandBits = 64;
+constexpr int MaxBiasedExponent = Extended::ExponentMask;  // infinities and NaNs
+// A normal value is m * 2^(E - EncodingOffset), a subnormal m * 2^(1 - EncodingOffset).
+constexpr int EncodingOffset = Extended::ExponentBias + SignificandBits - 1;
 
-// The one classification all checked operations share.
+constexpr Extended DefaultNaN = Extended::FromBits(0xC000000000000000ULL, 0xFFFF);
+
+int LeadingZeros(std::uint64_t value) { return value == 0 ? 64 : __builtin_clzll(value); }
+
+int LeadingZeros(Wide value) {
+    const auto high = static_cast<std::uint64_t>(value >> HalfBits);
+    if (high != 0) return LeadingZeros(high);
+    return HalfBits + LeadingZeros(static_cast<std::uint64_t>(value));
+}
+
+std::uint16_t SignField(bool negative) { return negative ? Extended::SignBit : 0; }
+
+Extended Zero(bool negative) { return Extended::FromBits(0, SignField(negative)); }
+
+Extended Infinity(bool negative) {
+    return Extended::FromBits(Extended::IntegerBit,
+                              static_cast<std::uint16_t>(SignField(negative) | MaxBiasedExponent));
+}
+
+// An encoding the x87 unit refuses as an operand: a clear integer bit with an
+// exponent that is not zero (unnormals, pseudo-infinities, pseudo-NaNs).
+bool Unsupported(Extended value) {
+    return value.BiasedExponent() != 0 && (value.Significand() & Extended::IntegerBit) == 0;
+}
+
+bool IsSignaling(Extended value) {
+    return value.IsNaN() && (value.Significand() & Extended::QuietBit) == 0;
+}
+
+Extended Quieted(Extended nan) {
+    return Extended::FromBits(nan.Significand() | Extended::QuietBit, nan.SignAndExponent());
+}
+
+// The NaN an operation with a NaN operand gives: of two NaNs the one with
+// the larger significand (the first on a tie), a signalling one made quiet.
+Extended PropagateNaN(Extended first, Extended second) {
+    if (first.IsNaN() && second.IsNaN()) {
+        if (IsSignaling(first) != IsSignaling(second)) {
+            return IsSignaling(first) ? second : first;  // the quiet one
+        }
+        return Quieted(second.Significand() > first.Significand() ? second : first);
+    }
+    return Quieted(first.IsNaN() ? first : second);
+}
+
+// A finite value as sign * significand * 2^exponent.
+struct Unpacked {
+    bool negative = false;
+    std::uint64_t significand = 0;
+    int exponent = 0;
+};
+
+Unpacked Unpack(Extended value) {
+    const int biased = value.BiasedExponent();
+    return {value.IsNegative(), value.Significand(), (biased == 0 ? 1 : biased) - EncodingOffset};
+}
+
+// The same value with the significand's top bit set (a non-zero significand).
+Unpacked Normalized(Unpacked value) {
+    const int shift = LeadingZeros(value.significand);
+    value.significand <<= shift;
+    value.exponent -= shift;
+    return value;
+}
+
+// Rounds sign * value * 2^exponent to the extended format, to nearest with
+// ties to even; `sticky` says that something non-zero lies below value's last
+// bit. Overflows to an infinity, underflows gradually to subnormals and zero.
+// The one rounding step of every operation.
+Extended RoundPack(bool negative, Wide value, int exponent, bool sticky) {
+    if (value == 0) return Zero(negative);
+    const int shift = LeadingZeros(value);
+    value <<= shift;
+    exponent -= shift;
+    // value now has its top bit at 127: the significand is its upper half.
+    int biased = exponent + HalfBits + EncodingOffset;
+    if (biased >= MaxBiasedExponent) return Infinity(negative);
+    if (biased <= 0) {
+        // Subnormal: the significand moves right until the exponent is the
+        // smallest one; what falls off only counts for the rounding.
+        const int extra = 1 - biased;
+        if (extra >= WideBits) {
+            sticky = true;
+            value = 0;
+        } else {
+            sticky = sticky || (value & ((Wide{1} << extra) - 1)) != 0;
+            value >>= extra;
+        }
+        biased = 0;
+    }
+    auto significand = static_cast<std::uint64_t>(value >> HalfBits);
+    const auto below = static_cast<std::uint64_t>(value);
+    const bool half = (below >> (HalfBits - 1)) != 0;
+    const bool beyondHalf = (below << 1) != 0 || sticky;
+    if (half && (beyondHalf || (significand & 1) != 0)) {
+        ++significand;
+        if (significand == 0) {  // carried out of the top: 2^64 = 2^63 * 2
+            significand = Extended::IntegerBit;
+            if (++biased >= MaxBiasedExponent) return Infinity(negative);
+        } else if (biased == 0 && (significand & Extended::IntegerBit) != 0) {
+            biased = 1;  // a subnormal rounded up to the smallest normal value
+        }
+    }
+    if (significand == 0) return Zero(negative);
+    return Extended::FromBits(significand,
+                              static_cast<std::uint16_t>(SignField(negative) | biased));
+}
+
+Extended Pack(const Unpacked& value) {
+    return RoundPack(value.negative, value.significand, value.exponent, false);
+}
+
+// value >> shift, with every bit shifted out folded into the lowest bit
+// ("jamming"), so that rounding later still sees that something was there.
+Wide ShiftRightJamming(Wide value, int shift) {
+    if (shift <= 0) return value;
+    if (shift >= WideBits) return value != 0 ? 1 : 0;
+    const bool lost = (value & ((Wide{1} << shift) - 1)) != 0;
+    return (value >> shift) | (lost ? 1 : 0);
+}
+
+// Magnitude-ordered key of a finite value, for comparisons.
+std::pair<int, std::uint64_t> MagnitudeKey(Extended value) {
+    if (value.Significand() == 0) return {-1'000'000, 0};
+    const Unpacked normal = Normalized(Unpack(value));
+    return {normal.exponent, normal.significand};
+}
+
+}  // namespace
+
+Extended::Extended(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    constexpr int DoubleFractionBits = 52;
+    constexpr std::uint64_t FractionMask = (std::uint64_t{1} << DoubleFractionBits) - 1;
+    constexpr int DoubleExponentMask = 0x7FF;
+    constexpr int DoubleEncodingOffset = 1023 + DoubleFractionBits;
+    const bool negative = (bits >> 63) != 0;
+    const int exponentField = static_cast<int>((bits >> DoubleFractionBits) & DoubleExponentMask);
+    const std::uint64_t fraction = bits & FractionMask;
+    constexpr int FractionShift = SignificandBits - 1 - DoubleFractionBits;
+    if (exponentField == DoubleExponentMask) {
+        // Infinities stay infinite; a NaN keeps its payload, made quiet.
+        std::uint64_t significand = IntegerBit | (fraction << FractionShift);
+        if (fraction != 0) significand |= QuietBit;
+        *this = FromBits(significand,
+                         static_cast<std::uint16_t>(SignField(negative) | MaxBiasedExponent));
+        return;
+    }
+    const std::uint64_t significand =
+        exponentField == 0 ? fraction : fraction | (std::uint64_t{1} << DoubleFractionBits);
+    const int exponent = (exponentField == 0 ? 1 : exponentField) - DoubleEncodingOffset;
+    *this = RoundPack(negative, significand, exponent, false);
+}
+
+Extended::Extended(int value) {
+    const bool negative = value < 0;
+    const std::uint64_t magnitude =
+        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    *this = RoundPack(negative, magnitude, 0, false);
+}
+
+Extended Extended::FromUnsigned(std::uint64_t value) { return RoundPack(false, value, 0, false); }
+
+Extended operator+(Extended augend, Extended addend) {
+    if (Unsupported(augend) || Unsupported(addend)) return DefaultNaN;
+    if (augend.IsNaN() || addend.IsNaN()) return PropagateNaN(augend, addend);
+    if (augend.IsInfinite() || addend.IsInfinite()) {
+        if (augend.IsInfinite() && addend.IsInfinite() &&
+            augend.IsNegative() != addend.IsNegative()) {
+            return DefaultNaN;  // inf - inf
+        }
+        return augend.IsInfinite() ? augend : addend;
+    }
+    Unpacked x = Unpack(augend);
+    Unpacked y = Unpack(addend);
+    if (x.significand == 0 && y.significand == 0) return Zero(x.negative && y.negative);
+    if (x.significand == 0) return Pack(y);
+    if (y.significand == 0) return Pack(x);
+
+    // Both significands moved up by 62 bits, so that an exact sum or a
+    // difference of nearby values needs no rounding before the last one.
+    constexpr int Headroom = 62;
+    Wide larger = Wide{x.significand} << Headroom;
+    Wide smaller = Wide{y.significand} << Headroom;
+    if (x.exponent < y.exponent) {
+        std::swap(x, y);
+        std::swap(larger, smaller);
+    }
+    smaller = ShiftRightJamming(smaller, x.exponent - y.exponent);
+    const int exponent = x.exponent - Headroom;
+    if (x.negative == y.negative) return RoundPack(x.negative, larger + smaller, exponent, false);
+    if (larger == smaller) return Zero(false);  // an exact zero is +0 when rounding to nearest
+    if (larger > smaller) return RoundPack(x.negative, larger - smaller, exponent, false);
+    return RoundPack(y.negative, smaller - larger, exponent, false);
+}
+
+Extended operator-(Extended minuend, Extended subtrahend) {
+    // A NaN subtrahend comes back as it is, not negated.
+    if (!Unsupported(minuend) && !Unsupported(subtrahend) &&
+        (minuend.IsNaN() || subtrahend.IsNaN())) {
+        return PropagateNaN(minuend, subtrahend);
+    }
+    return minuend + -subtrahend;
+}
+
+Extended operator*(Extended multiplicand, Extended multiplier) {
+    if (Unsupported(multiplicand) || Unsupported(multiplier)) return DefaultNaN;
+    if (multiplicand.IsNaN() || multiplier.IsNaN()) return PropagateNaN(multiplicand, multiplier);
+    const bool negative = multiplicand.IsNegative() != multiplier.IsNegative();
+    if (multiplicand.IsInfinite() || multiplier.IsInfinite()) {
+        if (multiplicand.IsZero() || multiplier.IsZero()) return DefaultNaN;  // 0 * inf
+        return Infinity(negative);
+    }
+    const Unpacked x = Unpack(multiplicand);
+    const Unpacked y = Unpack(multiplier);
+    if (x.significand == 0 || y.significand == 0) return Zero(negative);
+    return RoundPack(negative, Wide{x.significand} * y.significand, x.exponent + y.exponent, false);
+}
+
+Extended operator/(Extended dividend, Extended divisor) {
+    if (Unsupported(dividend) || Unsupported(divisor)) return DefaultNaN;
+    if (dividend.IsNaN() || divisor.IsNaN()) return PropagateNaN(dividend, divisor);
+    const bool negative = dividend.IsNegative() != divisor.IsNegative();
+    if (dividend.IsInfinite()) return divisor.IsInfinite() ? DefaultNaN : Infinity(negative);
+    if (divisor.IsInfinite()) return Zero(negative);
+    if (divisor.IsZero()) return dividend.IsZero() ? DefaultNaN : Infinity(negative);
+    if (dividend.IsZero()) return Zero(negative);
+
+    const Unpacked x = Normalized(Unpack(dividend));
+    const Unpacked y = Normalized(Unpack(divisor));
+    // Two steps of long division by the 64-bit divisor give 128 and more
+    // quotient bits: x * 2^128 / y = high * 2^64 + low + remainder / y.
+    const Wide first = Wide{x.significand} << HalfBits;
+    const Wide high = first / y.significand;
+    const Wide low = (first % y.significand << HalfBits) / y.significand;
+    const Wide remainder = (first % y.significand << HalfBits) % y.significand;
+    // high < 2^65: keep the top 128 bits of the quotient, the rest as sticky.
+    const Wide quotient = (high << (HalfBits - 1)) | (low >> 1);
+    const bool sticky = (low & 1) != 0 || remainder != 0;
+    return RoundPack(negative, quotient, x.exponent - y.exponent - (WideBits - 1), sticky);
+}
+
+bool operator==(Extended left, Extended right) {
+    return (left <=> right) == std::partial_ordering::equivalent;
+}
+
+std::partial_ordering operator<=>(Extended left, Extended right) {
+    if (left.IsNaN() || right.IsNaN() || Unsupported(left) || Unsupported(right)) {
+        return std::partial_ordering::unordered;
+    }
+    const bool leftZero = left.Significand() == 0;
+    const bool rightZero = right.Significand() == 0;
+    if (leftZero && rightZero) return std::partial_ordering::equivalent;
+    if (left.IsNegative() != right.IsNegative() || leftZero || rightZero) {
+        // Different signs, or one zero: the sign of the non-zero one decides.
+        const int leftSign = leftZero ? 0 : (left.IsNegative() ? -1 : 1);
+        const int rightSign = rightZero ? 0 : (right.IsNegative() ? -1 : 1);
+        return leftSign <=> rightSign;
+    }
+    const auto key = [](Extended value) {
+        if (value.IsInfinite()) return std::pair<int, std::uint64_t>{1'000'000, 0};
+        return MagnitudeKey(value);
+    };
+    const std::partial_ordering magnitude = key(left) <=> key(right);
+    return left.IsNegative() ? 0 <=> magnitude : magnitude;
+}
+
+double Extended::ToDouble() const {
+    constexpr int DoubleFractionBits = 52;
+    constexpr std::uint64_t DoubleExponentMask = 0x7FF;
+    constexpr std::uint64_t DoubleQuietBit = std::uint64_t{1} << (DoubleFractionBits - 1);
+    // A normal double is m * 2^(E - 1075) with m of 53 bits.
+    constexpr int DoubleEncodingOffset = 1023 + DoubleFractionBits;
+    const std::uint64_t sign = IsNegative() ? std::uint64_t{1} << 63 : 0;
+    std::uint64_t bits = 0;
+    if (Unsupported(*this)) {
+        bits = (std::uint64_t{1} << 63) | (DoubleExponentMask << DoubleFractionBits) | DoubleQuietBit;
+    } else if (IsNaN()) {
+        // The payload's upper bits, made quiet.
+        bits = sign | (DoubleExponentMask << DoubleFractionBits) | DoubleQuietBit |
+               ((significand_ << 1) >> (SignificandBits - DoubleFractionBits));
+    } else if (IsInfinite()) {
+        bits = sign | (DoubleExponentMask << DoubleFractionBits);
+    } else if (significand_ == 0) {
+        bits = sign;
+    } else {
+        const Unpacked value = Normalized(Unpack(*this));
+        // The 53 bits below the top one of the significand are the double's.
+        int biased = value.exponent + (SignificandBits - 1 - DoubleFractionBits) + DoubleEncodingOffset;
+        int shift = SignificandBits - 1 - DoubleFractionBits;  // 11
+        if (biased <= 0) {
+            shift += 1 - biased;
+            biased = 0;
+        }
+        std::uint64_t mantissa = 0;
+        bool half = false;
+        bool beyondHalf = false;
+        if (shift < SignificandBits) {
+            mantissa = value.significand >> shift;
+            const std::uint64_t rest = value.significand << (SignificandBits - shift);
+            half = (rest >> 63) != 0;
+            beyondHalf = (rest << 1) != 0;
+        } else if (shift == SignificandBits) {
+            half = true;  // the top bit is set
+            beyondHalf = (value.significand << 1) != 0;
+        }
+        if (half && (beyondHalf || (mantissa & 1) != 0)) {
+            ++mantissa;
+            if (mantissa == std::uint64_t{1} << (DoubleFractionBits + 1)) {
+                mantissa >>= 1;
+                ++biased;
+            }
+        }
+        if (biased >= static_cast<int>(DoubleExponentMask)) {
+            bits = sign | (DoubleExponentMask << DoubleFractionBits);
+        } else if (biased == 0) {
+            bits = sign | mantissa;  // a carry into bit 52 makes it the smallest normal
+        } else {
+            bits = sign | ((static_cast<std::uint64_t>(biased - 1) << DoubleFractionBits) + mantissa);
+        }
+    }
+    double result = 0;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
+namespace {
+
+// Fixed-point numbers with 112 fraction bits in a signed 128-bit integer:
+// room for |x| < 2^14 and for e^r with |r| < 1 to about 2^-110.
+constexpr int FractionBits = 112;
+constexpr SignedWide One = SignedWide{1} << FractionBits;
+
+// ln 2 * 2^112, cut into a high part and the next 64 bits below it, so that
+// k * ln 2 stays exact to 2^-170 for every k the range reduction meets.
+constexpr Wide Ln2High = (Wide{0xB17217F7D1CFULL} << 64) | 0x79ABC9E3B39803F2ULL;
+constexpr Wide Ln2Low = 0xF6AF40F343267298ULL;
+
+// a * b / 2^112 for fixed-point values below 2^113 in magnitude, truncated
+// towards zero (an error below three units of the last place).
+SignedWide MultiplyFixed(SignedWide a, SignedWide b) {
+    const bool negative = (a < 0) != (b < 0);
+    const Wide x = static_cast<Wide>(a < 0 ? -a : a);
+    const Wide y = static_cast<Wide>(b < 0 ? -b : b);
+    const Wide xHigh = x >> HalfBits;
+    const Wide xLow = static_cast<std::uint64_t>(x);
+    const Wide yHigh = y >> HalfBits;
+    const Wide yLow = static_cast<std::uint64_t>(y);
+    // x * y = xHigh*yHigh * 2^128 + (xHigh*yLow + xLow*yHigh) * 2^64 + xLow*yLow
+    const Wide product = ((xHigh * yHigh) << (WideBits - FractionBits)) +
+                         ((xHigh * yLow + xLow * yHigh) >> (FractionBits - HalfBits)) +
+                         ((xLow * yLow) >> FractionBits);
+    const auto magnitude = static_cast<SignedWide>(product);
+    return negative ? -magnitude : magnitude;
+}
+
+// The least exponent for which e^x is still 1 after rounding: below 2^-70 the
+// series beyond 1 is far under half a unit of the last place of 1.
+constexpr int TinyExponentLimit = -70;
+// From |x| >= 2^14 on e^x leaves the extended range either way.
+constexpr int HugeExponentLimit = 14;
+
+}  // namespace
+
+Extended Exp(Extended exponent) {
+    if (Unsupported(exponent)) return DefaultNaN;
+    if (exponent.IsNaN()) return Quieted(exponent);
+    if (exponent.IsInfinite()) return exponent.IsNegative() ? Zero(false) : exponent;
+    if (exponent.IsZero()) return Extended(1);
+    const Unpacked x = Normalized(Unpack(exponent));
+    const int topBit = x.exponent + SignificandBits - 1;  // 2^topBit <= |x| < 2^(topBit+1)
+    if (topBit >= HugeExponentLimit) return x.negative ? Zero(false) : Infinity(false);
+    if (topBit < TinyExponentLimit) return Extended(1);
+
+    // x in fixed point; bits below 2^-112 only exist for |x| < 2^-49, where
+    // they are far under the last place of a result near 1.
+    const int shift = x.exponent + FractionBits;
+    const Wide magnitude =
+        shift >= 0 ? Wide{x.significand} << shift : Wide{x.significand} >> -shift;
+    const SignedWide fixed = x.negative ? -static_cast<SignedWide>(magnitude)
+                                        : static_cast<SignedWide>(magnitude);
+
+    // x = k ln 2 + r with |r| <= ln 2 / 2; then e^x = 2^k e^r.
+    const auto ln2 = static_cast<SignedWide>(Ln2High);
+    const SignedWide halfLn2 = ln2 / 2;
+    const SignedWide k = (fixed + (fixed < 0 ? -halfLn2 : halfLn2)) / ln2;
+    const SignedWide r = fixed - k * ln2 - ((k * static_cast<SignedWide>(Ln2Low)) >> HalfBits);
+
+    // e^r = sum r^n / n!, until the terms vanish (about 30 of them).
+    SignedWide sum = One;
+    SignedWide term = One;
+    for (int n = 1; term != 0; ++n) {
+        term = MultiplyFixed(term, r) / n;
+        sum += term;
+    }
+    // e^x is never exact for x != 0: something always lies below.
+    return RoundPack(false, static_cast<Wide>(sum), static_cast<int>(k) - FractionBits, true);
+}
+
+Extended PowerOfTen(int exponent) {
+    constexpr int ExactLimit = 27;           // 5^27 < 2^63
+    constexpr int BeyondRange = 4933;        // 10^4933 > the largest extended value
+    constexpr std::uint64_t FivePower27 = 7450580596923828125ULL;
+    if (exponent <= 0) return Extended(1);
+    if (exponent >= BeyondRange) return Infinity(false);
+    std::uint64_t smallPower = 1;
+    for (int i = 0; i < exponent % ExactLimit; ++i) smallPower *= 5;
+    if (exponent <= ExactLimit) {
+        if (exponent == ExactLimit) smallPower = FivePower27;
+        return RoundPack(false, smallPower, exponent, false);
+    }
+    // 10^p = 5^p * 2^p: 5^p exactly, in 64-bit limbs (least significant
+    // first), then rounded once from its top 128 bits and the rest.
+    std::vector<std::uint64_t> limbs{smallPower};
+    const auto multiply = [&limbs](std::uint64_t factor) {
+        std::uint64_t carry = 0;
+        for (std::uint64_t& limb : limbs) {
+            const Wide product = Wide{limb} * factor + carry;
+            limb = static_cast<std::uint64_t>(product);
+            carry = static_cast<std::uint64_t>(product >> HalfBits);
+        }
+        if (carry != 0) limbs.push_back(carry);
+    };
+    for (int i = 0; i < exponent / ExactLimit; ++i) multiply(FivePower27);
+    const std::size_t count = limbs.size();
+    Wide top = limbs[count - 1];
+    int below = static_cast<int>(count - 1) * HalfBits;
+    if (count >= 2) {
+        top = (top << HalfBits) | limbs[count - 2];
+        below -= HalfBits;
+    }
+    bool sticky = false;
+    for (std::size_t i = 0; i + 2 < count; ++i) sticky = sticky || limbs[i] != 0;
+    return RoundPack(false, top, exponent + below, sticky);
+}
+
+namespace {
+
+// The classification all checked operations share.
 Extended Classify(Extended result, bool operandsFinite, bool anyOperandNaN) {
-    if (std::isnan(result) && !anyOperandNaN) throw EInvalidOp();
-    if (std::isinf(result) && operandsFinite) throw EOverflow();
+    if (result.IsNaN() && !anyOperandNaN) throw EInvalidOp();
+    if (result.IsInfinite() && operandsFinite) throw EOverflow();
     return result;
 }
 
 }  // namespace
 
-void SetFloatingPointModel() noexcept {
-    std::uint16_t control = 0;
-    asm volatile("fnstcw %0" : "=m"(control));
-    control = static_cast<std::uint16_t>((control & ~(X87PrecisionMask | X87RoundingMask)) |
-                                         X87PrecisionExtended | X87ExceptionMasks);
-    asm volatile("fldcw %0" : : "m"(control));
-    // The SSE unit does the double arithmetic outside the calculation; keep it
-    // rounding to nearest as well.
-    std::fesetround(FE_TONEAREST);
-}
-
 Extended CheckedAdd(Extended augend, Extended addend) {
-    return Classify(augend + addend, IsFinite(augend) && IsFinite(addend),
-                    std::isnan(augend) || std::isnan(addend));
+    return Classify(augend + addend, augend.IsFinite() && addend.IsFinite(),
+                    augend.IsNaN() || addend.IsNaN());
 }
 
 Extended CheckedMultiply(Extended multiplicand, Extended multiplier) {
-    return Classify(multiplicand * multiplier, IsFinite(multiplicand) && IsFinite(multiplier),
-                    std::isnan(multiplicand) || std::isnan(multiplier));
+    return Classify(multiplicand * multiplier, multiplicand.IsFinite() && multiplier.IsFinite(),
+                    multiplicand.IsNaN() || multiplier.IsNaN());
 }
 
 Extended CheckedDivide(Extended dividend, Extended divisor) {
     // Only a finite non-zero dividend divides by zero; 0/0 is invalid and an
     // infinite dividend stays infinite without a report, as in IEEE 754.
-    if (divisor == 0 && IsFinite(dividend) && dividend != 0) throw EZeroDivide();
-    return Classify(dividend / divisor, IsFinite(dividend) && IsFinite(divisor),
-                    std::isnan(dividend) || std::isnan(divisor));
+    if (divisor.IsZero() && dividend.IsFinite() && !dividend.IsZero() && !Unsupported(dividend)) {
+        throw EZeroDivide();
+    }
+    return Classify(dividend / divisor, dividend.IsFinite() && divisor.IsFinite(),
+                    dividend.IsNaN() || divisor.IsNaN());
 }
 
 Extended CheckedExp(Extended exponent) {
-    return Classify(std::exp(exponent), IsFinite(exponent), std::isnan(exponent));
+    return Classify(Exp(exponent), exponent.IsFinite(), exponent.IsNaN());
 }
 
 }  // namespace radon

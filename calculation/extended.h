@@ -1,35 +1,105 @@
 #pragma once
 
-#include <limits>
+#include <compare>
+#include <cstdint>
 
 namespace radon {
 
-// Intermediate arithmetic runs with a 64-bit significand, rounded to nearest.
-// On x86-64 that is exactly `long double` (the x87 extended format); anywhere
-// else the last digits of the shown results would change, so refuse to build.
-using Extended = long double;
-static_assert(std::numeric_limits<Extended>::digits == 64 &&
-                  std::numeric_limits<Extended>::max_exponent == 16384,
-              "Extended must be the 80-bit x87 format with a 64-bit significand");
-static_assert(std::numeric_limits<double>::is_iec559, "double must be IEEE 754 binary64");
+// The 80-bit extended format of the x87 unit, in software, so that every
+// platform computes the same bits: a 64-bit significand with its integer bit
+// explicit, a 15-bit exponent biased by 16383 and a sign.
+//
+//   bits 79    sign
+//   bits 78-64 biased exponent: 0 for zero and subnormals (value m * 2^-16445),
+//              1 to 32766 for normal values (integer bit set, value
+//              m * 2^(E - 16446)), 32767 for infinities (m = 2^63) and NaNs
+//   bits 63-0  significand m, bit 63 the integer bit
+//
+// Every operation is correctly rounded to nearest, ties to even, with
+// gradual underflow, exactly as the x87 unit does at 64-bit precision; NaN
+// operands propagate as there (a signalling NaN comes back quiet, of two NaNs
+// the one with the larger significand), and an invalid operation gives the
+// unit's default NaN (sign set, significand 0xC000000000000000). Encodings
+// the unit does not support (a clear integer bit with a non-zero exponent)
+// are invalid operands.
+class Extended {
+public:
+    static constexpr int ExponentBias = 16383;
+    static constexpr std::uint16_t SignBit = 0x8000;
+    static constexpr std::uint16_t ExponentMask = 0x7FFF;
+    static constexpr std::uint64_t IntegerBit = 0x8000000000000000ULL;
+    static constexpr std::uint64_t QuietBit = 0x4000000000000000ULL;
 
-// Puts the x87 unit into the state every calculation assumes: 64-bit
-// precision, round to nearest, all exceptions masked. Failures are found by
-// testing each result (see the checked operations below), never by traps, so
-// that the GUI toolkit's own floating-point code cannot fault. Called once at
-// start-up; calling it again changes nothing.
-void SetFloatingPointModel() noexcept;
+    constexpr Extended() = default;  // +0
+    // Exact: every double and every 64-bit integer is an extended value.
+    Extended(double value);  // NOLINT(google-explicit-constructor): as a built-in widening
+    Extended(int value);     // NOLINT(google-explicit-constructor)
+    static Extended FromUnsigned(std::uint64_t value);
 
-// Checked extended-precision operations. Each computes exactly the IEEE
-// operation and then classifies its result the way the x87 unit would flag it:
+    static constexpr Extended FromBits(std::uint64_t significand, std::uint16_t signAndExponent) {
+        Extended value;
+        value.significand_ = significand;
+        value.signAndExponent_ = signAndExponent;
+        return value;
+    }
+    constexpr std::uint64_t Significand() const { return significand_; }
+    constexpr std::uint16_t SignAndExponent() const { return signAndExponent_; }
+
+    static constexpr Extended Infinity() { return FromBits(IntegerBit, ExponentMask); }
+    static constexpr Extended QuietNaN() { return FromBits(IntegerBit | QuietBit, ExponentMask); }
+    // The largest finite value and the smallest normal one.
+    static constexpr Extended Max() { return FromBits(~0ULL, ExponentMask - 1); }
+    static constexpr Extended MinNormal() { return FromBits(IntegerBit, 1); }
+
+    constexpr bool IsNegative() const { return (signAndExponent_ & SignBit) != 0; }
+    constexpr int BiasedExponent() const { return signAndExponent_ & ExponentMask; }
+    constexpr bool IsNaN() const {
+        return BiasedExponent() == ExponentMask && (significand_ << 1) != 0;
+    }
+    constexpr bool IsInfinite() const {
+        return BiasedExponent() == ExponentMask && significand_ == IntegerBit;
+    }
+    constexpr bool IsFinite() const { return BiasedExponent() != ExponentMask; }
+    constexpr bool IsZero() const { return BiasedExponent() == 0 && significand_ == 0; }
+
+    constexpr Extended operator-() const {
+        return FromBits(significand_, static_cast<std::uint16_t>(signAndExponent_ ^ SignBit));
+    }
+    friend Extended operator+(Extended augend, Extended addend);
+    friend Extended operator-(Extended minuend, Extended subtrahend);
+    friend Extended operator*(Extended multiplicand, Extended multiplier);
+    friend Extended operator/(Extended dividend, Extended divisor);
+
+    // IEEE comparison: NaN is unordered, -0 equals +0.
+    friend bool operator==(Extended left, Extended right);
+    friend std::partial_ordering operator<=>(Extended left, Extended right);
+
+    // Rounded to the nearest double, ties to even, subnormal doubles
+    // included; a finite value beyond the double range becomes an infinity
+    // (RoundToDouble reports that as an overflow).
+    double ToDouble() const;
+
+private:
+    std::uint64_t significand_ = 0;
+    std::uint16_t signAndExponent_ = 0;
+};
+
+// e^x, correctly rounded: +inf gives +inf, -inf gives +0, a NaN propagates.
+Extended Exp(Extended exponent);
+
+// 10^exponent for exponent >= 0: exact up to 10^27, correctly rounded above,
+// infinite once it leaves the extended range (from 10^4933 on).
+Extended PowerOfTen(int exponent);
+
+// The checked operations the calculation uses. Each computes the operation
+// above and then classifies its result the way the x87 unit flags it with its
+// exceptions masked:
 //   - a finite non-zero value divided by zero           -> EZeroDivide
 //   - a NaN made from operands that are not NaN          -> EInvalidOp
 //     (0/0, 0 * inf, inf - inf)
 //   - an infinite result from finite operands            -> EOverflow
 // Underflow and inexact results are not failures: a result too small for the
-// format becomes a subnormal or zero and the calculation goes on. Testing the
-// value rather than the status flags keeps the check next to the operation,
-// where no optimiser can move the arithmetic past it.
+// format becomes a subnormal or zero and the calculation goes on.
 Extended CheckedAdd(Extended augend, Extended addend);
 Extended CheckedMultiply(Extended multiplicand, Extended multiplier);
 Extended CheckedDivide(Extended dividend, Extended divisor);

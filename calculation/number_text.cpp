@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace radon {
 
@@ -19,35 +19,25 @@ constexpr char Space = ' ';
 constexpr int ExponentDigitLimit = 500;
 
 // Significant digits of the decimal expansion every written text starts from.
-constexpr int ExpansionDigits = 18;
+constexpr std::size_t ExpansionDigits = 18;
 
 constexpr int MaxPrecision = 18;
 constexpr int MaxDecimals = 18;
-
-// Exponents up to this one are at most 5^27 < 2^64 times a power of two, so
-// 10^p is exact in extended precision and the scaling rounds only once.
-constexpr int ExactPowerLimit = 27;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int DigitValue(char c) { return c - '0'; }
 
-constexpr std::array<Extended, ExactPowerLimit + 1> MakeExactPowers() {
-    std::array<Extended, ExactPowerLimit + 1> powers{};
-    Extended power = 1;
-    for (auto& entry : powers) {
-        entry = power;
-        power *= 10;
-    }
-    return powers;
-}
-
-constexpr std::array<Extended, ExactPowerLimit + 1> ExactPowers = MakeExactPowers();
-
-// 10^exponent for exponent >= 0; infinite once it leaves the extended range.
-Extended PowerOfTen(int exponent) {
-    if (exponent <= ExactPowerLimit) return ExactPowers[static_cast<std::size_t>(exponent)];
-    return std::pow(Extended{10}, static_cast<Extended>(exponent));
+// An integer's decimal digits, without the C locale.
+std::string DecimalText(int value) {
+    const bool negative = value < 0;
+    unsigned magnitude = negative ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    return negative ? "-" + digits : digits;
 }
 
 [[noreturn]] void RejectText(std::string_view text) {
@@ -61,24 +51,88 @@ struct DecimalDigits {
     bool negative = false;
 };
 
-// Exactly 18 significant digits of a finite non-zero double, rounded to
-// nearest with ties to even on its exact binary value. std::to_chars neither
-// reads the C locale nor double-rounds.
+// Exactly 18 significant digits of a positive normal double, rounded to
+// nearest with ties to even on its exact binary value. The value m * 2^e is
+// an integer times a power of ten, m * 2^e or m * 5^-e * 10^e, whose digits
+// are worked out exactly in base 10^9 limbs: no library conversion, no C
+// locale, no double rounding.
 DecimalDigits ExpandTo18Digits(double magnitude) {
-    std::array<char, 40> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                            std::chars_format::scientific, ExpansionDigits - 1);
-    (void)error;  // 40 characters always hold d.ddddddddddddddddde-ddd
-    // The form is d.<17 digits>e<sign><digits>.
+    constexpr int FractionBits = 52;
+    constexpr int EncodingOffset = 1023 + FractionBits;
+    constexpr std::uint32_t LimbBase = 1'000'000'000;
+    constexpr int LimbDigits = 9;
+    // The largest powers of 2 and 5 that keep limb * factor + carry in 64 bits.
+    constexpr int TwoStep = 30;
+    constexpr int FiveStep = 13;
+    constexpr std::uint64_t FivePower13 = 1'220'703'125;
+
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const std::uint64_t significand =
+        (bits & ((std::uint64_t{1} << FractionBits) - 1)) | (std::uint64_t{1} << FractionBits);
+    const int binaryExponent = static_cast<int>(bits >> FractionBits) - EncodingOffset;
+
+    std::vector<std::uint32_t> limbs;  // least significant first
+    for (std::uint64_t rest = significand; rest != 0; rest /= LimbBase) {
+        limbs.push_back(static_cast<std::uint32_t>(rest % LimbBase));
+    }
+    const auto multiply = [&limbs](std::uint64_t factor) {
+        std::uint64_t carry = 0;
+        for (std::uint32_t& limb : limbs) {
+            const std::uint64_t product = limb * factor + carry;
+            limb = static_cast<std::uint32_t>(product % LimbBase);
+            carry = product / LimbBase;
+        }
+        for (; carry != 0; carry /= LimbBase) limbs.push_back(static_cast<std::uint32_t>(carry % LimbBase));
+    };
+    int decimalExponent = 0;  // value = limbs * 10^decimalExponent
+    if (binaryExponent >= 0) {
+        for (int left = binaryExponent; left > 0; left -= TwoStep) {
+            multiply(std::uint64_t{1} << std::min(left, TwoStep));
+        }
+    } else {
+        for (int left = -binaryExponent; left > 0; left -= FiveStep) {
+            std::uint64_t factor = FivePower13;
+            if (left < FiveStep) {
+                factor = 1;
+                for (int i = 0; i < left; ++i) factor *= 5;
+            }
+            multiply(factor);
+        }
+        decimalExponent = binaryExponent;
+    }
+
+    std::string all = DecimalText(static_cast<int>(limbs.back()));
+    for (std::size_t i = limbs.size() - 1; i-- > 0;) {
+        const std::string limb = DecimalText(static_cast<int>(limbs[i]));
+        all.append(static_cast<std::size_t>(LimbDigits) - limb.size(), '0');
+        all += limb;
+    }
+
     DecimalDigits expansion;
-    const char* cursor = buffer.data();
-    expansion.digits.push_back(*cursor++);
-    ++cursor;  // the '.'
-    while (*cursor != 'e') expansion.digits.push_back(*cursor++);
-    ++cursor;
-    int scientificExponent = 0;
-    std::from_chars(*cursor == '+' ? cursor + 1 : cursor, end, scientificExponent);
-    expansion.exponent = scientificExponent + 1;
+    expansion.exponent = static_cast<int>(all.size()) + decimalExponent;
+    if (all.size() <= ExpansionDigits) {
+        expansion.digits = all;
+        expansion.digits.append(ExpansionDigits - all.size(), '0');
+        return expansion;
+    }
+    expansion.digits = all.substr(0, ExpansionDigits);
+    const char next = all[ExpansionDigits];
+    const bool restNonZero = all.find_first_not_of('0', ExpansionDigits + 1) != std::string::npos;
+    const bool odd = DigitValue(expansion.digits.back()) % 2 != 0;
+    if (next > '5' || (next == '5' && (restNonZero || odd))) {
+        std::size_t position = ExpansionDigits;
+        while (position > 0 && expansion.digits[position - 1] == '9') {
+            expansion.digits[--position] = '0';
+        }
+        if (position == 0) {
+            expansion.digits.insert(expansion.digits.begin(), '1');
+            expansion.digits.pop_back();
+            ++expansion.exponent;
+        } else {
+            ++expansion.digits[position - 1];
+        }
+    }
     return expansion;
 }
 
@@ -140,7 +194,7 @@ std::string ScientificForm(const DecimalDigits& number, int decimals, char decim
     }
     text += 'E';
     // Only reached when the exponent exceeds the precision, so it is positive.
-    const std::string exponent = std::to_string(number.exponent - 1);
+    const std::string exponent = DecimalText(number.exponent - 1);
     constexpr int MaxPaddedExponentDigits = 4;
     if (decimals <= MaxPaddedExponentDigits && static_cast<int>(exponent.size()) < decimals) {
         text.append(static_cast<std::size_t>(decimals) - exponent.size(), '0');
@@ -165,10 +219,11 @@ Extended TextToNumber(std::string_view text, char decimalSeparator) {
         ++position;
     }
 
-    Extended mantissa = 0;
+    const Extended Ten(10);
+    Extended mantissa;
     bool mantissaSeen = false;
     while (!atEnd() && IsDigit(text[position])) {
-        mantissa = mantissa * 10 + DigitValue(text[position++]);
+        mantissa = mantissa * Ten + Extended(DigitValue(text[position++]));
         mantissaSeen = true;
     }
     int fractionDigits = 0;
@@ -176,7 +231,7 @@ Extended TextToNumber(std::string_view text, char decimalSeparator) {
         ++position;
         mantissaSeen = true;
         while (!atEnd() && IsDigit(text[position])) {
-            mantissa = mantissa * 10 + DigitValue(text[position++]);
+            mantissa = mantissa * Ten + Extended(DigitValue(text[position++]));
             // Saturating: a text this long cannot reach the limit anyway.
             if (fractionDigits < std::numeric_limits<int>::max()) ++fractionDigits;
         }
@@ -203,20 +258,20 @@ Extended TextToNumber(std::string_view text, char decimalSeparator) {
     // Widened so that a text with billions of fraction digits cannot wrap.
     const long long scale = static_cast<long long>(exponent) - fractionDigits;
     Extended value = mantissa;
-    if (mantissa != 0 && scale != 0) {
+    if (!mantissa.IsZero() && scale != 0) {
         constexpr long long BeyondExtendedRange = 5000;
         const Extended power =
             PowerOfTen(static_cast<int>(std::min(scale < 0 ? -scale : scale, BeyondExtendedRange)));
-        if (!std::isfinite(power)) RejectText(text);
+        if (!power.IsFinite()) RejectText(text);
         value = scale > 0 ? mantissa * power : mantissa / power;
     }
-    if (!std::isfinite(value)) RejectText(text);
+    if (!value.IsFinite()) RejectText(text);
     return negative ? -value : value;
 }
 
 double RoundToDouble(Extended value) {
-    const double stored = static_cast<double>(value);
-    if (std::isinf(stored) && std::isfinite(value)) throw EOverflow();
+    const double stored = value.ToDouble();
+    if (std::isinf(stored) && value.IsFinite()) throw EOverflow();
     return stored;
 }
 

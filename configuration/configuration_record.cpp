@@ -1,7 +1,7 @@
 #include "configuration/configuration_record.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 
@@ -104,7 +104,8 @@ std::optional<char32_t> Utf8CodePointAt(std::string_view utf8, std::size_t& posi
 namespace {
 
 void PutNumber(ConfigurationBytes& bytes, std::size_t offset, double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
     for (std::size_t i = 0; i < NumberSize; ++i) {
         bytes[offset + i] = static_cast<std::uint8_t>(bits >> (BitsPerByte * i));
     }
@@ -115,7 +116,9 @@ double GetNumber(std::span<const std::uint8_t, ConfigurationRecordSize> bytes, s
     for (std::size_t i = 0; i < NumberSize; ++i) {
         bits |= std::uint64_t{bytes[offset + i]} << (BitsPerByte * i);
     }
-    return std::bit_cast<double>(bits);
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 }  // namespace

@@ -199,9 +199,9 @@ TEST(Calculate, StopsAtTheFirstFailingStepAndKeepsWhatItWrote) {
 }
 
 TEST(CheckedOperations, ReportLikeTheFloatingPointUnit) {
-    const Extended infinity = std::numeric_limits<Extended>::infinity();
-    const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
-    const Extended largest = std::numeric_limits<Extended>::max();
+    const Extended infinity = Extended::Infinity();
+    const Extended nan = Extended::QuietNaN();
+    const Extended largest = Extended::Max();
     EXPECT_THROW(CheckedDivide(1, 0), EZeroDivide);
     EXPECT_THROW(CheckedDivide(-1, 0), EZeroDivide);
     EXPECT_THROW(CheckedDivide(0, 0), EInvalidOp);
@@ -211,12 +211,13 @@ TEST(CheckedOperations, ReportLikeTheFloatingPointUnit) {
     EXPECT_THROW(CheckedAdd(largest, largest), EOverflow);
     EXPECT_THROW(CheckedExp(20000), EOverflow);
     // Not failures: underflow, inexact results, and values already non-finite.
-    EXPECT_EQ(CheckedMultiply(std::numeric_limits<Extended>::min(), 1e-30L), 0.0L);
-    EXPECT_EQ(CheckedExp(-20000), 0.0L);
-    EXPECT_EQ(CheckedDivide(1, 3), 1.0L / 3);
+    EXPECT_TRUE(CheckedMultiply(Extended::MinNormal(), 1e-30).IsZero());
+    EXPECT_TRUE(CheckedExp(-20000).IsZero());
+    // 1/3 to the nearest extended value: 0.AAAA...AB in binary.
+    EXPECT_EQ(Hex(CheckedDivide(1, 3)), Hex(Extended::FromBits(0xAAAAAAAAAAAAAAABULL, 0x3FFD)));
     EXPECT_EQ(CheckedDivide(infinity, 0), infinity);
     EXPECT_EQ(CheckedAdd(infinity, 1), infinity);
-    EXPECT_TRUE(std::isnan(CheckedAdd(nan, 1)));
+    EXPECT_TRUE(CheckedAdd(nan, 1).IsNaN());
 }
 
 }  // namespace

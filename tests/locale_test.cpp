@@ -16,7 +16,7 @@ namespace {
 
 struct Observed {
     std::string factor, concentration, fixed, scientific, message;
-    long double read = 0;
+    Extended read;
     bool operator==(const Observed&) const = default;
 };
 
@@ -45,7 +45,7 @@ TEST(Locale, GermanLocaleChangesNoText) {
     EXPECT_EQ(underGerman.concentration, "3.651");
     EXPECT_EQ(underGerman.fixed, "-1234.568");
     EXPECT_EQ(underGerman.scientific, "1.234568E07");
-    EXPECT_EQ(underGerman.read, 125.0L);
+    EXPECT_EQ(underGerman.read, Extended(125));
     EXPECT_EQ(underGerman.message, "E/A-Fehler 1234");
     EXPECT_TRUE(underGerman == underC);
 }

@@ -84,32 +84,39 @@ struct ReadCase {
     Extended value;
 };
 
+// Extended values by their 80-bit images, as the hardware's long double
+// literals of the same decimals give them on x86-64 (significand, sign and
+// exponent).
+constexpr Extended Bits(std::uint64_t significand, std::uint16_t signAndExponent) {
+    return Extended::FromBits(significand, signAndExponent);
+}
+
 // Expected values are the nearest extended values of the decimals: the digits
 // form an exact integer and one correctly rounded scaling follows.
 const ReadCase ReadCases[] = {
     {"100", '.', 100},
     {"  22  ", '.', 22},
-    {"+1.5", '.', 1.5L},
-    {"-1.5", '.', -1.5L},
+    {"+1.5", '.', Bits(0xC000000000000000ULL, 0x3FFF)},
+    {"-1.5", '.', -Bits(0xC000000000000000ULL, 0x3FFF)},
     {".", '.', 0},
     {"5.", '.', 5},
-    {".5", '.', 0.5L},
-    {"0.1", '.', 0.1L},
-    {"123.456", '.', 123.456L},
-    {"1,5", ',', 1.5L},
+    {".5", '.', Bits(0x8000000000000000ULL, 0x3FFE)},
+    {"0.1", '.', Bits(0xCCCCCCCCCCCCCCCDULL, 0x3FFB)},
+    {"123.456", '.', Bits(0xF6E978D4FDF3B646ULL, 0x4005)},
+    {"1,5", ',', Bits(0xC000000000000000ULL, 0x3FFF)},
     {"2E", '.', 2},
     {"2e+", '.', 2},
     {"1e3", '.', 1000},
-    {"1.5E-3", '.', 0.0015L},
-    {"-1e-3", '.', -0.001L},
-    {"1E400", '.', 1e400L},
-    {"1E0500", '.', 1e500L},  // four exponent digits, but 050 stays below the limit
-    {"1E499", '.', 1e499L},
+    {"1.5E-3", '.', Bits(0xC49BA5E353F7CED9ULL, 0x3FF5)},
+    {"-1e-3", '.', -Bits(0x83126E978D4FDF3BULL, 0x3FF5)},
+    {"1E400", '.', Bits(0xDA763FC8CB9FF9E6ULL, 0x452F)},
+    {"1E0500", '.', Bits(0xF9B2FF649B8695D7ULL, 0x467B)},  // four exponent digits, but 050 stays below the limit
+    {"1E499", '.', Bits(0xC7C265EA160544ACULL, 0x4678)},
     {"0E4999", '.', 0},
     {"000000000000000000000000000001", '.', 1},
-    {"9999999999999999999", '.', 9999999999999999999.0L},  // 19 digits, still exact
-    {"0.000000000000000000000000001", '.', 1e-27L},        // 10^27: the largest exact power
-    {"-0", '.', -0.0L},
+    {"9999999999999999999", '.', Bits(0x8AC7230489E7FFFFULL, 0x403E)},  // 19 digits, still exact
+    {"0.000000000000000000000000001", '.', Bits(0x9E74D1B791E07E48ULL, 0x3FA5)},        // 10^27: the largest exact power
+    {"-0", '.', -Extended()},
     {".e5", '.', 0},  // a lone separator is a mantissa of zero
 };
 
@@ -169,7 +176,7 @@ TEST(RoundToDouble, OverflowsOnlyBeyondTheDoubleRange) {
     EXPECT_THROW(RoundToDouble(TextToNumber("1E400", '.')), EOverflow);
     EXPECT_THROW(RoundToDouble(TextToNumber("-1E309", '.')), EOverflow);
     try {
-        RoundToDouble(1e400L);
+        RoundToDouble(TextToNumber("1E400", '.'));
     } catch (const EOverflow& error) {
         EXPECT_STREQ(error.what(), "Gleitkommaüberlauf");
     }
@@ -179,9 +186,8 @@ TEST(RoundToDouble, OverflowsOnlyBeyondTheDoubleRange) {
     EXPECT_EQ(RoundToDouble(TextToNumber("1E-400", '.')), 0.0);
     EXPECT_EQ(RoundToDouble(TextToNumber("5E-324", '.')),
               std::numeric_limits<double>::denorm_min());
-    EXPECT_EQ(RoundToDouble(std::numeric_limits<Extended>::infinity()),
-              std::numeric_limits<double>::infinity());
-    EXPECT_TRUE(std::isnan(RoundToDouble(std::numeric_limits<Extended>::quiet_NaN())));
+    EXPECT_EQ(RoundToDouble(Extended::Infinity()), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(RoundToDouble(Extended::QuietNaN())));
 }
 
 TEST(RoundToDouble, RoundsToNearest) {
@@ -202,7 +208,7 @@ TEST(NumberText, WrittenTextsReadBack) {
                 const std::string text =
                     NumberToText(value, pair.precision, pair.decimals, separator);
                 const Extended back = TextToNumber(text, separator);
-                EXPECT_LE(std::fabs(static_cast<double>(back) - value),
+                EXPECT_LE(std::fabs(back.ToDouble() - value),
                           0.5 * std::pow(10.0, -pair.decimals) + 1e-12)
                     << Hex(value) << " -> \"" << text << "\"";
             }

@@ -1,15 +1,27 @@
 #pragma once
 
-#include <array>
-#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
-// Exact text of a floating-point value for failure messages: two values that
-// print alike in decimal can still differ in their last bit.
-template <typename Float>
-std::string Hex(Float value) {
-    std::array<char, 64> buffer{};
-    const auto result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::hex);
-    return std::string(buffer.data(), result.ptr);
+#include "calculation/extended.h"
+
+// Exact text of a number for failure messages, its bits in hexadecimal: two
+// values that print alike in decimal can still differ in their last bit.
+inline std::string HexDigits(std::uint64_t value, int digits) {
+    constexpr char Digit[] = "0123456789ABCDEF";
+    std::string text(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = Digit[value & 0xF];
+    return text;
+}
+
+inline std::string Hex(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return "0x" + HexDigits(bits, 16);
+}
+
+// An extended value as its 80-bit image: sign and exponent, then significand.
+inline std::string Hex(radon::Extended value) {
+    return "0x" + HexDigits(value.SignAndExponent(), 4) + ":" + HexDigits(value.Significand(), 16);
 }
