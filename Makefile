@@ -1,7 +1,7 @@
 # The two set-up commands: `make run` and `make test`. Both install whatever
 # Debian 12 packages are missing first, so they work on a fresh machine.
 
-PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev googletest \
+PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev googletest libmpfr-dev \
             qt6-base-dev libgl-dev locales fonts-liberation fonts-dejavu-core \
             desktop-file-utils appstream dpkg-dev file \
             xvfb xauth dbus at-spi2-core python3-pyatspi

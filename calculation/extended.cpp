@@ -57,13 +57,18 @@ Extended Quieted(Extended nan) {
 }
 
 // The NaN an operation with a NaN operand gives: of two NaNs the one with
-// the larger significand (the first on a tie), a signalling one made quiet.
+// the larger significand (the positive one when they differ only in sign, as
+// the x87 unit answers whichever way a compiler orders the operands), a
+// signalling one made quiet.
 Extended PropagateNaN(Extended first, Extended second) {
     if (first.IsNaN() && second.IsNaN()) {
         if (IsSignaling(first) != IsSignaling(second)) {
             return IsSignaling(first) ? second : first;  // the quiet one
         }
-        return Quieted(second.Significand() > first.Significand() ? second : first);
+        if (first.Significand() != second.Significand()) {
+            return Quieted(first.Significand() > second.Significand() ? first : second);
+        }
+        return Quieted(first.IsNegative() ? second : first);
     }
     return Quieted(first.IsNaN() ? first : second);
 }

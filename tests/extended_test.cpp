@@ -1,0 +1,252 @@
+// The software extended format against the x87 unit itself: on x86-64 the
+// hardware's long double is the independent reference, and every result must
+// agree with it bit for bit. Elsewhere only the hardware-free checks run.
+#include "calculation/extended.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace radon {
+namespace {
+
+constexpr Extended Bits(std::uint64_t significand, std::uint16_t signAndExponent) {
+    return Extended::FromBits(significand, signAndExponent);
+}
+
+TEST(Extended, KnownValuesHaveTheirImages) {
+    const struct {
+        const char* name;
+        Extended value;
+        Extended image;
+    } rows[] = {
+        {"1", Extended(1), Bits(0x8000000000000000ULL, 0x3FFF)},
+        {"-2", Extended(-2), Bits(0x8000000000000000ULL, 0xC000)},
+        {"0.1 (the double)", Extended(0.1), Bits(0xCCCCCCCCCCCCD000ULL, 0x3FFB)},
+        {"smallest subnormal double", Extended(std::numeric_limits<double>::denorm_min()),
+         Bits(0x8000000000000000ULL, 0x3BCD)},
+        {"1/3", Extended(1) / Extended(3), Bits(0xAAAAAAAAAAAAAAABULL, 0x3FFD)},
+        {"2^64 - 1", Extended::FromUnsigned(~0ULL), Bits(0xFFFFFFFFFFFFFFFFULL, 0x403E)},
+        {"10^27", PowerOfTen(27), Bits(0xCECB8F27F4200F3AULL, 0x4058)},
+        {"e^1", Exp(Extended(1)), Bits(0xADF85458A2BB4A9BULL, 0x4000)},
+        {"e^0", Exp(Extended()), Bits(0x8000000000000000ULL, 0x3FFF)},
+        {"smallest subnormal / 2 (a tie, to even)",
+         Bits(1, 0) / Extended(2), Bits(0, 0)},
+        {"smallest subnormal * 1.5 (rounds up to even)",
+         Bits(1, 0) * Extended(1.5), Bits(2, 0)},
+        {"largest * 2", Extended::Max() * Extended(2), Extended::Infinity()},
+    };
+    for (const auto& row : rows) EXPECT_EQ(Hex(row.value), Hex(row.image)) << row.name;
+}
+
+TEST(Extended, ComparesAsIEEE) {
+    const Extended nan = Extended::QuietNaN();
+    EXPECT_FALSE(nan == nan);
+    EXPECT_FALSE(nan < Extended(1) || nan > Extended(1));
+    EXPECT_TRUE(Extended() == -Extended());
+    EXPECT_TRUE(Extended(-3) < Extended(-2));
+    EXPECT_TRUE(Extended(2) < Extended::Infinity());
+    EXPECT_TRUE(-Extended::Infinity() < -Extended::Max());
+    EXPECT_TRUE(Bits(1, 0) > Extended());
+    // A pseudo-denormal equals the normal value it spells.
+    EXPECT_TRUE(Bits(0x8000000000000000ULL, 0) == Bits(0x8000000000000000ULL, 1));
+}
+
+TEST(Extended, RoundsToDoubleToNearestEven) {
+    const struct {
+        const char* name;
+        Extended value;
+        double expected;
+    } rows[] = {
+        {"0.1 read in extended", Bits(0xCCCCCCCCCCCCCCCDULL, 0x3FFB), 0.1},
+        {"halfway between 1 and the next double, to even", Bits(0x8000000000000400ULL, 0x3FFF), 1.0},
+        {"just above halfway", Bits(0x8000000000000401ULL, 0x3FFF), 1.0000000000000002},
+        {"a subnormal double", Bits(0x8000000000000000ULL, 0x3BCD),
+         std::numeric_limits<double>::denorm_min()},
+        {"half the smallest subnormal: a tie, to zero", Bits(0x8000000000000000ULL, 0x3BCC), 0.0},
+        {"beyond the double range", Bits(0x8000000000000000ULL, 0x43FF),
+         std::numeric_limits<double>::infinity()},
+    };
+    for (const auto& row : rows) EXPECT_EQ(Hex(row.value.ToDouble()), Hex(row.expected)) << row.name;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+static_assert(std::numeric_limits<long double>::digits == 64, "x87 long double expected");
+
+long double ToHardware(Extended value) {
+    unsigned char bytes[sizeof(long double)] = {};
+    const std::uint64_t significand = value.Significand();
+    const std::uint16_t signAndExponent = value.SignAndExponent();
+    std::memcpy(bytes, &significand, sizeof significand);
+    std::memcpy(bytes + sizeof significand, &signAndExponent, sizeof signAndExponent);
+    long double result = 0;
+    std::memcpy(&result, bytes, sizeof result);
+    return result;
+}
+
+Extended FromHardware(long double value) {
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &value, sizeof value);
+    std::uint64_t significand = 0;
+    std::uint16_t signAndExponent = 0;
+    std::memcpy(&significand, bytes, sizeof significand);
+    std::memcpy(&signAndExponent, bytes + sizeof significand, sizeof signAndExponent);
+    return Extended::FromBits(significand, signAndExponent);
+}
+
+// Operands over the whole format: random bit patterns at every exponent,
+// significands with long runs of zeros or ones (which make exact ties and
+// near-ties for the rounding), subnormals, zeros of both signs, infinities,
+// NaNs with payloads, and encodings the hardware refuses.
+class Operands {
+public:
+    explicit Operands(std::uint64_t seed) : random_(seed) {}
+
+    Extended Next() {
+        const std::uint64_t kind = random_() % 16;
+        std::uint64_t significand = random_();
+        auto signAndExponent = static_cast<std::uint16_t>(random_() & 0xFFFF);
+        if (kind < 4) {
+            // Few significant bits, or a run of ones: products and sums land
+            // on and next to halfway points.
+            const int keep = static_cast<int>(random_() % 64);
+            significand &= ~0ULL << keep;
+            if (kind == 3) significand |= (1ULL << keep) - 1;
+        } else if (kind == 4) {
+            signAndExponent &= 0x8000;  // subnormal or zero
+            significand >>= random_() % 64;
+            return Extended::FromBits(significand, signAndExponent);
+        } else if (kind == 5) {
+            // Exponents near each other, where cancellation happens.
+            signAndExponent = static_cast<std::uint16_t>((signAndExponent & 0x8000) | (0x3FFF + random_() % 4));
+        } else if (kind == 6) {
+            return Specials()[random_() % Specials().size()];
+        } else if (kind == 7 && random_() % 8 == 0) {
+            return Extended::FromBits(significand & ~Extended::IntegerBit,
+                                      static_cast<std::uint16_t>(signAndExponent | 1));  // unnormal
+        }
+        if ((signAndExponent & 0x7FFF) != 0) significand |= Extended::IntegerBit;
+        return Extended::FromBits(significand, signAndExponent);
+    }
+
+    static const std::vector<Extended>& Specials() {
+        static const std::vector<Extended> specials = {
+            Extended(), -Extended(), Extended(1), Extended(-1), Extended::Infinity(),
+            -Extended::Infinity(), Extended::Max(), -Extended::Max(), Extended::MinNormal(),
+            Bits(1, 0), Bits(0x7FFFFFFFFFFFFFFFULL, 0), Bits(0x8000000000000000ULL, 0),
+            Extended::QuietNaN(), -Extended::QuietNaN(), Bits(0xC000000000001234ULL, 0x7FFF),
+            Bits(0x8000000000000001ULL, 0x7FFF), Bits(0xA000000000000000ULL, 0xFFFF)};
+        return specials;
+    }
+
+    std::uint64_t Raw() { return random_(); }
+
+private:
+    std::mt19937_64 random_;
+};
+
+constexpr int Rounds = 200'000;
+
+using Operation = std::function<Extended(Extended, Extended)>;
+using HardwareOperation = std::function<long double(long double, long double)>;
+
+void ExpectAgreement(const char* name, const Operation& software, const HardwareOperation& hardware,
+                     std::uint64_t seed) {
+    Operands operands(seed);
+    int mismatches = 0;
+    for (int i = 0; i < Rounds && mismatches < 10; ++i) {
+        const Extended a = operands.Next();
+        const Extended b = operands.Next();
+        volatile long double x = ToHardware(a);
+        volatile long double y = ToHardware(b);
+        const Extended expected = FromHardware(hardware(x, y));
+        const Extended actual = software(a, b);
+        if (Hex(actual) != Hex(expected)) {
+            ++mismatches;
+            ADD_FAILURE() << Hex(a) << " " << name << " " << Hex(b) << ": " << Hex(actual)
+                          << ", hardware " << Hex(expected);
+        }
+    }
+}
+
+TEST(ExtendedAgainstHardware, AddSubtractMultiplyDivideAgreeBitForBit) {
+    ExpectAgreement("+", std::plus<Extended>(), std::plus<long double>(), 1);
+    ExpectAgreement("-", std::minus<Extended>(), std::minus<long double>(), 2);
+    ExpectAgreement("*", std::multiplies<Extended>(), std::multiplies<long double>(), 3);
+    ExpectAgreement("/", std::divides<Extended>(), std::divides<long double>(), 4);
+}
+
+TEST(ExtendedAgainstHardware, ComparisonsAgree) {
+    Operands operands(5);
+    for (int i = 0; i < Rounds; ++i) {
+        const Extended a = operands.Next();
+        const Extended b = i % 7 == 0 ? a : operands.Next();
+        volatile long double x = ToHardware(a);
+        volatile long double y = ToHardware(b);
+        // Refused encodings compare unordered in software; the hardware
+        // raises an invalid operation and answers "unordered" as well.
+        ASSERT_EQ(a == b, x == y) << Hex(a) << " == " << Hex(b);
+        ASSERT_EQ(a < b, x < y) << Hex(a) << " < " << Hex(b);
+        ASSERT_EQ(a > b, x > y) << Hex(a) << " > " << Hex(b);
+    }
+}
+
+TEST(ExtendedAgainstHardware, ConversionsToAndFromDoubleAgree) {
+    Operands operands(6);
+    for (int i = 0; i < Rounds; ++i) {
+        // Every double pattern, subnormals, infinities and NaNs included.
+        std::uint64_t bits = operands.Raw();
+        if (i % 5 == 0) bits &= 0x800FFFFFFFFFFFFFULL;  // subnormal doubles
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        volatile double hardwareDouble = d;
+        const long double widened = hardwareDouble;
+        ASSERT_EQ(Hex(Extended(d)), Hex(FromHardware(widened))) << Hex(d);
+
+        const Extended e = operands.Next();
+        volatile long double x = ToHardware(e);
+        const double narrowed = static_cast<double>(x);
+        ASSERT_EQ(Hex(e.ToDouble()), Hex(narrowed)) << Hex(e);
+    }
+}
+
+TEST(ExtendedAgainstHardware, ScalingByExactPowersOfTenAgrees) {
+    Operands operands(7);
+    long double power = 1;
+    for (int p = 0; p <= 27; ++p, power *= 10) {
+        ASSERT_EQ(Hex(PowerOfTen(p)), Hex(FromHardware(power))) << "10^" << p;
+        for (int i = 0; i < Rounds / 100; ++i) {
+            // Digit accumulations as the number text makes them.
+            const Extended mantissa = Extended::FromUnsigned(operands.Raw() >> (operands.Raw() % 64));
+            volatile long double m = ToHardware(mantissa);
+            volatile long double scale = power;
+            ASSERT_EQ(Hex(mantissa * PowerOfTen(p)), Hex(FromHardware(m * scale))) << p;
+            ASSERT_EQ(Hex(mantissa / PowerOfTen(p)), Hex(FromHardware(m / scale))) << p;
+        }
+    }
+}
+
+TEST(ExtendedAgainstHardware, IntegersAreExact) {
+    Operands operands(8);
+    for (int i = 0; i < Rounds / 10; ++i) {
+        const std::uint64_t value = operands.Raw() >> (operands.Raw() % 64);
+        volatile long double hardware = static_cast<long double>(value);
+        ASSERT_EQ(Hex(Extended::FromUnsigned(value)), Hex(FromHardware(hardware)));
+        const auto small = static_cast<int>(value % 2001) - 1000;
+        ASSERT_EQ(Hex(Extended(small)), Hex(FromHardware(static_cast<long double>(small))));
+    }
+}
+
+#endif
+
+}  // namespace
+}  // namespace radon
