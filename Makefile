@@ -9,8 +9,16 @@ SCREENSHOT_PACKAGES := xvfb xauth x11-utils imagemagick
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev
 LINT_PACKAGES := clang-tidy clang-format
+CROSS_PACKAGES := g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user
+WASM_PACKAGES := emscripten
+# The core and its tests only, with GoogleTest built from Debian's sources
+# for the target.
+CORE_ONLY := -DRADON_BUILD_APP=OFF -DRADON_GTEST_SOURCE_DIR=/usr/src/googletest
+# Debian's emscripten finds its JavaScript tools through NODE_PATH, and its
+# generated loader runs under this node only without the built-in fetch.
+WASM_ENV := NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 
-FUZZ_TARGETS := number_text_in number_text_out configuration_record
+FUZZ_TARGETS := number_text_in number_text_out configuration_record extended_arithmetic
 FUZZ_SECONDS ?= 60
 # Our own sources, for clang-tidy (a regular expression) and clang-format.
 LINT_SOURCES := '$(CURDIR)/(calculation|configuration|application|tests|bench)/.*\.cpp$$'
@@ -21,7 +29,7 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 WERROR ?= $(if $(CI),ON,OFF)
 CMAKE_FLAGS := -G Ninja -DRADON_WERROR=$(WERROR)
 
-.PHONY: all deps build run test test-sanitize fuzz bench lint screenshot package check-package clean
+.PHONY: all deps build run test test-cross test-wasm test-sanitize fuzz bench lint screenshot package check-package clean
 
 all: build
 
@@ -37,6 +45,13 @@ deps:
 	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
 	fi
 	@locale -a 2>/dev/null | grep -qix 'de_DE.utf8' || $(SUDO) localedef -i de_DE -f UTF-8 de_DE.UTF-8
+
+build/aarch64/build.ninja build/s390x/build.ninja: | deps
+	cmake -S . -B $(@D) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release $(CORE_ONLY) \
+	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$(notdir $(@D))-linux-gnu.cmake
+
+build/wasm/build.ninja: | deps
+	$(WASM_ENV) emcmake cmake -S . -B build/wasm $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release $(CORE_ONLY)
 
 build/%/build.ninja: | deps
 	cmake -S . -B build/$* $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=$(if $(filter debug,$*),Debug,Release)
@@ -67,6 +82,21 @@ test: deps build/debug/build.ninja build/release/build.ninja
 	cmake --build build/release
 	cd build/debug && ctest --output-on-failure
 	cd build/release && ctest --output-on-failure
+
+# The core's whole test suite on arm64 and on big-endian s390x: Debian's
+# cross compilers, static executables, run through qemu-user.
+test-cross: EXTRA_PACKAGES = $(CROSS_PACKAGES)
+test-cross: deps build/aarch64/build.ninja build/s390x/build.ninja
+	cmake --build build/aarch64
+	cmake --build build/s390x
+	cd build/aarch64 && ctest --output-on-failure
+	cd build/s390x && ctest --output-on-failure
+
+# The core and its tests in WebAssembly with Debian's emscripten, under node.
+test-wasm: EXTRA_PACKAGES = $(WASM_PACKAGES)
+test-wasm: deps build/wasm/build.ninja
+	$(WASM_ENV) cmake --build build/wasm
+	cd build/wasm && $(WASM_ENV) ctest --output-on-failure
 
 # A Debian package of the release build, and a check that it installs,
 # starts and removes again on this machine.

@@ -1,7 +1,7 @@
 // Number text beside the standard library's conversions on the same inputs:
 // TextToNumber beside std::from_chars on typical field texts, NumberToText
-// beside std::to_chars(value, scientific, 17) on typical results. Prints the
-// time ratios after the usual table.
+// beside std::to_chars(value, scientific, 17) on typical results, and one
+// whole Calculate. Prints the time ratios after the usual table.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "calculation/calculation.h"
 #include "calculation/number_text.h"
 
 namespace {
@@ -63,6 +64,17 @@ void ToCharsBench(benchmark::State& state) {
 }
 BENCHMARK(ToCharsBench);
 
+// One whole CALCULATE on the start-up texts (with a concentration): five
+// readings, e^x, the factor and the concentration, two written texts.
+void CalculateBench(benchmark::State& state) {
+    for (auto _ : state) {
+        radon::CalculationTexts texts{"100", "130", "22", "1", "1000", "", ""};
+        radon::Calculate(texts, '.');
+        benchmark::DoNotOptimize(texts.waterConcentration);
+    }
+}
+BENCHMARK(CalculateBench);
+
 // Keeps each benchmark's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -84,9 +96,11 @@ int main(int argc, char** argv) {
         std::printf("%-18s / %-15s = %.2f\n", ours, baseline,
                     base > 0 ? reporter.times[ours] / base : 0.0);
     };
-    std::printf("\nratios (aim: at most 2.00)\n");
+    std::printf("\nratios (aims: TextToNumber at most 1.00, NumberToText at most 2.00)\n");
     ratio("TextToNumberBench", "FromCharsBench");
     ratio("NumberToTextBench", "ToCharsBench");
+    std::printf("CalculateBench: %.2f us (aim: under 5 us)\n",
+                reporter.times["CalculateBench"] / 1000.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <utility>
 #include <limits>
 #include <string>
 #include <vector>
@@ -51,26 +54,93 @@ struct DecimalDigits {
     bool negative = false;
 };
 
-// Exactly 18 significant digits of a positive normal double, rounded to
-// nearest with ties to even on its exact binary value. The value m * 2^e is
-// an integer times a power of ten, m * 2^e or m * 5^-e * 10^e, whose digits
-// are worked out exactly in base 10^9 limbs: no library conversion, no C
-// locale, no double rounding.
-DecimalDigits ExpandTo18Digits(double magnitude) {
-    constexpr int FractionBits = 52;
-    constexpr int EncodingOffset = 1023 + FractionBits;
+// The leading decimal digits of an exact value: value = 0.<digits> * 10^exponent
+// (digits without leading zeros, at least 19 of them where the value has
+// them), and whether any non-zero digit follows those kept.
+struct ExactDigits {
+    std::string digits;
+    int exponent = 0;
+    bool moreFollow = false;
+};
+
+// Enough digits to round to 18 with ties to even: the 19th and a sticky rest.
+constexpr std::size_t KeptExactDigits = ExpansionDigits + 1;
+
+void AppendUnsigned(std::string& text, std::uint64_t value) {
+    char buffer[20];
+    char* start = std::end(buffer);
+    do {
+        *--start = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    text.append(start, std::end(buffer));
+}
+
+// The digits of m * 2^e from 128-bit integer arithmetic, for the values a
+// field shows in practice: integers below 2^128, and fractions m / 2^k with
+// k <= 124, whose decimal digits come one by one from multiplying the
+// fraction by ten. Gives nothing outside that range.
+std::optional<ExactDigits> SmallExactDigits(std::uint64_t significand, int binaryExponent) {
+    __extension__ using Wide = unsigned __int128;
+    constexpr int WideBits = 128;
+    constexpr int SignificandBits = 53;
+    constexpr int MaxFractionBits = 124;  // a fraction times ten stays below 2^128
+    ExactDigits exact;
+    if (binaryExponent >= 0) {
+        if (binaryExponent > WideBits - SignificandBits) return std::nullopt;
+        constexpr std::uint64_t Chunk = 10'000'000'000'000'000'000ULL;  // 10^19
+        Wide value = Wide{significand} << binaryExponent;
+        std::uint64_t chunks[3] = {};
+        int count = 0;
+        do {
+            chunks[count++] = static_cast<std::uint64_t>(value % Chunk);
+            value /= Chunk;
+        } while (value != 0);
+        AppendUnsigned(exact.digits, chunks[count - 1]);
+        for (int i = count - 1; i-- > 0;) {
+            std::string chunk;
+            AppendUnsigned(chunk, chunks[i]);
+            exact.digits.append(19 - chunk.size(), '0');
+            exact.digits += chunk;
+        }
+        exact.exponent = static_cast<int>(exact.digits.size());
+        if (exact.digits.size() > KeptExactDigits) {
+            exact.moreFollow =
+                exact.digits.find_first_not_of('0', KeptExactDigits) != std::string::npos;
+            exact.digits.resize(KeptExactDigits);
+        }
+    } else {
+        const int fractionBits = -binaryExponent;
+        if (fractionBits > MaxFractionBits) return std::nullopt;
+        const Wide one = Wide{1} << fractionBits;
+        const Wide integer = Wide{significand} >> fractionBits;  // below 2^53
+        Wide fraction = Wide{significand} & (one - 1);
+        if (integer != 0) AppendUnsigned(exact.digits, static_cast<std::uint64_t>(integer));
+        exact.exponent = static_cast<int>(exact.digits.size());
+        while (fraction != 0 && exact.digits.size() < KeptExactDigits) {
+            fraction *= 10;
+            const auto digit = static_cast<char>('0' + static_cast<int>(fraction >> fractionBits));
+            fraction &= one - 1;
+            if (exact.digits.empty() && digit == '0') {
+                --exact.exponent;  // a leading zero of a value below 1
+            } else {
+                exact.digits += digit;
+            }
+        }
+        exact.moreFollow = fraction != 0;
+    }
+    return exact;
+}
+
+// The digits of m * 2^e for any double: m * 2^e or m * 5^-e * 10^e, worked
+// out exactly in base 10^9 limbs.
+ExactDigits LargeExactDigits(std::uint64_t significand, int binaryExponent) {
     constexpr std::uint32_t LimbBase = 1'000'000'000;
-    constexpr int LimbDigits = 9;
+    constexpr std::size_t LimbDigits = 9;
     // The largest powers of 2 and 5 that keep limb * factor + carry in 64 bits.
     constexpr int TwoStep = 30;
     constexpr int FiveStep = 13;
     constexpr std::uint64_t FivePower13 = 1'220'703'125;
-
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &magnitude, sizeof bits);
-    const std::uint64_t significand =
-        (bits & ((std::uint64_t{1} << FractionBits) - 1)) | (std::uint64_t{1} << FractionBits);
-    const int binaryExponent = static_cast<int>(bits >> FractionBits) - EncodingOffset;
 
     std::vector<std::uint32_t> limbs;  // least significant first
     for (std::uint64_t rest = significand; rest != 0; rest /= LimbBase) {
@@ -83,7 +153,9 @@ DecimalDigits ExpandTo18Digits(double magnitude) {
             limb = static_cast<std::uint32_t>(product % LimbBase);
             carry = product / LimbBase;
         }
-        for (; carry != 0; carry /= LimbBase) limbs.push_back(static_cast<std::uint32_t>(carry % LimbBase));
+        for (; carry != 0; carry /= LimbBase) {
+            limbs.push_back(static_cast<std::uint32_t>(carry % LimbBase));
+        }
     };
     int decimalExponent = 0;  // value = limbs * 10^decimalExponent
     if (binaryExponent >= 0) {
@@ -102,25 +174,49 @@ DecimalDigits ExpandTo18Digits(double magnitude) {
         decimalExponent = binaryExponent;
     }
 
-    std::string all = DecimalText(static_cast<int>(limbs.back()));
+    std::string all;
+    AppendUnsigned(all, limbs.back());
     for (std::size_t i = limbs.size() - 1; i-- > 0;) {
-        const std::string limb = DecimalText(static_cast<int>(limbs[i]));
-        all.append(static_cast<std::size_t>(LimbDigits) - limb.size(), '0');
+        std::string limb;
+        AppendUnsigned(limb, limbs[i]);
+        all.append(LimbDigits - limb.size(), '0');
         all += limb;
     }
+    ExactDigits exact;
+    exact.exponent = static_cast<int>(all.size()) + decimalExponent;
+    if (all.size() > KeptExactDigits) {
+        exact.moreFollow = all.find_first_not_of('0', KeptExactDigits) != std::string::npos;
+        all.resize(KeptExactDigits);
+    }
+    exact.digits = std::move(all);
+    return exact;
+}
+
+// Exactly 18 significant digits of a positive normal double, rounded to
+// nearest with ties to even on its exact binary value. No library conversion,
+// no C locale, no double rounding.
+DecimalDigits ExpandTo18Digits(double magnitude) {
+    constexpr int FractionBits = 52;
+    constexpr int EncodingOffset = 1023 + FractionBits;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const std::uint64_t significand =
+        (bits & ((std::uint64_t{1} << FractionBits) - 1)) | (std::uint64_t{1} << FractionBits);
+    const int binaryExponent = static_cast<int>(bits >> FractionBits) - EncodingOffset;
+
+    std::optional<ExactDigits> small = SmallExactDigits(significand, binaryExponent);
+    const ExactDigits exact = small ? std::move(*small) : LargeExactDigits(significand, binaryExponent);
 
     DecimalDigits expansion;
-    expansion.exponent = static_cast<int>(all.size()) + decimalExponent;
-    if (all.size() <= ExpansionDigits) {
-        expansion.digits = all;
-        expansion.digits.append(ExpansionDigits - all.size(), '0');
+    expansion.exponent = exact.exponent;
+    expansion.digits = exact.digits.substr(0, ExpansionDigits);
+    if (expansion.digits.size() < ExpansionDigits) {
+        expansion.digits.append(ExpansionDigits - expansion.digits.size(), '0');
         return expansion;
     }
-    expansion.digits = all.substr(0, ExpansionDigits);
-    const char next = all[ExpansionDigits];
-    const bool restNonZero = all.find_first_not_of('0', ExpansionDigits + 1) != std::string::npos;
+    const char next = exact.digits.size() > ExpansionDigits ? exact.digits[ExpansionDigits] : '0';
     const bool odd = DigitValue(expansion.digits.back()) % 2 != 0;
-    if (next > '5' || (next == '5' && (restNonZero || odd))) {
+    if (next > '5' || (next == '5' && (exact.moreFollow || odd))) {
         std::size_t position = ExpansionDigits;
         while (position > 0 && expansion.digits[position - 1] == '9') {
             expansion.digits[--position] = '0';
@@ -273,6 +369,11 @@ double RoundToDouble(Extended value) {
     const double stored = value.ToDouble();
     if (std::isinf(stored) && value.IsFinite()) throw EOverflow();
     return stored;
+}
+
+DecimalExpansion DecimalExpansionOf(double value) {
+    const DecimalDigits expansion = ExpandTo18Digits(std::fabs(value));
+    return {expansion.digits, expansion.exponent};
 }
 
 std::string NumberToText(double value, int precision, int decimals, char decimalSeparator) {

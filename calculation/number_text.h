@@ -35,6 +35,18 @@ Extended TextToNumber(std::string_view text, char decimalSeparator);
 // through unchanged.
 double RoundToDouble(Extended value);
 
+// The expansion every written text starts from: the 18 significant decimal
+// digits d1...d18 of a normal double's magnitude and the exponent X with
+// |value| = 0.d1...d18 * 10^X, rounded to nearest with ties to even on the
+// value's exact binary expansion (which is finite for every double).
+//   1.5414702105716838 -> {"154147021057168376", 1}
+//   0.1 -> {"100000000000000006", 0}     1e300 -> {"100000000000000005", 301}
+struct DecimalExpansion {
+    std::string digits;
+    int exponent = 0;
+};
+DecimalExpansion DecimalExpansionOf(double value);
+
 // Writes a double as fixed-point text with `precision` significant digits
 // (1 to 18) and `decimals` digits after the separator (0 to 18); values outside
 // those ranges are clamped. The value is first expanded to 18 significant

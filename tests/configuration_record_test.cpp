@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -49,13 +48,13 @@ TEST(ConfigurationRecord, NumbersRoundTripBitForBit) {
         TConfigurationRecord record{value, -value, value / 3, ""};
         const TConfigurationRecord back =
             DecodeConfigurationRecord(EncodeConfigurationRecord(record));
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(back.WaterVolume),
-                  std::bit_cast<std::uint64_t>(value))
+        EXPECT_EQ(Hex(back.WaterVolume),
+                  Hex(value))
             << Hex(value);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(back.AirVolume),
-                  std::bit_cast<std::uint64_t>(-value));
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(back.Correction),
-                  std::bit_cast<std::uint64_t>(value / 3));
+        EXPECT_EQ(Hex(back.AirVolume),
+                  Hex(-value));
+        EXPECT_EQ(Hex(back.Correction),
+                  Hex(value / 3));
     }
     TConfigurationRecord nan{std::numeric_limits<double>::quiet_NaN(), 0, 0, ""};
     EXPECT_TRUE(std::isnan(DecodeConfigurationRecord(EncodeConfigurationRecord(nan)).WaterVolume));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "long_double_reference.h"
 #include "test_support.h"
 
 namespace radon {
@@ -78,30 +79,7 @@ TEST(Extended, RoundsToDoubleToNearestEven) {
     for (const auto& row : rows) EXPECT_EQ(Hex(row.value.ToDouble()), Hex(row.expected)) << row.name;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-
-static_assert(std::numeric_limits<long double>::digits == 64, "x87 long double expected");
-
-long double ToHardware(Extended value) {
-    unsigned char bytes[sizeof(long double)] = {};
-    const std::uint64_t significand = value.Significand();
-    const std::uint16_t signAndExponent = value.SignAndExponent();
-    std::memcpy(bytes, &significand, sizeof significand);
-    std::memcpy(bytes + sizeof significand, &signAndExponent, sizeof signAndExponent);
-    long double result = 0;
-    std::memcpy(&result, bytes, sizeof result);
-    return result;
-}
-
-Extended FromHardware(long double value) {
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &value, sizeof value);
-    std::uint64_t significand = 0;
-    std::uint16_t signAndExponent = 0;
-    std::memcpy(&significand, bytes, sizeof significand);
-    std::memcpy(&signAndExponent, bytes + sizeof significand, sizeof signAndExponent);
-    return Extended::FromBits(significand, signAndExponent);
-}
+#ifdef RADON_HAVE_HARDWARE_EXTENDED
 
 // Operands over the whole format: random bit patterns at every exponent,
 // significands with long runs of zeros or ones (which make exact ties and

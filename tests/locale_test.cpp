@@ -36,8 +36,13 @@ Observed Observe() {
 TEST(Locale, GermanLocaleChangesNoText) {
     ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
     const Observed underC = Observe();
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
-        << "the de_DE.UTF-8 locale is missing; `make test` generates it";
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+#ifdef RADON_LOCALES_MAY_BE_MISSING
+        GTEST_SKIP() << "a static executable of another processor cannot load the German locale";
+#else
+        FAIL() << "the de_DE.UTF-8 locale is missing; `make test` generates it";
+#endif
+    }
     const Observed underGerman = Observe();
     std::setlocale(LC_ALL, "C");
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
+#include <random>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -214,6 +218,33 @@ TEST(NumberText, WrittenTextsReadBack) {
             }
         }
     }
+}
+
+// The 18-digit expansion against the standard library's exact conversion
+// (where the library has one), on doubles of every exponent.
+TEST(DecimalExpansion, IsTheExactValueRoundedTo18DigitsTiesToEven) {
+    EXPECT_EQ(DecimalExpansionOf(1.5414702105716838).digits, "154147021057168376");
+    EXPECT_EQ(DecimalExpansionOf(0.1).digits, "100000000000000006");
+    EXPECT_EQ(DecimalExpansionOf(1e300).exponent, 301);
+#if defined(__cpp_lib_to_chars) && !defined(__EMSCRIPTEN__)
+    std::mt19937_64 random(18);
+    for (int i = 0; i < 50'000; ++i) {
+        std::uint64_t bits = random() & 0x7FFFFFFFFFFFFFFFULL;
+        if ((bits >> 52) == 0 || (bits >> 52) == 0x7FF) continue;
+        if (i % 3 == 0) bits &= ~((std::uint64_t{1} << (random() % 52)) - 1);  // short significands
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        char buffer[40];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                       std::chars_format::scientific, 17).ptr;
+        const std::string text(buffer, end);  // d.<17 digits>e<sign><digits>
+        const std::string digits = text.substr(0, 1) + text.substr(2, 17);
+        const int exponent = std::stoi(text.substr(text.find('e') + 1)) + 1;
+        const DecimalExpansion expansion = DecimalExpansionOf(value);
+        ASSERT_EQ(expansion.digits, digits) << Hex(value);
+        ASSERT_EQ(expansion.exponent, exponent) << Hex(value);
+    }
+#endif
 }
 
 }  // namespace

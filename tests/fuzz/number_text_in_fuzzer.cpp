@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "calculation/number_text.h"
+#include "long_double_reference.h"
 
 namespace {
 
@@ -69,13 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const char separator = (data[0] & 1) != 0 ? ',' : '.';
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-    radon::Extended value = 0;
+    radon::Extended value;
     try {
         value = radon::TextToNumber(text, separator);
     } catch (const radon::EConvertError&) {
         return 0;  // the one failure allowed
     }
-    if (!std::isfinite(value)) std::abort();  // accepted texts are finite
+    if (!value.IsFinite()) std::abort();  // accepted texts are finite
 
     const Canonical canonical = Canonicalise(text, separator);
     if (!canonical.hasDigit || canonical.significantDigits > 19 || canonical.scale > 27 ||
@@ -89,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "oracle could not read \"%s\"\n", canonical.text.c_str());
         std::abort();
     }
-    if (value != expected) {
+    if (value != FromHardware(expected)) {
         std::fprintf(stderr, "\"%.*s\" read as %La, the decimal is %La\n",
-                     static_cast<int>(text.size()), text.data(), value, expected);
+                     static_cast<int>(text.size()), text.data(), ToHardware(value), expected);
         std::abort();
     }
     return 0;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "calculation/number_text.h"
+#include "long_double_reference.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         if (!IsFixed(text, format, separator)) Fail("malformed fixed text", value, format, text);
-        const long double back = radon::TextToNumber(text, separator);
+        const long double back = ToHardware(radon::TextToNumber(text, separator));
         // Half a unit of the last digit kept: the last decimal, or the last
         // of `precision` significant digits when those end before it; plus
         // the rounding of the 18-digit expansion the text is made from.
