@@ -51,7 +51,8 @@ build/aarch64/build.ninja build/s390x/build.ninja: | deps
 	    -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$(notdir $(@D))-linux-gnu.cmake
 
 build/wasm/build.ninja: | deps
-	$(WASM_ENV) emcmake cmake -S . -B build/wasm $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release $(CORE_ONLY)
+	$(WASM_ENV) emcmake cmake -S . -B build/wasm $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release $(CORE_ONLY) \
+	    -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node)
 
 build/%/build.ninja: | deps
 	cmake -S . -B build/$* $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=$(if $(filter debug,$*),Debug,Release)

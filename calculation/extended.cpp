@@ -185,8 +185,8 @@ Extended::Extended(double value) {
 
 Extended::Extended(int value) {
     const bool negative = value < 0;
-    const std::uint64_t magnitude =
-        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                             : static_cast<std::uint64_t>(value);
     *this = RoundPack(negative, magnitude, 0, false);
 }
 
@@ -292,7 +292,11 @@ std::partial_ordering operator<=>(Extended left, Extended right) {
         if (value.IsInfinite()) return std::pair<int, std::uint64_t>{1'000'000, 0};
         return MagnitudeKey(value);
     };
-    const std::partial_ordering magnitude = key(left) <=> key(right);
+    const auto [leftExponent, leftSignificand] = key(left);
+    const auto [rightExponent, rightSignificand] = key(right);
+    const std::partial_ordering magnitude = leftExponent != rightExponent
+                                                ? leftExponent <=> rightExponent
+                                                : leftSignificand <=> rightSignificand;
     return left.IsNegative() ? 0 <=> magnitude : magnitude;
 }
 
@@ -305,7 +309,8 @@ double Extended::ToDouble() const {
     const std::uint64_t sign = IsNegative() ? std::uint64_t{1} << 63 : 0;
     std::uint64_t bits = 0;
     if (Unsupported(*this)) {
-        bits = (std::uint64_t{1} << 63) | (DoubleExponentMask << DoubleFractionBits) | DoubleQuietBit;
+        bits =
+            (std::uint64_t{1} << 63) | (DoubleExponentMask << DoubleFractionBits) | DoubleQuietBit;
     } else if (IsNaN()) {
         // The payload's upper bits, made quiet.
         bits = sign | (DoubleExponentMask << DoubleFractionBits) | DoubleQuietBit |
@@ -317,7 +322,8 @@ double Extended::ToDouble() const {
     } else {
         const Unpacked value = Normalized(Unpack(*this));
         // The 53 bits below the top one of the significand are the double's.
-        int biased = value.exponent + (SignificandBits - 1 - DoubleFractionBits) + DoubleEncodingOffset;
+        int biased =
+            value.exponent + (SignificandBits - 1 - DoubleFractionBits) + DoubleEncodingOffset;
         int shift = SignificandBits - 1 - DoubleFractionBits;  // 11
         if (biased <= 0) {
             shift += 1 - biased;
@@ -347,7 +353,8 @@ double Extended::ToDouble() const {
         } else if (biased == 0) {
             bits = sign | mantissa;  // a carry into bit 52 makes it the smallest normal
         } else {
-            bits = sign | ((static_cast<std::uint64_t>(biased - 1) << DoubleFractionBits) + mantissa);
+            bits =
+                sign | ((static_cast<std::uint64_t>(biased - 1) << DoubleFractionBits) + mantissa);
         }
     }
     double result = 0;
@@ -408,8 +415,8 @@ Extended Exp(Extended exponent) {
     const int shift = x.exponent + FractionBits;
     const Wide magnitude =
         shift >= 0 ? Wide{x.significand} << shift : Wide{x.significand} >> -shift;
-    const SignedWide fixed = x.negative ? -static_cast<SignedWide>(magnitude)
-                                        : static_cast<SignedWide>(magnitude);
+    const SignedWide fixed =
+        x.negative ? -static_cast<SignedWide>(magnitude) : static_cast<SignedWide>(magnitude);
 
     // x = k ln 2 + r with |r| <= ln 2 / 2; then e^x = 2^k e^r.
     const auto ln2 = static_cast<SignedWide>(Ln2High);
@@ -429,8 +436,8 @@ Extended Exp(Extended exponent) {
 }
 
 Extended PowerOfTen(int exponent) {
-    constexpr int ExactLimit = 27;           // 5^27 < 2^63
-    constexpr int BeyondRange = 4933;        // 10^4933 > the largest extended value
+    constexpr int ExactLimit = 27;     // 5^27 < 2^63
+    constexpr int BeyondRange = 4933;  // 10^4933 > the largest extended value
     constexpr std::uint64_t FivePower27 = 7450580596923828125ULL;
     if (exponent <= 0) return Extended(1);
     if (exponent >= BeyondRange) return Infinity(false);

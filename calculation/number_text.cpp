@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <optional>
-#include <utility>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace radon {
@@ -34,7 +34,8 @@ int DigitValue(char c) { return c - '0'; }
 // An integer's decimal digits, without the C locale.
 std::string DecimalText(int value) {
     const bool negative = value < 0;
-    unsigned magnitude = negative ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    unsigned magnitude =
+        negative ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     std::string digits;
     do {
         digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
@@ -205,7 +206,8 @@ DecimalDigits ExpandTo18Digits(double magnitude) {
     const int binaryExponent = static_cast<int>(bits >> FractionBits) - EncodingOffset;
 
     std::optional<ExactDigits> small = SmallExactDigits(significand, binaryExponent);
-    const ExactDigits exact = small ? std::move(*small) : LargeExactDigits(significand, binaryExponent);
+    const ExactDigits exact =
+        small ? std::move(*small) : LargeExactDigits(significand, binaryExponent);
 
     DecimalDigits expansion;
     expansion.exponent = exact.exponent;

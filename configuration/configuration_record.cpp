@@ -1,8 +1,8 @@
 #include "configuration/configuration_record.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace radon {

@@ -48,13 +48,9 @@ TEST(ConfigurationRecord, NumbersRoundTripBitForBit) {
         TConfigurationRecord record{value, -value, value / 3, ""};
         const TConfigurationRecord back =
             DecodeConfigurationRecord(EncodeConfigurationRecord(record));
-        EXPECT_EQ(Hex(back.WaterVolume),
-                  Hex(value))
-            << Hex(value);
-        EXPECT_EQ(Hex(back.AirVolume),
-                  Hex(-value));
-        EXPECT_EQ(Hex(back.Correction),
-                  Hex(value / 3));
+        EXPECT_EQ(Hex(back.WaterVolume), Hex(value)) << Hex(value);
+        EXPECT_EQ(Hex(back.AirVolume), Hex(-value));
+        EXPECT_EQ(Hex(back.Correction), Hex(value / 3));
     }
     TConfigurationRecord nan{std::numeric_limits<double>::quiet_NaN(), 0, 0, ""};
     EXPECT_TRUE(std::isnan(DecodeConfigurationRecord(EncodeConfigurationRecord(nan)).WaterVolume));

@@ -48,7 +48,8 @@ void Load(mpfr_ptr target, Extended value) {
 
 // An MPFR number (already rounded to the extended format) as its image.
 Extended Store(mpfr_ptr source) {
-    if (mpfr_inf_p(source)) return mpfr_signbit(source) ? -Extended::Infinity() : Extended::Infinity();
+    if (mpfr_inf_p(source))
+        return mpfr_signbit(source) ? -Extended::Infinity() : Extended::Infinity();
     if (mpfr_zero_p(source)) return mpfr_signbit(source) ? -Extended() : Extended();
     mpz_t significand;
     mpz_init(significand);
@@ -101,9 +102,19 @@ protected:
 TEST_F(ExtendedAgainstMpfr, ExpIsCorrectlyRounded) {
     std::mt19937_64 random(42);
     std::vector<Extended> arguments = {
-        Extended(1), Extended(-1), Extended(0.5), Extended(-22.0 / 20), Extended(-1.1),
-        Extended(11356.5), Extended(11356.6), Extended(-11355), Extended(-11399.4),
-        Extended(-11399.5), Extended(-11400), Extended(1e-20), Extended(-1e-20),
+        Extended(1),
+        Extended(-1),
+        Extended(0.5),
+        Extended(-22.0 / 20),
+        Extended(-1.1),
+        Extended(11356.5),
+        Extended(11356.6),
+        Extended(-11355),
+        Extended(-11399.4),
+        Extended(-11399.5),
+        Extended(-11400),
+        Extended(1e-20),
+        Extended(-1e-20),
         Extended::FromBits(0x8000000000000000ULL, 0x3FFF - 70),
         Extended::FromBits(0x8000000000000000ULL, 0xBFFF - 70),
     };
@@ -111,8 +122,8 @@ TEST_F(ExtendedAgainstMpfr, ExpIsCorrectlyRounded) {
     for (int i = 0; i < 60'000; ++i) {
         const auto exponent = static_cast<std::uint16_t>(0x3FFF - 72 + random() % 86);
         const auto sign = static_cast<std::uint16_t>(random() % 2 == 0 ? 0 : 0x8000);
-        arguments.push_back(
-            Extended::FromBits(random() | Extended::IntegerBit, static_cast<std::uint16_t>(sign | exponent)));
+        arguments.push_back(Extended::FromBits(random() | Extended::IntegerBit,
+                                               static_cast<std::uint16_t>(sign | exponent)));
     }
     int mismatches = 0;
     for (const Extended x : arguments) {
@@ -128,7 +139,8 @@ TEST_F(ExtendedAgainstMpfr, ExpIsCorrectlyRounded) {
 TEST_F(ExtendedAgainstMpfr, PowersOfTenAreCorrectlyRounded) {
     for (int p = 0; p <= 4940; ++p) {
         Mpfr power;
-        FitExtendedRange(power.get(), mpfr_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(p), MPFR_RNDN));
+        FitExtendedRange(power.get(),
+                         mpfr_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(p), MPFR_RNDN));
         ASSERT_EQ(Hex(PowerOfTen(p)), Hex(Store(power.get()))) << "10^" << p;
     }
 }

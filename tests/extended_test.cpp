@@ -39,10 +39,8 @@ TEST(Extended, KnownValuesHaveTheirImages) {
         {"10^27", PowerOfTen(27), Bits(0xCECB8F27F4200F3AULL, 0x4058)},
         {"e^1", Exp(Extended(1)), Bits(0xADF85458A2BB4A9BULL, 0x4000)},
         {"e^0", Exp(Extended()), Bits(0x8000000000000000ULL, 0x3FFF)},
-        {"smallest subnormal / 2 (a tie, to even)",
-         Bits(1, 0) / Extended(2), Bits(0, 0)},
-        {"smallest subnormal * 1.5 (rounds up to even)",
-         Bits(1, 0) * Extended(1.5), Bits(2, 0)},
+        {"smallest subnormal / 2 (a tie, to even)", Bits(1, 0) / Extended(2), Bits(0, 0)},
+        {"smallest subnormal * 1.5 (rounds up to even)", Bits(1, 0) * Extended(1.5), Bits(2, 0)},
         {"largest * 2", Extended::Max() * Extended(2), Extended::Infinity()},
     };
     for (const auto& row : rows) EXPECT_EQ(Hex(row.value), Hex(row.image)) << row.name;
@@ -68,7 +66,8 @@ TEST(Extended, RoundsToDoubleToNearestEven) {
         double expected;
     } rows[] = {
         {"0.1 read in extended", Bits(0xCCCCCCCCCCCCCCCDULL, 0x3FFB), 0.1},
-        {"halfway between 1 and the next double, to even", Bits(0x8000000000000400ULL, 0x3FFF), 1.0},
+        {"halfway between 1 and the next double, to even", Bits(0x8000000000000400ULL, 0x3FFF),
+         1.0},
         {"just above halfway", Bits(0x8000000000000401ULL, 0x3FFF), 1.0000000000000002},
         {"a subnormal double", Bits(0x8000000000000000ULL, 0x3BCD),
          std::numeric_limits<double>::denorm_min()},
@@ -76,7 +75,8 @@ TEST(Extended, RoundsToDoubleToNearestEven) {
         {"beyond the double range", Bits(0x8000000000000000ULL, 0x43FF),
          std::numeric_limits<double>::infinity()},
     };
-    for (const auto& row : rows) EXPECT_EQ(Hex(row.value.ToDouble()), Hex(row.expected)) << row.name;
+    for (const auto& row : rows)
+        EXPECT_EQ(Hex(row.value.ToDouble()), Hex(row.expected)) << row.name;
 }
 
 #ifdef RADON_HAVE_HARDWARE_EXTENDED
@@ -105,7 +105,8 @@ public:
             return Extended::FromBits(significand, signAndExponent);
         } else if (kind == 5) {
             // Exponents near each other, where cancellation happens.
-            signAndExponent = static_cast<std::uint16_t>((signAndExponent & 0x8000) | (0x3FFF + random_() % 4));
+            signAndExponent =
+                static_cast<std::uint16_t>((signAndExponent & 0x8000) | (0x3FFF + random_() % 4));
         } else if (kind == 6) {
             return Specials()[random_() % Specials().size()];
         } else if (kind == 7 && random_() % 8 == 0) {
@@ -117,12 +118,23 @@ public:
     }
 
     static const std::vector<Extended>& Specials() {
-        static const std::vector<Extended> specials = {
-            Extended(), -Extended(), Extended(1), Extended(-1), Extended::Infinity(),
-            -Extended::Infinity(), Extended::Max(), -Extended::Max(), Extended::MinNormal(),
-            Bits(1, 0), Bits(0x7FFFFFFFFFFFFFFFULL, 0), Bits(0x8000000000000000ULL, 0),
-            Extended::QuietNaN(), -Extended::QuietNaN(), Bits(0xC000000000001234ULL, 0x7FFF),
-            Bits(0x8000000000000001ULL, 0x7FFF), Bits(0xA000000000000000ULL, 0xFFFF)};
+        static const std::vector<Extended> specials = {Extended(),
+                                                       -Extended(),
+                                                       Extended(1),
+                                                       Extended(-1),
+                                                       Extended::Infinity(),
+                                                       -Extended::Infinity(),
+                                                       Extended::Max(),
+                                                       -Extended::Max(),
+                                                       Extended::MinNormal(),
+                                                       Bits(1, 0),
+                                                       Bits(0x7FFFFFFFFFFFFFFFULL, 0),
+                                                       Bits(0x8000000000000000ULL, 0),
+                                                       Extended::QuietNaN(),
+                                                       -Extended::QuietNaN(),
+                                                       Bits(0xC000000000001234ULL, 0x7FFF),
+                                                       Bits(0x8000000000000001ULL, 0x7FFF),
+                                                       Bits(0xA000000000000000ULL, 0xFFFF)};
         return specials;
     }
 
@@ -204,7 +216,8 @@ TEST(ExtendedAgainstHardware, ScalingByExactPowersOfTenAgrees) {
         ASSERT_EQ(Hex(PowerOfTen(p)), Hex(FromHardware(power))) << "10^" << p;
         for (int i = 0; i < Rounds / 100; ++i) {
             // Digit accumulations as the number text makes them.
-            const Extended mantissa = Extended::FromUnsigned(operands.Raw() >> (operands.Raw() % 64));
+            const Extended mantissa =
+                Extended::FromUnsigned(operands.Raw() >> (operands.Raw() % 64));
             volatile long double m = ToHardware(mantissa);
             volatile long double scale = power;
             ASSERT_EQ(Hex(mantissa * PowerOfTen(p)), Hex(FromHardware(m * scale))) << p;

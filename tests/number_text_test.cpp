@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <cstring>
-#include <random>
-
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "test_support.h"
@@ -114,12 +113,14 @@ const ReadCase ReadCases[] = {
     {"1.5E-3", '.', Bits(0xC49BA5E353F7CED9ULL, 0x3FF5)},
     {"-1e-3", '.', -Bits(0x83126E978D4FDF3BULL, 0x3FF5)},
     {"1E400", '.', Bits(0xDA763FC8CB9FF9E6ULL, 0x452F)},
-    {"1E0500", '.', Bits(0xF9B2FF649B8695D7ULL, 0x467B)},  // four exponent digits, but 050 stays below the limit
+    {"1E0500", '.',
+     Bits(0xF9B2FF649B8695D7ULL, 0x467B)},  // four exponent digits, but 050 stays below the limit
     {"1E499", '.', Bits(0xC7C265EA160544ACULL, 0x4678)},
     {"0E4999", '.', 0},
     {"000000000000000000000000000001", '.', 1},
     {"9999999999999999999", '.', Bits(0x8AC7230489E7FFFFULL, 0x403E)},  // 19 digits, still exact
-    {"0.000000000000000000000000001", '.', Bits(0x9E74D1B791E07E48ULL, 0x3FA5)},        // 10^27: the largest exact power
+    {"0.000000000000000000000000001", '.',
+     Bits(0x9E74D1B791E07E48ULL, 0x3FA5)},  // 10^27: the largest exact power
     {"-0", '.', -Extended()},
     {".e5", '.', 0},  // a lone separator is a mantissa of zero
 };
@@ -235,8 +236,9 @@ TEST(DecimalExpansion, IsTheExactValueRoundedTo18DigitsTiesToEven) {
         double value = 0;
         std::memcpy(&value, &bits, sizeof value);
         char buffer[40];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                       std::chars_format::scientific, 17).ptr;
+        const auto end =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 17)
+                .ptr;
         const std::string text(buffer, end);  // d.<17 digits>e<sign><digits>
         const std::string digits = text.substr(0, 1) + text.substr(2, 17);
         const int exponent = std::stoi(text.substr(text.find('e') + 1)) + 1;

@@ -11,7 +11,8 @@
 inline std::string HexDigits(std::uint64_t value, int digits) {
     constexpr char Digit[] = "0123456789ABCDEF";
     std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = Digit[value & 0xF];
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        text[static_cast<std::size_t>(i)] = Digit[value & 0xF];
     return text;
 }
 

@@ -34,7 +34,8 @@ void Expect(const char* operation, radon::Extended a, radon::Extended b, radon::
                  a.SignAndExponent(), static_cast<unsigned long long>(a.Significand()), operation,
                  b.SignAndExponent(), static_cast<unsigned long long>(b.Significand()),
                  actual.SignAndExponent(), static_cast<unsigned long long>(actual.Significand()),
-                 reference.SignAndExponent(), static_cast<unsigned long long>(reference.Significand()));
+                 reference.SignAndExponent(),
+                 static_cast<unsigned long long>(reference.Significand()));
     std::abort();
 }
 
