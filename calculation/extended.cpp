@@ -297,7 +297,11 @@ std::partial_ordering operator<=>(Extended left, Extended right) {
     const std::partial_ordering magnitude = leftExponent != rightExponent
                                                 ? leftExponent <=> rightExponent
                                                 : leftSignificand <=> rightSignificand;
-    return left.IsNegative() ? 0 <=> magnitude : magnitude;
+    if (!left.IsNegative()) return magnitude;
+    // Both negative: the larger magnitude is the smaller value.
+    if (magnitude == std::partial_ordering::less) return std::partial_ordering::greater;
+    if (magnitude == std::partial_ordering::greater) return std::partial_ordering::less;
+    return magnitude;
 }
 
 double Extended::ToDouble() const {
