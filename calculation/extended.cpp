@@ -5,16 +5,15 @@
 #include <vector>
 
 #include "calculation/errors.h"
+#include "calculation/wide_integer.h"
 
 namespace radon {
 
 namespace {
 
-// 128-bit integers: GCC's and Clang's __int128, on every target the program
-// is built for (x86-64, arm64, s390x, WebAssembly). A compiler without them
-// (MSVC) needs only these two aliases and LeadingZeros replaced.
-__extension__ using Wide = unsigned __int128;
-__extension__ using SignedWide = __int128;
+using detail::LeadingZeros;
+using detail::SignedWide;
+using detail::Wide;
 
 constexpr int WideBits = 128;
 constexpr int HalfBits = 64;
@@ -24,14 +23,6 @@ constexpr int MaxBiasedExponent = Extended::ExponentMask;  // infinities and NaN
 constexpr int EncodingOffset = Extended::ExponentBias + SignificandBits - 1;
 
 constexpr Extended DefaultNaN = Extended::FromBits(0xC000000000000000ULL, 0xFFFF);
-
-int LeadingZeros(std::uint64_t value) { return value == 0 ? 64 : __builtin_clzll(value); }
-
-int LeadingZeros(Wide value) {
-    const auto high = static_cast<std::uint64_t>(value >> HalfBits);
-    if (high != 0) return LeadingZeros(high);
-    return HalfBits + LeadingZeros(static_cast<std::uint64_t>(value));
-}
 
 std::uint16_t SignField(bool negative) { return negative ? Extended::SignBit : 0; }
 

@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "calculation/wide_integer.h"
+
+#include "calculation/wide_integer.h"
+
 namespace radon {
 
 namespace {
@@ -82,7 +86,7 @@ void AppendUnsigned(std::string& text, std::uint64_t value) {
 // k <= 124, whose decimal digits come one by one from multiplying the
 // fraction by ten. Gives nothing outside that range.
 std::optional<ExactDigits> SmallExactDigits(std::uint64_t significand, int binaryExponent) {
-    __extension__ using Wide = unsigned __int128;
+    using detail::Wide;
     constexpr int WideBits = 128;
     constexpr int SignificandBits = 53;
     constexpr int MaxFractionBits = 124;  // a fraction times ten stays below 2^128
