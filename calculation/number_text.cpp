@@ -14,8 +14,6 @@
 
 #include "calculation/wide_integer.h"
 
-#include "calculation/wide_integer.h"
-
 namespace radon {
 
 namespace {
