@@ -4,7 +4,8 @@
 PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev googletest libmpfr-dev \
             qt6-base-dev libgl-dev locales fonts-liberation fonts-dejavu-core \
             desktop-file-utils appstream dpkg-dev file \
-            xvfb xauth dbus at-spi2-core python3-pyatspi
+            xvfb xauth dbus at-spi2-core python3-pyatspi \
+            emscripten librsvg2-bin chromium
 SCREENSHOT_PACKAGES := xvfb xauth x11-utils imagemagick
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev
@@ -29,7 +30,7 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 WERROR ?= $(if $(CI),ON,OFF)
 CMAKE_FLAGS := -G Ninja -DRADON_WERROR=$(WERROR)
 
-.PHONY: all deps build run test test-cross test-wasm test-sanitize fuzz bench lint screenshot package check-package clean
+.PHONY: all deps build run test test-cross test-wasm web web-run test-web test-sanitize fuzz bench lint screenshot package check-package clean
 
 all: build
 
@@ -39,6 +40,8 @@ deps:
 	@missing=""; for p in $(PACKAGES) $(EXTRA_PACKAGES); do \
 	    dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
 	done; \
+	command -v node >/dev/null || missing="$$missing nodejs"; \
+	command -v npm >/dev/null || missing="$$missing npm"; \
 	if [ -n "$$missing" ]; then \
 	    echo "Installing:$$missing"; \
 	    $(SUDO) apt-get update && \
@@ -53,6 +56,11 @@ build/aarch64/build.ninja build/s390x/build.ninja: | deps
 build/wasm/build.ninja: | deps
 	$(WASM_ENV) emcmake cmake -S . -B build/wasm $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release $(CORE_ONLY) \
 	    -DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node)
+
+build/web-cmake/build.ninja: | deps
+	$(WASM_ENV) emcmake cmake -S . -B build/web-cmake $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release \
+	    -DRADON_BUILD_APP=OFF -DRADON_BUILD_TESTS=OFF -DRADON_BUILD_WEB=ON \
+	    -DRADON_WEB_OUTPUT_DIR=$(CURDIR)/build/web
 
 build/%/build.ninja: | deps
 	cmake -S . -B build/$* $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=$(if $(filter debug,$*),Debug,Release)
@@ -83,6 +91,7 @@ test: deps build/debug/build.ninja build/release/build.ninja
 	cmake --build build/release
 	cd build/debug && ctest --output-on-failure
 	cd build/release && ctest --output-on-failure
+	$(MAKE) --no-print-directory test-web
 
 # The core's whole test suite on arm64 and on big-endian s390x: Debian's
 # cross compilers, static executables, run through qemu-user.
@@ -98,6 +107,19 @@ test-wasm: EXTRA_PACKAGES = $(WASM_PACKAGES)
 test-wasm: deps build/wasm/build.ninja
 	$(WASM_ENV) cmake --build build/wasm
 	cd build/wasm && $(WASM_ENV) ctest --output-on-failure
+
+# The browser edition, in build/web: a folder any static web server serves.
+web: deps build/web-cmake/build.ninja
+	$(WASM_ENV) cmake --build build/web-cmake
+
+web-run: web
+	node web/serve.mjs build/web 8080
+
+# The page in a real browser: Debian's chromium driven by Playwright (from
+# npm, pinned by the lock file; it never downloads a browser of its own).
+test-web: web
+	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+	cd tests/web && RADON_WEB_DIR=$(CURDIR)/build/web npx playwright test
 
 # A Debian package of the release build, and a check that it installs,
 # starts and removes again on this machine.
@@ -132,6 +154,9 @@ bench: deps build/bench/build.ninja
 	cmake --build build/bench
 	build/bench/bench/number_text_bench
 	build/bench/bench/startup_bench build/bench/bench/startup_probe_app build/bench/bench/startup_probe_baseline 21
+	$(MAKE) --no-print-directory web
+	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+	node bench/web_bench.mjs build/web 15
 
 lint: EXTRA_PACKAGES = $(LINT_PACKAGES) $(BENCH_PACKAGES)
 lint: deps build/lint/build.ninja

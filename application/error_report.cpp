@@ -6,11 +6,12 @@
 #include <QWidget>
 #include <exception>
 
+#include "calculation/errors.h"
+
 namespace radon {
 
 QString WithFullStop(const QString& message) {
-    if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
-    return message;
+    return QString::fromStdString(WithFullStop(message.toStdString()));
 }
 
 void ShowErrorReport(const QString& message, QWidget* owner) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace radon {
 
@@ -11,6 +13,14 @@ class Exception : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The text an error report shows for a message: a "." is appended when the
+// message is not empty and its last character comes after "." in the
+// character table (a letter, a digit, "?", anything from "/" upward, any
+// character beyond ASCII); a message ending in ".", "!", "'", ")", ",", "-"
+// or a space stays as it is.
+//   "Gleitkommaüberlauf" -> "Gleitkommaüberlauf."     "Fertig." -> "Fertig."
+std::string WithFullStop(std::string_view message);
 
 // A field text that is not a number: "'abc' ist kein gültiger Gleitkommawert".
 class EConvertError : public Exception {

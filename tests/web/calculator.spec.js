@@ -1,0 +1,264 @@
+// The browser edition in a real Chromium: the same texts, results, messages
+// and files as the desktop program.
+import { readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test, expect, dataFolder } from './fixtures.js';
+
+const require = createRequire(import.meta.url);
+const fields = ['WaterVolumeEdit', 'AirVolumeEdit', 'CorrectionEdit', 'WaterTemperatureEdit',
+  'ConversionFactorEdit', 'AirConcentrationEdit', 'WaterConcentrationEdit'];
+const value = (page, id) => page.locator(`#${id}`).inputValue();
+
+async function setField(page, id, text) {
+  await page.locator(`#${id}`).fill(text);
+}
+
+// Answers the error report with Enter and returns its title and text.
+async function answerErrorReport(page) {
+  const dialog = page.locator('#ErrorReport');
+  await expect(dialog).toBeVisible();
+  const seen = { title: await page.locator('#ErrorTitle').textContent(),
+    text: await page.locator('#ErrorText').textContent() };
+  await page.keyboard.press('Enter');
+  await expect(dialog).toBeHidden();
+  return seen;
+}
+
+test('starts with the window\'s texts', async ({ page }) => {
+  await expect(page).toHaveTitle('Vantreo Radon in Water Calculator');
+  const startUp = { WaterVolumeEdit: '100', AirVolumeEdit: '130', CorrectionEdit: '1',
+    WaterTemperatureEdit: '22', ConversionFactorEdit: '1', AirConcentrationEdit: '0',
+    WaterConcentrationEdit: '0' };
+  for (const [id, text] of Object.entries(startUp)) expect(await value(page, id), id).toBe(text);
+  expect(await page.locator('#ConfigurationMemo').inputValue())
+    .toBe('Tolvex (internal volume 130 ml)\nBubbler 100 ml\n');
+  for (const id of ['ConversionFactorEdit', 'WaterConcentrationEdit']) {
+    await expect(page.locator(`#${id}`)).toHaveAttribute('readonly', '');
+  }
+  for (const [id, text] of [['SaveButton', 'SAVE'], ['OpenButton', 'OPEN'], ['CalculateButton', 'CALCULATE'],
+    ['Label4', 'Water Sampling Configuration'], ['Label13', 'Displayed Radon Concentration'],
+    ['Label15', 'Bq/m³'], ['Label16', 'Bq/L']]) {
+    await expect(page.locator(`#${id}`)).toHaveText(text);
+  }
+});
+
+test('CALCULATE gives the desktop program\'s texts', async ({ page }) => {
+  await page.click('#CalculateButton');
+  expect(await value(page, 'ConversionFactorEdit')).toBe('1.541');
+  expect(await value(page, 'WaterConcentrationEdit')).toBe('0.000');
+  await setField(page, 'AirConcentrationEdit', '1000');
+  await page.locator('#AirConcentrationEdit').press('Enter');
+  expect(await value(page, 'WaterConcentrationEdit')).toBe('1.541');
+  await expect(page.locator('#Announcement')).toContainText('1.541 Bq/L');
+  const rows = [['0', '2000', '1', '1.825', '3.650'], ['20', '0', '1', '1.556', '0.000'],
+    ['30', '0', '1', '1.495', '0.000'], ['22', '-1000', '2', '1.541', '-0.771']];
+  for (const [temperature, concentration, correction, factor, result] of rows) {
+    await setField(page, 'WaterTemperatureEdit', temperature);
+    await setField(page, 'AirConcentrationEdit', concentration);
+    await setField(page, 'CorrectionEdit', correction);
+    await page.click('#CalculateButton');
+    expect([await value(page, 'ConversionFactorEdit'), await value(page, 'WaterConcentrationEdit')])
+      .toEqual([factor, result]);
+  }
+});
+
+test('each failure shows its German message and returns the focus', async ({ page }) => {
+  const failures = [
+    { name: 'not a number', set: { WaterVolumeEdit: 'abc' },
+      message: '\'abc\' ist kein gültiger Gleitkommawert.', factor: '1', result: '0' },
+    { name: 'no water', set: { WaterVolumeEdit: '0' },
+      message: 'Gleitkommadivision durch Null.', factor: '1', result: '0' },
+    { name: 'no water and no air', set: { WaterVolumeEdit: '0', AirVolumeEdit: '0' },
+      message: 'Ungültige Gleitkommaoperation.', factor: '1', result: '0' },
+    { name: 'a zero correction', set: { CorrectionEdit: '0', AirConcentrationEdit: '1000' },
+      message: 'Gleitkommadivision durch Null.', factor: '1.541', result: '0' },
+    { name: 'a concentration that is not a number', set: { AirConcentrationEdit: 'x' },
+      message: '\'x\' ist kein gültiger Gleitkommawert.', factor: '1.541', result: '0' },
+    { name: 'an impossible temperature', set: { WaterTemperatureEdit: '-20000' },
+      message: 'Gleitkommaüberlauf.', factor: '1', result: '0' },
+  ];
+  for (const failure of failures) {
+    await page.reload();
+    await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
+    for (const [id, text] of Object.entries(failure.set)) await setField(page, id, text);
+    await page.locator('#WaterTemperatureEdit').press('Enter');
+    const seen = await answerErrorReport(page);
+    expect(seen, failure.name).toEqual({ title: 'radon-in-water', text: failure.message });
+    await expect(page.locator('#WaterTemperatureEdit'), failure.name).toBeFocused();
+    expect(await value(page, 'ConversionFactorEdit'), failure.name).toBe(failure.factor);
+    expect(await value(page, 'WaterConcentrationEdit'), failure.name).toBe(failure.result);
+  }
+});
+
+test.describe('in a German browser', () => {
+  test.use({ locale: 'de-DE' });
+  test('numbers use the decimal comma', async ({ page }) => {
+    await page.click('#CalculateButton');
+    expect(await value(page, 'ConversionFactorEdit')).toBe('1,541');
+    await setField(page, 'WaterTemperatureEdit', '0');
+    await setField(page, 'AirConcentrationEdit', '2000');
+    await page.click('#CalculateButton');
+    expect(await value(page, 'WaterConcentrationEdit')).toBe('3,650');
+    await setField(page, 'AirConcentrationEdit', '1.5');
+    await page.click('#CalculateButton');
+    expect((await answerErrorReport(page)).text).toBe('\'1.5\' ist kein gültiger Gleitkommawert.');
+  });
+});
+
+test.describe('files', () => {
+  // The download path, as in browsers without the file system picker.
+  test.beforeEach(async ({ page }) => {
+    await page.addInitScript(() => { delete window.showSaveFilePicker; });
+    await page.reload();
+    await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
+  });
+
+  async function save(page) {
+    const download = page.waitForEvent('download');
+    await page.click('#SaveButton');
+    const file = await download;
+    return { name: file.suggestedFilename(), bytes: readFileSync(await file.path()) };
+  }
+
+  test('SAVE writes the desktop program\'s bytes', async ({ page }) => {
+    const saved = await save(page);
+    expect(saved.name).toBe('configuration.wsa');
+    expect(saved.bytes.equals(readFileSync(join(dataFolder, 'startup.wsa')))).toBe(true);
+  });
+
+  test('SAVE with a field that is not a number writes nothing', async ({ page }) => {
+    await setField(page, 'CorrectionEdit', 'abc');
+    let downloaded = false;
+    page.on('download', () => { downloaded = true; });
+    await page.click('#SaveButton');
+    expect((await answerErrorReport(page)).text).toBe('\'abc\' ist kein gültiger Gleitkommawert.');
+    expect(downloaded).toBe(false);
+  });
+
+  test('OPEN fills the fields from the fixtures', async ({ page }) => {
+    await page.click('#CalculateButton');
+    await page.setInputFiles('#OpenDialog', join(dataFolder, 'long.wsa'));
+    await expect(page.locator('#WaterVolumeEdit')).toHaveValue('101');
+    expect(await value(page, 'AirVolumeEdit')).toBe('130');
+    expect(await value(page, 'CorrectionEdit')).toBe('0.99');
+    expect(await page.locator('#ConfigurationMemo').inputValue()).toBe('Brunnen Süd');
+    expect(await value(page, 'ConversionFactorEdit')).toBe('1.541');  // nothing recalculated
+
+    await page.setInputFiles('#OpenDialog', join(dataFolder, 'infinite.wsa'));
+    await expect(page.locator('#WaterVolumeEdit')).toHaveValue('INF');
+    expect(await value(page, 'AirVolumeEdit')).toBe('-INF');
+    expect(await value(page, 'CorrectionEdit')).toBe('NAN');
+
+    await page.setInputFiles('#OpenDialog', join(dataFolder, 'short.wsa'));
+    expect((await answerErrorReport(page)).text).toBe('Versuch hinter dem Dateiende zu lesen.');
+    expect(await value(page, 'WaterVolumeEdit')).toBe('INF');
+  });
+
+  test('an unedited description is saved as it was loaded', async ({ page }) => {
+    const record = Buffer.alloc(280);
+    record.writeDoubleLE(100, 0);
+    record.writeDoubleLE(130, 8);
+    record.writeDoubleLE(1, 16);
+    const description = Buffer.concat([Buffer.from('z'.repeat(200)), Buffer.from('\n'.repeat(55))]);
+    record[24] = description.length;
+    description.copy(record, 25);
+    const file = join(mkdtempSync(join(tmpdir(), 'radon-web-')), 'lines.wsa');
+    writeFileSync(file, record);
+    await page.setInputFiles('#OpenDialog', file);
+    await expect(page.locator('#ConfigurationMemo')).toHaveValue('z'.repeat(200) + '\n'.repeat(55));
+    const saved = await save(page);
+    expect(saved.name).toBe('lines.wsa');
+    expect(saved.bytes.equals(record)).toBe(true);
+  });
+});
+
+test('the description takes what a file keeps', async ({ page }) => {
+  const memo = page.locator('#ConfigurationMemo');
+  await memo.fill('');
+  await memo.focus();
+  await page.keyboard.insertText('x'.repeat(250));
+  await page.keyboard.press('Enter');  // a line break takes two: 252
+  await page.keyboard.insertText('äöüßé');
+  expect(await memo.inputValue()).toBe('x'.repeat(250) + '\näöü');
+  // Replacing a selection: Enter over one of 255 characters adds nothing.
+  await memo.evaluate((element) => element.setSelectionRange(10, 11));
+  await page.keyboard.press('Enter');
+  expect(await memo.inputValue()).toBe('x'.repeat(10) + 'x'.repeat(239) + '\näöü');
+  // A paste is cut where it would pass the limit; undo takes it back whole.
+  await memo.fill('y'.repeat(250));
+  await memo.evaluate((element) => element.setSelectionRange(0, 0));
+  await page.keyboard.insertText('0123456789');
+  expect(await memo.inputValue()).toBe('01234' + 'y'.repeat(250));
+  await page.keyboard.press('Control+Z');
+  expect(await memo.inputValue()).toBe('y'.repeat(250));
+  // Characters a file cannot hold are left out; the rest goes in.
+  await memo.fill('Brunnen ');
+  await memo.evaluate((element) => element.setSelectionRange(8, 8));
+  await page.keyboard.insertText('Müller ≈ 5 m³, Čapek');
+  expect(await memo.inputValue()).toBe('Brunnen Müller  5 m³, apek');
+});
+
+test('Tab moves through the fields in the window\'s order', async ({ page }) => {
+  await page.focus('#WaterVolumeEdit');
+  const order = [];
+  for (let i = 0; i < 7; i++) {
+    await page.keyboard.press('Tab');
+    order.push(await page.evaluate(() => document.activeElement.id));
+  }
+  expect(order).toEqual(['AirVolumeEdit', 'ConfigurationMemo', 'WaterTemperatureEdit',
+    'ConversionFactorEdit', 'CorrectionEdit', 'AirConcentrationEdit', 'WaterConcentrationEdit']);
+});
+
+test('works offline once loaded', async ({ page, context }) => {
+  await page.evaluate(async () => { await navigator.serviceWorker.ready; });
+  await page.reload();  // now under the service worker
+  await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
+  await context.setOffline(true);
+  await page.reload();
+  await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
+  await setField(page, 'AirConcentrationEdit', '1000');
+  await page.click('#CalculateButton');
+  expect(await value(page, 'WaterConcentrationEdit')).toBe('1.541');
+  await context.setOffline(false);
+});
+
+test.describe('on a phone', () => {
+  test.use({ viewport: { width: 360, height: 740 } });
+  test('the page is one column in reading order', async ({ page }) => {
+    const order = ['Label4', 'ConfigurationMemo', 'SaveButton', 'OpenButton', 'WaterVolumeEdit',
+      'AirVolumeEdit', 'CorrectionEdit', 'Label5', 'WaterTemperatureEdit', 'ConversionFactorEdit',
+      'AirConcentrationEdit', 'WaterConcentrationEdit', 'CalculateButton'];
+    let previous = -1;
+    for (const id of order) {
+      const box = await page.locator(`#${id}`).boundingBox();
+      expect(box.y, id).toBeGreaterThan(previous);
+      expect(box.x + box.width, id).toBeLessThanOrEqual(360);
+      previous = box.y;
+    }
+  });
+});
+
+test.describe('accessibility', () => {
+  // axe is injected as a script of its own, which the page's policy forbids.
+  test.use({ bypassCSP: true });
+  test('an automated audit finds no violation', async ({ page }) => {
+    await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+    const results = await page.evaluate(async () => window.axe.run());
+    expect(results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`)).toEqual([]);
+    // Units are announced with their fields.
+    for (const [id, unit] of [['WaterVolumeEdit', 'ml'], ['WaterTemperatureEdit', '°C'],
+      ['AirConcentrationEdit', 'Bq/m³'], ['WaterConcentrationEdit', 'Bq/L']]) {
+      await expect(page.locator(`#${id}`)).toHaveAccessibleDescription(unit);
+    }
+  });
+});
+
+test('a picture of the page for the README', async ({ page }) => {
+  test.skip(!process.env.RADON_WEB_SCREENSHOT, 'set RADON_WEB_SCREENSHOT to a file to take it');
+  await page.setViewportSize({ width: 410 + 70, height: 545 });
+  await setField(page, 'AirConcentrationEdit', '1000');
+  await page.click('#CalculateButton');
+  await page.screenshot({ path: process.env.RADON_WEB_SCREENSHOT });
+});

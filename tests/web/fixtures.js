@@ -1,0 +1,41 @@
+// A test server per worker: web/serve.mjs on a free port of 127.0.0.1,
+// serving RADON_WEB_DIR, stopped when the worker ends. `page` opens the
+// calculator and waits until its core is loaded.
+import { test as base, expect } from '@playwright/test';
+import { spawn } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+import { dirname, resolve } from 'node:path';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const projectRoot = resolve(here, '..', '..');
+export const dataFolder = resolve(projectRoot, 'tests', 'data');
+
+export const test = base.extend({
+  address: [async ({}, use) => {
+    const folder = process.env.RADON_WEB_DIR ?? resolve(projectRoot, 'build', 'web');
+    const server = spawn(process.execPath, [resolve(projectRoot, 'web', 'serve.mjs'), folder, '0']);
+    const address = await new Promise((found, failed) => {
+      server.stdout.once('data', (line) => found(String(line).trim()));
+      server.once('exit', () => failed(new Error('the test server ended')));
+    });
+    await use(address);
+    server.kill();
+  }, { scope: 'worker' }],
+
+  page: async ({ page, address }, use) => {
+    // Requests that leave the page's origin fail the test.
+    const foreign = [];
+    page.on('request', (request) => {
+      if (!request.url().startsWith(address) && !request.url().startsWith('blob:') &&
+          !request.url().startsWith('data:')) {
+        foreign.push(request.url());
+      }
+    });
+    await page.goto(address);
+    await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
+    await use(page);
+    expect(foreign).toEqual([]);
+  },
+});
+
+export { expect };

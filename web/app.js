@@ -1,0 +1,176 @@
+// The page moves texts between its controls and the C++ core (radon_core.js,
+// WebAssembly); every number text, calculation, record and message comes
+// from the core, as in the desktop program.
+import RadonCore from './radon_core.js';
+
+const core = await RadonCore();
+const $ = (id) => document.getElementById(id);
+
+// The decimal separator of the browser's language, as the desktop program
+// takes its locale's: one ASCII character, "." otherwise.
+function decimalSeparatorOf(language) {
+  const part = new Intl.NumberFormat(language).formatToParts(1.5).find((p) => p.type === 'decimal');
+  const separator = part ? part.value : '.';
+  return separator.length === 1 && separator.charCodeAt(0) < 0x80 ? separator : '.';
+}
+const separator = decimalSeparatorOf(navigator.language);
+
+const text = (id) => $(id).value;
+const memo = $('ConfigurationMemo');
+const openDialog = $('OpenDialog');
+const errorReport = $('ErrorReport');
+
+// The error report: a modal dialog titled with the application title; the
+// focus goes back where it was once it is closed.
+function showError(message) {
+  const focused = document.activeElement;
+  $('ErrorText').textContent = message;
+  errorReport.addEventListener('close', () => focused?.focus(), { once: true });
+  errorReport.showModal();
+}
+
+function Calculate() {
+  const result = core.calculate(text('WaterVolumeEdit'), text('AirVolumeEdit'),
+    text('WaterTemperatureEdit'), text('CorrectionEdit'), text('AirConcentrationEdit'),
+    text('ConversionFactorEdit'), text('WaterConcentrationEdit'), separator);
+  // A result written before a failure stays, as on the desktop.
+  const changed = result.conversionFactor !== text('ConversionFactorEdit') ||
+    result.waterConcentration !== text('WaterConcentrationEdit');
+  $('ConversionFactorEdit').value = result.conversionFactor;
+  $('WaterConcentrationEdit').value = result.waterConcentration;
+  if (changed || !result.error) {
+    $('Announcement').textContent = `Conversion Factor ${result.conversionFactor}, ` +
+      `Radon in Water Concentration ${result.waterConcentration} Bq/L`;
+  }
+  if (result.error) showError(result.error);
+}
+
+// What the last OPEN loaded: kept byte for byte while the memo shows it.
+let loaded = null;
+let lastFileName = 'configuration.wsa';
+
+async function SaveConfiguration() {
+  const memoText = memo.value;
+  const result = core.encodeConfiguration(text('WaterVolumeEdit'), text('AirVolumeEdit'),
+    text('CorrectionEdit'), memoText, loaded && loaded.memoText === memoText ? loaded.description : null,
+    separator);
+  if (result.error) {
+    showError(result.error);
+    return;
+  }
+  const file = new Blob([result.bytes], { type: 'application/octet-stream' });
+  if (window.showSaveFilePicker) {
+    let handle;
+    try {
+      handle = await window.showSaveFilePicker({
+        suggestedName: lastFileName,
+        types: [{ description: 'Configuration files (*.wsa)', accept: { 'application/octet-stream': ['.wsa'] } }],
+      });
+    } catch {
+      return;  // cancelled
+    }
+    try {
+      const writable = await handle.createWritable();
+      await writable.write(file);
+      await writable.close();
+      lastFileName = handle.name;
+    } catch (error) {
+      showError(`${error.message}`);
+    }
+    return;
+  }
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(file);
+  link.download = lastFileName;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+function OpenConfiguration() {
+  openDialog.click();
+}
+
+openDialog.addEventListener('change', async () => {
+  const file = openDialog.files[0];
+  openDialog.value = '';
+  if (!file) return;
+  const bytes = new Uint8Array(await file.slice(0, 280).arrayBuffer());
+  const result = core.decodeConfiguration(bytes, separator);
+  if (result.error) {
+    showError(result.error);
+    return;
+  }
+  $('WaterVolumeEdit').value = result.waterVolume;
+  $('AirVolumeEdit').value = result.airVolume;
+  $('CorrectionEdit').value = result.correction;
+  memo.value = result.memoText;
+  loaded = { memoText: memo.value, description: result.description };
+  memoBefore = memo.value;
+  lastFileName = file.name;
+});
+
+// The description keeps what a configuration file can hold: 255 stored
+// characters (a line break two) of Windows-1252. What an edit adds is cut by
+// the core before it goes in, through the editing command so that undo
+// keeps working; undo and redo only go back to texts the memo has held.
+let memoBefore = memo.value;
+memo.addEventListener('beforeinput', (event) => {
+  if (event.inputType.startsWith('history') || event.inputType === 'insertFromDrop') return;
+  let inserted = null;
+  if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') inserted = '\n';
+  else if (event.data !== null && event.data !== undefined) inserted = event.data;
+  else if (event.dataTransfer) inserted = event.dataTransfer.getData('text/plain');
+  if (inserted === null) return;
+  inserted = inserted.replace(/\r\n?/g, '\n');
+  const value = memo.value;
+  const rest = value.slice(0, memo.selectionStart) + value.slice(memo.selectionEnd);
+  const kept = core.fitDescriptionInsertion(rest, inserted);
+  if (kept === inserted) return;
+  event.preventDefault();
+  document.execCommand('insertText', false, kept);
+});
+// Anything else that adds text (a drop): the same cut, from what changed.
+memo.addEventListener('input', (event) => {
+  const value = memo.value;
+  if (!event.inputType.startsWith('history')) {
+    let start = 0;
+    while (start < value.length && start < memoBefore.length && value[start] === memoBefore[start]) start++;
+    let end = 0;
+    while (end < value.length - start && end < memoBefore.length - start &&
+           value[value.length - 1 - end] === memoBefore[memoBefore.length - 1 - end]) end++;
+    const inserted = value.slice(start, value.length - end);
+    const rest = value.slice(0, start) + value.slice(value.length - end);
+    const kept = inserted ? core.fitDescriptionInsertion(rest, inserted) : inserted;
+    if (kept !== inserted) {
+      memo.value = value.slice(0, start) + kept + value.slice(value.length - end);
+      memo.selectionStart = memo.selectionEnd = start + kept.length;
+    }
+  }
+  memoBefore = memo.value;
+});
+
+$('CalculateButton').addEventListener('click', Calculate);
+$('SaveButton').addEventListener('click', SaveConfiguration);
+$('OpenButton').addEventListener('click', OpenConfiguration);
+for (const field of document.querySelectorAll('input:not([type])')) {
+  field.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      Calculate();
+    }
+  });
+}
+document.addEventListener('keydown', (event) => {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey || errorReport.open) return;
+  const key = event.key.toLowerCase();
+  if (key === 's') {
+    event.preventDefault();
+    SaveConfiguration();
+  } else if (key === 'o') {
+    event.preventDefault();
+    OpenConfiguration();
+  }
+});
+
+document.body.dataset.ready = 'true';
+if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js');
