@@ -1,11 +1,14 @@
 # The two set-up commands: `make run` and `make test`. Both install whatever
 # Debian 12 packages are missing first, so they work on a fresh machine.
 
+# What building and running the program needs (the tests are configured with
+# it, so GoogleTest and MPFR too); the tests' and the browser edition's tools
+# come with the targets that use them.
 PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev googletest libmpfr-dev \
             qt6-base-dev libgl-dev locales fonts-liberation fonts-dejavu-core \
-            desktop-file-utils appstream dpkg-dev file \
-            xvfb xauth dbus at-spi2-core python3-pyatspi \
-            emscripten librsvg2-bin chromium
+            desktop-file-utils appstream dpkg-dev file
+WEB_PACKAGES := emscripten librsvg2-bin chromium
+TEST_PACKAGES := xvfb xauth dbus at-spi2-core python3-pyatspi $(WEB_PACKAGES)
 SCREENSHOT_PACKAGES := xvfb xauth x11-utils imagemagick
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev
@@ -86,6 +89,7 @@ run: build
 
 # The whole suite, in Debug and in Release: the floating-point checks must hold
 # whatever the optimiser does.
+test: EXTRA_PACKAGES = $(TEST_PACKAGES)
 test: deps build/debug/build.ninja build/release/build.ninja
 	cmake --build build/debug
 	cmake --build build/release
@@ -109,6 +113,7 @@ test-wasm: deps build/wasm/build.ninja
 	cd build/wasm && $(WASM_ENV) ctest --output-on-failure
 
 # The browser edition, in build/web: a folder any static web server serves.
+web: EXTRA_PACKAGES = $(WEB_PACKAGES)
 web: deps build/web-cmake/build.ninja
 	$(WASM_ENV) cmake --build build/web-cmake
 
@@ -117,6 +122,7 @@ web-run: web
 
 # The page in a real browser: Debian's chromium driven by Playwright (from
 # npm, pinned by the lock file; it never downloads a browser of its own).
+test-web: EXTRA_PACKAGES = $(WEB_PACKAGES)
 test-web: web
 	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 	cd tests/web && RADON_WEB_DIR=$(CURDIR)/build/web npx playwright test
@@ -132,6 +138,7 @@ check-package: package
 
 # The whole suite, GUI tests included, under AddressSanitizer and
 # UndefinedBehaviorSanitizer; any finding stops the test that made it.
+test-sanitize: EXTRA_PACKAGES = $(TEST_PACKAGES)
 test-sanitize: deps build/sanitize/build.ninja
 	cmake --build build/sanitize
 	cd build/sanitize && ctest --output-on-failure
