@@ -1,7 +1,6 @@
 #include "calculation/number_text.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>

@@ -17,6 +17,7 @@
 #include <set>
 
 #include "file_test_support.h"
+#include "test_support.h"
 
 namespace radon {
 namespace {
@@ -318,12 +319,6 @@ bool FileIsRecord(const fs::path& path, const TConfigurationRecord& record) {
     return bytes.size() == expected.size() &&
            std::equal(bytes.begin(), bytes.end(), expected.begin(),
                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
-}
-
-std::string Repeated(const std::string& text, int count) {
-    std::string repeated;
-    for (int i = 0; i < count; ++i) repeated += text;
-    return repeated;
 }
 
 // Saves `record` over `file` in a child that may write at most 100 bytes to

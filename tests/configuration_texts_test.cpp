@@ -7,15 +7,10 @@
 #include <string>
 
 #include "calculation/errors.h"
+#include "test_support.h"
 
 namespace radon {
 namespace {
-
-std::string Repeated(std::string_view text, std::size_t count) {
-    std::string repeated;
-    for (std::size_t i = 0; i < count; ++i) repeated += text;
-    return repeated;
-}
 
 TEST(ConfigurationTexts, SaveReadsTheFieldsAsFullDoubles) {
     const TConfigurationRecord record =

@@ -19,10 +19,6 @@
 namespace radon {
 namespace {
 
-constexpr Extended Bits(std::uint64_t significand, std::uint16_t signAndExponent) {
-    return Extended::FromBits(significand, signAndExponent);
-}
-
 TEST(Extended, KnownValuesHaveTheirImages) {
     const struct {
         const char* name;

@@ -87,13 +87,6 @@ struct ReadCase {
     Extended value;
 };
 
-// Extended values by their 80-bit images, as the hardware's long double
-// literals of the same decimals give them on x86-64 (significand, sign and
-// exponent).
-constexpr Extended Bits(std::uint64_t significand, std::uint16_t signAndExponent) {
-    return Extended::FromBits(significand, signAndExponent);
-}
-
 // Expected values are the nearest extended values of the decimals: the digits
 // form an exact integer and one correctly rounded scaling follows.
 const ReadCase ReadCases[] = {

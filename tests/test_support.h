@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "calculation/extended.h"
 
@@ -20,6 +21,20 @@ inline std::string Hex(double value) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     return "0x" + HexDigits(bits, 16);
+}
+
+// An extended value by its 80-bit image (significand, sign and exponent), as
+// the hardware gives it on x86-64: expectations that do not depend on the
+// code under test.
+constexpr radon::Extended Bits(std::uint64_t significand, std::uint16_t signAndExponent) {
+    return radon::Extended::FromBits(significand, signAndExponent);
+}
+
+// `text` `count` times over.
+inline std::string Repeated(std::string_view text, std::size_t count) {
+    std::string repeated;
+    for (std::size_t i = 0; i < count; ++i) repeated += text;
+    return repeated;
 }
 
 // An extended value as its 80-bit image: sign and exponent, then significand.
