@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -250,28 +251,48 @@ std::optional<TemporaryFile> CreateTemporaryFile(int folder, const std::string& 
     return std::nullopt;
 }
 
-// Copies every extended attribute (ACLs included) of the old file onto the
-// new one. False when one of them cannot be read or set: the caller then
-// writes in place, which keeps them all.
-bool CopyExtendedAttributes(int from, int to) {
-    ssize_t listSize = ::flistxattr(from, nullptr, 0);
-    if (listSize < 0) return errno == ENOTSUP;
-    std::vector<char> names(static_cast<std::size_t>(listSize));
-    listSize = ::flistxattr(from, names.data(), names.size());
-    if (listSize < 0) return false;
-    std::vector<char> value;
+// The names of a file's extended attributes; none on a file system that
+// keeps none. No list when it cannot be read.
+std::optional<std::vector<std::string>> AttributeNames(int file) {
+    std::vector<std::string> names;
+    ssize_t listSize = ::flistxattr(file, nullptr, 0);
+    if (listSize < 0 && errno == ENOTSUP) return names;
+    if (listSize < 0) return std::nullopt;
+    std::vector<char> list(static_cast<std::size_t>(listSize));
+    listSize = ::flistxattr(file, list.data(), list.size());
+    if (listSize < 0) return std::nullopt;
     for (std::size_t at = 0; at < static_cast<std::size_t>(listSize);) {
-        const char* name = names.data() + at;
-        const std::string_view nameView(name);
-        at += nameView.size() + 1;
-        ssize_t valueSize = ::fgetxattr(from, name, nullptr, 0);
+        names.emplace_back(list.data() + at);
+        at += names.back().size() + 1;
+    }
+    return names;
+}
+
+// Makes the new file's extended attributes (ACLs included) exactly the old
+// file's: each of the old one's is copied, and each the new file has of its
+// own is removed. A new file is born with the folder's default ACL, which
+// may let in users the old file never did; a rename that kept it would hand
+// them the configuration. False when one of them cannot be read, set or
+// removed: the caller then writes in place, which keeps them all.
+bool CopyExtendedAttributes(int from, int to) {
+    const std::optional<std::vector<std::string>> oldNames = AttributeNames(from);
+    const std::optional<std::vector<std::string>> newNames = AttributeNames(to);
+    if (!oldNames || !newNames) return false;
+    std::vector<char> value;
+    for (const std::string& name : *oldNames) {
+        ssize_t valueSize = ::fgetxattr(from, name.c_str(), nullptr, 0);
         if (valueSize < 0) return false;
         value.resize(static_cast<std::size_t>(valueSize));
-        valueSize = ::fgetxattr(from, name, value.data(), value.size());
+        valueSize = ::fgetxattr(from, name.c_str(), value.data(), value.size());
         if (valueSize < 0) return false;
-        if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(valueSize), 0) != 0) {
+        if (::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(valueSize), 0) !=
+            0) {
             return false;
         }
+    }
+    for (const std::string& name : *newNames) {
+        if (std::find(oldNames->begin(), oldNames->end(), name) != oldNames->end()) continue;
+        if (::fremovexattr(to, name.c_str()) != 0 && errno != ENODATA) return false;
     }
     return true;
 }
@@ -287,9 +308,10 @@ bool TakeOverIdentity(const FileDescriptor& newFile, const FileDescriptor& oldFi
         const uid_t owner = created.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid;
         if (::fchown(newFile.get(), owner, old.st_gid) != 0) return false;
     }
-    // After fchown, which clears the set-id bits.
-    if (::fchmod(newFile.get(), old.st_mode & PermissionBits) != 0) return false;
-    return CopyExtendedAttributes(oldFile.get(), newFile.get());
+    if (!CopyExtendedAttributes(oldFile.get(), newFile.get())) return false;
+    // Last: fchown clears the set-id bits, and setting or removing an access
+    // ACL rewrites the group bits.
+    return ::fchmod(newFile.get(), old.st_mode & PermissionBits) == 0;
 }
 
 }  // namespace

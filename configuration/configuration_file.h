@@ -53,13 +53,15 @@ int InOutErrorCode(int errorNumber, const std::filesystem::path& path);
 // limit) leaves the old file byte for byte as it was and no temporary file
 // behind, and a save that returns survives a power cut. A new file gets mode
 // 0666 less the umask, applied by the kernel. An existing file keeps its
-// owner, group, permission bits and extended attributes (ACLs included); a
-// symbolic link stays a link and the file it points to is replaced.
+// owner, group, permission bits and exactly its extended attributes (ACLs
+// included): none that the new file was born with (a folder's default ACL)
+// survives the rename; a symbolic link stays a link and the file it points
+// to is replaced.
 // The record is written in place instead, without emptying the file first
 // (one write over the first 280 bytes, then cut to 280 if it was longer,
 // then flushed), when a rename would change the file: it has more than one
 // name (hard links), the new file could not get its owner, group or
-// attributes, or the folder refuses new files (EACCES, EPERM) while the file
+// exactly its attributes, or the folder refuses new files (EACCES, EPERM) while the file
 // itself is writable. Any other failure to make the temporary file fails the
 // save before the target is touched.
 // A target that is not a regular file (a FIFO, a device) gets one
