@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "calculation/messages.h"
 #include "calculation/wide_integer.h"
 
 namespace radon {
@@ -46,7 +47,7 @@ std::string DecimalText(int value) {
 }
 
 [[noreturn]] void RejectText(std::string_view text) {
-    throw EConvertError("'" + std::string(text) + "' ist kein gültiger Gleitkommawert");
+    throw EConvertError(InvalidNumberMessage(text));
 }
 
 // A decimal digit string d1 d2 ... with exponent X: the value 0.d1d2... * 10^X.

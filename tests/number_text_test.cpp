@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "expected_texts.h"
 #include "test_support.h"
 
 namespace radon {
@@ -150,8 +151,7 @@ TEST(TextToNumber, RejectsMalformedAndOutOfRangeTexts) {
             const Extended value = TextToNumber(row.text, row.separator);
             ADD_FAILURE() << "text \"" << row.text << "\" read as " << Hex(value);
         } catch (const EConvertError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "'" + std::string(row.text) + "' ist kein gültiger Gleitkommawert");
+            EXPECT_EQ(error.what(), expected::InvalidNumber(row.text));
         }
     }
 }
@@ -165,9 +165,9 @@ TEST(TextToNumber, MessageQuotesTheWholeUntrimmedText) {
         }
         return std::string("(accepted)");
     };
-    EXPECT_EQ(messageFor(""), "'' ist kein gültiger Gleitkommawert");
-    EXPECT_EQ(messageFor(" 1 2 "), "' 1 2 ' ist kein gültiger Gleitkommawert");
-    EXPECT_EQ(messageFor("Süd"), "'Süd' ist kein gültiger Gleitkommawert");
+    EXPECT_EQ(messageFor(""), expected::InvalidNumber(""));
+    EXPECT_EQ(messageFor(" 1 2 "), expected::InvalidNumber(" 1 2 "));
+    EXPECT_EQ(messageFor("Süd"), expected::InvalidNumber("Süd"));
 }
 
 TEST(RoundToDouble, OverflowsOnlyBeyondTheDoubleRange) {
@@ -176,7 +176,7 @@ TEST(RoundToDouble, OverflowsOnlyBeyondTheDoubleRange) {
     try {
         RoundToDouble(TextToNumber("1E400", '.'));
     } catch (const EOverflow& error) {
-        EXPECT_STREQ(error.what(), "Gleitkommaüberlauf");
+        EXPECT_STREQ(error.what(), expected::Overflow);
     }
     EXPECT_EQ(RoundToDouble(TextToNumber("1.7976931348623157E308", '.')),
               std::numeric_limits<double>::max());
