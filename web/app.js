@@ -124,7 +124,7 @@ async function SaveConfiguration() {
     try {
       handle = await window.showSaveFilePicker({
         suggestedName: lastFileName,
-        types: [{ description: 'Configuration files (*.wsa)', accept: { 'application/octet-stream': ['.wsa'] } }],
+        types: [{ description: core.configurationFilter, accept: { 'application/octet-stream': ['.wsa'] } }],
       });
     } catch {
       return;  // cancelled

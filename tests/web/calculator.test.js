@@ -262,3 +262,29 @@ test('a picture of the page for the README', async ({ page }) => {
   await page.click('#CalculateButton');
   await page.screenshot({ path: process.env.RADON_WEB_SCREENSHOT });
 });
+
+test('SAVE offers the file system picker the desktop program\'s filter', async ({ page }) => {
+  // A picker that records what it was offered and what was written.
+  await page.addInitScript(() => {
+    window.showSaveFilePicker = async (options) => {
+      window.pickerOptions = options;
+      return {
+        name: options.suggestedName,
+        createWritable: async () => ({
+          write: async (blob) => { window.written = Array.from(new Uint8Array(await blob.arrayBuffer())); },
+          close: async () => {},
+        }),
+      };
+    };
+  });
+  await page.reload();
+  await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
+  await page.click('#SaveButton');
+  await page.waitForFunction(() => window.written !== undefined);
+  const options = await page.evaluate(() => window.pickerOptions);
+  expect(options.suggestedName).toBe('configuration.wsa');
+  expect(options.types[0].description).toBe('Configuration files (*.wsa)');
+  expect(options.types[0].accept['application/octet-stream']).toEqual(['.wsa']);
+  const written = Buffer.from(await page.evaluate(() => window.written));
+  expect(written.equals(readFileSync(join(dataFolder, 'startup.wsa')))).toBe(true);
+});
