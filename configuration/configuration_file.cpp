@@ -292,6 +292,17 @@ bool TakeOverIdentity(const FileDescriptor& newFile, const FileDescriptor& oldFi
     return CopyExtendedAttributes(oldFile.get(), newFile.get());
 }
 
+// Writes all of `bytes`, however many writes it takes.
+void WriteAll(const FileDescriptor& file, std::string_view bytes, const fs::path& path) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) Fail(errno, path);
+        if (written == 0) throw EInOutError(ShortWriteCode);
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 }  // namespace
 
 std::string InOutErrorMessage(int code) {
@@ -415,6 +426,52 @@ void WriteConfigurationFile(const fs::path& path, const TConfigurationRecord& re
     }
     temporary->Release();
     // The new name must reach the disk too before the save counts as done.
+    if (folderSyncs && ::fsync(folder.get()) != 0 && errno != EINVAL) Fail(errno, path);
+}
+
+void WriteWholeFile(const fs::path& path,
+                    const std::function<void(const ByteWriter& write)>& produce) {
+    const fs::path target = FollowLinks(path);
+    const std::string targetName = target.filename().string();
+    if (targetName.empty() || targetName == "." || targetName == "..") Fail(EISDIR, path);
+
+    struct stat status {};
+    const bool exists = ::stat(target.c_str(), &status) == 0;
+    if (!exists && errno != ENOENT) Fail(errno, path);
+    if (exists && S_ISDIR(status.st_mode)) Fail(EISDIR, path);
+    FileDescriptor existing;
+    if (exists) {
+        // Open for writing first, so that a file this user may not change is
+        // refused before anything is made.
+        existing = OpenFile(target, O_WRONLY | (S_ISREG(status.st_mode) ? O_NONBLOCK : 0));
+        if (!existing.valid()) Fail(errno, path);
+        if (!S_ISREG(status.st_mode)) {
+            produce([&](std::string_view bytes) { WriteAll(existing, bytes, path); });
+            CloseOrFail(existing, path);
+            return;
+        }
+    }
+
+    const fs::path folderPath = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    FileDescriptor folder = OpenFile(folderPath, O_RDONLY | O_DIRECTORY);
+    bool folderSyncs = folder.valid();
+    if (!folder.valid() && errno == EACCES) folder = OpenFile(folderPath, O_PATH | O_DIRECTORY);
+    if (!folder.valid()) Fail(errno, target);
+    std::optional<TemporaryFile> temporary = CreateTemporaryFile(folder.get(), targetName);
+    if (!temporary) Fail(errno, target);
+
+    produce([&](std::string_view bytes) { WriteAll(temporary->file(), bytes, path); });
+    // The file's identity is kept as far as it can be; unlike a
+    // configuration, a results file is never written in place, which could
+    // leave it half old and half new.
+    if (existing.valid()) (void)TakeOverIdentity(temporary->file(), existing, status);
+    SyncOrFail(temporary->file(), path);
+    CloseOrFail(temporary->file(), path);
+    if (::renameat(folder.get(), temporary->name().c_str(), folder.get(), targetName.c_str()) !=
+        0) {
+        Fail(errno, path);
+    }
+    temporary->Release();
     if (folderSyncs && ::fsync(folder.get()) != 0 && errno != EINVAL) Fail(errno, path);
 }
 

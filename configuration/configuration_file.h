@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "calculation/errors.h"
 #include "configuration/configuration_record.h"
@@ -69,6 +71,21 @@ int InOutErrorCode(int errorNumber, const std::filesystem::path& path);
 // fewer than 280 bytes could be written or the disk is full, the mapped error
 // otherwise.
 void WriteConfigurationFile(const std::filesystem::path& path, const TConfigurationRecord& record);
+
+// Writes a file of any length whole or not at all, by the same route as
+// WriteConfigurationFile: `produce` hands its bytes, in pieces, to the writer
+// it is given; they go to a temporary file beside the target, which is
+// flushed and renamed over it once `produce` has returned, and the folder is
+// flushed. When `produce` throws, or writing fails (a full disk, a file-size
+// limit), the temporary file is removed, an old file stays as it was, and
+// the exception goes on. An existing file keeps its owner, group, permission
+// bits and extended attributes as far as this user can give them to the new
+// one. A target that is not a regular file (a FIFO, a terminal, standard
+// output named as a path) is written straight, as a stream.
+// Throws EInOutError with the codes of WriteConfigurationFile.
+using ByteWriter = std::function<void(std::string_view bytes)>;
+void WriteWholeFile(const std::filesystem::path& path,
+                    const std::function<void(const ByteWriter& write)>& produce);
 
 // Loads the first 280 bytes of `path` (opened for reading only, so a
 // write-protected file loads); bytes after them are never read. A file that
