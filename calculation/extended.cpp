@@ -262,6 +262,54 @@ Extended operator/(Extended dividend, Extended divisor) {
     return RoundPack(negative, quotient, x.exponent - y.exponent - (WideBits - 1), sticky);
 }
 
+namespace {
+
+// The integer square root of a 128-bit value, bit by bit: root = floor(sqrt(value))
+// and the remainder value - root^2, which says whether anything lies below.
+struct IntegerRoot {
+    Wide root = 0;
+    Wide remainder = 0;
+};
+
+IntegerRoot IntegerSquareRoot(Wide value) {
+    Wide root = 0;
+    Wide bit = Wide{1} << (WideBits - 2);
+    while (bit > value) bit >>= 2;
+    while (bit != 0) {
+        if (value >= root + bit) {
+            value -= root + bit;
+            root = (root >> 1) + bit;
+        } else {
+            root >>= 1;
+        }
+        bit >>= 2;
+    }
+    return {root, value};
+}
+
+}  // namespace
+
+Extended Sqrt(Extended radicand) {
+    if (Unsupported(radicand)) return DefaultNaN;
+    if (radicand.IsNaN()) return Quieted(radicand);
+    if (radicand.IsZero()) return radicand;  // -0 keeps its sign
+    if (radicand.IsNegative()) return DefaultNaN;
+    if (radicand.IsInfinite()) return radicand;
+
+    // radicand = m * 2^e with m's top bit at 63. Moved up by 64 or 63 bits,
+    // whichever leaves an even power of two, m has 128 or 127 bits and its
+    // integer square root exactly 64: the significand before rounding.
+    const Unpacked x = Normalized(Unpack(radicand));
+    const int shift = (x.exponent - HalfBits) % 2 == 0 ? HalfBits : HalfBits - 1;
+    const auto [root, remainder] = IntegerSquareRoot(Wide{x.significand} << shift);
+    // sqrt = root + f with 0 <= f < 1. f is never exactly 1/2 (that would make
+    // the radicand root^2 + root + 1/4, not an integer), so f > 1/2 exactly
+    // when remainder > root, and the rounding needs only that bit and whether
+    // f is zero. The result is always normal: no second rounding.
+    const Wide halfBit = remainder > root ? 1 : 0;
+    return RoundPack(false, (root << 1) | halfBit, (x.exponent - shift) / 2 - 1, remainder != 0);
+}
+
 bool operator==(Extended left, Extended right) {
     return (left <=> right) == std::partial_ordering::equivalent;
 }
@@ -496,6 +544,10 @@ Extended CheckedDivide(Extended dividend, Extended divisor) {
     }
     return Classify(dividend / divisor, dividend.IsFinite() && divisor.IsFinite(),
                     dividend.IsNaN() || divisor.IsNaN());
+}
+
+Extended CheckedSqrt(Extended radicand) {
+    return Classify(Sqrt(radicand), radicand.IsFinite(), radicand.IsNaN());
 }
 
 Extended CheckedExp(Extended exponent) {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "calculation/number_text.h"
-#include "calculation/pending_arith.h"
+#include "calculation/constants.h"
 
 namespace radon {
 
@@ -14,12 +14,6 @@ constexpr int ConcentrationDecimals = 3;
 constexpr int DecayPrecision = 7;
 constexpr int DecayDecimals = 5;
 
-// The constants of the distribution coefficient's derivative, as the nearest
-// extended values: 0.425, 20, 1000 and the tenths in a second.
-constexpr Extended CoefficientAmplitude = Extended::FromBits(0xD99999999999999AULL, 0x3FFD);
-constexpr int TemperatureScale = 20;
-constexpr int LitresPerCubicMetre = 1000;
-constexpr std::int64_t TenthsPerSecond = 10;
 constexpr int Percent = 100;
 constexpr int CoverageFactor = 2;
 
@@ -104,20 +98,14 @@ SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator) {
         if (*inputs.analysedAt < *inputs.sampledAt) {
             throw Exception("Die Analyse liegt vor der Probenahme");
         }
-        // λ Δt = ln 2 * (10 Δt) / 3 303 504: both operands of the division
-        // exact, so the exponent carries only the rounding of ln 2 and of
-        // the two operations.
-        const auto tenths = static_cast<std::uint64_t>(*inputs.analysedAt - *inputs.sampledAt) *
-                            static_cast<std::uint64_t>(TenthsPerSecond);
-        const Extended exponent =
-            CheckedDivide(CheckedMultiply(Ln2, Extended::FromUnsigned(tenths)),
-                          Extended::FromUnsigned(HalfLifeTenthsOfSecond));
+        // λ Δt = ln 2 * Δt / T½; Δt, a whole number of seconds, is exact.
+        const auto elapsed = static_cast<std::uint64_t>(*inputs.analysedAt - *inputs.sampledAt);
+        const Extended exponent = CheckedDivide(
+            CheckedMultiply(Ln2, Extended::FromUnsigned(elapsed)), HalfLifeSeconds);
         result.decayFactor = CheckedExp(exponent);
     }
     result.concentration = CheckedMultiply(values.waterConcentration, result.decayFactor);
-    result.picocuriesPerLitre =
-        CheckedDivide(CheckedMultiply(result.concentration, LitresPerCubicMetre),
-                      BecquerelPerPicocurieThousandths);
+    result.picocuriesPerLitre = CheckedDivide(result.concentration, BecquerelsPerPicocurie);
 
     result.withUncertainty = inputs.withUncertainty;
     if (result.withUncertainty) {

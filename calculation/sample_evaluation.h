@@ -29,11 +29,7 @@ namespace radon {
 // the window's doubles; everything after them is computed in the extended
 // format, so every digit is the same on every processor.
 
-// The half-life in tenths of a second: 3.8235 d = 3 303 504 tenths, an
-// integer, so that λ * Δt is computed from exact operands.
-inline constexpr std::int64_t HalfLifeTenthsOfSecond = 3303504;
-// Bq per pCi, in thousandths: 1 pCi = 0.037 Bq exactly.
-inline constexpr int BecquerelPerPicocurieThousandths = 37;
+// The constants (T½, ln 2, 0.037 Bq per pCi, ...) are calculation/constants.h's.
 
 // A sample as a sheet row gives it.
 struct SampleInputs {

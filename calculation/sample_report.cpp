@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "calculation/constants.h"
 #include "calculation/extended.h"
 #include "calculation/number_text.h"
 #include "calculation/sample_evaluation.h"
@@ -351,8 +352,8 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         const SheetRow& row = *sample.row;
         const RoundedResult rounded =
             GumRounded(row.concentration, row.expandedUncertainty, separator);
-        const Extended picocurieUncertainty = CheckedDivide(
-            CheckedMultiply(row.expandedUncertainty, 1000), BecquerelPerPicocurieThousandths);
+        const Extended picocurieUncertainty =
+            CheckedDivide(row.expandedUncertainty, BecquerelsPerPicocurie);
         const RoundedResult picocuries =
             GumRounded(row.picocuriesPerLitre, picocurieUncertainty.ToDouble(), separator);
         const std::string mark = row.decayCorrected || !anyAtSampling ? "" : " *";

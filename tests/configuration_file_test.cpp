@@ -485,6 +485,66 @@ TEST(ConfigurationFile, ExtendedAttributesAndAccessControlListsSurviveASave) {
     EXPECT_EQ(Attribute(file, "system.posix_acl_access"), acl);
 }
 
+// The names of a file's extended attributes, sorted.
+std::vector<std::string> AttributeNames(const fs::path& file) {
+    std::vector<char> list(4096);
+    const ssize_t size = ::listxattr(file.c_str(), list.data(), list.size());
+    std::vector<std::string> names;
+    for (ssize_t at = 0; at < size;) {
+        names.emplace_back(list.data() + at);
+        at += static_cast<ssize_t>(names.back().size()) + 1;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder given a default ACL after the file was made: the temporary file
+// inherits that ACL at creation, and the rename must not hand it on. After
+// the save the file carries exactly the attributes it had, and a user the
+// folder's default names may read it only if the file let them in before.
+TEST(ConfigurationFile, SaveGivesNobodyAccessTheFileDidNotGive) {
+    constexpr uid_t Outsider = 12345;
+    const struct {
+        const char* name;
+        std::vector<char> ownAcl;  // empty: none
+    } rows[] = {
+        {"a file without an ACL", {}},
+        {"a file with an ACL of its own", AccessControlListWithNamedUser(1000)},
+    };
+    for (const auto& row : rows) {
+        TemporaryFolder folder;
+        const fs::path team = folder / "team";
+        fs::create_directory(team);
+        const fs::path file = team / "private.wsa";
+        WriteConfigurationFile(file, StartUpRecord);
+        fs::permissions(file, fs::perms(0660));
+        if (!row.ownAcl.empty() && ::setxattr(file.c_str(), "system.posix_acl_access",
+                                              row.ownAcl.data(), row.ownAcl.size(), 0) != 0) {
+            GTEST_SKIP() << "this file system keeps no ACLs";
+        }
+        const std::vector<char> inherited = AccessControlListWithNamedUser(Outsider);
+        if (::setxattr(team.c_str(), "system.posix_acl_default", inherited.data(), inherited.size(),
+                       0) != 0) {
+            GTEST_SKIP() << "this file system keeps no ACLs";
+        }
+        const std::vector<std::string> namesBefore = AttributeNames(file);
+        const auto modeBefore = fs::status(file).permissions();
+        const auto outsiderReads = [&] {
+            return ::geteuid() != 0 || RunInChild([&] { ReadConfigurationFile(file); },
+                                                  ChildUser{Outsider, Outsider, {}}) == 0;
+        };
+        const bool outsiderReadBefore = outsiderReads();
+
+        WriteConfigurationFile(file, OtherRecord);
+        EXPECT_TRUE(FileIsRecord(file, OtherRecord)) << row.name;
+        EXPECT_EQ(AttributeNames(file), namesBefore) << row.name;
+        EXPECT_EQ(Attribute(file, "system.posix_acl_access"), row.ownAcl) << row.name;
+        EXPECT_EQ(fs::status(file).permissions(), modeBefore) << row.name;
+        EXPECT_EQ(FolderEntries(team), std::vector<fs::path>{"private.wsa"}) << row.name;
+        EXPECT_EQ(outsiderReads(), outsiderReadBefore) << row.name;
+    }
+}
+
 // The mode of a new file is the kernel's to set: a folder's default ACL
 // (here: the group may write) wins over the umask, as for any other program.
 TEST(ConfigurationFile, NewFileFollowsTheFoldersDefaultAccessControlList) {

@@ -1,6 +1,6 @@
-// e^x and the powers of ten beyond 10^27 against GNU MPFR at 64 bits with the
-// x87 exponent range and its subnormals: both must be correctly rounded, every
-// case.
+// e^x, the powers of ten beyond 10^27 and ln 2 against GNU MPFR at 64 bits
+// with the x87 exponent range and its subnormals: each must be correctly
+// rounded, every case.
 #include <gmp.h>
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "calculation/constants.h"
 #include "calculation/extended.h"
 #include "test_support.h"
 
@@ -134,6 +135,12 @@ TEST_F(ExtendedAgainstMpfr, ExpIsCorrectlyRounded) {
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(ExtendedAgainstMpfr, Ln2IsCorrectlyRounded) {
+    Mpfr ln2;
+    FitExtendedRange(ln2.get(), mpfr_const_log2(ln2.get(), MPFR_RNDN));
+    EXPECT_EQ(Hex(Ln2), Hex(Store(ln2.get())));
 }
 
 TEST_F(ExtendedAgainstMpfr, PowersOfTenAreCorrectlyRounded) {
