@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "calculation/number_text.h"
 #include "calculation/constants.h"
+#include "calculation/number_text.h"
 
 namespace radon {
 
@@ -35,13 +35,13 @@ Extended ReadUncertainty(const std::string& text, double of, char decimalSeparat
     const bool relative = trimmed.back() == '%';
     double value = 0;
     try {
-        value = RoundToDouble(
-            TextToNumber(relative ? trimmed.substr(0, trimmed.size() - 1) : trimmed,
-                         decimalSeparator));
+        value = RoundToDouble(TextToNumber(
+            relative ? trimmed.substr(0, trimmed.size() - 1) : trimmed, decimalSeparator));
     } catch (const EConvertError&) {
         throw EConvertError("'" + text + "' ist keine gültige Unsicherheit");
     }
-    if (!(Extended{value} >= 0)) throw EConvertError("'" + text + "' ist keine gültige Unsicherheit");
+    if (!(Extended{value} >= 0))
+        throw EConvertError("'" + text + "' ist keine gültige Unsicherheit");
     if (!relative) return value;
     return CheckedDivide(CheckedMultiply(Magnitude(of), value), Percent);
 }
@@ -61,18 +61,22 @@ Extended StandardUncertainty(const SampleInputs& inputs, const CalculationValues
         ReadUncertainty(inputs.uWaterVolume, v.waterVolume, decimalSeparator);
     const Extended uWaterTemperature =
         ReadUncertainty(inputs.uWaterTemperature, v.waterTemperature, decimalSeparator);
-    const Extended uCorrection = ReadUncertainty(inputs.uCorrection, v.correction, decimalSeparator);
+    const Extended uCorrection =
+        ReadUncertainty(inputs.uCorrection, v.correction, decimalSeparator);
 
     const Extended scale = CheckedMultiply(LitresPerCubicMetre, v.correction);  // 1000 c
     const Extended byAirConcentration = CheckedDivide(v.conversionFactor, scale);
-    const Extended perWaterVolume = CheckedDivide(v.airConcentration, CheckedMultiply(scale, v.waterVolume));
+    const Extended perWaterVolume =
+        CheckedDivide(v.airConcentration, CheckedMultiply(scale, v.waterVolume));
     const Extended byAirVolume = perWaterVolume;
     const Extended byWaterVolume =
         -CheckedDivide(CheckedMultiply(perWaterVolume, v.airVolume), v.waterVolume);
-    const Extended decline = CheckedExp(CheckedDivide(-Extended{v.waterTemperature}, TemperatureScale));
+    const Extended decline =
+        CheckedExp(CheckedDivide(-Extended{v.waterTemperature}, TemperatureScale));
     const Extended byWaterTemperature = -CheckedDivide(
-        CheckedMultiply(CheckedMultiply(CheckedDivide(CoefficientAmplitude, TemperatureScale), decline),
-                        v.airConcentration),
+        CheckedMultiply(
+            CheckedMultiply(CheckedDivide(CoefficientAmplitude, TemperatureScale), decline),
+            v.airConcentration),
         scale);
     const Extended byCorrection = -CheckedDivide(v.waterConcentration, v.correction);
 
@@ -100,8 +104,8 @@ SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator) {
         }
         // λ Δt = ln 2 * Δt / T½; Δt, a whole number of seconds, is exact.
         const auto elapsed = static_cast<std::uint64_t>(*inputs.analysedAt - *inputs.sampledAt);
-        const Extended exponent = CheckedDivide(
-            CheckedMultiply(Ln2, Extended::FromUnsigned(elapsed)), HalfLifeSeconds);
+        const Extended exponent =
+            CheckedDivide(CheckedMultiply(Ln2, Extended::FromUnsigned(elapsed)), HalfLifeSeconds);
         result.decayFactor = CheckedExp(exponent);
     }
     result.concentration = CheckedMultiply(values.waterConcentration, result.decayFactor);

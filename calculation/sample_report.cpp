@@ -41,12 +41,20 @@ std::string Escaped(std::string_view text) {
     std::string escaped;
     for (const char character : text) {
         switch (character) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '\'': escaped += "&#39;"; break;
-            default: escaped += character;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped += character;
         }
     }
     return escaped;
@@ -91,27 +99,35 @@ std::pair<std::string, int> RoundedAt(double value, int decimals, char decimalSe
     } else {
         while (integer.size() <= static_cast<std::size_t>(decimals)) integer.insert(0, "0");
         text = integer.substr(0, integer.size() - static_cast<std::size_t>(decimals)) +
-               decimalSeparator + integer.substr(integer.size() - static_cast<std::size_t>(decimals));
+               decimalSeparator +
+               integer.substr(integer.size() - static_cast<std::size_t>(decimals));
     }
-    const bool zero = text.find_first_not_of(std::string("0") + decimalSeparator) == std::string::npos;
+    const bool zero =
+        text.find_first_not_of(std::string("0") + decimalSeparator) == std::string::npos;
     if (value < 0 && !zero) text.insert(0, "-");
     return {text, significant};
 }
 
 const char* ComparisonWord(LevelComparison comparison) {
     switch (comparison) {
-        case LevelComparison::Above: return "above";
-        case LevelComparison::Below: return "below";
-        case LevelComparison::NotDistinguishable: return "not distinguishable";
+        case LevelComparison::Above:
+            return "above";
+        case LevelComparison::Below:
+            return "below";
+        case LevelComparison::NotDistinguishable:
+            return "not distinguishable";
     }
     return "";
 }
 
 const char* ComparisonClass(LevelComparison comparison) {
     switch (comparison) {
-        case LevelComparison::Above: return "above";
-        case LevelComparison::Below: return "below";
-        case LevelComparison::NotDistinguishable: return "unclear";
+        case LevelComparison::Above:
+            return "above";
+        case LevelComparison::Below:
+            return "below";
+        case LevelComparison::NotDistinguishable:
+            return "unclear";
     }
     return "";
 }
@@ -167,9 +183,8 @@ std::string ChartPanel(const std::vector<Evaluated>& samples, std::size_t from, 
     const int plotTop = AxisTop;
     const int plotBottom = plotTop + static_cast<int>(to - from) * RowHeight;
     const int height = plotBottom + AxisBottom;
-    std::string svg = "<svg class=\"chart\" role=\"img\" viewBox=\"0 0 " +
-                      IntegerText(ChartWidth) + " " + IntegerText(height) +
-                      "\" xmlns=\"http://www.w3.org/2000/svg\">\n";
+    std::string svg = "<svg class=\"chart\" role=\"img\" viewBox=\"0 0 " + IntegerText(ChartWidth) +
+                      " " + IntegerText(height) + "\">\n";
     svg += "<title>Concentration of samples " + IntegerText(static_cast<long long>(from + 1)) +
            " to " + IntegerText(static_cast<long long>(to)) + " with ± U (k = 2) against " +
            Escaped(options.referenceLevelText) + " Bq/L</title>\n";
@@ -315,8 +330,8 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
             failed.push_back(&row);
             continue;
         }
-        evaluated.push_back(
-            {&row, CompareWithLevel(row.concentration, row.expandedUncertainty, options.referenceLevel)});
+        evaluated.push_back({&row, CompareWithLevel(row.concentration, row.expandedUncertainty,
+                                                    options.referenceLevel)});
         (row.decayCorrected ? anyAtSampling : anyAtAnalysis) = true;
     }
     const std::string when = anyAtSampling && !anyAtAnalysis   ? "at sampling"
@@ -338,16 +353,21 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
             " evaluated, " + IntegerText(static_cast<long long>(failed.size())) +
             " failed. Reference level: <strong>" + Escaped(options.referenceLevelText) +
             " Bq/L</strong>.</div>\n";
-    html += "<div>Concentrations " + std::string(anyAtSampling ? "decay-corrected to the time of sampling" : "at the time of analysis (no decay correction)") + "; uncertainties " +
-            (summary.uncertainInputs.empty()
-                 ? std::string("not given")
-                 : "from " + UncertainInputsText(summary.uncertainInputs)) +
-            ".</div>\n</div>\n";
+    html +=
+        "<div>Concentrations " +
+        std::string(anyAtSampling ? "decay-corrected to the time of sampling"
+                                  : "at the time of analysis (no decay correction)") +
+        "; uncertainties " +
+        (summary.uncertainInputs.empty() ? std::string("not given")
+                                         : "from " + UncertainInputsText(summary.uncertainInputs)) +
+        ".</div>\n</div>\n";
 
-    html += "<h2>Results</h2>\n<table>\n<thead><tr><th>Sample</th><th>Sampled at</th>"
-            "<th>Analysed at</th><th>Window's concentration (Bq/L, at analysis)</th>"
-            "<th>Concentration " + when + " ± U (k = 2), Bq/L</th><th>pCi/L</th><th>Against " +
-            Escaped(options.referenceLevelText) + " Bq/L</th></tr></thead>\n<tbody>\n";
+    html +=
+        "<h2>Results</h2>\n<table>\n<thead><tr><th>Sample</th><th>Sampled at</th>"
+        "<th>Analysed at</th><th>Window's concentration (Bq/L, at analysis)</th>"
+        "<th>Concentration " +
+        when + " ± U (k = 2), Bq/L</th><th>pCi/L</th><th>Against " +
+        Escaped(options.referenceLevelText) + " Bq/L</th></tr></thead>\n<tbody>\n";
     for (const Evaluated& sample : evaluated) {
         const SheetRow& row = *sample.row;
         const RoundedResult rounded =
@@ -374,13 +394,15 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
             high = std::max(high, sample.row->concentration + sample.row->expandedUncertainty);
         }
         const Scale scale = ScaleFor(low, high);
-        html += "<h2>Chart</h2>\n<p class=\"legend\"><span><i style=\"background:#a50f15\"></i>"
-                "above the level</span><span><i style=\"background:#d06d00\"></i>not "
-                "distinguishable</span><span><i style=\"background:#08519c\"></i>below the "
-                "level</span><span>bars: ± U (k = 2); dashed line: reference level</span></p>\n";
+        html +=
+            "<h2>Chart</h2>\n<p class=\"legend\"><span><i style=\"background:#a50f15\"></i>"
+            "above the level</span><span><i style=\"background:#d06d00\"></i>not "
+            "distinguishable</span><span><i style=\"background:#08519c\"></i>below the "
+            "level</span><span>bars: ± U (k = 2); dashed line: reference level</span></p>\n";
         for (std::size_t from = 0; from < evaluated.size(); from += ChartRowsPerPanel) {
-            html += ChartPanel(evaluated, from, std::min(evaluated.size(), from + ChartRowsPerPanel),
-                               scale, options, separator);
+            html +=
+                ChartPanel(evaluated, from, std::min(evaluated.size(), from + ChartRowsPerPanel),
+                           scale, options, separator);
         }
     }
 
@@ -393,17 +415,18 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         html += "</ul>\n";
     }
 
-    html += "<footer>\n<p>Model: Cw = Ca · F / (1000 · c) with F = k + Va/Vw and the distribution "
-            "coefficient k = 0.425 · e^(−T/20 °C) + 0.1 (Ca the monitor's concentration in Bq/m³, "
-            "Va and Vw the air and water volumes, c the correction, T the water temperature). "
-            "Decay to the time of sampling: Cs = Cw · e^(λ·Δt), λ = ln 2 / T½, T½ = 3.8235 d "
-            "(radon-222), Δt from sampling to analysis. 1 pCi = 0.037 Bq.</p>\n"
-            "<p>Uncertainty: first-order propagation for uncorrelated inputs (GUM), standard "
-            "uncertainties (k = 1) of the inputs as given in the sheet, a missing one counted as "
-            "0; U = 2 · u (k = 2), rounded to two significant digits, the result to the same "
-            "decimal place. The uncertainties of the times and of the half-life are neglected. A "
-            "result is above or below the reference level when the whole interval ± U lies on "
-            "that side, otherwise not distinguishable from it.</p>\n</footer>\n</body>\n</html>\n";
+    html +=
+        "<footer>\n<p>Model: Cw = Ca · F / (1000 · c) with F = k + Va/Vw and the distribution "
+        "coefficient k = 0.425 · e^(−T/20 °C) + 0.1 (Ca the monitor's concentration in Bq/m³, "
+        "Va and Vw the air and water volumes, c the correction, T the water temperature). "
+        "Decay to the time of sampling: Cs = Cw · e^(λ·Δt), λ = ln 2 / T½, T½ = 3.8235 d "
+        "(radon-222), Δt from sampling to analysis. 1 pCi = 0.037 Bq.</p>\n"
+        "<p>Uncertainty: first-order propagation for uncorrelated inputs (GUM), standard "
+        "uncertainties (k = 1) of the inputs as given in the sheet, a missing one counted as "
+        "0; U = 2 · u (k = 2), rounded to two significant digits, the result to the same "
+        "decimal place. The uncertainties of the times and of the half-life are neglected. A "
+        "result is above or below the reference level when the whole interval ± U lies on "
+        "that side, otherwise not distinguishable from it.</p>\n</footer>\n</body>\n</html>\n";
     return html;
 }
 

@@ -67,7 +67,8 @@ std::string_view Trimmed(std::string_view text) {
 std::string LowerAscii(std::string_view text) {
     std::string lower(text);
     for (char& character : lower) {
-        if (character >= 'A' && character <= 'Z') character = static_cast<char>(character - 'A' + 'a');
+        if (character >= 'A' && character <= 'Z')
+            character = static_cast<char>(character - 'A' + 'a');
     }
     return lower;
 }
@@ -448,9 +449,9 @@ std::string CsvRecord(const std::vector<std::string>& cells, char delimiter,
     for (std::size_t at = 0; at < cells.size(); ++at) {
         if (at > 0) record += delimiter;
         const std::string& cell = cells[at];
-        const bool quoted = cell.find_first_of(std::string{delimiter, '"', '\r', '\n'}) !=
-                                std::string::npos ||
-                            (!cell.empty() && (cell.front() == ' ' || cell.back() == ' '));
+        const bool quoted =
+            cell.find_first_of(std::string{delimiter, '"', '\r', '\n'}) != std::string::npos ||
+            (!cell.empty() && (cell.front() == ' ' || cell.back() == ' '));
         if (!quoted) {
             record += cell;
             continue;
@@ -467,9 +468,9 @@ std::string CsvRecord(const std::vector<std::string>& cells, char delimiter,
 }
 
 std::string ConfigurationListingHeader() {
-    return CsvRecord({"file", "water_volume_ml", "air_volume_ml", "correction", "description",
-                      "error"},
-                     ',', "\n");
+    return CsvRecord(
+        {"file", "water_volume_ml", "air_volume_ml", "correction", "description", "error"}, ',',
+        "\n");
 }
 
 std::string ConfigurationListingRow(const std::string& name, const TConfigurationRecord& record) {

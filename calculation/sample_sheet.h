@@ -67,8 +67,7 @@ inline constexpr std::size_t MaxRecordBytes = std::size_t{64} << 20;
 // 1) where the fault lies.
 class ESheetError : public Exception {
 public:
-    ESheetError(std::size_t line, const std::string& message)
-        : Exception(message), line_(line) {}
+    ESheetError(std::size_t line, const std::string& message) : Exception(message), line_(line) {}
     std::size_t line() const noexcept { return line_; }
 
 private:

@@ -163,7 +163,8 @@ std::int64_t ReadSampleTime(std::string_view text) {
             *offsetMinutes >= MinutesPerHour) {
             Invalid(text);
         }
-        const std::int64_t offset = *offsetHours * SecondsPerHour + *offsetMinutes * SecondsPerMinute;
+        const std::int64_t offset =
+            *offsetHours * SecondsPerHour + *offsetMinutes * SecondsPerMinute;
         return SecondsOf(wall) - (*sign == '+' ? offset : -offset);
     }
     if (!scan.AtEnd()) Invalid(text);
@@ -187,10 +188,10 @@ std::string LocalTimeText(std::int64_t secondsSinceEpoch) {
     if (::localtime_r(&instant, &shown) == nullptr) return {};
     // The offset is the difference between the wall clock read as UTC and
     // the instant itself.
-    const std::int64_t offset = SecondsOf({shown.tm_year + TmYearBase, shown.tm_mon + 1,
-                                           shown.tm_mday, shown.tm_hour, shown.tm_min,
-                                           shown.tm_sec}) -
-                                secondsSinceEpoch;
+    const std::int64_t offset =
+        SecondsOf({shown.tm_year + TmYearBase, shown.tm_mon + 1, shown.tm_mday, shown.tm_hour,
+                   shown.tm_min, shown.tm_sec}) -
+        secondsSinceEpoch;
     std::string text;
     AppendDigits(text, shown.tm_year + TmYearBase, 4);
     text += '-';

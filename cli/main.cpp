@@ -205,8 +205,7 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
         throw UsageError("--reference-level takes a number in Bq/L, such as 100 or 11.1");
     }
 
-    const fs::path folder =
-        parsed.sheet == "-" ? fs::path() : fs::path(parsed.sheet).parent_path();
+    const fs::path folder = parsed.sheet == "-" ? fs::path() : fs::path(parsed.sheet).parent_path();
     const radon::ConfigurationSource configurations = [&](const std::string& name) {
         const fs::path file(name);
         return radon::ReadConfigurationFile(file.is_absolute() ? file : folder / file);

@@ -2,10 +2,10 @@
 // The window's calculation cases: CALCULATE's texts for the start-up fields
 // and their variations, and the failures that end it part-way. Shared by
 // every test that must give the window's texts and messages unchanged.
+#include <gtest/gtest.h>
+
 #include <exception>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "calculation/calculation.h"
 

@@ -45,9 +45,10 @@ void ReadUncertainty(mpfr_ptr target, const std::string& text, double of) {
     }
     const bool relative = text.back() == '%';
     // The cases write plain decimals, which MPFR reads exactly enough.
-    mpfr_set_str(target, relative ? text.substr(0, text.find(' ')).substr(0, text.find('%')).c_str()
-                                  : text.c_str(),
-                 10, MPFR_RNDN);
+    mpfr_set_str(
+        target,
+        relative ? text.substr(0, text.find(' ')).substr(0, text.find('%')).c_str() : text.c_str(),
+        10, MPFR_RNDN);
     // As the program reads it: the text's nearest double.
     mpfr_set_d(target, mpfr_get_d(target, MPFR_RNDN), MPFR_RNDN);
     if (relative) {
@@ -81,8 +82,13 @@ TEST(SampleEvaluationAgainstMpfr, DecayAndUncertaintyAgreeToTheLastBitsOfTheForm
     for (const EvaluationCase& row : EvaluationCases) {
         SCOPED_TRACE(row.name);
         SampleInputs inputs;
-        inputs.texts = {row.waterVolume, row.airVolume, row.waterTemperature, row.correction,
-                        row.airConcentration, "", ""};
+        inputs.texts = {row.waterVolume,
+                        row.airVolume,
+                        row.waterTemperature,
+                        row.correction,
+                        row.airConcentration,
+                        "",
+                        ""};
         inputs.sampledAt = 0;
         inputs.analysedAt = row.elapsed;
         inputs.withUncertainty = true;

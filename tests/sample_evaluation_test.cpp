@@ -93,12 +93,9 @@ TEST(EvaluateSample, ARelativeUncertaintyIsThatShareOfTheInputsMagnitude) {
         const char *relative, *absolute;
         const char* airConcentration;
     } rows[] = {
-        {"10 %", "100", "1000"},
-        {"10%", "100", "1000"},
-        {"  2.5 % ", "25", "1000"},
+        {"10 %", "100", "1000"},  {"10%", "100", "1000"}, {"  2.5 % ", "25", "1000"},
         {"10 %", "100", "-1000"},  // of the magnitude: a negative reading too
-        {"0%", "0", "1000"},
-        {"", "0", "1000"},
+        {"0%", "0", "1000"},      {"", "0", "1000"},
     };
     for (const auto& row : rows) {
         SampleInputs relative = InputsOf({"100", "130", "22", "1", row.airConcentration, "", ""});
