@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "calculation/messages.h"
+
 namespace radon {
 
 namespace {
@@ -418,19 +420,19 @@ Replacement ReplaceByRename(const SaveTarget& target,
 std::string InOutErrorMessage(int code) {
     switch (code) {
         case FileNotFoundCode:
-            return "Datei nicht gefunden";
+            return FileNotFoundMessage;
         case PathNotFoundCode:
-            return "Ungültiger Dateiname";
+            return PathNotFoundMessage;
         case TooManyOpenFilesCode:
-            return "Zu viele geöffnete Dateien";
+            return TooManyOpenFilesMessage;
         case AccessDeniedCode:
-            return "Dateizugriff verweigert";
+            return AccessDeniedMessage;
         case ReadPastEndCode:
-            return "Versuch hinter dem Dateiende zu lesen";
+            return ReadPastEndMessage;
         case ShortWriteCode:
-            return "Zu wenig Speicherplatz";
+            return ShortWriteMessage;
         default:
-            return "E/A-Fehler " + std::to_string(code);
+            return NumberedInOutErrorMessage(code);
     }
 }
 

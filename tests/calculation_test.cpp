@@ -9,6 +9,7 @@
 
 #include "calculation/extended.h"
 #include "calculation_cases.h"
+#include "expected_texts.h"
 #include "test_support.h"
 
 namespace radon {

@@ -16,6 +16,7 @@
 #include <limits>
 #include <set>
 
+#include "expected_texts.h"
 #include "file_test_support.h"
 #include "test_support.h"
 
@@ -50,23 +51,19 @@ std::vector<fs::path> FolderEntries(const fs::path& folder) {
 TEST(InOutErrorMessage, GivesEachCodeItsText) {
     const struct {
         int code;
-        const char* message;
+        std::string message;
     } rows[] = {
-        {2, "Datei nicht gefunden"},
-        {3, "Ungültiger Dateiname"},
-        {4, "Zu viele geöffnete Dateien"},
-        {5, "Dateizugriff verweigert"},
-        {100, "Versuch hinter dem Dateiende zu lesen"},
-        {101, "Zu wenig Speicherplatz"},
-        {21, "E/A-Fehler 21"},
-        {28, "E/A-Fehler 28"},
-        {1234, "E/A-Fehler 1234"},
+        {2, expected::FileNotFound},        {3, expected::PathNotFound},
+        {4, expected::TooManyOpenFiles},    {5, expected::AccessDenied},
+        {100, expected::ReadPastEnd},       {101, expected::ShortWrite},
+        {21, expected::InOutError(21)},     {28, expected::InOutError(28)},
+        {1234, expected::InOutError(1234)},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(InOutErrorMessage(row.code), row.message) << row.code;
         const EInOutError error(row.code);
         EXPECT_EQ(error.code(), row.code);
-        EXPECT_STREQ(error.what(), row.message);
+        EXPECT_EQ(error.what(), row.message);
     }
 }
 
@@ -101,7 +98,7 @@ TEST(InOutErrorCode, MapsSystemErrorNumbers) {
     for (const auto& row : rows) {
         EXPECT_EQ(InOutErrorCode(row.errorNumber, row.path), row.code) << row.name;
     }
-    EXPECT_EQ(InOutErrorMessage(InOutErrorCode(EIO, "x")), "E/A-Fehler 1005");
+    EXPECT_EQ(InOutErrorMessage(InOutErrorCode(EIO, "x")), expected::InOutError(1005));
 }
 
 // Every error number a system can give either names its own condition or
@@ -111,7 +108,9 @@ TEST(InOutErrorCode, NoOtherErrorShowsTheTextOfANamedCondition) {
                                  EROFS,  ENOSPC, EDQUOT, EFBIG};
     for (int errorNumber = 1; errorNumber < 200; ++errorNumber) {
         if (named.count(errorNumber) != 0) continue;
-        EXPECT_EQ(InOutErrorMessage(InOutErrorCode(errorNumber, "x")).rfind("E/A-Fehler ", 0), 0U)
+        EXPECT_EQ(InOutErrorMessage(InOutErrorCode(errorNumber, "x"))
+                      .rfind(expected::InOutErrorPrefix, 0),
+                  0U)
             << errorNumber;
     }
 }

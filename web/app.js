@@ -26,6 +26,25 @@ if ('serviceWorker' in navigator) {
   navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => {});
 }
 
+// The phone layout shows the window's parts in another order (style.css's
+// `order`); the elements are put in that order too, so that Tab and a phone
+// keyboard's Next go down the screen. Back at desktop width they return to
+// the window's own order. Whatever has the focus keeps it.
+const mainWindow = $('MainWindow');
+const windowOrder = [...mainWindow.children];
+const phoneLayout = window.matchMedia('(max-width: 420px)');
+function followLayout() {
+  const focused = document.activeElement;
+  const order = phoneLayout.matches
+    ? [...windowOrder].sort((a, b) => getComputedStyle(a).order - getComputedStyle(b).order)
+    : windowOrder;
+  if (order.every((element, index) => mainWindow.children[index] === element)) return;
+  mainWindow.append(...order);
+  if (focused && focused !== document.activeElement) focused.focus({ preventScroll: true });
+}
+phoneLayout.addEventListener('change', followLayout);
+followLayout();
+
 // Until the core is compiled the page says "Loading…" and its buttons are
 // disabled (both set in the page itself, so they hold before this script).
 let core;
@@ -226,6 +245,6 @@ document.addEventListener('keydown', (event) => {
 });
 
 for (const button of document.querySelectorAll('main button')) button.disabled = false;
-$('MainWindow').removeAttribute('aria-busy');
+mainWindow.removeAttribute('aria-busy');
 showStatus('ready', '');
 document.body.dataset.ready = 'true';
