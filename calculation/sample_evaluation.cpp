@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "calculation/constants.h"
+#include "calculation/messages.h"
 #include "calculation/number_text.h"
 
 namespace radon {
@@ -38,10 +39,9 @@ Extended ReadUncertainty(const std::string& text, double of, char decimalSeparat
         value = RoundToDouble(TextToNumber(
             relative ? trimmed.substr(0, trimmed.size() - 1) : trimmed, decimalSeparator));
     } catch (const EConvertError&) {
-        throw EConvertError("'" + text + "' ist keine gültige Unsicherheit");
+        throw EConvertError(InvalidUncertaintyMessage(text));
     }
-    if (!(Extended{value} >= 0))
-        throw EConvertError("'" + text + "' ist keine gültige Unsicherheit");
+    if (!(Extended{value} >= 0)) throw EConvertError(InvalidUncertaintyMessage(text));
     if (!relative) return value;
     return CheckedDivide(CheckedMultiply(Magnitude(of), value), Percent);
 }
@@ -100,7 +100,7 @@ SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator) {
     result.decayCorrected = inputs.sampledAt.has_value() && inputs.analysedAt.has_value();
     if (result.decayCorrected) {
         if (*inputs.analysedAt < *inputs.sampledAt) {
-            throw Exception("Die Analyse liegt vor der Probenahme");
+            throw Exception(AnalysisBeforeSamplingMessage);
         }
         // λ Δt = ln 2 * Δt / T½; Δt, a whole number of seconds, is exact.
         const auto elapsed = static_cast<std::uint64_t>(*inputs.analysedAt - *inputs.sampledAt);

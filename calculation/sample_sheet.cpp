@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "calculation/messages.h"
 #include "calculation/number_text.h"
 #include "calculation/sample_evaluation.h"
 #include "calculation/sample_time.h"
@@ -172,7 +173,7 @@ void SheetEvaluator::State::TakeByte(char byte) {
         if (byte == '\n') return;  // the LF of a CR LF
     }
     if (++recordBytes > MaxRecordBytes) {
-        throw ESheetError(recordLine, "Datensatz länger als 64 MiB");
+        throw ESheetError(recordLine, RecordTooLongMessage);
     }
     switch (cellState) {
         case CellState::Start:
@@ -239,8 +240,7 @@ void SheetEvaluator::State::ReadHeader(bool byCarriageReturn) {
         for (std::size_t column = 0; column < ColumnCount; ++column) {
             if (name != ColumnNames[column]) continue;
             if (columns[column]) {
-                throw ESheetError(recordLine,
-                                  "Die Spalte '" + name + "' kommt mehr als einmal vor");
+                throw ESheetError(recordLine, RepeatedColumnMessage(name));
             }
             columns[column] = at;
         }
@@ -252,8 +252,8 @@ void SheetEvaluator::State::ReadHeader(bool byCarriageReturn) {
         missing += (missing.empty() ? "'" : ", '") + std::string(ColumnNames[column]) + "'";
         ++missingCount;
     }
-    if (missingCount == 1) throw ESheetError(recordLine, "Es fehlt die Spalte " + missing);
-    if (missingCount > 1) throw ESheetError(recordLine, "Es fehlen die Spalten " + missing);
+    if (missingCount == 1) throw ESheetError(recordLine, MissingColumnMessage(missing));
+    if (missingCount > 1) throw ESheetError(recordLine, MissingColumnsMessage(missing));
 
     for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
         withUncertainty = withUncertainty || columns[column].has_value();
@@ -278,7 +278,7 @@ const ConfigurationTexts& SheetEvaluator::State::ConfigurationOf(const std::stri
         try {
             entry = TextsFromRecord(configurations(name), decimalSeparator);
         } catch (const Exception& error) {
-            entry = name + ": " + error.what();
+            entry = ConfigurationFileMessage(name, error.what());
         }
         found = configurationCache.emplace(name, std::move(entry)).first;
     }
@@ -300,7 +300,7 @@ void SheetEvaluator::State::EvaluateRow() {
     SampleResult result;
     try {
         if (cells.size() > header.size()) {
-            throw Exception("Die Zeile hat mehr Zellen als die Kopfzeile");
+            throw Exception(TooManyCellsMessage);
         }
         SampleInputs inputs;
         inputs.texts.waterVolume = cellOf(WaterVolumeColumn);
@@ -389,7 +389,7 @@ void SheetEvaluator::Feed(std::string_view bytes) {
         if (!s.headerScanInQuotes && (byte == '\r' || byte == '\n')) break;
     }
     if (s.headerScanned == s.pending.size()) {
-        if (s.pending.size() > MaxRecordBytes) throw ESheetError(1, "Datensatz länger als 64 MiB");
+        if (s.pending.size() > MaxRecordBytes) throw ESheetError(1, RecordTooLongMessage);
         return;
     }
     s.delimiter = DelimiterOf(std::string_view(s.pending).substr(0, s.headerScanned));
@@ -413,10 +413,10 @@ void SheetEvaluator::Finish() {
         s.Take(header);
     }
     if (s.cellState == State::CellState::Quoted) {
-        throw ESheetError(s.recordLine, "Ein Anführungszeichen wird nicht geschlossen");
+        throw ESheetError(s.recordLine, UnclosedQuoteMessage);
     }
     if (s.cellState != State::CellState::Start || !s.cells.empty()) s.EndRecord(false);
-    if (!s.headerRead) throw ESheetError(1, "Die Tabelle ist leer");
+    if (!s.headerRead) throw ESheetError(1, EmptySheetMessage);
     s.Flush();
 }
 

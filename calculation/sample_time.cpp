@@ -4,6 +4,8 @@
 #include <optional>
 #include <set>
 
+#include "calculation/messages.h"
+
 namespace radon {
 
 namespace {
@@ -73,9 +75,7 @@ private:
     std::size_t at_ = 0;
 };
 
-[[noreturn]] void Invalid(std::string_view text) {
-    throw Exception("'" + std::string(text) + "' ist keine gültige Zeitangabe");
-}
+[[noreturn]] void Invalid(std::string_view text) { throw Exception(InvalidTimeMessage(text)); }
 
 std::int64_t SecondsOf(const WallTime& time) {
     return DaysFromCivil(time.year, time.month, time.day) * SecondsPerDay +
@@ -170,15 +170,8 @@ std::int64_t ReadSampleTime(std::string_view text) {
     if (!scan.AtEnd()) Invalid(text);
 
     const std::set<std::int64_t> instants = LocalInstants(wall);
-    constexpr const char* AskForOffset =
-        " (Zeitumstellung); bitte mit Zeitzone angeben, z. B. +01:00";
-    if (instants.empty()) {
-        throw Exception("'" + std::string(text) + "' gibt es in der Ortszeit nicht" + AskForOffset);
-    }
-    if (instants.size() > 1) {
-        throw Exception("'" + std::string(text) + "' ist in der Ortszeit mehrdeutig" +
-                        AskForOffset);
-    }
+    if (instants.empty()) throw Exception(NonexistentLocalTimeMessage(text));
+    if (instants.size() > 1) throw Exception(AmbiguousLocalTimeMessage(text));
     return *instants.begin();
 }
 
