@@ -20,6 +20,7 @@
 #include <cmath>
 #include <utility>
 
+#include "application/accessibility.h"
 #include "application/error_report.h"
 #include "application/form_scaling.h"
 #include "calculation/calculation.h"
@@ -116,6 +117,7 @@ TMainWindow::TMainWindow(QWidget* parent)
 
     ConnectCommands();
     GuardResults();
+    announcer_ = radon::CreateAnnouncer(*this);
     connect(ui->ConfigurationMemo, &QPlainTextEdit::textChanged, this,
             &TMainWindow::LimitDescription);
     memoTextBefore_ = ui->ConfigurationMemo->document()->toRawText();
@@ -229,6 +231,20 @@ void TMainWindow::Calculate() {
         throw;
     }
     showResults();
+    AnnounceResults();
+}
+
+// A screen reader hears the new results where the user is: Enter calculates
+// from any field and the focus stays there.
+void TMainWindow::AnnounceResults() {
+    QStringList parts;
+    for (const QLineEdit* result : {ui->ConversionFactorEdit, ui->WaterConcentrationEdit}) {
+        QString part = result->accessibleName() + u' ' + result->text();
+        if (!result->accessibleDescription().isEmpty())
+            part += u' ' + result->accessibleDescription();
+        parts.append(part);
+    }
+    radon::Announce(*announcer_, parts.join(QStringLiteral(", ")));
 }
 
 // A file dialog is made when it is first needed, not with the window: it is a

@@ -55,6 +55,7 @@ private:
     void PostCommand(void (TMainWindow::*command)());
     void GuardResults();
     static void ShowResult(QLineEdit& result, const QString& text);
+    void AnnounceResults();
     void LimitDescription();
     QFileDialog& FileDialog(QFileDialog*& dialog, const char* name);
     QString ChooseFile(QFileDialog& dialog);
@@ -64,6 +65,8 @@ private:
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
     char decimalSeparator_;
+    // Speaks the results to screen readers after CALCULATE.
+    QWidget* announcer_ = nullptr;
     bool placed_ = false;
     bool loadingDescription_ = false;
     // What the last OPEN loaded, as stored and as the memo showed it.

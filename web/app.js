@@ -45,8 +45,29 @@ function followLayout() {
 phoneLayout.addEventListener('change', followLayout);
 followLayout();
 
+// What a printout adds: the title, the date and time, and the whole
+// description (the box shows only what fits).
+window.addEventListener('beforeprint', () => {
+  $('PrintTitle').textContent = document.title;
+  $('PrintDate').textContent = new Date().toLocaleString(navigator.language);
+  $('PrintDescription').textContent = $('ConfigurationMemo').value;
+});
+
 // Until the core is compiled the page says "Loading…" and its buttons are
 // disabled (both set in the page itself, so they hold before this script).
+// Enter in a field waits for the core and then calculates; Ctrl+S and
+// Ctrl+O, whose file dialogs need the key press itself, do nothing until the
+// buttons are enabled (rather than the browser's own save and open).
+let calculateWhenReady = false;
+function holdKeys(event) {
+  if (event.key === 'Enter' && event.target.matches('input:not([type])')) {
+    event.preventDefault();
+    calculateWhenReady = true;
+  } else if ((event.ctrlKey || event.metaKey) && ['s', 'o'].includes(event.key.toLowerCase())) {
+    event.preventDefault();
+  }
+}
+document.addEventListener('keydown', holdKeys);
 let core;
 try {
   core = await RadonCore();
@@ -124,7 +145,7 @@ async function SaveConfiguration() {
     try {
       handle = await window.showSaveFilePicker({
         suggestedName: lastFileName,
-        types: [{ description: 'Configuration files (*.wsa)', accept: { 'application/octet-stream': ['.wsa'] } }],
+        types: [{ description: core.configurationFilter, accept: { 'application/octet-stream': ['.wsa'] } }],
       });
     } catch {
       return;  // cancelled
@@ -244,7 +265,9 @@ document.addEventListener('keydown', (event) => {
   }
 });
 
+document.removeEventListener('keydown', holdKeys);
 for (const button of document.querySelectorAll('main button')) button.disabled = false;
 mainWindow.removeAttribute('aria-busy');
 showStatus('ready', '');
 document.body.dataset.ready = 'true';
+if (calculateWhenReady) Calculate();

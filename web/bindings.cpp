@@ -10,6 +10,7 @@
 
 #include "calculation/calculation.h"
 #include "calculation/errors.h"
+#include "calculation/messages.h"
 #include "configuration/configuration_file.h"
 #include "configuration/configuration_record.h"
 #include "configuration/configuration_texts.h"
@@ -96,4 +97,5 @@ EMSCRIPTEN_BINDINGS(radon_core) {
     emscripten::function("encodeConfiguration", &EncodeConfiguration);
     emscripten::function("decodeConfiguration", &DecodeConfiguration);
     emscripten::function("fitDescriptionInsertion", &FitDescriptionInsertion);
+    emscripten::constant("configurationFilter", std::string(radon::ConfigurationFilter));
 }
