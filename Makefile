@@ -8,7 +8,8 @@ PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev googletest libm
             qt6-base-dev libgl-dev locales fonts-liberation fonts-dejavu-core \
             desktop-file-utils appstream dpkg-dev file
 WEB_PACKAGES := emscripten librsvg2-bin chromium
-TEST_PACKAGES := xvfb xauth dbus at-spi2-core python3 python3-pyatspi $(WEB_PACKAGES)
+TEST_PACKAGES := xvfb xauth dbus at-spi2-core python3 python3-pyatspi xdg-utils shared-mime-info libglib2.0-bin \
+                 $(WEB_PACKAGES)
 SCREENSHOT_PACKAGES := xvfb xauth x11-utils imagemagick
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev
@@ -163,6 +164,7 @@ bench: deps build/bench/build.ninja
 	cmake --build build/bench
 	build/bench/bench/number_text_bench
 	build/bench/bench/startup_bench build/bench/bench/startup_probe_app build/bench/bench/startup_probe_baseline 21
+	python3 bench/sheet_bench.py build/bench/cli/radon-in-water-cli build/bench
 	$(MAKE) --no-print-directory web
 	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 	node bench/web_bench.mjs build/web 15
