@@ -20,6 +20,7 @@
 #include <cmath>
 #include <utility>
 
+#include "application/accessibility.h"
 #include "application/error_report.h"
 #include "application/form_scaling.h"
 #include "calculation/calculation.h"
@@ -116,6 +117,7 @@ TMainWindow::TMainWindow(QWidget* parent)
 
     ConnectCommands();
     GuardResults();
+    announcer_ = radon::CreateAnnouncer(*this);
     connect(ui->ConfigurationMemo, &QPlainTextEdit::textChanged, this,
             &TMainWindow::LimitDescription);
     memoTextBefore_ = ui->ConfigurationMemo->document()->toRawText();
@@ -229,6 +231,20 @@ void TMainWindow::Calculate() {
         throw;
     }
     showResults();
+    AnnounceResults();
+}
+
+// A screen reader hears the new results where the user is: Enter calculates
+// from any field and the focus stays there.
+void TMainWindow::AnnounceResults() {
+    QStringList parts;
+    for (const QLineEdit* result : {ui->ConversionFactorEdit, ui->WaterConcentrationEdit}) {
+        QString part = result->accessibleName() + u' ' + result->text();
+        if (!result->accessibleDescription().isEmpty())
+            part += u' ' + result->accessibleDescription();
+        parts.append(part);
+    }
+    radon::Announce(*announcer_, parts.join(QStringLiteral(", ")));
 }
 
 // A file dialog is made when it is first needed, not with the window: it is a
@@ -247,10 +263,11 @@ QString TMainWindow::ChooseFile(QFileDialog& dialog) {
     dialog.setNameFilter(QString::fromUtf8(radon::ConfigurationFilter));
     dialog.selectNameFilter(QString::fromUtf8(radon::ConfigurationFilter));
     dialog.setDefaultSuffix(ConfigurationSuffix);
-    // The name chosen last is offered again, in its folder; a first showing
+    // The name chosen last in this dialog is offered again, in the folder
+    // either dialog (or a file opened at start) used last; a first showing
     // offers no name.
     const QFileInfo last(dialog.property(FileNameProperty).toString());
-    if (!last.filePath().isEmpty()) dialog.setDirectory(last.absolutePath());
+    if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
     dialog.selectFile(last.fileName());
     const int answer = dialog.exec();
     // The name field's completer can leave its list open over the window
@@ -264,6 +281,7 @@ QString TMainWindow::ChooseFile(QFileDialog& dialog) {
     if (answer != QDialog::Accepted) return {};
     QString chosen = dialog.selectedFiles().value(0);
     dialog.setProperty(FileNameProperty, chosen);
+    lastFolder_ = QFileInfo(chosen).absolutePath();
     return chosen;
 }
 
@@ -309,7 +327,10 @@ void TMainWindow::OpenConfiguration() {
     dialog.setFileMode(QFileDialog::AnyFile);
     const QString fileName = ChooseFile(dialog);
     if (fileName.isEmpty()) return;
+    OpenConfigurationFile(fileName);
+}
 
+void TMainWindow::OpenConfigurationFile(const QString& fileName) {
     // Loaded completely before any field changes, so a failure leaves the
     // window exactly as it was.
     const radon::TConfigurationRecord record = radon::ReadConfigurationFile(ToPath(fileName));
@@ -322,6 +343,7 @@ void TMainWindow::OpenConfiguration() {
     loadingDescription_ = false;
     loadedDescription_ = record.Description;
     loadedMemoText_ = ui->ConfigurationMemo->document()->toRawText();
+    lastFolder_ = QFileInfo(fileName).absolutePath();
 }
 
 // A configuration keeps 255 characters of the description, counted as they

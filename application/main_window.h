@@ -40,6 +40,9 @@ public:
     // description into the fields. Throws when the file cannot be loaded; the
     // window is then unchanged. Recalculates nothing.
     void OpenConfiguration();
+    // OPEN's loading without its dialog, for a file named at start: the same
+    // fields, the same errors.
+    void OpenConfigurationFile(const QString& fileName);
 
     // The decimal separator every number text of the window uses, from the
     // user's locale.
@@ -55,6 +58,7 @@ private:
     void PostCommand(void (TMainWindow::*command)());
     void GuardResults();
     static void ShowResult(QLineEdit& result, const QString& text);
+    void AnnounceResults();
     void LimitDescription();
     QFileDialog& FileDialog(QFileDialog*& dialog, const char* name);
     QString ChooseFile(QFileDialog& dialog);
@@ -64,6 +68,10 @@ private:
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
     char decimalSeparator_;
+    // Speaks the results to screen readers after CALCULATE.
+    QWidget* announcer_ = nullptr;
+    // The folder OPEN or SAVE used last, where both dialogs start.
+    QString lastFolder_;
     bool placed_ = false;
     bool loadingDescription_ = false;
     // What the last OPEN loaded, as stored and as the memo showed it.
