@@ -26,7 +26,7 @@ public:
 
     QString text(QAccessible::Text what) const override {
         if (what != QAccessible::Value) return QAccessibleWidget::text(what);
-        return shownText();
+        return ShownText();
     }
 
     // A field that cannot be typed into takes no text from assistive
@@ -36,17 +36,17 @@ public:
             QAccessibleWidget::setText(what, text);
             return;
         }
-        takeText(text);
+        TakeText(text);
     }
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        if (edit().isReadOnly()) {
+        if (Edit().isReadOnly()) {
             state.readOnly = true;
         } else {
             state.editable = true;
         }
-        if (edit().echoMode() != QLineEdit::Normal) state.passwordEdit = true;
+        if (Edit().echoMode() != QLineEdit::Normal) state.passwordEdit = true;
         state.selectableText = true;
         return state;
     }
@@ -70,80 +70,80 @@ public:
 
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
         *startOffset = *endOffset = 0;
-        if (selectionIndex != 0 || !edit().hasSelectedText()) return;
-        *startOffset = edit().selectionStart();
-        *endOffset = edit().selectionEnd();
+        if (selectionIndex != 0 || !Edit().hasSelectedText()) return;
+        *startOffset = Edit().selectionStart();
+        *endOffset = Edit().selectionEnd();
     }
-    int selectionCount() const override { return edit().hasSelectedText() ? 1 : 0; }
+    int selectionCount() const override { return Edit().hasSelectedText() ? 1 : 0; }
     void addSelection(int startOffset, int endOffset) override {
         setSelection(0, startOffset, endOffset);
     }
     void removeSelection(int selectionIndex) override {
-        if (selectionIndex == 0) edit().deselect();
+        if (selectionIndex == 0) Edit().deselect();
     }
     void setSelection(int selectionIndex, int startOffset, int endOffset) override {
-        if (selectionIndex == 0) edit().setSelection(startOffset, endOffset - startOffset);
+        if (selectionIndex == 0) Edit().setSelection(startOffset, endOffset - startOffset);
     }
 
-    int cursorPosition() const override { return edit().cursorPosition(); }
-    void setCursorPosition(int position) override { edit().setCursorPosition(position); }
+    int cursorPosition() const override { return Edit().cursorPosition(); }
+    void setCursorPosition(int position) override { Edit().setCursorPosition(position); }
 
     QString text(int startOffset, int endOffset) const override {
         if (startOffset > endOffset) return {};
-        return shownText().mid(startOffset, endOffset - startOffset);
+        return ShownText().mid(startOffset, endOffset - startOffset);
     }
-    int characterCount() const override { return static_cast<int>(shownText().size()); }
+    int characterCount() const override { return static_cast<int>(ShownText().size()); }
 
     // Where a character is drawn, in screen coordinates: measured from the
     // text cursor, whose rectangle (centred on it) the line edit reports
     // with its scrolling and alignment already applied.
     QRect characterRect(int offset) const override {
-        const QString shown = edit().displayText();
+        const QString shown = Edit().displayText();
         if (offset < 0 || offset >= shown.size()) return {};
-        const QFontMetrics metrics(edit().font());
-        const QRect cursor = edit().inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        const int cursorAt = edit().cursorPosition();
+        const QFontMetrics metrics(Edit().font());
+        const QRect cursor = Edit().inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int cursorAt = Edit().cursorPosition();
         const int cursorX = (cursor.left() + cursor.right() + 1) / 2;
         const int x = cursorX + metrics.horizontalAdvance(shown.left(offset)) -
                       metrics.horizontalAdvance(shown.left(cursorAt));
         const QRect character(x, cursor.y(), metrics.horizontalAdvance(shown.mid(offset, 1)),
                               cursor.height());
-        return {edit().mapToGlobal(character.topLeft()), character.size()};
+        return {Edit().mapToGlobal(character.topLeft()), character.size()};
     }
     int offsetAtPoint(const QPoint& point) const override {
-        const QPoint local = edit().mapFromGlobal(point);
-        return edit().rect().contains(local) ? edit().cursorPositionAt(local) : -1;
+        const QPoint local = Edit().mapFromGlobal(point);
+        return Edit().rect().contains(local) ? Edit().cursorPositionAt(local) : -1;
     }
     void scrollToSubstring(int startIndex, int endIndex) override {
         (void)endIndex;
-        edit().setCursorPosition(startIndex);
+        Edit().setCursorPosition(startIndex);
     }
 
     void deleteText(int startOffset, int endOffset) override {
-        takeText(edit().text().remove(startOffset, endOffset - startOffset));
+        TakeText(Edit().text().remove(startOffset, endOffset - startOffset));
     }
     void insertText(int offset, const QString& text) override {
-        takeText(edit().text().insert(offset, text));
+        TakeText(Edit().text().insert(offset, text));
     }
     void replaceText(int startOffset, int endOffset, const QString& text) override {
-        takeText(edit().text().replace(startOffset, endOffset - startOffset, text));
+        TakeText(Edit().text().replace(startOffset, endOffset - startOffset, text));
     }
 
 private:
-    QLineEdit& edit() const { return *static_cast<QLineEdit*>(widget()); }
+    QLineEdit& Edit() const { return *static_cast<QLineEdit*>(widget()); }
 
     // What the field shows: a password field never tells its text.
-    QString shownText() const {
-        return edit().echoMode() == QLineEdit::Normal ? edit().text() : edit().displayText();
+    QString ShownText() const {
+        return Edit().echoMode() == QLineEdit::Normal ? Edit().text() : Edit().displayText();
     }
 
-    void takeText(QString text) {
-        if (edit().isReadOnly()) return;
-        if (const QValidator* validator = edit().validator()) {
+    void TakeText(QString text) {
+        if (Edit().isReadOnly()) return;
+        if (const QValidator* validator = Edit().validator()) {
             int position = 0;
             if (validator->validate(text, position) != QValidator::Acceptable) return;
         }
-        edit().setText(text);
+        Edit().setText(text);
     }
 };
 
@@ -160,11 +160,11 @@ QAccessibleInterface* AccessibleFactory(const QString& className, QObject* objec
 }
 
 void InstallAccessibility() {
-    static const bool installed = [] {
+    static const bool Installed = [] {
         QAccessible::installFactory(&AccessibleFactory);
         return true;
     }();
-    (void)installed;
+    (void)Installed;
 }
 
 QWidget* CreateAnnouncer(QWidget& window) {

@@ -59,14 +59,14 @@ char DecimalSeparatorOf(const QLocale& locale) {
 // comes first; then Liberation Sans, and DejaVu Sans, which nearly every
 // Linux system has.
 void RegisterFontSubstitutes() {
-    static const bool registered = [] {
+    static const bool Registered = [] {
         QFont::insertSubstitutions(
             QStringLiteral("MS Sans Serif"),
             {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans"),
              QStringLiteral("DejaVu Sans")});
         return true;
     }();
-    (void)registered;
+    (void)Registered;
 }
 
 std::string ToStd(const QString& text) { return text.toStdString(); }
@@ -90,10 +90,10 @@ std::string MemoText(const QString& rawText) {
 
 TMainWindow::TMainWindow(QWidget* parent)
     : QWidget(parent),
-      ui(std::make_unique<Ui::TMainWindow>()),
+      ui_(std::make_unique<Ui::TMainWindow>()),
       decimalSeparator_(DecimalSeparatorOf(QLocale::system())) {
     RegisterFontSubstitutes();
-    ui->setupUi(this);
+    ui_->setupUi(this);
 
     // A fixed-size dialog frame: title bar, system menu and close box only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -102,9 +102,9 @@ TMainWindow::TMainWindow(QWidget* parent)
     // The memo's frame is a plain box (the style's sunken panel loses edges
     // to the viewport at fractional scale factors), drawn in the grey of the
     // edit fields' borders rather than in the text colour.
-    QPalette memoPalette = ui->ConfigurationMemo->palette();
+    QPalette memoPalette = ui_->ConfigurationMemo->palette();
     memoPalette.setColor(QPalette::WindowText, memoPalette.color(QPalette::Dark));
-    ui->ConfigurationMemo->setPalette(memoPalette);
+    ui_->ConfigurationMemo->setPalette(memoPalette);
 
     // The design's rule works on the screen's physical density.
     const qreal ratio = devicePixelRatioF();
@@ -118,11 +118,11 @@ TMainWindow::TMainWindow(QWidget* parent)
     ConnectCommands();
     GuardResults();
     announcer_ = radon::CreateAnnouncer(*this);
-    connect(ui->ConfigurationMemo, &QPlainTextEdit::textChanged, this,
+    connect(ui_->ConfigurationMemo, &QPlainTextEdit::textChanged, this,
             &TMainWindow::LimitDescription);
-    memoTextBefore_ = ui->ConfigurationMemo->document()->toRawText();
+    memoTextBefore_ = ui_->ConfigurationMemo->document()->toRawText();
 
-    ui->WaterVolumeEdit->setFocus(Qt::OtherFocusReason);
+    ui_->WaterVolumeEdit->setFocus(Qt::OtherFocusReason);
 }
 
 TMainWindow::~TMainWindow() = default;
@@ -139,9 +139,9 @@ void TMainWindow::ConnectCommands() {
         void (TMainWindow::*command)();
         QKeySequence key;  // none: Enter in a field
     } commands[] = {
-        {ui->CalculateButton, &TMainWindow::Calculate, {}},
-        {ui->SaveButton, &TMainWindow::SaveConfiguration, QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {ui->OpenButton, &TMainWindow::OpenConfiguration, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {ui_->CalculateButton, &TMainWindow::Calculate, {}},
+        {ui_->SaveButton, &TMainWindow::SaveConfiguration, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {ui_->OpenButton, &TMainWindow::OpenConfiguration, QKeySequence(Qt::CTRL | Qt::Key_O)},
     };
     for (const auto& [button, command, key] : commands) {
         const auto post = [this, command = command] { PostCommand(command); };
@@ -165,7 +165,7 @@ void TMainWindow::ConnectCommands() {
 // its read-only flag says. A result shows what CALCULATE wrote and nothing
 // else: any other change is put back at once.
 void TMainWindow::GuardResults() {
-    for (QLineEdit* result : {ui->ConversionFactorEdit, ui->WaterConcentrationEdit}) {
+    for (QLineEdit* result : {ui_->ConversionFactorEdit, ui_->WaterConcentrationEdit}) {
         result->setProperty(ResultTextProperty, result->text());
         connect(result, &QLineEdit::textChanged, this, [result](const QString& text) {
             const QString shown = result->property(ResultTextProperty).toString();
@@ -215,14 +215,14 @@ void TMainWindow::changeEvent(QEvent* event) {
 
 void TMainWindow::Calculate() {
     radon::CalculationTexts texts{
-        ToStd(ui->WaterVolumeEdit->text()),       ToStd(ui->AirVolumeEdit->text()),
-        ToStd(ui->WaterTemperatureEdit->text()),  ToStd(ui->CorrectionEdit->text()),
-        ToStd(ui->AirConcentrationEdit->text()),  ToStd(ui->ConversionFactorEdit->text()),
-        ToStd(ui->WaterConcentrationEdit->text())};
+        ToStd(ui_->WaterVolumeEdit->text()),       ToStd(ui_->AirVolumeEdit->text()),
+        ToStd(ui_->WaterTemperatureEdit->text()),  ToStd(ui_->CorrectionEdit->text()),
+        ToStd(ui_->AirConcentrationEdit->text()),  ToStd(ui_->ConversionFactorEdit->text()),
+        ToStd(ui_->WaterConcentrationEdit->text())};
     // A result the calculation wrote before it failed stays on screen.
     const auto showResults = [&] {
-        ShowResult(*ui->ConversionFactorEdit, FromStd(texts.conversionFactor));
-        ShowResult(*ui->WaterConcentrationEdit, FromStd(texts.waterConcentration));
+        ShowResult(*ui_->ConversionFactorEdit, FromStd(texts.conversionFactor));
+        ShowResult(*ui_->WaterConcentrationEdit, FromStd(texts.waterConcentration));
     };
     try {
         radon::Calculate(texts, decimalSeparator_);
@@ -238,7 +238,7 @@ void TMainWindow::Calculate() {
 // from any field and the focus stays there.
 void TMainWindow::AnnounceResults() {
     QStringList parts;
-    for (const QLineEdit* result : {ui->ConversionFactorEdit, ui->WaterConcentrationEdit}) {
+    for (const QLineEdit* result : {ui_->ConversionFactorEdit, ui_->WaterConcentrationEdit}) {
         QString part = result->accessibleName() + u' ' + result->text();
         if (!result->accessibleDescription().isEmpty())
             part += u' ' + result->accessibleDescription();
@@ -286,7 +286,7 @@ QString TMainWindow::ChooseFile(QFileDialog& dialog) {
 }
 
 std::string TMainWindow::DescriptionText() const {
-    const QString shown = ui->ConfigurationMemo->document()->toRawText();
+    const QString shown = ui_->ConfigurationMemo->document()->toRawText();
     // A loaded description the user has not changed is saved exactly as it
     // was loaded: the memo shows its bare CRs and LFs as line breaks, which
     // would come back as CR LF.
@@ -312,11 +312,12 @@ void TMainWindow::SaveConfiguration() {
         if (question.exec() != QMessageBox::Yes) return;
     }
 
-    radon::TConfigurationRecord record = radon::RecordFromTexts({ToStd(ui->WaterVolumeEdit->text()),
-                                                                 ToStd(ui->AirVolumeEdit->text()),
-                                                                 ToStd(ui->CorrectionEdit->text()),
-                                                                 {}},
-                                                                decimalSeparator_);
+    radon::TConfigurationRecord record =
+        radon::RecordFromTexts({ToStd(ui_->WaterVolumeEdit->text()),
+                                ToStd(ui_->AirVolumeEdit->text()),
+                                ToStd(ui_->CorrectionEdit->text()),
+                                {}},
+                               decimalSeparator_);
     record.Description = DescriptionText();
     radon::WriteConfigurationFile(path, record);
 }
@@ -335,14 +336,14 @@ void TMainWindow::OpenConfigurationFile(const QString& fileName) {
     // window exactly as it was.
     const radon::TConfigurationRecord record = radon::ReadConfigurationFile(ToPath(fileName));
     const radon::ConfigurationTexts texts = radon::TextsFromRecord(record, decimalSeparator_);
-    ui->WaterVolumeEdit->setText(FromStd(texts.WaterVolume));
-    ui->AirVolumeEdit->setText(FromStd(texts.AirVolume));
-    ui->CorrectionEdit->setText(FromStd(texts.Correction));
+    ui_->WaterVolumeEdit->setText(FromStd(texts.WaterVolume));
+    ui_->AirVolumeEdit->setText(FromStd(texts.AirVolume));
+    ui_->CorrectionEdit->setText(FromStd(texts.Correction));
     loadingDescription_ = true;
-    ui->ConfigurationMemo->setPlainText(FromStd(texts.Description));
+    ui_->ConfigurationMemo->setPlainText(FromStd(texts.Description));
     loadingDescription_ = false;
     loadedDescription_ = record.Description;
-    loadedMemoText_ = ui->ConfigurationMemo->document()->toRawText();
+    loadedMemoText_ = ui_->ConfigurationMemo->document()->toRawText();
     lastFolder_ = QFileInfo(fileName).absolutePath();
 }
 
@@ -355,7 +356,7 @@ void TMainWindow::OpenConfigurationFile(const QString& fileName) {
 // Undo and redo only ever go back to texts the memo has held, so they are
 // left alone; so is a description loaded from a file, which is shown whole.
 void TMainWindow::LimitDescription() {
-    QTextDocument* document = ui->ConfigurationMemo->document();
+    QTextDocument* document = ui_->ConfigurationMemo->document();
     const QString text = document->toRawText();
     const QString before = std::exchange(memoTextBefore_, text);
     if (loadingDescription_ || document->availableRedoSteps() > 0) return;
@@ -386,5 +387,5 @@ void TMainWindow::LimitDescription() {
     cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
     cursor.insertText(FromStd(kept));  // comes back here, and then fits
     cursor.endEditBlock();
-    ui->ConfigurationMemo->setTextCursor(cursor);
+    ui_->ConfigurationMemo->setTextCursor(cursor);
 }

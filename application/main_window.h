@@ -46,7 +46,7 @@ public:
 
     // The decimal separator every number text of the window uses, from the
     // user's locale.
-    char decimalSeparator() const { return decimalSeparator_; }
+    char DecimalSeparator() const { return decimalSeparator_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -64,7 +64,7 @@ private:
     QString ChooseFile(QFileDialog& dialog);
     std::string DescriptionText() const;
 
-    std::unique_ptr<Ui::TMainWindow> ui;
+    std::unique_ptr<Ui::TMainWindow> ui_;
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
     char decimalSeparator_;

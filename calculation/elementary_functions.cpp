@@ -196,15 +196,15 @@ constexpr int LastFractionLimbs = 32;
 
 // ln 2 at each precision tried, worked out once.
 const Approximation& Ln2Approximation(int fractionLimbs) {
-    static const std::vector<Approximation> table = [] {
+    static const std::vector<Approximation> Table = [] {
         std::vector<Approximation> ln2;
         for (int limbs = FirstFractionLimbs; limbs <= LastFractionLimbs; limbs *= 2)
             ln2.push_back(ComputeLn2(limbs));
         return ln2;
     }();
     std::size_t level = 0;
-    while (table[level].value.FractionLimbs() != fractionLimbs) ++level;
-    return table[level];
+    while (Table[level].value.FractionLimbs() != fractionLimbs) ++level;
+    return Table[level];
 }
 
 // e^x = 2^k e^r for |x| = magnitude * 2^exponent, with 2^-70 <= |x| < 2^14,

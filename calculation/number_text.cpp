@@ -382,10 +382,10 @@ Scan ScanNumberText(std::string_view text, char decimalSeparator) {
 // extended precision), then multiplied by 10^p or divided by 10^-p,
 // p = exponent - number of fraction digits.
 NumberReading ScaleNumber(const ScannedNumber& number) {
-    const Extended Ten(10);
+    const Extended ten(10);
     Extended mantissa;
     for (const std::string_view digits : {number.integerDigits, number.fractionDigits}) {
-        for (const char digit : digits) mantissa = mantissa * Ten + Extended(DigitValue(digit));
+        for (const char digit : digits) mantissa = mantissa * ten + Extended(DigitValue(digit));
     }
     // Widened so that a text with billions of fraction digits cannot wrap.
     const long long scale = static_cast<long long>(number.exponent) -

@@ -68,7 +68,7 @@ inline constexpr std::size_t MaxRecordBytes = std::size_t{64} << 20;
 class ESheetError : public Exception {
 public:
     ESheetError(std::size_t line, const std::string& message) : Exception(message), line_(line) {}
-    std::size_t line() const noexcept { return line_; }
+    std::size_t Line() const noexcept { return line_; }
 
 private:
     std::size_t line_;

@@ -78,7 +78,7 @@ decltype(auto) OnFile(const std::string& name, Operation&& operation) {
     try {
         return operation();
     } catch (const radon::ESheetError& error) {
-        throw Failure(name + ":" + LineText(error.line()) + ": " + error.what());
+        throw Failure(name + ":" + LineText(error.Line()) + ": " + error.what());
     } catch (const radon::EInOutError& error) {
         throw Failure(name + ": " + error.what());
     }

@@ -54,8 +54,8 @@ public:
         if (descriptor_ >= 0) ::close(descriptor_);
     }
 
-    int get() const { return descriptor_; }
-    bool valid() const { return descriptor_ >= 0; }
+    int Get() const { return descriptor_; }
+    bool Valid() const { return descriptor_ >= 0; }
 
     // Returns 0, or the error number of a failed close.
     int Close() {
@@ -90,7 +90,7 @@ void CloseOrFail(FileDescriptor& file, const fs::path& path) {
 }
 
 void SyncOrFail(const FileDescriptor& file, const fs::path& path) {
-    if (::fsync(file.get()) != 0) Fail(errno, path);
+    if (::fsync(file.Get()) != 0) Fail(errno, path);
 }
 
 // The file a chain of symbolic links ends at, existing or not, so that saving
@@ -116,8 +116,8 @@ public:
     ~TemporaryFile() {
         if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
     }
-    const std::string& name() const { return name_; }
-    FileDescriptor& file() { return file_; }
+    const std::string& Name() const { return name_; }
+    FileDescriptor& File() { return file_; }
     void Release() { name_.clear(); }
 
 private:
@@ -165,7 +165,7 @@ std::optional<TemporaryFile> CreateTemporaryFile(int folder, const std::string& 
         std::string name = stem + RandomSuffix();
         FileDescriptor file =
             OpenAt(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, NewFileMode);
-        if (file.valid())
+        if (file.Valid())
             return std::optional<TemporaryFile>(std::in_place, folder, name, std::move(file));
         if (errno != EEXIST) return std::nullopt;
     }
@@ -225,15 +225,15 @@ bool CopyExtendedAttributes(int from, int to) {
 bool TakeOverIdentity(const FileDescriptor& newFile, const FileDescriptor& oldFile,
                       const struct stat& old) {
     struct stat created {};
-    if (::fstat(newFile.get(), &created) != 0) return false;
+    if (::fstat(newFile.Get(), &created) != 0) return false;
     if (created.st_uid != old.st_uid || created.st_gid != old.st_gid) {
         const uid_t owner = created.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid;
-        if (::fchown(newFile.get(), owner, old.st_gid) != 0) return false;
+        if (::fchown(newFile.Get(), owner, old.st_gid) != 0) return false;
     }
-    if (!CopyExtendedAttributes(oldFile.get(), newFile.get())) return false;
+    if (!CopyExtendedAttributes(oldFile.Get(), newFile.Get())) return false;
     // Last: fchown clears the set-id bits, and setting or removing an access
     // ACL rewrites the group bits.
-    return ::fchmod(newFile.get(), old.st_mode & PermissionBits) == 0;
+    return ::fchmod(newFile.Get(), old.st_mode & PermissionBits) == 0;
 }
 
 // The file a save goes to: the end of any chain of symbolic links, its name
@@ -256,8 +256,8 @@ SaveTarget OpenSaveTarget(const fs::path& path) {
     target.name = target.file.filename().string();
     if (target.name.empty() || target.name == "." || target.name == "..") Fail(EISDIR, path);
     target.existing = OpenFile(target.file, O_WRONLY | O_NONBLOCK);
-    if (target.existing.valid()) {
-        if (::fstat(target.existing.get(), &target.status) != 0) Fail(errno, path);
+    if (target.existing.Valid()) {
+        if (::fstat(target.existing.Get(), &target.status) != 0) Fail(errno, path);
     } else if (errno != ENOENT) {
         Fail(errno, path);
     }
@@ -278,7 +278,7 @@ enum class SaveRoute {
 };
 
 SaveRoute ChooseSaveRoute(const SaveTarget& target) {
-    if (!target.existing.valid()) return SaveRoute::ReplaceByRename;
+    if (!target.existing.Valid()) return SaveRoute::ReplaceByRename;
     if (!S_ISREG(target.status.st_mode)) return SaveRoute::SpecialFile;
     // Replacing one name of a file with several would split it off from the
     // others: every name must see the new record.
@@ -303,7 +303,7 @@ void WriteToSpecialFile(SaveTarget& target, const ConfigurationBytes& bytes) {
     }();
     ssize_t written = -1;
     do {
-        written = ::write(target.existing.get(), bytes.data(), bytes.size());
+        written = ::write(target.existing.Get(), bytes.data(), bytes.size());
     } while (written < 0 && errno == EINTR);
     const int error = errno;
     if (written < 0 && error == EPIPE && !wasPending) {
@@ -328,20 +328,20 @@ void WriteInPlace(SaveTarget& target, const ConfigurationBytes& bytes) {
     FileDescriptor& file = target.existing;
     ConfigurationBytes old{};
     ssize_t oldSize = -1;
-    if (FileDescriptor reader = OpenFile(target.file, O_RDONLY | O_NONBLOCK); reader.valid()) {
+    if (FileDescriptor reader = OpenFile(target.file, O_RDONLY | O_NONBLOCK); reader.Valid()) {
         do {
-            oldSize = ::pread(reader.get(), old.data(), old.size(), 0);
+            oldSize = ::pread(reader.Get(), old.data(), old.size(), 0);
         } while (oldSize < 0 && errno == EINTR);
     }
 
     ssize_t written = -1;
     do {
-        written = ::pwrite(file.get(), bytes.data(), bytes.size(), 0);
+        written = ::pwrite(file.Get(), bytes.data(), bytes.size(), 0);
     } while (written < 0 && errno == EINTR);
     const int error = errno;
     if (written >= 0 && static_cast<std::size_t>(written) == bytes.size()) {
         if (target.status.st_size > static_cast<off_t>(bytes.size()) &&
-            ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) {
+            ::ftruncate(file.Get(), static_cast<off_t>(bytes.size())) != 0) {
             Fail(errno, target.path);
         }
         SyncOrFail(file, target.path);
@@ -349,7 +349,7 @@ void WriteInPlace(SaveTarget& target, const ConfigurationBytes& bytes) {
         return;
     }
     if (written > 0 && oldSize >= written) {
-        (void)::pwrite(file.get(), old.data(), static_cast<std::size_t>(written), 0);
+        (void)::pwrite(file.Get(), old.data(), static_cast<std::size_t>(written), 0);
     }
     if (written < 0) Fail(error, target.path);
     throw EInOutError(ShortWriteCode);
@@ -358,7 +358,7 @@ void WriteInPlace(SaveTarget& target, const ConfigurationBytes& bytes) {
 // Writes all of `bytes`, however many writes it takes.
 void WriteAll(const FileDescriptor& file, std::string_view bytes, const fs::path& path) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
+        const ssize_t written = ::write(file.Get(), bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
         if (written < 0) Fail(errno, path);
         if (written == 0) throw EInOutError(ShortWriteCode);
@@ -379,17 +379,17 @@ enum class Replacement { Done, Refused };
 // the target is touched.
 Replacement ReplaceByRename(const SaveTarget& target,
                             const std::function<void(const ByteWriter& write)>& produce) {
-    const bool existing = target.existing.valid();
+    const bool existing = target.existing.Valid();
     const fs::path folderPath =
         target.file.parent_path().empty() ? fs::path(".") : target.file.parent_path();
     // The folder is opened once, so that a long path is resolved once and
     // every name below is short; O_RDONLY so that it can be flushed.
     FileDescriptor folder = OpenFile(folderPath, O_RDONLY | O_DIRECTORY);
-    const bool folderSyncs = folder.valid();
-    if (!folder.valid() && errno == EACCES) folder = OpenFile(folderPath, O_PATH | O_DIRECTORY);
-    if (!folder.valid()) Fail(errno, target.file);
+    const bool folderSyncs = folder.Valid();
+    if (!folder.Valid() && errno == EACCES) folder = OpenFile(folderPath, O_PATH | O_DIRECTORY);
+    if (!folder.Valid()) Fail(errno, target.file);
 
-    std::optional<TemporaryFile> temporary = CreateTemporaryFile(folder.get(), target.name);
+    std::optional<TemporaryFile> temporary = CreateTemporaryFile(folder.Get(), target.name);
     if (!temporary) {
         const int error = errno;
         if (existing && (error == EACCES || error == EPERM)) return Replacement::Refused;
@@ -397,13 +397,13 @@ Replacement ReplaceByRename(const SaveTarget& target,
     }
 
     // The identity first, so that a refusal comes before anything is written.
-    if (existing && !TakeOverIdentity(temporary->file(), target.existing, target.status)) {
+    if (existing && !TakeOverIdentity(temporary->File(), target.existing, target.status)) {
         return Replacement::Refused;
     }
-    produce([&](std::string_view bytes) { WriteAll(temporary->file(), bytes, target.path); });
-    SyncOrFail(temporary->file(), target.path);
-    CloseOrFail(temporary->file(), target.path);
-    if (::renameat(folder.get(), temporary->name().c_str(), folder.get(), target.name.c_str()) !=
+    produce([&](std::string_view bytes) { WriteAll(temporary->File(), bytes, target.path); });
+    SyncOrFail(temporary->File(), target.path);
+    CloseOrFail(temporary->File(), target.path);
+    if (::renameat(folder.Get(), temporary->Name().c_str(), folder.Get(), target.name.c_str()) !=
         0) {
         const int error = errno;
         if (existing && (error == EACCES || error == EPERM)) return Replacement::Refused;
@@ -411,7 +411,7 @@ Replacement ReplaceByRename(const SaveTarget& target,
     }
     temporary->Release();
     // The new name must reach the disk too before the save counts as done.
-    if (folderSyncs && ::fsync(folder.get()) != 0 && errno != EINVAL) Fail(errno, target.path);
+    if (folderSyncs && ::fsync(folder.Get()) != 0 && errno != EINVAL) Fail(errno, target.path);
     return Replacement::Done;
 }
 
@@ -496,10 +496,10 @@ void WriteConfigurationFile(const fs::path& path, const TConfigurationRecord& re
 void WriteWholeFile(const fs::path& path,
                     const std::function<void(const ByteWriter& write)>& produce) {
     SaveTarget target = OpenSaveTarget(path);
-    if (target.existing.valid() && !S_ISREG(target.status.st_mode)) {
+    if (target.existing.Valid() && !S_ISREG(target.status.st_mode)) {
         // A stream: its reader takes the bytes as they come.
-        const int flags = ::fcntl(target.existing.get(), F_GETFL);
-        if (flags >= 0) ::fcntl(target.existing.get(), F_SETFL, flags & ~O_NONBLOCK);
+        const int flags = ::fcntl(target.existing.Get(), F_GETFL);
+        if (flags >= 0) ::fcntl(target.existing.Get(), F_SETFL, flags & ~O_NONBLOCK);
         produce([&](std::string_view bytes) { WriteAll(target.existing, bytes, target.path); });
         CloseOrFail(target.existing, target.path);
         return;
@@ -513,19 +513,19 @@ TConfigurationRecord ReadConfigurationFile(const fs::path& path) {
     // file that is not a regular file stays non-blocking: what it has to give
     // at once is all that is read, so a silent writer ends the load at once.
     FileDescriptor file = OpenFile(path, O_RDONLY | O_NONBLOCK);
-    if (!file.valid()) Fail(errno, path);
+    if (!file.Valid()) Fail(errno, path);
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0) Fail(errno, path);
+    if (::fstat(file.Get(), &status) != 0) Fail(errno, path);
     const bool regular = S_ISREG(status.st_mode);
     if (regular) {
-        const int flags = ::fcntl(file.get(), F_GETFL);
-        if (flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+        const int flags = ::fcntl(file.Get(), F_GETFL);
+        if (flags >= 0) ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK);
     }
 
     ConfigurationBytes bytes{};
     std::size_t filled = 0;
     while (filled < bytes.size()) {
-        const ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+        const ssize_t got = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 && !regular && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (got < 0) Fail(errno, path);
@@ -539,7 +539,7 @@ TConfigurationRecord ReadConfigurationFile(const fs::path& path) {
 
 bool ExistingFileOpens(const fs::path& path) {
     FileDescriptor file = OpenFile(path, O_WRONLY | O_NONBLOCK);
-    return file.valid();
+    return file.Valid();
 }
 
 }  // namespace radon

@@ -41,7 +41,7 @@ std::string InOutErrorMessage(int code);
 class EInOutError : public Exception {
 public:
     explicit EInOutError(int code);
-    int code() const noexcept { return code_; }
+    int Code() const noexcept { return code_; }
 
 private:
     int code_;

@@ -49,14 +49,14 @@ private:
 
 class AccessibilityTest : public ::testing::Test {
 protected:
-    TMainWindow window;
-    ModalAnswerer modals;
+    TMainWindow window_;
+    ModalAnswerer modals_;
 };
 
 // A screen reader speaks a field's text up to the end of the attribute run
 // at the offset it starts from; a run that ends early cuts the number short.
 TEST_F(AccessibilityTest, EveryAttributeRunCoversTheWholeText) {
-    QLineEdit* field = Edit(window, "WaterVolumeEdit");
+    QLineEdit* field = Edit(window_, "WaterVolumeEdit");
     for (const char* text : {"100", "1234", "1.541", "x", ""}) {
         field->setText(QString::fromLatin1(text));
         QAccessibleTextInterface* accessible =
@@ -77,8 +77,8 @@ TEST_F(AccessibilityTest, EveryAttributeRunCoversTheWholeText) {
 // The text interface finds characters where the field draws them, so that a
 // screen reader's review cursor and a magnifier follow the text.
 TEST_F(AccessibilityTest, CharactersAreFoundWhereTheyAreDrawn) {
-    ShowAndActivate(window);
-    QLineEdit* field = Edit(window, "AirConcentrationEdit");
+    ShowAndActivate(window_);
+    QLineEdit* field = Edit(window_, "AirConcentrationEdit");
     field->setText(QStringLiteral("12345"));
     QAccessibleTextInterface* accessible =
         QAccessible::queryAccessibleInterface(field)->textInterface();
@@ -97,13 +97,13 @@ TEST_F(AccessibilityTest, CharactersAreFoundWhereTheyAreDrawn) {
 // After Enter the focus stays in the field and the new results are spoken
 // from there, with their names and unit.
 TEST_F(AccessibilityTest, EnterAnnouncesTheNewResultsWithoutMovingTheFocus) {
-    ShowAndActivate(window);
-    QAccessibleInterface* notification = Notification(window);
+    ShowAndActivate(window_);
+    QAccessibleInterface* notification = Notification(window_);
     ASSERT_NE(notification, nullptr);
     EXPECT_TRUE(notification->state().invisible);
     EXPECT_EQ(notification->state().focusable, false);
     Announcements announcements(*notification);
-    QLineEdit* field = Edit(window, "AirConcentrationEdit");
+    QLineEdit* field = Edit(window_, "AirConcentrationEdit");
     field->setFocus();
     field->setText(QStringLiteral("1000"));
     QTest::keyClick(field, Qt::Key_Return);
@@ -122,16 +122,16 @@ TEST_F(AccessibilityTest, EnterAnnouncesTheNewResultsWithoutMovingTheFocus) {
 
 // A failed calculation is told by its error box; nothing is announced.
 TEST_F(AccessibilityTest, AFailedCalculationAnnouncesNothing) {
-    ShowAndActivate(window);
-    Announcements announcements(*Notification(window));
-    QLineEdit* field = Edit(window, "WaterVolumeEdit");
+    ShowAndActivate(window_);
+    Announcements announcements(*Notification(window_));
+    QLineEdit* field = Edit(window_, "WaterVolumeEdit");
     field->setFocus();
     field->setText(QStringLiteral("abc"));
     SeenMessageBox box;
-    modals.ExpectMessageBox(box, Qt::Key_Return);
+    modals_.ExpectMessageBox(box, Qt::Key_Return);
     QTest::keyClick(field, Qt::Key_Return);
     RunPostedCommands();
-    EXPECT_TRUE(modals.AllAnswered());
+    EXPECT_TRUE(modals_.AllAnswered());
     EXPECT_TRUE(announcements.said.empty());
 }
 

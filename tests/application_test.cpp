@@ -121,7 +121,7 @@ TEST(Startup, AFileSizeLimitFailsASaveInsteadOfEndingTheProgram) {
         try {
             radon::WriteConfigurationFile(file, {1, 2, 3, ""});
         } catch (const radon::EInOutError& error) {
-            ::_exit(error.code());
+            ::_exit(error.Code());
         }
         ::_exit(0);
     }

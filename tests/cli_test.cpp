@@ -150,37 +150,37 @@ TEST(Cli, ReadsStandardInputAndWritesStandardOutput) {
 
 TEST(Cli, WritesTheResultsFileWholeAndLeavesTheSheetAlone) {
     const TemporaryFolder folder;
-    WriteText(folder.path() / "sheet.csv", Sheet);
-    WriteText(folder.path() / "results.csv", "old results\n");
+    WriteText(folder.Path() / "sheet.csv", Sheet);
+    WriteText(folder.Path() / "results.csv", "old results\n");
     const Outcome written =
         RunCli({"evaluate", "sheet.csv", "-o", "results.csv", "--report", "report.html"}, "", {},
-               folder.path());
+               folder.Path());
     EXPECT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(written.out, "");
-    EXPECT_EQ(FileText(folder.path() / "results.csv"), Results);
-    EXPECT_EQ(FileText(folder.path() / "sheet.csv"), Sheet);
-    const std::string report = FileText(folder.path() / "report.html");
+    EXPECT_EQ(FileText(folder.Path() / "results.csv"), Results);
+    EXPECT_EQ(FileText(folder.Path() / "sheet.csv"), Sheet);
+    const std::string report = FileText(folder.Path() / "report.html");
     EXPECT_NE(report.find("<tr class=\"sample\"><td>W1</td>"), std::string::npos);
 
     // A sheet that cannot be evaluated leaves the old results as they were,
     // and no temporary file.
-    WriteText(folder.path() / "broken.csv", "sample,correction\nW1,1\n");
+    WriteText(folder.Path() / "broken.csv", "sample,correction\nW1,1\n");
     const Outcome refused =
-        RunCli({"evaluate", "broken.csv", "-o", "results.csv"}, "", {}, folder.path());
+        RunCli({"evaluate", "broken.csv", "-o", "results.csv"}, "", {}, folder.Path());
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.err,
               "radon-in-water-cli: broken.csv:1: Es fehlen die Spalten 'water_volume_ml', "
               "'air_volume_ml', 'water_temperature_c', 'displayed_concentration_bq_m3'\n");
-    EXPECT_EQ(FileText(folder.path() / "results.csv"), Results);
+    EXPECT_EQ(FileText(folder.Path() / "results.csv"), Results);
     std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) ++files;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path())) ++files;
     EXPECT_EQ(files, 4U);  // sheet, results, report, broken
 }
 
 TEST(Cli, RefusesWhatItCannotDo) {
     const TemporaryFolder folder;
-    WriteText(folder.path() / "sheet.csv", Sheet);
-    fs::create_directory(folder.path() / "sub");
+    WriteText(folder.Path() / "sheet.csv", Sheet);
+    fs::create_directory(folder.Path() / "sub");
     const struct {
         const char* name;
         std::vector<std::string> arguments;
@@ -220,17 +220,17 @@ TEST(Cli, RefusesWhatItCannotDo) {
         {"show without files", {"show"}, "radon-in-water-cli: no configuration file given"},
     };
     for (const auto& row : rows) {
-        const Outcome outcome = RunCli(row.arguments, "", {}, folder.path());
+        const Outcome outcome = RunCli(row.arguments, "", {}, folder.Path());
         EXPECT_EQ(outcome.status, 2) << row.name;
         EXPECT_EQ(Lines(outcome.err).at(0), row.message) << row.name;
         EXPECT_EQ(outcome.out, "") << row.name;
     }
-    EXPECT_EQ(FileText(folder.path() / "sheet.csv"), Sheet);
+    EXPECT_EQ(FileText(folder.Path() / "sheet.csv"), Sheet);
 }
 
 TEST(Cli, ReadsASheetFromAFifo) {
     const TemporaryFolder folder;
-    const fs::path fifo = folder.path() / "sheet.csv";
+    const fs::path fifo = folder.Path() / "sheet.csv";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::thread writer([&] { WriteText(fifo, Sheet); });
     const Outcome outcome = RunCli({"evaluate", fifo.string()});

@@ -58,22 +58,22 @@ struct SeenFileDialog {
 
 class ConfigurationCommandsTest : public ::testing::Test {
 protected:
-    TMainWindow window;
-    ModalAnswerer modals;
-    TemporaryFolder folder;
+    TMainWindow window_;
+    ModalAnswerer modals_;
+    TemporaryFolder folder_;
 
     QLineEdit* Edit(const char* name) {
-        return window.findChild<QLineEdit*>(QString::fromLatin1(name));
+        return window_.findChild<QLineEdit*>(QString::fromLatin1(name));
     }
-    QPlainTextEdit* Memo() { return window.findChild<QPlainTextEdit*>("ConfigurationMemo"); }
+    QPlainTextEdit* Memo() { return window_.findChild<QPlainTextEdit*>("ConfigurationMemo"); }
     void Click(const char* name) {
-        ClickCommand(window.findChild<QToolButton*>(QString::fromLatin1(name)));
+        ClickCommand(window_.findChild<QToolButton*>(QString::fromLatin1(name)));
     }
 
     // The next modal is a file dialog: record it, then choose `path` (an
     // empty path cancels).
     void ExpectFileDialog(const QString& path, SeenFileDialog* seen = nullptr) {
-        modals.Expect([path, seen](QWidget* modal) {
+        modals_.Expect([path, seen](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(dialog, nullptr) << "expected a file dialog";
             if (seen != nullptr) {
@@ -104,12 +104,12 @@ protected:
     void Save(const fs::path& path) {
         ExpectFileDialog(Q(path));
         Click("SaveButton");
-        EXPECT_TRUE(modals.AllAnswered());
+        EXPECT_TRUE(modals_.AllAnswered());
     }
     void Open(const fs::path& path) {
         ExpectFileDialog(Q(path));
         Click("OpenButton");
-        EXPECT_TRUE(modals.AllAnswered());
+        EXPECT_TRUE(modals_.AllAnswered());
     }
 
     // All the texts of the window, to show that a command changed nothing.
@@ -129,7 +129,7 @@ TEST_F(ConfigurationCommandsTest, SavedConfigurationOpensAgainWithTheFieldPrecis
     Edit("AirVolumeEdit")->setText("130");
     Edit("CorrectionEdit")->setText("0.987");
     Memo()->setPlainText(QString::fromUtf8("Brunnen Süd\nzweite Zeile\n"));
-    const fs::path file = folder / "brunnen.wsa";
+    const fs::path file = folder_ / "brunnen.wsa";
     Save(file);
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(fs::file_size(file), radon::ConfigurationRecordSize);
@@ -177,14 +177,14 @@ TEST_F(ConfigurationCommandsTest, OpensAFileWrittenElsewhere) {
 
 TEST_F(ConfigurationCommandsTest, DialogsOfferTheFilterAndTheLastName) {
     SeenFileDialog first, second, open;
-    const fs::path file = folder / "first.wsa";
+    const fs::path file = folder_ / "first.wsa";
     ExpectFileDialog(Q(file), &first);
     Click("SaveButton");
     ExpectFileDialog(QString(), &second);  // cancelled: nothing happens
     Click("SaveButton");
     ExpectFileDialog(QString(), &open);
     Click("OpenButton");
-    ASSERT_TRUE(modals.AllAnswered());
+    ASSERT_TRUE(modals_.AllAnswered());
 
     EXPECT_EQ(first.objectName, "SaveDialog");
     EXPECT_EQ(first.nameFilters, QStringList{expected::ConfigurationFilter});
@@ -201,8 +201,8 @@ TEST_F(ConfigurationCommandsTest, DialogsOfferTheFilterAndTheLastName) {
 }
 
 TEST_F(ConfigurationCommandsTest, TheDefaultSuffixIsAddedToANameWithout) {
-    Save(folder / "plain");
-    EXPECT_TRUE(fs::exists(folder / "plain.wsa"));
+    Save(folder_ / "plain");
+    EXPECT_TRUE(fs::exists(folder_ / "plain.wsa"));
 }
 
 struct OverwriteAnswer {
@@ -220,7 +220,7 @@ TEST_F(ConfigurationCommandsTest, AsksBeforeOverwritingAndOnlyYesWrites) {
         {"Yes clicked", 0, QMessageBox::Yes, true},
     };
     for (const auto& answer : answers) {
-        const fs::path file = folder / "existing.wsa";
+        const fs::path file = folder_ / "existing.wsa";
         radon::WriteConfigurationFile(file, {1, 2, 3, "old"});
         const auto before = ReadBytes(file);
         Edit("WaterVolumeEdit")->setText("250");
@@ -229,12 +229,12 @@ TEST_F(ConfigurationCommandsTest, AsksBeforeOverwritingAndOnlyYesWrites) {
         SeenMessageBox seen;
         ExpectFileDialog(Q(file));
         if (answer.key != 0) {
-            modals.ExpectMessageBox(seen, answer.key);
+            modals_.ExpectMessageBox(seen, answer.key);
         } else {
-            modals.ExpectMessageBoxClick(seen, answer.button);
+            modals_.ExpectMessageBoxClick(seen, answer.button);
         }
         Click("SaveButton");
-        ASSERT_TRUE(modals.AllAnswered()) << answer.name;
+        ASSERT_TRUE(modals_.AllAnswered()) << answer.name;
 
         EXPECT_EQ(seen.text, expected::OverwriteQuestion) << answer.name;
         EXPECT_EQ(seen.title, expected::OverwriteCaption) << answer.name;
@@ -252,37 +252,37 @@ TEST_F(ConfigurationCommandsTest, AsksBeforeOverwritingAndOnlyYesWrites) {
 
 TEST_F(ConfigurationCommandsTest, ANewNameIsSavedWithoutAQuestion) {
     const QStringList before = Snapshot();
-    Save(folder / "new.wsa");  // an unexpected question would fail the test
-    EXPECT_TRUE(fs::exists(folder / "new.wsa"));
+    Save(folder_ / "new.wsa");  // an unexpected question would fail the test
+    EXPECT_TRUE(fs::exists(folder_ / "new.wsa"));
     EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(ConfigurationCommandsTest, AFieldThatIsNoNumberEndsTheSaveBeforeAnyFileIsTouched) {
     Edit("WaterVolumeEdit")->setText("abc");
     SeenMessageBox seen;
-    ExpectFileDialog(Q(folder / "never.wsa"));
-    modals.ExpectMessageBox(seen, Qt::Key_Return);
+    ExpectFileDialog(Q(folder_ / "never.wsa"));
+    modals_.ExpectMessageBox(seen, Qt::Key_Return);
     Click("SaveButton");
-    ASSERT_TRUE(modals.AllAnswered());
+    ASSERT_TRUE(modals_.AllAnswered());
     EXPECT_EQ(seen.text, Shown(expected::InvalidNumber("abc")));
     EXPECT_EQ(seen.title, QGuiApplication::applicationDisplayName());
-    EXPECT_FALSE(fs::exists(folder / "never.wsa"));
-    EXPECT_TRUE(fs::is_empty(folder.path()));
+    EXPECT_FALSE(fs::exists(folder_ / "never.wsa"));
+    EXPECT_TRUE(fs::is_empty(folder_.Path()));
 }
 
 TEST_F(ConfigurationCommandsTest, ANameThatExistsButDoesNotOpenIsReportedWithoutAQuestion) {
     // A folder exists but never opens for writing: no overwrite question,
     // the write's own failure is reported, and the folder stays a folder.
-    fs::create_directory(folder / "folder.wsa");
+    fs::create_directory(folder_ / "folder.wsa");
     SeenMessageBox seen;
-    ExpectFileDialog(Q(folder / "folder.wsa"));
-    modals.ExpectMessageBox(seen, Qt::Key_Return);
+    ExpectFileDialog(Q(folder_ / "folder.wsa"));
+    modals_.ExpectMessageBox(seen, Qt::Key_Return);
     Click("SaveButton");
-    ASSERT_TRUE(modals.AllAnswered());
+    ASSERT_TRUE(modals_.AllAnswered());
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.text, Shown(expected::InOutError(EISDIR)));
-    EXPECT_EQ(seen.owner, &window);
-    EXPECT_TRUE(fs::is_directory(folder / "folder.wsa"));
+    EXPECT_EQ(seen.owner, &window_);
+    EXPECT_TRUE(fs::is_directory(folder_ / "folder.wsa"));
 }
 
 struct OpenFailure {
@@ -292,12 +292,12 @@ struct OpenFailure {
 };
 
 TEST_F(ConfigurationCommandsTest, OpenReportsWhyAFileDidNotLoadAndChangesNothing) {
-    fs::create_directory(folder / "folder.wsa");
+    fs::create_directory(folder_ / "folder.wsa");
     const OpenFailure failures[] = {
         {"a file one byte short", DataFolder / "short.wsa", expected::ReadPastEnd},
-        {"a name that does not exist", folder / "missing.wsa", expected::FileNotFound},
-        {"a folder that does not exist", folder / "missing" / "x.wsa", expected::PathNotFound},
-        {"a directory", folder / "folder.wsa", expected::InOutError(EISDIR)},
+        {"a name that does not exist", folder_ / "missing.wsa", expected::FileNotFound},
+        {"a folder that does not exist", folder_ / "missing" / "x.wsa", expected::PathNotFound},
+        {"a directory", folder_ / "folder.wsa", expected::InOutError(EISDIR)},
     };
     Edit("WaterTemperatureEdit")->setText("0");
     Click("CalculateButton");
@@ -306,13 +306,13 @@ TEST_F(ConfigurationCommandsTest, OpenReportsWhyAFileDidNotLoadAndChangesNothing
     for (const auto& failure : failures) {
         SeenMessageBox seen;
         ExpectFileDialog(Q(failure.path));
-        modals.ExpectMessageBox(seen, Qt::Key_Return);
+        modals_.ExpectMessageBox(seen, Qt::Key_Return);
         Click("OpenButton");
-        ASSERT_TRUE(modals.AllAnswered()) << failure.name;
+        ASSERT_TRUE(modals_.AllAnswered()) << failure.name;
         EXPECT_EQ(seen.text, Shown(failure.message)) << failure.name;
         EXPECT_EQ(seen.icon, QMessageBox::Critical) << failure.name;
         // Over the window, though no window is active once the dialog is gone.
-        EXPECT_EQ(seen.owner, &window) << failure.name;
+        EXPECT_EQ(seen.owner, &window_) << failure.name;
         EXPECT_EQ(Snapshot(), before) << failure.name;
     }
 }
@@ -320,8 +320,8 @@ TEST_F(ConfigurationCommandsTest, OpenReportsWhyAFileDidNotLoadAndChangesNothing
 // A file named on the command line loads as OPEN loads it, once the window
 // is up: the same fields, or the same box over the window.
 TEST_F(ConfigurationCommandsTest, AFileNamedAtStartLoadsAsOpenDoes) {
-    ShowAndActivate(window);
-    radon::OpenAtStart(window, Q(DataFolder / "long.wsa"));
+    ShowAndActivate(window_);
+    radon::OpenAtStart(window_, Q(DataFolder / "long.wsa"));
     EXPECT_EQ(Edit("WaterVolumeEdit")->text(), "100") << "loaded before the event loop ran";
     RunPostedCommands();
     EXPECT_EQ(Edit("WaterVolumeEdit")->text(), "101");
@@ -331,27 +331,27 @@ TEST_F(ConfigurationCommandsTest, AFileNamedAtStartLoadsAsOpenDoes) {
     const QStringList before = Snapshot();
     const OpenFailure failures[] = {
         {"a file one byte short", DataFolder / "short.wsa", expected::ReadPastEnd},
-        {"a name that does not exist", folder / "missing.wsa", expected::FileNotFound},
+        {"a name that does not exist", folder_ / "missing.wsa", expected::FileNotFound},
     };
     for (const auto& failure : failures) {
         SeenMessageBox seen;
-        modals.ExpectMessageBox(seen, Qt::Key_Return);
-        radon::OpenAtStart(window, Q(failure.path));
+        modals_.ExpectMessageBox(seen, Qt::Key_Return);
+        radon::OpenAtStart(window_, Q(failure.path));
         RunPostedCommands();
-        ASSERT_TRUE(modals.AllAnswered()) << failure.name;
+        ASSERT_TRUE(modals_.AllAnswered()) << failure.name;
         EXPECT_EQ(seen.text, Shown(failure.message)) << failure.name;
         EXPECT_EQ(seen.icon, QMessageBox::Critical) << failure.name;
-        EXPECT_EQ(seen.owner, &window) << failure.name;
+        EXPECT_EQ(seen.owner, &window_) << failure.name;
         EXPECT_EQ(Snapshot(), before) << failure.name;
-        EXPECT_TRUE(window.isVisible()) << failure.name;
+        EXPECT_TRUE(window_.isVisible()) << failure.name;
     }
 }
 
 // SAVE and OPEN start where either was last used (or where the file named at
 // start is), each offering the name chosen last in it.
 TEST_F(ConfigurationCommandsTest, BothDialogsStartInTheFolderUsedLast) {
-    const fs::path first = folder / "first";
-    const fs::path second = folder / "second";
+    const fs::path first = folder_ / "first";
+    const fs::path second = folder_ / "second";
     fs::create_directory(first);
     fs::create_directory(second);
     Save(first / "a.wsa");
@@ -360,21 +360,21 @@ TEST_F(ConfigurationCommandsTest, BothDialogsStartInTheFolderUsedLast) {
     SeenFileDialog open;
     ExpectFileDialog(Q(second / "a.wsa"), &open);
     Click("OpenButton");
-    ASSERT_TRUE(modals.AllAnswered());
+    ASSERT_TRUE(modals_.AllAnswered());
     EXPECT_EQ(open.folder, Q(first));
 
     SeenFileDialog save;
     ExpectFileDialog(QString(), &save);
     Click("SaveButton");
-    ASSERT_TRUE(modals.AllAnswered());
+    ASSERT_TRUE(modals_.AllAnswered());
     EXPECT_EQ(save.folder, Q(second));
     EXPECT_EQ(QFileInfo(save.offeredName).fileName(), "a.wsa");
 
-    radon::OpenAtStart(window, Q(DataFolder / "long.wsa"));
+    radon::OpenAtStart(window_, Q(DataFolder / "long.wsa"));
     RunPostedCommands();
     ExpectFileDialog(QString(), &open);
     Click("OpenButton");
-    ASSERT_TRUE(modals.AllAnswered());
+    ASSERT_TRUE(modals_.AllAnswered());
     EXPECT_EQ(open.folder, Q(DataFolder));
 }
 
@@ -382,14 +382,14 @@ TEST_F(ConfigurationCommandsTest, CancellingOpenShowsNothingAndChangesNothing) {
     const QStringList before = Snapshot();
     ExpectFileDialog(QString());
     Click("OpenButton");
-    ASSERT_TRUE(modals.AllAnswered());
+    ASSERT_TRUE(modals_.AllAnswered());
     EXPECT_EQ(Snapshot(), before);
 }
 
 // The memo holds no more than a configuration keeps: 255 characters as they
 // are stored, a line break counting two.
 TEST_F(ConfigurationCommandsTest, TheDescriptionStopsAtWhatAFileKeeps) {
-    ShowAndActivate(window);
+    ShowAndActivate(window_);
     QPlainTextEdit* memo = Memo();
     memo->setFocus();
     memo->selectAll();
@@ -407,7 +407,7 @@ TEST_F(ConfigurationCommandsTest, TheDescriptionStopsAtWhatAFileKeeps) {
     EXPECT_EQ(memo->toPlainText(), "01234" + QString(250, u'y'));
 
     // What the memo holds is exactly what a save keeps.
-    const fs::path file = folder / "full.wsa";
+    const fs::path file = folder_ / "full.wsa";
     Save(file);
     EXPECT_EQ(radon::ReadConfigurationFile(file).Description,
               ("01234" + QString(250, u'y')).toStdString());
@@ -418,7 +418,7 @@ TEST_F(ConfigurationCommandsTest, ALoadedDescriptionIsShownWhole) {
     // line break would count two when typed.
     std::string description(200, 'z');
     for (int i = 0; i < 55; ++i) description += '\n';
-    const fs::path file = folder / "lines.wsa";
+    const fs::path file = folder_ / "lines.wsa";
     radon::WriteConfigurationFile(file, {1, 2, 3, description});
     Open(file);
     EXPECT_EQ(Memo()->toPlainText().size(), 255);
@@ -440,8 +440,8 @@ TEST_F(ConfigurationCommandsTest, AnUneditedDescriptionIsSavedAsItWasLoaded) {
         {"the undefined code page bytes", "\u0081\u008D\u008F\u0090\u009D"},
     };
     for (const auto& row : rows) {
-        const fs::path loaded = folder / "loaded.wsa";
-        const fs::path saved = folder / "saved.wsa";
+        const fs::path loaded = folder_ / "loaded.wsa";
+        const fs::path saved = folder_ / "saved.wsa";
         radon::WriteConfigurationFile(loaded, {100, 130, 1, row.description});
         fs::remove(saved);
         Open(loaded);
@@ -453,15 +453,15 @@ TEST_F(ConfigurationCommandsTest, AnUneditedDescriptionIsSavedAsItWasLoaded) {
 // Once edited, the description is saved as the memo shows it: no-break
 // spaces stay no-break spaces, line breaks become CR LF.
 TEST_F(ConfigurationCommandsTest, AnEditedDescriptionKeepsEveryCharacterTheMemoShows) {
-    const fs::path file = folder / "edited.wsa";
+    const fs::path file = folder_ / "edited.wsa";
     radon::WriteConfigurationFile(file, {100, 130, 1, "5\u00A0ml\nBubbler"});
     Open(file);
-    ShowAndActivate(window);
+    ShowAndActivate(window_);
     Memo()->setFocus();
     Memo()->moveCursor(QTextCursor::End);
     QTest::keyClicks(Memo(), "!");
-    Save(folder / "saved.wsa");
-    EXPECT_EQ(radon::ReadConfigurationFile(folder / "saved.wsa").Description,
+    Save(folder_ / "saved.wsa");
+    EXPECT_EQ(radon::ReadConfigurationFile(folder_ / "saved.wsa").Description,
               "5\u00A0ml\r\nBubbler!");
 }
 
@@ -491,7 +491,7 @@ int StoredLength(const QString& memoText) {
 // Replacing a selection must not get past the limit: what the change added
 // is cut, not its net change in length.
 TEST_F(ConfigurationCommandsTest, TheLimitHoldsWhenASelectionIsReplaced) {
-    ShowAndActivate(window);
+    ShowAndActivate(window_);
     QPlainTextEdit* memo = Memo();
     memo->setFocus();
     const struct {
@@ -528,7 +528,7 @@ TEST_F(ConfigurationCommandsTest, TheLimitHoldsWhenASelectionIsReplaced) {
 // A cut paste is one step in the undo history: undo takes the memo back to
 // exactly what it held before, redo to what it held after.
 TEST_F(ConfigurationCommandsTest, UndoAfterACutPasteRestoresTheTextBefore) {
-    ShowAndActivate(window);
+    ShowAndActivate(window_);
     QPlainTextEdit* memo = Memo();
     memo->setFocus();
     memo->setPlainText(QString(250, u'y'));
@@ -551,7 +551,7 @@ TEST_F(ConfigurationCommandsTest, UndoAfterACutPasteRestoresTheTextBefore) {
 
 // Text dropped onto the memo obeys the same rule as typed or pasted text.
 TEST_F(ConfigurationCommandsTest, DroppedTextIsCutToo) {
-    ShowAndActivate(window);
+    ShowAndActivate(window_);
     QPlainTextEdit* memo = Memo();
     memo->setPlainText(QString(250, u'y'));
     QMimeData data;
@@ -569,7 +569,7 @@ TEST_F(ConfigurationCommandsTest, DroppedTextIsCutToo) {
 // What the memo shows is what a configuration keeps, character by
 // character: those Windows-1252 cannot hold are refused where they come in.
 TEST_F(ConfigurationCommandsTest, CharactersAFileCannotHoldAreRefused) {
-    ShowAndActivate(window);
+    ShowAndActivate(window_);
     QPlainTextEdit* memo = Memo();
     memo->setFocus();
     memo->setPlainText("");
@@ -578,18 +578,18 @@ TEST_F(ConfigurationCommandsTest, CharactersAFileCannotHoldAreRefused) {
     memo->paste();
     const QString shown = QString::fromUtf8("Brunnen Müller  5 m³, apek€");
     EXPECT_EQ(memo->toPlainText(), shown);
-    Save(folder / "names.wsa");
-    EXPECT_EQ(radon::ReadConfigurationFile(folder / "names.wsa").Description, shown.toStdString());
+    Save(folder_ / "names.wsa");
+    EXPECT_EQ(radon::ReadConfigurationFile(folder_ / "names.wsa").Description, shown.toStdString());
 }
 
 // A name typed into the dialog opens its completer's list; once the dialog
 // has closed nothing of it may stay over the window.
 TEST_F(ConfigurationCommandsTest, NoFileNameListStaysOverTheWindow) {
-    ShowAndActivate(window);
-    const fs::path file = folder / "brunnen.wsa";
+    ShowAndActivate(window_);
+    const fs::path file = folder_ / "brunnen.wsa";
     radon::WriteConfigurationFile(file, {100, 130, 1, ""});
     QPointer<QWidget> list;
-    modals.Expect([&](QWidget* modal) {
+    modals_.Expect([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         auto* completer = dialog->findChild<QCompleter*>();
@@ -601,7 +601,7 @@ TEST_F(ConfigurationCommandsTest, NoFileNameListStaysOverTheWindow) {
         static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
     });
     Click("OpenButton");
-    ASSERT_TRUE(modals.AllAnswered());
+    ASSERT_TRUE(modals_.AllAnswered());
     EXPECT_EQ(Edit("WaterVolumeEdit")->text(), "100");
     ASSERT_FALSE(list.isNull());
     EXPECT_FALSE(list->isVisible());
@@ -614,11 +614,11 @@ TEST_F(ConfigurationCommandsTest, AccessiblePressReturnsBeforeTheDialogOpens) {
     for (const char* name : {"SaveButton", "OpenButton"}) {
         ExpectFileDialog(QString());
         QAccessibleInterface* button = QAccessible::queryAccessibleInterface(
-            window.findChild<QToolButton*>(QString::fromLatin1(name)));
+            window_.findChild<QToolButton*>(QString::fromLatin1(name)));
         ASSERT_NE(button, nullptr);
         button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        EXPECT_FALSE(modals.AllAnswered()) << name << ": the dialog ran inside the action";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return modals.AllAnswered(); }, 5000)) << name;
+        EXPECT_FALSE(modals_.AllAnswered()) << name << ": the dialog ran inside the action";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return modals_.AllAnswered(); }, 5000)) << name;
     }
 }
 

@@ -35,8 +35,8 @@ int CodeOf(const std::function<void()>& operation) {
     try {
         operation();
     } catch (const EInOutError& error) {
-        EXPECT_EQ(error.what(), InOutErrorMessage(error.code()));
-        return error.code();
+        EXPECT_EQ(error.what(), InOutErrorMessage(error.Code()));
+        return error.Code();
     }
     return 0;
 }
@@ -62,7 +62,7 @@ TEST(InOutErrorMessage, GivesEachCodeItsText) {
     for (const auto& row : rows) {
         EXPECT_EQ(InOutErrorMessage(row.code), row.message) << row.code;
         const EInOutError error(row.code);
-        EXPECT_EQ(error.code(), row.code);
+        EXPECT_EQ(error.Code(), row.code);
         EXPECT_EQ(error.what(), row.message);
     }
 }
@@ -127,7 +127,7 @@ TEST(ConfigurationFile, WritesExactlyTheRecordAndReadsItBack) {
     WriteConfigurationFile(file, OtherRecord);
     EXPECT_EQ(ReadConfigurationFile(file), OtherRecord);
     EXPECT_EQ(fs::file_size(file), ConfigurationRecordSize);
-    EXPECT_EQ(FolderEntries(folder.path()), std::vector<fs::path>{"startup.wsa"});
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<fs::path>{"startup.wsa"});
 }
 
 TEST(ConfigurationFile, SameFieldsGiveFilesEqualInTheirMeaningfulBytes) {
@@ -145,8 +145,8 @@ TEST(ConfigurationFile, SameFieldsGiveFilesEqualInTheirMeaningfulBytes) {
 TEST(ConfigurationFile, ReadsTheFixtures) {
     EXPECT_EQ(ReadConfigurationFile(DataFolder / "startup.wsa"), StartUpRecord);
 
-    const TConfigurationRecord long_ = ReadConfigurationFile(DataFolder / "long.wsa");
-    EXPECT_EQ(long_, (TConfigurationRecord{100.5, 130, 0.987, "Brunnen Süd"}));
+    const TConfigurationRecord longRecord = ReadConfigurationFile(DataFolder / "long.wsa");
+    EXPECT_EQ(longRecord, (TConfigurationRecord{100.5, 130, 0.987, "Brunnen Süd"}));
 
     const TConfigurationRecord infinite = ReadConfigurationFile(DataFolder / "infinite.wsa");
     EXPECT_EQ(infinite.WaterVolume, std::numeric_limits<double>::infinity());
@@ -194,7 +194,7 @@ TEST(ConfigurationFile, RefusedSaveFailsWithAccessDeniedAndChangesNothing) {
     const int status = RunInChild([&] { WriteConfigurationFile(file, OtherRecord); }, true);
     EXPECT_EQ(status, AccessDeniedCode);
     EXPECT_EQ(ReadBytes(file), before);
-    EXPECT_EQ(FolderEntries(folder.path()), std::vector<fs::path>{"protected.wsa"});
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<fs::path>{"protected.wsa"});
 
     // The overwrite probe fails for it, but it still loads: reading needs read access only.
     EXPECT_EQ(RunInChild(
@@ -255,7 +255,7 @@ TEST(ConfigurationFile, SaveThatFailsPartWayKeepsTheOldFile) {
         // A short write and no byte at all are both "Zu wenig Speicherplatz".
         EXPECT_EQ(status, ShortWriteCode) << "limit " << limit;
         EXPECT_EQ(ReadBytes(file), before) << "limit " << limit;
-        EXPECT_EQ(FolderEntries(folder.path()), std::vector<fs::path>{"precious.wsa"})
+        EXPECT_EQ(FolderEntries(folder.Path()), std::vector<fs::path>{"precious.wsa"})
             << "limit " << limit;
     }
 }
@@ -339,7 +339,7 @@ int SaveUnderFileSizeLimit(const fs::path& file, const TConfigurationRecord& rec
 // 100-byte file.
 TEST(ConfigurationFile, LongNamesAreReplacedSafelyToo) {
     TemporaryFolder folder;
-    fs::path deep = folder.path();
+    fs::path deep = folder.Path();
     constexpr std::size_t PathLength = PATH_MAX - 6;  // 8 more bytes would not fit
     while (deep.string().size() + 1 + 200 + 1 + 50 < PathLength) {
         deep /= std::string(200, 'd');
@@ -389,7 +389,7 @@ TEST(ConfigurationFile, HardLinkedFileIsWrittenInPlace) {
     WriteBytes(otherName, std::vector<char>(400, 'a'));
     WriteConfigurationFile(file, StartUpRecord);
     EXPECT_TRUE(FileIsRecord(otherName, StartUpRecord));
-    EXPECT_EQ(FolderEntries(folder.path()).size(), 2U);
+    EXPECT_EQ(FolderEntries(folder.Path()).size(), 2U);
 }
 
 // Somebody else's file in a shared folder with the sticky bit (as /tmp): the
@@ -674,16 +674,16 @@ TEST(ConfigurationFile, FullFileSystemFailsAndKeepsTheOldFile) {
     };
     for (const auto& row : rows) {
         TemporaryFolder folder;
-        const int status = RunOnSmallFileSystem(folder.path(), row.options, [&] {
+        const int status = RunOnSmallFileSystem(folder.Path(), row.options, [&] {
             const fs::path file = folder / "precious.wsa";
             WriteConfigurationFile(file, StartUpRecord);
-            FillUp(folder.path());
-            const auto entries = FolderEntries(folder.path());
+            FillUp(folder.Path());
+            const auto entries = FolderEntries(folder.Path());
             try {
                 WriteConfigurationFile(file, OtherRecord);
             } catch (const EInOutError& error) {
                 if (!FileIsRecord(file, StartUpRecord)) ::_exit(ChildFoundFileChanged);
-                if (FolderEntries(folder.path()) != entries) ::_exit(ChildFoundLeftovers);
+                if (FolderEntries(folder.Path()) != entries) ::_exit(ChildFoundLeftovers);
                 throw;
             }
         });

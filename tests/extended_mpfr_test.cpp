@@ -29,7 +29,7 @@ public:
     ~Mpfr() { mpfr_clear(value_); }
     Mpfr(const Mpfr&) = delete;
     Mpfr& operator=(const Mpfr&) = delete;
-    mpfr_ptr get() { return value_; }
+    mpfr_ptr Get() { return value_; }
 
 private:
     mpfr_t value_;
@@ -94,9 +94,9 @@ protected:
     Extended ReferenceExp(Extended x) {
         Mpfr argument;
         Mpfr result;
-        Load(argument.get(), x);
-        FitExtendedRange(result.get(), mpfr_exp(result.get(), argument.get(), MPFR_RNDN));
-        return Store(result.get());
+        Load(argument.Get(), x);
+        FitExtendedRange(result.Get(), mpfr_exp(result.Get(), argument.Get(), MPFR_RNDN));
+        return Store(result.Get());
     }
 };
 
@@ -183,16 +183,16 @@ TEST_F(ExtendedAgainstMpfr, ExpOfTinyArgumentsNearHalfwayPointsIsCorrectlyRounde
 
 TEST_F(ExtendedAgainstMpfr, Ln2IsCorrectlyRounded) {
     Mpfr ln2;
-    FitExtendedRange(ln2.get(), mpfr_const_log2(ln2.get(), MPFR_RNDN));
-    EXPECT_EQ(Hex(Ln2), Hex(Store(ln2.get())));
+    FitExtendedRange(ln2.Get(), mpfr_const_log2(ln2.Get(), MPFR_RNDN));
+    EXPECT_EQ(Hex(Ln2), Hex(Store(ln2.Get())));
 }
 
 TEST_F(ExtendedAgainstMpfr, PowersOfTenAreCorrectlyRounded) {
     for (int p = 0; p <= 4940; ++p) {
         Mpfr power;
-        FitExtendedRange(power.get(),
-                         mpfr_ui_pow_ui(power.get(), 10, static_cast<unsigned long>(p), MPFR_RNDN));
-        ASSERT_EQ(Hex(PowerOfTen(p)), Hex(Store(power.get()))) << "10^" << p;
+        FitExtendedRange(power.Get(),
+                         mpfr_ui_pow_ui(power.Get(), 10, static_cast<unsigned long>(p), MPFR_RNDN));
+        ASSERT_EQ(Hex(PowerOfTen(p)), Hex(Store(power.Get()))) << "10^" << p;
     }
 }
 

@@ -182,7 +182,7 @@ public:
     }
 
     static const std::vector<Extended>& Specials() {
-        static const std::vector<Extended> specials = {Extended(),
+        static const std::vector<Extended> Specials = {Extended(),
                                                        -Extended(),
                                                        Extended(1),
                                                        Extended(-1),
@@ -199,7 +199,7 @@ public:
                                                        Bits(0xC000000000001234ULL, 0x7FFF),
                                                        Bits(0x8000000000000001ULL, 0x7FFF),
                                                        Bits(0xA000000000000000ULL, 0xFFFF)};
-        return specials;
+        return Specials;
     }
 
     std::uint64_t Raw() { return random_(); }

@@ -41,7 +41,7 @@ public:
         }
         std::filesystem::remove_all(path_, error);
     }
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& Path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
 private:
@@ -91,7 +91,7 @@ inline int RunInChild(const std::function<void()>& work, const std::optional<Chi
         try {
             work();
         } catch (const radon::EInOutError& error) {
-            status = error.code();
+            status = error.Code();
         } catch (...) {
             status = ChildThrewSomethingElse;
         }

@@ -21,7 +21,7 @@ QLineEdit* Edit(const QWidget& window, const char* name) {
 TEST(GermanLocale, NumbersUseTheDecimalComma) {
     TMainWindow window;
     ModalAnswerer modals;
-    ASSERT_EQ(window.decimalSeparator(), ',');
+    ASSERT_EQ(window.DecimalSeparator(), ',');
     Edit(window, "WaterTemperatureEdit")->setText("0");
     Edit(window, "AirConcentrationEdit")->setText("2000,5");
     ClickCommand(window.findChild<QToolButton*>("CalculateButton"));

@@ -45,8 +45,8 @@ QString ErrorTitle() { return QGuiApplication::applicationDisplayName(); }
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    TMainWindow window;
-    ModalAnswerer modals;
+    TMainWindow window_;
+    ModalAnswerer modals_;
 };
 
 TEST_F(MainWindowTest, StartsWithTheDesignedTexts) {
@@ -59,9 +59,9 @@ TEST_F(MainWindowTest, StartsWithTheDesignedTexts) {
         {"ConversionFactorEdit", "1"},   {"AirConcentrationEdit", "0"},
         {"WaterConcentrationEdit", "0"},
     };
-    for (const auto& row : edits) EXPECT_EQ(Edit(window, row.name)->text(), row.text) << row.name;
+    for (const auto& row : edits) EXPECT_EQ(Edit(window_, row.name)->text(), row.text) << row.name;
 
-    EXPECT_EQ(Find<QPlainTextEdit>(window, "ConfigurationMemo")->toPlainText(),
+    EXPECT_EQ(Find<QPlainTextEdit>(window_, "ConfigurationMemo")->toPlainText(),
               "Tolvex (internal volume 130 ml)\nBubbler 100 ml\n");
 
     const struct {
@@ -85,30 +85,30 @@ TEST_F(MainWindowTest, StartsWithTheDesignedTexts) {
         {"Label16", "Bq/L"},
     };
     for (const auto& row : labels) {
-        EXPECT_EQ(Find<QLabel>(window, row.name)->text(), QString::fromUtf8(row.text)) << row.name;
+        EXPECT_EQ(Find<QLabel>(window_, row.name)->text(), QString::fromUtf8(row.text)) << row.name;
     }
     for (const auto& [name, text] :
          {std::pair{"SaveButton", "SAVE"}, std::pair{"OpenButton", "OPEN"},
           std::pair{"CalculateButton", "CALCULATE"}}) {
-        EXPECT_EQ(Find<QToolButton>(window, name)->text(), text);
+        EXPECT_EQ(Find<QToolButton>(window_, name)->text(), text);
     }
-    EXPECT_EQ(window.windowTitle(), "Vantreo Radon in Water Calculator");
+    EXPECT_EQ(window_.windowTitle(), "Vantreo Radon in Water Calculator");
 }
 
 TEST_F(MainWindowTest, IsAFixedDialogFrameWithoutMinimiseOrMaximise) {
-    ShowAndActivate(window);
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    const Qt::WindowFlags flags = window.windowFlags();
+    ShowAndActivate(window_);
+    EXPECT_EQ(window_.minimumSize(), window_.maximumSize());
+    const Qt::WindowFlags flags = window_.windowFlags();
     EXPECT_TRUE(flags & Qt::WindowTitleHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    const QSize before = window.size();
-    window.resize(before * 2);
-    EXPECT_EQ(window.size(), before);
-    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(376, 146));
-    EXPECT_FALSE(window.windowIcon().isNull());
+    const QSize before = window_.size();
+    window_.resize(before * 2);
+    EXPECT_EQ(window_.size(), before);
+    EXPECT_EQ(window_.frameGeometry().topLeft(), QPoint(376, 146));
+    EXPECT_FALSE(window_.windowIcon().isNull());
 }
 
 // Every control where the design puts it, fitted to this screen by the
@@ -149,12 +149,12 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemScaledToTheScreen) {
         {"WaterConcentrationEdit", {10, 463, 139, 24}},
         {"Label16", {158, 473, 30, 16}},
     };
-    const qreal ratio = window.devicePixelRatioF();
-    const double dpi = std::round(window.logicalDpiY() * ratio);
+    const qreal ratio = window_.devicePixelRatioF();
+    const double dpi = std::round(window_.logicalDpiY() * ratio);
     const auto roundHalfUp = [](double value) { return static_cast<int>(std::floor(value + 0.5)); };
     // The window font: 14 design pixels at 120 DPI; M is its text height.
     const int fontPixels = roundHalfUp(14 * dpi / 120);
-    QFont measured = window.font();
+    QFont measured = window_.font();
     measured.setPixelSize(fontPixels);
     const int m = QFontMetrics(measured).height();
     const auto device = [&](int designPixels) { return roundHalfUp(designPixels * m / 16.0); };
@@ -168,14 +168,14 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemScaledToTheScreen) {
     };
     const auto devicePixelSize = [&](const QFont& font) {
         return font.pixelSize() > 0 ? font.pixelSize() * ratio
-                                    : font.pointSizeF() * window.logicalDpiY() / 72 * ratio;
+                                    : font.pointSizeF() * window_.logicalDpiY() / 72 * ratio;
     };
 
-    EXPECT_NEAR(devicePixelSize(window.font()), fontPixels, 1e-6);
-    expectNear(window.width(), 378, "window", "width");
-    expectNear(window.height(), 507, "window", "height");
+    EXPECT_NEAR(devicePixelSize(window_.font()), fontPixels, 1e-6);
+    expectNear(window_.width(), 378, "window", "width");
+    expectNear(window_.height(), 507, "window", "height");
     for (const auto& row : rows) {
-        QWidget* control = Find<QWidget>(window, row.name);
+        QWidget* control = Find<QWidget>(window_, row.name);
         const QRect at = control->geometry();
         expectNear(at.left(), row.design.left(), row.name, "left");
         expectNear(at.top(), row.design.top(), row.name, "top");
@@ -187,15 +187,15 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemScaledToTheScreen) {
     for (const auto& [name, height] :
          {std::pair{"Label4", 17}, std::pair{"Label5", 17}, std::pair{"ConversionFactorEdit", 13},
           std::pair{"WaterConcentrationEdit", 13}}) {
-        EXPECT_NEAR(devicePixelSize(Find<QWidget>(window, name)->font()), device(height), 1e-6)
+        EXPECT_NEAR(devicePixelSize(Find<QWidget>(window_, name)->font()), device(height), 1e-6)
             << name;
     }
-    EXPECT_EQ(Edit(window, "WaterVolumeEdit")->font(), window.font());
+    EXPECT_EQ(Edit(window_, "WaterVolumeEdit")->font(), window_.font());
 }
 
 TEST_F(MainWindowTest, ResultFieldsAreReadOnlySilverBoldAndFocusable) {
     for (const char* name : {"ConversionFactorEdit", "WaterConcentrationEdit"}) {
-        QLineEdit* edit = Edit(window, name);
+        QLineEdit* edit = Edit(window_, name);
         EXPECT_TRUE(edit->isReadOnly()) << name;
         EXPECT_TRUE(edit->font().bold()) << name;
         EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(192, 192, 192)) << name;
@@ -203,7 +203,7 @@ TEST_F(MainWindowTest, ResultFieldsAreReadOnlySilverBoldAndFocusable) {
     }
     for (const char* name : {"WaterVolumeEdit", "AirVolumeEdit", "CorrectionEdit",
                              "WaterTemperatureEdit", "AirConcentrationEdit"}) {
-        QLineEdit* edit = Edit(window, name);
+        QLineEdit* edit = Edit(window_, name);
         EXPECT_FALSE(edit->isReadOnly()) << name;
         EXPECT_EQ(edit->validator(), nullptr) << name;
         EXPECT_EQ(edit->maxLength(), 32767) << name;  // the toolkit's own default: no limit of ours
@@ -211,8 +211,8 @@ TEST_F(MainWindowTest, ResultFieldsAreReadOnlySilverBoldAndFocusable) {
 }
 
 TEST_F(MainWindowTest, TypingIntoAResultFieldChangesNothing) {
-    ShowAndActivate(window);
-    QLineEdit* factor = Edit(window, "ConversionFactorEdit");
+    ShowAndActivate(window_);
+    QLineEdit* factor = Edit(window_, "ConversionFactorEdit");
     factor->setFocus();
     QTest::keyClicks(factor, "123");
     QTest::keyClick(factor, Qt::Key_Backspace);
@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, TypingIntoAResultFieldChangesNothing) {
 
 TEST_F(MainWindowTest, ButtonsNeverTakeTheFocus) {
     for (const char* name : {"SaveButton", "OpenButton", "CalculateButton"}) {
-        QToolButton* button = Find<QToolButton>(window, name);
+        QToolButton* button = Find<QToolButton>(window_, name);
         EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << name;
         EXPECT_FALSE(button->autoRaise()) << name;
         EXPECT_TRUE(button->shortcut().isEmpty()) << name;
@@ -232,8 +232,8 @@ TEST_F(MainWindowTest, ButtonsNeverTakeTheFocus) {
 }
 
 TEST_F(MainWindowTest, FocusStartsInWaterVolumeAndTabCyclesTheEightFields) {
-    ShowAndActivate(window);
-    EXPECT_EQ(QApplication::focusWidget(), Edit(window, "WaterVolumeEdit"));
+    ShowAndActivate(window_);
+    EXPECT_EQ(QApplication::focusWidget(), Edit(window_, "WaterVolumeEdit"));
     const QStringList expected = {
         "AirVolumeEdit",  "ConfigurationMemo",    "WaterTemperatureEdit",   "ConversionFactorEdit",
         "CorrectionEdit", "AirConcentrationEdit", "WaterConcentrationEdit", "WaterVolumeEdit"};
@@ -260,17 +260,17 @@ TEST_F(MainWindowTest, FieldsAreNamedForScreenReaders) {
         {"WaterConcentrationEdit", "Radon in Water Concentration"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(Find<QWidget>(window, row.name)->accessibleName(), row.accessibleName)
+        EXPECT_EQ(Find<QWidget>(window_, row.name)->accessibleName(), row.accessibleName)
             << row.name;
     }
 }
 
 TEST_F(MainWindowTest, MemoWrapsWithoutScrollBarsAndTabMovesOn) {
-    auto* memo = Find<QPlainTextEdit>(window, "ConfigurationMemo");
+    auto* memo = Find<QPlainTextEdit>(window_, "ConfigurationMemo");
     EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    ShowAndActivate(window);
+    ShowAndActivate(window_);
     memo->setFocus();
     memo->moveCursor(QTextCursor::End);
     QTest::keyClicks(memo, "Pump");
@@ -299,10 +299,10 @@ TEST_F(MainWindowTest, CalculateShowsBothResults) {
          "0.000"},
     };
     for (const auto& row : rows) {
-        for (const auto& [name, text] : row.fields) SetText(window, name, text);
-        ClickButton(window, "CalculateButton");
-        EXPECT_EQ(Edit(window, "ConversionFactorEdit")->text(), row.conversionFactor) << row.name;
-        EXPECT_EQ(Edit(window, "WaterConcentrationEdit")->text(), row.waterConcentration)
+        for (const auto& [name, text] : row.fields) SetText(window_, name, text);
+        ClickButton(window_, "CalculateButton");
+        EXPECT_EQ(Edit(window_, "ConversionFactorEdit")->text(), row.conversionFactor) << row.name;
+        EXPECT_EQ(Edit(window_, "WaterConcentrationEdit")->text(), row.waterConcentration)
             << row.name;
     }
 }
@@ -332,9 +332,9 @@ TEST_F(MainWindowTest, ErrorsAreReportedInABoxAndLeaveTheWindowAsTheCommandLeftI
         SetText(fresh, row.field, QString::fromUtf8(row.text));
         Edit(fresh, "AirConcentrationEdit")->setFocus();
         SeenMessageBox seen;
-        modals.ExpectMessageBox(seen, Qt::Key_Return);
+        modals_.ExpectMessageBox(seen, Qt::Key_Return);
         ClickButton(fresh, "CalculateButton");
-        EXPECT_TRUE(modals.AllAnswered()) << row.name;
+        EXPECT_TRUE(modals_.AllAnswered()) << row.name;
         EXPECT_EQ(seen.text, Shown(row.message)) << row.name;
         EXPECT_EQ(seen.title, ErrorTitle()) << row.name;
         EXPECT_EQ(seen.icon, QMessageBox::Critical) << row.name;
@@ -351,33 +351,33 @@ TEST_F(MainWindowTest, ErrorsAreReportedInABoxAndLeaveTheWindowAsTheCommandLeftI
 }
 
 TEST_F(MainWindowTest, TheSameCommandWorksAgainAfterAnError) {
-    ShowAndActivate(window);
-    SetText(window, "WaterVolumeEdit", "abc");
+    ShowAndActivate(window_);
+    SetText(window_, "WaterVolumeEdit", "abc");
     SeenMessageBox seen;
-    modals.ExpectMessageBoxClick(seen, QMessageBox::Ok);
-    ClickButton(window, "CalculateButton");
-    ASSERT_TRUE(modals.AllAnswered());
+    modals_.ExpectMessageBoxClick(seen, QMessageBox::Ok);
+    ClickButton(window_, "CalculateButton");
+    ASSERT_TRUE(modals_.AllAnswered());
 
-    SetText(window, "WaterVolumeEdit", "100");
-    SetText(window, "AirConcentrationEdit", "1000");
-    ClickButton(window, "CalculateButton");
-    EXPECT_EQ(Edit(window, "ConversionFactorEdit")->text(), "1.541");
-    EXPECT_EQ(Edit(window, "WaterConcentrationEdit")->text(), "1.541");
+    SetText(window_, "WaterVolumeEdit", "100");
+    SetText(window_, "AirConcentrationEdit", "1000");
+    ClickButton(window_, "CalculateButton");
+    EXPECT_EQ(Edit(window_, "ConversionFactorEdit")->text(), "1.541");
+    EXPECT_EQ(Edit(window_, "WaterConcentrationEdit")->text(), "1.541");
 }
 
 TEST_F(MainWindowTest, ClosingEndsTheEventLoopWithExitCodeZeroAndNoQuestion) {
-    ShowAndActivate(window);
-    SetText(window, "WaterVolumeEdit", "123");  // an unsaved change
-    QTimer::singleShot(0, &window, [this] { window.close(); });
+    ShowAndActivate(window_);
+    SetText(window_, "WaterVolumeEdit", "123");  // an unsaved change
+    QTimer::singleShot(0, &window_, [this] { window_.close(); });
     EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window_.isVisible());
 }
 
 // The buttons take no focus, so keys of their own run the commands: Enter
 // or keypad Enter in any single-line field runs CALCULATE.
 TEST_F(MainWindowTest, EnterInAnyFieldCalculates) {
-    ShowAndActivate(window);
-    SetText(window, "AirConcentrationEdit", "1000");
+    ShowAndActivate(window_);
+    SetText(window_, "AirConcentrationEdit", "1000");
     int row = 0;
     for (const char* name :
          {"WaterVolumeEdit", "AirVolumeEdit", "WaterTemperatureEdit", "ConversionFactorEdit",
@@ -385,19 +385,19 @@ TEST_F(MainWindowTest, EnterInAnyFieldCalculates) {
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
             // Alternate between two temperatures, so every press shows.
             const bool cold = row++ % 2 == 0;
-            SetText(window, "WaterTemperatureEdit", cold ? "0" : "20");
-            QLineEdit* field = Edit(window, name);
+            SetText(window_, "WaterTemperatureEdit", cold ? "0" : "20");
+            QLineEdit* field = Edit(window_, name);
             field->setFocus();
             QTest::keyClick(field, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
             RunPostedCommands();
-            EXPECT_EQ(Edit(window, "ConversionFactorEdit")->text(), cold ? "1.825" : "1.556")
+            EXPECT_EQ(Edit(window_, "ConversionFactorEdit")->text(), cold ? "1.825" : "1.556")
                 << name << (key == Qt::Key_Enter ? " keypad Enter" : " Return");
         }
     }
 }
 
 TEST_F(MainWindowTest, ControlSAndControlOOpenTheirDialogs) {
-    ShowAndActivate(window);
+    ShowAndActivate(window_);
     const struct {
         int key;
         const char* dialog;
@@ -405,42 +405,42 @@ TEST_F(MainWindowTest, ControlSAndControlOOpenTheirDialogs) {
     for (const auto& row : rows) {
         for (const char* focused : {"ConfigurationMemo", "WaterVolumeEdit"}) {
             // The window is active again once the last dialog has gone.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window_; }));
             QString seen;
-            modals.Expect([&seen](QWidget* modal) {
+            modals_.Expect([&seen](QWidget* modal) {
                 seen = modal->objectName();
                 qobject_cast<QDialog*>(modal)->reject();
             });
-            QWidget* field = Find<QWidget>(window, focused);
+            QWidget* field = Find<QWidget>(window_, focused);
             field->setFocus();
             QTest::keyClick(field, static_cast<Qt::Key>(row.key), Qt::ControlModifier);
             RunPostedCommands();
-            EXPECT_TRUE(modals.AllAnswered()) << row.dialog << " from " << focused;
+            EXPECT_TRUE(modals_.AllAnswered()) << row.dialog << " from " << focused;
             EXPECT_EQ(seen, row.dialog) << focused;
         }
     }
 }
 
 TEST_F(MainWindowTest, EachButtonsTooltipNamesItsKey) {
-    EXPECT_EQ(Find<QToolButton>(window, "CalculateButton")->toolTip(), "CALCULATE (Enter)");
-    EXPECT_EQ(Find<QToolButton>(window, "SaveButton")->toolTip(), "SAVE (Ctrl+S)");
-    EXPECT_EQ(Find<QToolButton>(window, "OpenButton")->toolTip(), "OPEN (Ctrl+O)");
+    EXPECT_EQ(Find<QToolButton>(window_, "CalculateButton")->toolTip(), "CALCULATE (Enter)");
+    EXPECT_EQ(Find<QToolButton>(window_, "SaveButton")->toolTip(), "SAVE (Ctrl+S)");
+    EXPECT_EQ(Find<QToolButton>(window_, "OpenButton")->toolTip(), "OPEN (Ctrl+O)");
 }
 
 // An accessible press returns at once; the error box appears afterwards,
 // from the event loop, and belongs to the window.
 TEST_F(MainWindowTest, AccessiblePressOfCalculateReturnsBeforeTheBox) {
-    SetText(window, "WaterVolumeEdit", "abc");
+    SetText(window_, "WaterVolumeEdit", "abc");
     SeenMessageBox seen;
-    modals.ExpectMessageBox(seen, Qt::Key_Return);
+    modals_.ExpectMessageBox(seen, Qt::Key_Return);
     QAccessibleInterface* button =
-        QAccessible::queryAccessibleInterface(Find<QToolButton>(window, "CalculateButton"));
+        QAccessible::queryAccessibleInterface(Find<QToolButton>(window_, "CalculateButton"));
     ASSERT_NE(button, nullptr);
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_FALSE(modals.AllAnswered()) << "the box ran inside the action";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return modals.AllAnswered(); }, 5000));
+    EXPECT_FALSE(modals_.AllAnswered()) << "the box ran inside the action";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return modals_.AllAnswered(); }, 5000));
     EXPECT_EQ(seen.text, Shown(expected::InvalidNumber("abc")));
-    EXPECT_EQ(seen.owner, &window);
+    EXPECT_EQ(seen.owner, &window_);
 }
 
 // A screen reader reads each field's unit with its name.
@@ -459,7 +459,7 @@ TEST_F(MainWindowTest, FieldsTellTheirUnitToScreenReaders) {
     };
     for (const auto& row : rows) {
         QAccessibleInterface* field =
-            QAccessible::queryAccessibleInterface(Find<QWidget>(window, row.name));
+            QAccessible::queryAccessibleInterface(Find<QWidget>(window_, row.name));
         ASSERT_NE(field, nullptr) << row.name;
         EXPECT_EQ(field->text(QAccessible::Description), QString::fromUtf8(row.unit)) << row.name;
     }
@@ -470,30 +470,30 @@ TEST_F(MainWindowTest, FieldsTellTheirUnitToScreenReaders) {
 TEST_F(MainWindowTest, AssistiveTechnologyCannotChangeAResult) {
     for (const char* name : {"ConversionFactorEdit", "WaterConcentrationEdit"}) {
         QAccessibleInterface* field =
-            QAccessible::queryAccessibleInterface(Find<QWidget>(window, name));
+            QAccessible::queryAccessibleInterface(Find<QWidget>(window_, name));
         ASSERT_NE(field, nullptr) << name;
-        const QString before = Edit(window, name)->text();
+        const QString before = Edit(window_, name)->text();
         field->setText(QAccessible::Value, "999");
-        EXPECT_EQ(Edit(window, name)->text(), before) << name;
+        EXPECT_EQ(Edit(window_, name)->text(), before) << name;
         if (QAccessibleEditableTextInterface* editable = field->editableTextInterface()) {
             editable->replaceText(0, static_cast<int>(before.size()), "999");
-            EXPECT_EQ(Edit(window, name)->text(), before) << name;
+            EXPECT_EQ(Edit(window_, name)->text(), before) << name;
             editable->insertText(0, "9");
-            EXPECT_EQ(Edit(window, name)->text(), before) << name;
+            EXPECT_EQ(Edit(window_, name)->text(), before) << name;
         }
     }
-    SetText(window, "AirConcentrationEdit", "1000");
-    ClickButton(window, "CalculateButton");
-    EXPECT_EQ(Edit(window, "WaterConcentrationEdit")->text(), "1.541");
+    SetText(window_, "AirConcentrationEdit", "1000");
+    ClickButton(window_, "CalculateButton");
+    EXPECT_EQ(Edit(window_, "WaterConcentrationEdit")->text(), "1.541");
 }
 
 // The window opens at the design position when it fits the screen's free
 // area, and is otherwise moved just enough to be seen whole. ctest runs this
 // on the offscreen platform's default screen and on a small and a large one.
 TEST_F(MainWindowTest, OpensWhereAllOfItIsVisible) {
-    ShowAndActivate(window);
-    const QRect available = window.screen()->availableGeometry();
-    const QRect frame = window.frameGeometry();
+    ShowAndActivate(window_);
+    const QRect available = window_.screen()->availableGeometry();
+    const QRect frame = window_.frameGeometry();
     const QRect atDesign(QPoint(376, 146), frame.size());
     if (available.contains(atDesign)) {
         EXPECT_EQ(frame.topLeft(), QPoint(376, 146));
@@ -519,7 +519,7 @@ TEST_F(MainWindowTest, OpensWhereAllOfItIsVisible) {
 // pixel ratios of 120 and 144 DPI too).
 TEST_F(MainWindowTest, NeighbouringTextsKeepAVisibleGap) {
     constexpr int MinimumGap = 4;  // device pixels
-    const qreal ratio = window.devicePixelRatioF();
+    const qreal ratio = window_.devicePixelRatioF();
     const struct {
         const char* left;
         const char* right;
@@ -530,14 +530,14 @@ TEST_F(MainWindowTest, NeighbouringTextsKeepAVisibleGap) {
         {"Label1", "SaveButton"},
     };
     for (const auto& [left, right] : neighbours) {
-        auto* label = Find<QLabel>(window, left);
+        auto* label = Find<QLabel>(window_, left);
         const int textRight =
             label->x() + QFontMetrics(label->font()).horizontalAdvance(label->text());
-        const QWidget* next = Find<QWidget>(window, right);
+        const QWidget* next = Find<QWidget>(window_, right);
         EXPECT_GE((next->x() - textRight) * ratio, MinimumGap) << left << " and " << right;
     }
     for (const char* name : {"SaveButton", "OpenButton", "CalculateButton"}) {
-        auto* button = Find<QToolButton>(window, name);
+        auto* button = Find<QToolButton>(window_, name);
         const int text = QFontMetrics(button->font()).horizontalAdvance(button->text());
         EXPECT_GE((button->width() - text) / 2.0 * ratio, MinimumGap) << name;
     }
@@ -547,9 +547,9 @@ TEST_F(MainWindowTest, NeighbouringTextsKeepAVisibleGap) {
 // scale factor: each edge shows as a line darker than both the window and the
 // box's white inside (ctest runs this at 1.25 and 1.5 too).
 TEST_F(MainWindowTest, TheDescriptionBoxShowsAllFourEdges) {
-    ShowAndActivate(window);
-    QWidget* memo = Find<QWidget>(window, "ConfigurationMemo");
-    const QImage picture = window.grab().toImage();
+    ShowAndActivate(window_);
+    QWidget* memo = Find<QWidget>(window_, "ConfigurationMemo");
+    const QImage picture = window_.grab().toImage();
     const qreal ratio = picture.devicePixelRatio();
     const QRect box(QPointF(memo->geometry().topLeft()).toPoint() * ratio,
                     memo->geometry().size() * ratio);

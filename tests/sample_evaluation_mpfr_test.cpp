@@ -30,7 +30,7 @@ public:
     ~Big() { mpfr_clear(value_); }
     Big(const Big&) = delete;
     Big& operator=(const Big&) = delete;
-    mpfr_ptr get() { return value_; }
+    mpfr_ptr Get() { return value_; }
     double ToDouble() { return mpfr_get_d(value_, MPFR_RNDN); }
 
 private:
@@ -61,17 +61,17 @@ void ReadUncertainty(mpfr_ptr target, const std::string& text, double of) {
 // MPFR exactly, by way of the hardware's own 80-bit format.
 ::testing::AssertionResult WithinTolerance(const char* name, Extended ours, mpfr_ptr reference) {
     Big difference;
-    mpfr_set_ld(difference.get(), ToHardware(ours), MPFR_RNDN);
-    mpfr_sub(difference.get(), difference.get(), reference, MPFR_RNDN);
-    mpfr_abs(difference.get(), difference.get(), MPFR_RNDN);
+    mpfr_set_ld(difference.Get(), ToHardware(ours), MPFR_RNDN);
+    mpfr_sub(difference.Get(), difference.Get(), reference, MPFR_RNDN);
+    mpfr_abs(difference.Get(), difference.Get(), MPFR_RNDN);
     Big bound;
-    mpfr_abs(bound.get(), reference, MPFR_RNDN);
-    mpfr_mul_2si(bound.get(), bound.get(), ToleranceExponent, MPFR_RNDN);
-    if (mpfr_lessequal_p(difference.get(), bound.get())) return ::testing::AssertionSuccess();
+    mpfr_abs(bound.Get(), reference, MPFR_RNDN);
+    mpfr_mul_2si(bound.Get(), bound.Get(), ToleranceExponent, MPFR_RNDN);
+    if (mpfr_lessequal_p(difference.Get(), bound.Get())) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << name << ": ours " << NumberToText(RoundToDouble(ours), 18, 18, '.') << " ("
            << Hex(ours) << "), MPFR " << NumberToText(mpfr_get_d(reference, MPFR_RNDN), 18, 18, '.')
-           << ", off by 2^" << mpfr_get_exp(difference.get()) - mpfr_get_exp(reference)
+           << ", off by 2^" << mpfr_get_exp(difference.Get()) - mpfr_get_exp(reference)
            << " relative";
 }
 
@@ -105,84 +105,84 @@ TEST(SampleEvaluationAgainstMpfr, DecayAndUncertaintyAgreeToTheLastBitsOfTheForm
         // D = e^(ln 2 * Δt / 330 350.4)
         Big decay;
         Big halfLife;
-        mpfr_set_str(halfLife.get(), "330350.4", 10, MPFR_RNDN);
-        mpfr_const_log2(decay.get(), MPFR_RNDN);
-        mpfr_mul_si(decay.get(), decay.get(), static_cast<long>(row.elapsed), MPFR_RNDN);
-        mpfr_div(decay.get(), decay.get(), halfLife.get(), MPFR_RNDN);
-        mpfr_exp(decay.get(), decay.get(), MPFR_RNDN);
+        mpfr_set_str(halfLife.Get(), "330350.4", 10, MPFR_RNDN);
+        mpfr_const_log2(decay.Get(), MPFR_RNDN);
+        mpfr_mul_si(decay.Get(), decay.Get(), static_cast<long>(row.elapsed), MPFR_RNDN);
+        mpfr_div(decay.Get(), decay.Get(), halfLife.Get(), MPFR_RNDN);
+        mpfr_exp(decay.Get(), decay.Get(), MPFR_RNDN);
 
         // The five sensitivities times their uncertainties, squared and summed.
         Big scale(1000);  // 1000 c
-        mpfr_mul_d(scale.get(), scale.get(), v.correction, MPFR_RNDN);
+        mpfr_mul_d(scale.Get(), scale.Get(), v.correction, MPFR_RNDN);
         Big sum;
-        mpfr_set_zero(sum.get(), 1);
+        mpfr_set_zero(sum.Get(), 1);
         const auto add = [&](mpfr_ptr sensitivity, const char* uncertainty, double of) {
             Big u;
-            ReadUncertainty(u.get(), uncertainty, of);
-            mpfr_mul(sensitivity, sensitivity, u.get(), MPFR_RNDN);
+            ReadUncertainty(u.Get(), uncertainty, of);
+            mpfr_mul(sensitivity, sensitivity, u.Get(), MPFR_RNDN);
             mpfr_sqr(sensitivity, sensitivity, MPFR_RNDN);
-            mpfr_add(sum.get(), sum.get(), sensitivity, MPFR_RNDN);
+            mpfr_add(sum.Get(), sum.Get(), sensitivity, MPFR_RNDN);
         };
         {
             Big byAirConcentration(v.conversionFactor);  // F / (1000 c)
-            mpfr_div(byAirConcentration.get(), byAirConcentration.get(), scale.get(), MPFR_RNDN);
-            add(byAirConcentration.get(), row.uAirConcentration, v.airConcentration);
+            mpfr_div(byAirConcentration.Get(), byAirConcentration.Get(), scale.Get(), MPFR_RNDN);
+            add(byAirConcentration.Get(), row.uAirConcentration, v.airConcentration);
         }
         {
             Big byAirVolume(v.airConcentration);  // Ca / (1000 c Vw)
-            mpfr_div(byAirVolume.get(), byAirVolume.get(), scale.get(), MPFR_RNDN);
-            mpfr_div_d(byAirVolume.get(), byAirVolume.get(), v.waterVolume, MPFR_RNDN);
-            add(byAirVolume.get(), row.uAirVolume, v.airVolume);
+            mpfr_div(byAirVolume.Get(), byAirVolume.Get(), scale.Get(), MPFR_RNDN);
+            mpfr_div_d(byAirVolume.Get(), byAirVolume.Get(), v.waterVolume, MPFR_RNDN);
+            add(byAirVolume.Get(), row.uAirVolume, v.airVolume);
         }
         {
             Big byWaterVolume(v.airConcentration);  // -Ca Va / (1000 c Vw²)
-            mpfr_mul_d(byWaterVolume.get(), byWaterVolume.get(), v.airVolume, MPFR_RNDN);
-            mpfr_div(byWaterVolume.get(), byWaterVolume.get(), scale.get(), MPFR_RNDN);
-            mpfr_div_d(byWaterVolume.get(), byWaterVolume.get(), v.waterVolume, MPFR_RNDN);
-            mpfr_div_d(byWaterVolume.get(), byWaterVolume.get(), v.waterVolume, MPFR_RNDN);
-            add(byWaterVolume.get(), row.uWaterVolume, v.waterVolume);
+            mpfr_mul_d(byWaterVolume.Get(), byWaterVolume.Get(), v.airVolume, MPFR_RNDN);
+            mpfr_div(byWaterVolume.Get(), byWaterVolume.Get(), scale.Get(), MPFR_RNDN);
+            mpfr_div_d(byWaterVolume.Get(), byWaterVolume.Get(), v.waterVolume, MPFR_RNDN);
+            mpfr_div_d(byWaterVolume.Get(), byWaterVolume.Get(), v.waterVolume, MPFR_RNDN);
+            add(byWaterVolume.Get(), row.uWaterVolume, v.waterVolume);
         }
         {
             Big byTemperature(-v.waterTemperature);  // -(0.425/20) e^(-T/20) Ca / (1000 c)
-            mpfr_div_ui(byTemperature.get(), byTemperature.get(), 20, MPFR_RNDN);
-            mpfr_exp(byTemperature.get(), byTemperature.get(), MPFR_RNDN);
+            mpfr_div_ui(byTemperature.Get(), byTemperature.Get(), 20, MPFR_RNDN);
+            mpfr_exp(byTemperature.Get(), byTemperature.Get(), MPFR_RNDN);
             Big amplitude;
-            mpfr_set_str(amplitude.get(), "0.02125", 10, MPFR_RNDN);
-            mpfr_mul(byTemperature.get(), byTemperature.get(), amplitude.get(), MPFR_RNDN);
-            mpfr_mul_d(byTemperature.get(), byTemperature.get(), v.airConcentration, MPFR_RNDN);
-            mpfr_div(byTemperature.get(), byTemperature.get(), scale.get(), MPFR_RNDN);
-            add(byTemperature.get(), row.uWaterTemperature, v.waterTemperature);
+            mpfr_set_str(amplitude.Get(), "0.02125", 10, MPFR_RNDN);
+            mpfr_mul(byTemperature.Get(), byTemperature.Get(), amplitude.Get(), MPFR_RNDN);
+            mpfr_mul_d(byTemperature.Get(), byTemperature.Get(), v.airConcentration, MPFR_RNDN);
+            mpfr_div(byTemperature.Get(), byTemperature.Get(), scale.Get(), MPFR_RNDN);
+            add(byTemperature.Get(), row.uWaterTemperature, v.waterTemperature);
         }
         {
             Big byCorrection(v.waterConcentration);  // -Cw / c
-            mpfr_div_d(byCorrection.get(), byCorrection.get(), v.correction, MPFR_RNDN);
-            add(byCorrection.get(), row.uCorrection, v.correction);
+            mpfr_div_d(byCorrection.Get(), byCorrection.Get(), v.correction, MPFR_RNDN);
+            add(byCorrection.Get(), row.uCorrection, v.correction);
         }
         Big uncertainty;
-        mpfr_sqrt(uncertainty.get(), sum.get(), MPFR_RNDN);
-        mpfr_mul(uncertainty.get(), uncertainty.get(), decay.get(), MPFR_RNDN);
+        mpfr_sqrt(uncertainty.Get(), sum.Get(), MPFR_RNDN);
+        mpfr_mul(uncertainty.Get(), uncertainty.Get(), decay.Get(), MPFR_RNDN);
         Big atSampling(v.waterConcentration);
-        mpfr_mul(atSampling.get(), atSampling.get(), decay.get(), MPFR_RNDN);
+        mpfr_mul(atSampling.Get(), atSampling.Get(), decay.Get(), MPFR_RNDN);
         Big picocuries;
-        mpfr_mul_ui(picocuries.get(), atSampling.get(), 1000, MPFR_RNDN);
-        mpfr_div_ui(picocuries.get(), picocuries.get(), 37, MPFR_RNDN);
+        mpfr_mul_ui(picocuries.Get(), atSampling.Get(), 1000, MPFR_RNDN);
+        mpfr_div_ui(picocuries.Get(), picocuries.Get(), 37, MPFR_RNDN);
 
-        EXPECT_TRUE(WithinTolerance("D", ours.decayFactor, decay.get()));
-        EXPECT_TRUE(WithinTolerance("Cs", ours.concentration, atSampling.get()));
-        EXPECT_TRUE(WithinTolerance("u(Cs)", ours.standardUncertainty, uncertainty.get()));
-        EXPECT_TRUE(WithinTolerance("pCi/L", ours.picocuriesPerLitre, picocuries.get()));
+        EXPECT_TRUE(WithinTolerance("D", ours.decayFactor, decay.Get()));
+        EXPECT_TRUE(WithinTolerance("Cs", ours.concentration, atSampling.Get()));
+        EXPECT_TRUE(WithinTolerance("u(Cs)", ours.standardUncertainty, uncertainty.Get()));
+        EXPECT_TRUE(WithinTolerance("pCi/L", ours.picocuriesPerLitre, picocuries.Get()));
 
         // The checked-in texts are MPFR's values written as the program writes.
         const auto text = [](mpfr_ptr value, int precision, int decimals) {
             return NumberToText(mpfr_get_d(value, MPFR_RNDN), precision, decimals, '.');
         };
         Big expanded;
-        mpfr_mul_ui(expanded.get(), uncertainty.get(), 2, MPFR_RNDN);
-        EXPECT_EQ(text(decay.get(), 7, 5), row.decayFactor);
-        EXPECT_EQ(text(atSampling.get(), 7, 3), row.atSampling);
-        EXPECT_EQ(text(uncertainty.get(), 7, 3), row.standardUncertainty);
-        EXPECT_EQ(text(expanded.get(), 7, 3), row.expandedUncertainty);
-        EXPECT_EQ(text(picocuries.get(), 7, 3), row.picocuries);
+        mpfr_mul_ui(expanded.Get(), uncertainty.Get(), 2, MPFR_RNDN);
+        EXPECT_EQ(text(decay.Get(), 7, 5), row.decayFactor);
+        EXPECT_EQ(text(atSampling.Get(), 7, 3), row.atSampling);
+        EXPECT_EQ(text(uncertainty.Get(), 7, 3), row.standardUncertainty);
+        EXPECT_EQ(text(expanded.Get(), 7, 3), row.expandedUncertainty);
+        EXPECT_EQ(text(picocuries.Get(), 7, 3), row.picocuries);
     }
 #endif
 }

@@ -33,7 +33,7 @@ std::string SheetError(std::string_view sheet, std::size_t& line) {
     try {
         (void)Evaluated(sheet);
     } catch (const ESheetError& error) {
-        line = error.line();
+        line = error.Line();
         return error.what();
     }
     ADD_FAILURE() << "the sheet was evaluated";

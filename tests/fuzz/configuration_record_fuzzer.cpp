@@ -17,13 +17,13 @@
 namespace {
 
 const std::filesystem::path& ScratchFolder() {
-    static const std::filesystem::path folder = [] {
+    static const std::filesystem::path Folder = [] {
         auto path = std::filesystem::temp_directory_path() /
                     ("radon-record-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path / "a-directory.wsa");
         return path;
     }();
-    return folder;
+    return Folder;
 }
 
 }  // namespace
