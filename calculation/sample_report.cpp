@@ -12,6 +12,30 @@
 
 namespace radon {
 
+const char* ComparisonWord(LevelComparison comparison) {
+    switch (comparison) {
+        case LevelComparison::Above:
+            return "above";
+        case LevelComparison::Below:
+            return "below";
+        case LevelComparison::NotDistinguishable:
+            return "not distinguishable";
+    }
+    return "";
+}
+
+const char* ComparisonClass(LevelComparison comparison) {
+    switch (comparison) {
+        case LevelComparison::Above:
+            return "above";
+        case LevelComparison::Below:
+            return "below";
+        case LevelComparison::NotDistinguishable:
+            return "unclear";
+    }
+    return "";
+}
+
 namespace {
 
 constexpr int UncertaintyDigits = 2;
@@ -106,30 +130,6 @@ std::pair<std::string, int> RoundedAt(double value, int decimals, char decimalSe
         text.find_first_not_of(std::string("0") + decimalSeparator) == std::string::npos;
     if (value < 0 && !zero) text.insert(0, "-");
     return {text, significant};
-}
-
-const char* ComparisonWord(LevelComparison comparison) {
-    switch (comparison) {
-        case LevelComparison::Above:
-            return "above";
-        case LevelComparison::Below:
-            return "below";
-        case LevelComparison::NotDistinguishable:
-            return "not distinguishable";
-    }
-    return "";
-}
-
-const char* ComparisonClass(LevelComparison comparison) {
-    switch (comparison) {
-        case LevelComparison::Above:
-            return "above";
-        case LevelComparison::Below:
-            return "below";
-        case LevelComparison::NotDistinguishable:
-            return "unclear";
-    }
-    return "";
 }
 
 // A label that fits its column: long names are cut, with an ellipsis, at a
