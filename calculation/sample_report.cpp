@@ -114,29 +114,24 @@ std::pair<std::string, int> RoundedAt(double value, int decimals, char decimalSe
     return {text, significant};
 }
 
-const char* ComparisonWord(LevelComparison comparison) {
+// How the report names a comparison, in words and as the class its colour
+// hangs on.
+struct ComparisonNames {
+    const char *word, *cssClass;
+};
+ComparisonNames NamesOf(LevelComparison comparison) {
     switch (comparison) {
         case LevelComparison::Above:
-            return "above";
+            return {"above", "above"};
         case LevelComparison::Below:
-            return "below";
+            return {"below", "below"};
         case LevelComparison::NotDistinguishable:
-            return "not distinguishable";
+            break;
     }
-    return "";
+    return {"not distinguishable", "unclear"};
 }
-
-const char* ComparisonClass(LevelComparison comparison) {
-    switch (comparison) {
-        case LevelComparison::Above:
-            return "above";
-        case LevelComparison::Below:
-            return "below";
-        case LevelComparison::NotDistinguishable:
-            return "unclear";
-    }
-    return "";
-}
+const char* ComparisonWord(LevelComparison comparison) { return NamesOf(comparison).word; }
+const char* ComparisonClass(LevelComparison comparison) { return NamesOf(comparison).cssClass; }
 
 // A label that fits its column: long names are cut, with an ellipsis, at a
 // character boundary.
