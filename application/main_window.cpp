@@ -23,6 +23,7 @@
 #include "application/accessibility.h"
 #include "application/error_report.h"
 #include "application/form_scaling.h"
+#include "application/palette.h"
 #include "calculation/calculation.h"
 #include "calculation/messages.h"
 #include "calculation/number_text.h"
@@ -117,6 +118,7 @@ TMainWindow::TMainWindow(QWidget* parent)
 
     ConnectCommands();
     GuardResults();
+    KeepResultsReadable();
     announcer_ = radon::CreateAnnouncer(*this);
     connect(ui->ConfigurationMemo, &QPlainTextEdit::textChanged, this,
             &TMainWindow::LimitDescription);
@@ -211,6 +213,14 @@ void TMainWindow::changeEvent(QEvent* event) {
         decimalSeparator_ = DecimalSeparatorOf(QLocale::system());
     }
     QWidget::changeEvent(event);
+    // A desktop switched to a dark theme while the program runs.
+    if (event->type() == QEvent::PaletteChange) KeepResultsReadable();
+}
+
+// The results keep the design's silver; their text must stay readable on it.
+void TMainWindow::KeepResultsReadable() {
+    radon::KeepResultReadable(*ui->ConversionFactorEdit);
+    radon::KeepResultReadable(*ui->WaterConcentrationEdit);
 }
 
 void TMainWindow::Calculate() {
@@ -263,10 +273,11 @@ QString TMainWindow::ChooseFile(QFileDialog& dialog) {
     dialog.setNameFilter(QString::fromUtf8(radon::ConfigurationFilter));
     dialog.selectNameFilter(QString::fromUtf8(radon::ConfigurationFilter));
     dialog.setDefaultSuffix(ConfigurationSuffix);
-    // The name chosen last is offered again, in its folder; a first showing
+    // The name chosen last in this dialog is offered again, in the folder
+    // either dialog (or a file opened at start) used last; a first showing
     // offers no name.
     const QFileInfo last(dialog.property(FileNameProperty).toString());
-    if (!last.filePath().isEmpty()) dialog.setDirectory(last.absolutePath());
+    if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
     dialog.selectFile(last.fileName());
     const int answer = dialog.exec();
     // The name field's completer can leave its list open over the window
@@ -280,6 +291,7 @@ QString TMainWindow::ChooseFile(QFileDialog& dialog) {
     if (answer != QDialog::Accepted) return {};
     QString chosen = dialog.selectedFiles().value(0);
     dialog.setProperty(FileNameProperty, chosen);
+    lastFolder_ = QFileInfo(chosen).absolutePath();
     return chosen;
 }
 
@@ -325,7 +337,10 @@ void TMainWindow::OpenConfiguration() {
     dialog.setFileMode(QFileDialog::AnyFile);
     const QString fileName = ChooseFile(dialog);
     if (fileName.isEmpty()) return;
+    OpenConfigurationFile(fileName);
+}
 
+void TMainWindow::OpenConfigurationFile(const QString& fileName) {
     // Loaded completely before any field changes, so a failure leaves the
     // window exactly as it was.
     const radon::TConfigurationRecord record = radon::ReadConfigurationFile(ToPath(fileName));
@@ -338,6 +353,7 @@ void TMainWindow::OpenConfiguration() {
     loadingDescription_ = false;
     loadedDescription_ = record.Description;
     loadedMemoText_ = ui->ConfigurationMemo->document()->toRawText();
+    lastFolder_ = QFileInfo(fileName).absolutePath();
 }
 
 // A configuration keeps 255 characters of the description, counted as they
