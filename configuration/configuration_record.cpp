@@ -1,6 +1,7 @@
 #include "configuration/configuration_record.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -142,13 +143,32 @@ std::string Utf8FromWindows1252(std::string_view windows1252) {
     return out;
 }
 
+namespace {
+
+// Through std::to_chars: no locale may group or translate the digits.
+std::string DecimalText(std::size_t value) {
+    std::array<char, 24> digits{};
+    char* const first = digits.data();
+    char* const last = std::to_chars(first, first + digits.size(), value).ptr;
+    return std::string(first, last);
+}
+
+}  // namespace
+
+EDescriptionTooLong::EDescriptionTooLong(std::size_t excess)
+    : Exception("Die Beschreibung ist um " + DecimalText(excess) +
+                " Zeichen zu lang; eine Konfiguration speichert höchstens " +
+                DecimalText(DescriptionCapacity)) {}
+
 ConfigurationBytes EncodeConfigurationRecord(const TConfigurationRecord& record) {
     ConfigurationBytes bytes{};
     PutNumber(bytes, WaterVolumeOffset, record.WaterVolume);
     PutNumber(bytes, AirVolumeOffset, record.AirVolume);
     PutNumber(bytes, CorrectionOffset, record.Correction);
-    std::string description = Windows1252FromUtf8(record.Description);
-    if (description.size() > DescriptionCapacity) description.resize(DescriptionCapacity);
+    const std::string description = Windows1252FromUtf8(record.Description);
+    if (description.size() > DescriptionCapacity) {
+        throw EDescriptionTooLong(description.size() - DescriptionCapacity);
+    }
     bytes[DescriptionLengthOffset] = static_cast<std::uint8_t>(description.size());
     std::copy(description.begin(), description.end(),
               bytes.begin() + static_cast<std::ptrdiff_t>(DescriptionOffset));
