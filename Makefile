@@ -120,10 +120,12 @@ web: deps build/web-cmake/build.ninja
 web-run: web
 	node web/serve.mjs build/web 8080
 
-# The page in a real browser: Debian's chromium driven by Playwright (from
-# npm, pinned by the lock file; it never downloads a browser of its own).
+# The local server's own test, then the page in a real browser: Debian's
+# chromium driven by Playwright (from npm, pinned by the lock file; it never
+# downloads a browser of its own).
 test-web: EXTRA_PACKAGES = $(WEB_PACKAGES)
 test-web: web
+	node --test tests/web/serve_test.mjs
 	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 	cd tests/web && RADON_WEB_DIR=$(CURDIR)/build/web npx playwright test
 

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "calculation/errors.h"
+#include "calculation/messages.h"
 
 namespace radon {
 

@@ -23,9 +23,6 @@ QString WithFullStop(const QString& message);
 // back to where it was.
 void ShowErrorReport(const QString& message, QWidget* owner = nullptr);
 
-// The report's text for a failure that carries no message of its own.
-inline constexpr const char* UnknownErrorMessage = "Unbekannter Fehler";
-
 // Runs one command of the window. Errors never unwind into the toolkit's
 // frames: whatever the command throws ends it and goes to the error report
 // (a thrown value that is no std::exception as UnknownErrorMessage), and the

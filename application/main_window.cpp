@@ -20,6 +20,7 @@
 #include "application/error_report.h"
 #include "application/form_scaling.h"
 #include "calculation/calculation.h"
+#include "calculation/messages.h"
 #include "calculation/number_text.h"
 #include "configuration/configuration_file.h"
 #include "configuration/configuration_texts.h"
@@ -30,7 +31,6 @@ namespace {
 // The outer top-left corner the window opens at.
 constexpr QPoint WindowPosition(376, 146);
 
-const QString ConfigurationFilter = QStringLiteral("Configuration files (*.wsa)");
 const QString ConfigurationSuffix = QStringLiteral("wsa");
 // The dynamic property in which a result field keeps the text CALCULATE
 // wrote into it.
@@ -230,8 +230,8 @@ QFileDialog& TMainWindow::FileDialog(QFileDialog*& dialog, const char* name) {
 }
 
 QString TMainWindow::ChooseFile(QFileDialog& dialog) {
-    dialog.setNameFilter(ConfigurationFilter);
-    dialog.selectNameFilter(ConfigurationFilter);
+    dialog.setNameFilter(QString::fromUtf8(radon::ConfigurationFilter));
+    dialog.selectNameFilter(QString::fromUtf8(radon::ConfigurationFilter));
     dialog.setDefaultSuffix(ConfigurationSuffix);
     // The name chosen last is offered again, in its folder; a first showing
     // offers no name.
@@ -263,8 +263,8 @@ void TMainWindow::SaveConfiguration() {
     const std::filesystem::path path = ToPath(fileName);
 
     if (radon::ExistingFileOpens(path)) {
-        QMessageBox question(QMessageBox::Warning, QStringLiteral("Save Configuration"),
-                             QStringLiteral("Configuration already exist, overwrite?"),
+        QMessageBox question(QMessageBox::Warning, QString::fromUtf8(radon::OverwriteCaption),
+                             QString::fromUtf8(radon::OverwriteQuestion),
                              QMessageBox::Yes | QMessageBox::No, this);
         question.setDefaultButton(QMessageBox::No);
         question.setEscapeButton(QMessageBox::No);

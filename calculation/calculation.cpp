@@ -1,20 +1,12 @@
 #include "calculation/calculation.h"
 
+#include "calculation/constants.h"
 #include "calculation/extended.h"
 #include "calculation/number_text.h"
 
 namespace radon {
 
 namespace {
-
-// The temperature scale of the distribution coefficient, in °C: 20.
-constexpr Extended TemperatureScale = Extended::FromBits(0xA000000000000000ULL, 0x4003);
-// Bq/m³ per Bq/L: 1000.
-constexpr Extended LitresPerCubicMetre = Extended::FromBits(0xFA00000000000000ULL, 0x4008);
-// The two constants of the distribution coefficient, as the nearest extended
-// values (not the nearest doubles widened): 0.425 and 0.1.
-constexpr Extended CoefficientAmplitude = Extended::FromBits(0xD99999999999999AULL, 0x3FFD);
-constexpr Extended CoefficientFloor = Extended::FromBits(0xCCCCCCCCCCCCCCCDULL, 0x3FFB);
 
 constexpr int FactorPrecision = 5;
 constexpr int FactorDecimals = 3;

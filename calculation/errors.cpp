@@ -1,5 +1,7 @@
 #include "calculation/errors.h"
 
+#include "calculation/messages.h"
+
 namespace radon {
 
 std::string WithFullStop(std::string_view message) {
@@ -10,10 +12,10 @@ std::string WithFullStop(std::string_view message) {
     return std::string(message);
 }
 
-EZeroDivide::EZeroDivide() : EMathError("Gleitkommadivision durch Null") {}
+EZeroDivide::EZeroDivide() : EMathError(ZeroDivideMessage) {}
 
-EInvalidOp::EInvalidOp() : EMathError("Ungültige Gleitkommaoperation") {}
+EInvalidOp::EInvalidOp() : EMathError(InvalidOpMessage) {}
 
-EOverflow::EOverflow() : EMathError("Gleitkommaüberlauf") {}
+EOverflow::EOverflow() : EMathError(OverflowMessage) {}
 
 }  // namespace radon

@@ -2,55 +2,42 @@
 
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "calculation/errors.h"
+#include "calculation/extended_internal.h"
 #include "calculation/wide_integer.h"
 
 namespace radon {
 
-namespace {
+namespace detail {
 
-using detail::LeadingZeros;
-using detail::SignedWide;
-using detail::Wide;
-
-constexpr int WideBits = 128;
-constexpr int HalfBits = 64;
-constexpr int SignificandBits = 64;
-constexpr int MaxBiasedExponent = Extended::ExponentMask;  // infinities and NaNs
-// A normal value is m * 2^(E - EncodingOffset), a subnormal m * 2^(1 - EncodingOffset).
-constexpr int EncodingOffset = Extended::ExponentBias + SignificandBits - 1;
+// ---------------------------------------------------------------------------
+// The x87 unit's own rules: the default NaN, which NaN an operation passes on,
+// and the encodings it refuses. Another processor's extended format answers
+// these differently; everything outside this section is plain IEEE 754.
+// ---------------------------------------------------------------------------
 
 constexpr Extended DefaultNaN = Extended::FromBits(0xC000000000000000ULL, 0xFFFF);
 
-std::uint16_t SignField(bool negative) { return negative ? Extended::SignBit : 0; }
-
-Extended Zero(bool negative) { return Extended::FromBits(0, SignField(negative)); }
-
-Extended Infinity(bool negative) {
-    return Extended::FromBits(Extended::IntegerBit,
-                              static_cast<std::uint16_t>(SignField(negative) | MaxBiasedExponent));
-}
-
-// An encoding the x87 unit refuses as an operand: a clear integer bit with an
-// exponent that is not zero (unnormals, pseudo-infinities, pseudo-NaNs).
 bool Unsupported(Extended value) {
     return value.BiasedExponent() != 0 && (value.Significand() & Extended::IntegerBit) == 0;
 }
+
+namespace {
 
 bool IsSignaling(Extended value) {
     return value.IsNaN() && (value.Significand() & Extended::QuietBit) == 0;
 }
 
+}  // namespace
+
 Extended Quieted(Extended nan) {
     return Extended::FromBits(nan.Significand() | Extended::QuietBit, nan.SignAndExponent());
 }
 
-// The NaN an operation with a NaN operand gives: of two NaNs the one with
-// the larger significand (the positive one when they differ only in sign, as
-// the x87 unit answers whichever way a compiler orders the operands), a
-// signalling one made quiet.
+// Of two NaNs the one with the larger significand (the positive one when they
+// differ only in sign, as the x87 unit answers whichever way a compiler
+// orders the operands), a signalling one made quiet.
 Extended PropagateNaN(Extended first, Extended second) {
     if (first.IsNaN() && second.IsNaN()) {
         if (IsSignaling(first) != IsSignaling(second)) {
@@ -64,19 +51,22 @@ Extended PropagateNaN(Extended first, Extended second) {
     return Quieted(first.IsNaN() ? first : second);
 }
 
-// A finite value as sign * significand * 2^exponent.
-struct Unpacked {
-    bool negative = false;
-    std::uint64_t significand = 0;
-    int exponent = 0;
-};
+// ---------------------------------------------------------------------------
+// End of the x87 unit's rules.
+// ---------------------------------------------------------------------------
+
+Extended Zero(bool negative) { return Extended::FromBits(0, SignField(negative)); }
+
+Extended Infinity(bool negative) {
+    return Extended::FromBits(Extended::IntegerBit,
+                              static_cast<std::uint16_t>(SignField(negative) | MaxBiasedExponent));
+}
 
 Unpacked Unpack(Extended value) {
     const int biased = value.BiasedExponent();
     return {value.IsNegative(), value.Significand(), (biased == 0 ? 1 : biased) - EncodingOffset};
 }
 
-// The same value with the significand's top bit set (a non-zero significand).
 Unpacked Normalized(Unpacked value) {
     const int shift = LeadingZeros(value.significand);
     value.significand <<= shift;
@@ -84,10 +74,6 @@ Unpacked Normalized(Unpacked value) {
     return value;
 }
 
-// Rounds sign * value * 2^exponent to the extended format, to nearest with
-// ties to even; `sticky` says that something non-zero lies below value's last
-// bit. Overflows to an infinity, underflows gradually to subnormals and zero.
-// The one rounding step of every operation.
 Extended RoundPack(bool negative, Wide value, int exponent, bool sticky) {
     if (value == 0) return Zero(negative);
     const int shift = LeadingZeros(value);
@@ -126,6 +112,29 @@ Extended RoundPack(bool negative, Wide value, int exponent, bool sticky) {
     return Extended::FromBits(significand,
                               static_cast<std::uint16_t>(SignField(negative) | biased));
 }
+
+}  // namespace detail
+
+namespace {
+
+using detail::DefaultNaN;
+using detail::EncodingOffset;
+using detail::HalfBits;
+using detail::Infinity;
+using detail::LeadingZeros;
+using detail::MaxBiasedExponent;
+using detail::Normalized;
+using detail::PropagateNaN;
+using detail::Quieted;
+using detail::RoundPack;
+using detail::SignField;
+using detail::SignificandBits;
+using detail::Unpack;
+using detail::Unpacked;
+using detail::Unsupported;
+using detail::Wide;
+using detail::WideBits;
+using detail::Zero;
 
 Extended Pack(const Unpacked& value) {
     return RoundPack(value.negative, value.significand, value.exponent, false);
@@ -262,6 +271,54 @@ Extended operator/(Extended dividend, Extended divisor) {
     return RoundPack(negative, quotient, x.exponent - y.exponent - (WideBits - 1), sticky);
 }
 
+namespace {
+
+// The integer square root of a 128-bit value, bit by bit: root = floor(sqrt(value))
+// and the remainder value - root^2, which says whether anything lies below.
+struct IntegerRoot {
+    Wide root = 0;
+    Wide remainder = 0;
+};
+
+IntegerRoot IntegerSquareRoot(Wide value) {
+    Wide root = 0;
+    Wide bit = Wide{1} << (WideBits - 2);
+    while (bit > value) bit >>= 2;
+    while (bit != 0) {
+        if (value >= root + bit) {
+            value -= root + bit;
+            root = (root >> 1) + bit;
+        } else {
+            root >>= 1;
+        }
+        bit >>= 2;
+    }
+    return {root, value};
+}
+
+}  // namespace
+
+Extended Sqrt(Extended radicand) {
+    if (Unsupported(radicand)) return DefaultNaN;
+    if (radicand.IsNaN()) return Quieted(radicand);
+    if (radicand.IsZero()) return radicand;  // -0 keeps its sign
+    if (radicand.IsNegative()) return DefaultNaN;
+    if (radicand.IsInfinite()) return radicand;
+
+    // radicand = m * 2^e with m's top bit at 63. Moved up by 64 or 63 bits,
+    // whichever leaves an even power of two, m has 128 or 127 bits and its
+    // integer square root exactly 64: the significand before rounding.
+    const Unpacked x = Normalized(Unpack(radicand));
+    const int shift = (x.exponent - HalfBits) % 2 == 0 ? HalfBits : HalfBits - 1;
+    const auto [root, remainder] = IntegerSquareRoot(Wide{x.significand} << shift);
+    // sqrt = root + f with 0 <= f < 1. f is never exactly 1/2 (that would make
+    // the radicand root^2 + root + 1/4, not an integer), so f > 1/2 exactly
+    // when remainder > root, and the rounding needs only that bit and whether
+    // f is zero. The result is always normal: no second rounding.
+    const Wide halfBit = remainder > root ? 1 : 0;
+    return RoundPack(false, (root << 1) | halfBit, (x.exponent - shift) / 2 - 1, remainder != 0);
+}
+
 bool operator==(Extended left, Extended right) {
     return (left <=> right) == std::partial_ordering::equivalent;
 }
@@ -359,116 +416,6 @@ double Extended::ToDouble() const {
 
 namespace {
 
-// Fixed-point numbers with 112 fraction bits in a signed 128-bit integer:
-// room for |x| < 2^14 and for e^r with |r| < 1 to about 2^-110.
-constexpr int FractionBits = 112;
-constexpr SignedWide One = SignedWide{1} << FractionBits;
-
-// ln 2 * 2^112, cut into a high part and the next 64 bits below it, so that
-// k * ln 2 stays exact to 2^-170 for every k the range reduction meets.
-constexpr Wide Ln2High = (Wide{0xB17217F7D1CFULL} << 64) | 0x79ABC9E3B39803F2ULL;
-constexpr Wide Ln2Low = 0xF6AF40F343267298ULL;
-
-// a * b / 2^112 for fixed-point values below 2^113 in magnitude, truncated
-// towards zero (an error below three units of the last place).
-SignedWide MultiplyFixed(SignedWide a, SignedWide b) {
-    const bool negative = (a < 0) != (b < 0);
-    const Wide x = static_cast<Wide>(a < 0 ? -a : a);
-    const Wide y = static_cast<Wide>(b < 0 ? -b : b);
-    const Wide xHigh = x >> HalfBits;
-    const Wide xLow = static_cast<std::uint64_t>(x);
-    const Wide yHigh = y >> HalfBits;
-    const Wide yLow = static_cast<std::uint64_t>(y);
-    // x * y = xHigh*yHigh * 2^128 + (xHigh*yLow + xLow*yHigh) * 2^64 + xLow*yLow
-    const Wide product = ((xHigh * yHigh) << (WideBits - FractionBits)) +
-                         ((xHigh * yLow + xLow * yHigh) >> (FractionBits - HalfBits)) +
-                         ((xLow * yLow) >> FractionBits);
-    const auto magnitude = static_cast<SignedWide>(product);
-    return negative ? -magnitude : magnitude;
-}
-
-// The least exponent for which e^x is still 1 after rounding: below 2^-70 the
-// series beyond 1 is far under half a unit of the last place of 1.
-constexpr int TinyExponentLimit = -70;
-// From |x| >= 2^14 on e^x leaves the extended range either way.
-constexpr int HugeExponentLimit = 14;
-
-}  // namespace
-
-Extended Exp(Extended exponent) {
-    if (Unsupported(exponent)) return DefaultNaN;
-    if (exponent.IsNaN()) return Quieted(exponent);
-    if (exponent.IsInfinite()) return exponent.IsNegative() ? Zero(false) : exponent;
-    if (exponent.IsZero()) return Extended(1);
-    const Unpacked x = Normalized(Unpack(exponent));
-    const int topBit = x.exponent + SignificandBits - 1;  // 2^topBit <= |x| < 2^(topBit+1)
-    if (topBit >= HugeExponentLimit) return x.negative ? Zero(false) : Infinity(false);
-    if (topBit < TinyExponentLimit) return Extended(1);
-
-    // x in fixed point; bits below 2^-112 only exist for |x| < 2^-49, where
-    // they are far under the last place of a result near 1.
-    const int shift = x.exponent + FractionBits;
-    const Wide magnitude =
-        shift >= 0 ? Wide{x.significand} << shift : Wide{x.significand} >> -shift;
-    const SignedWide fixed =
-        x.negative ? -static_cast<SignedWide>(magnitude) : static_cast<SignedWide>(magnitude);
-
-    // x = k ln 2 + r with |r| <= ln 2 / 2; then e^x = 2^k e^r.
-    const auto ln2 = static_cast<SignedWide>(Ln2High);
-    const SignedWide halfLn2 = ln2 / 2;
-    const SignedWide k = (fixed + (fixed < 0 ? -halfLn2 : halfLn2)) / ln2;
-    const SignedWide r = fixed - k * ln2 - ((k * static_cast<SignedWide>(Ln2Low)) >> HalfBits);
-
-    // e^r = sum r^n / n!, until the terms vanish (about 30 of them).
-    SignedWide sum = One;
-    SignedWide term = One;
-    for (int n = 1; term != 0; ++n) {
-        term = MultiplyFixed(term, r) / n;
-        sum += term;
-    }
-    // e^x is never exact for x != 0: something always lies below.
-    return RoundPack(false, static_cast<Wide>(sum), static_cast<int>(k) - FractionBits, true);
-}
-
-Extended PowerOfTen(int exponent) {
-    constexpr int ExactLimit = 27;     // 5^27 < 2^63
-    constexpr int BeyondRange = 4933;  // 10^4933 > the largest extended value
-    constexpr std::uint64_t FivePower27 = 7450580596923828125ULL;
-    if (exponent <= 0) return Extended(1);
-    if (exponent >= BeyondRange) return Infinity(false);
-    std::uint64_t smallPower = 1;
-    for (int i = 0; i < exponent % ExactLimit; ++i) smallPower *= 5;
-    if (exponent <= ExactLimit) {
-        if (exponent == ExactLimit) smallPower = FivePower27;
-        return RoundPack(false, smallPower, exponent, false);
-    }
-    // 10^p = 5^p * 2^p: 5^p exactly, in 64-bit limbs (least significant
-    // first), then rounded once from its top 128 bits and the rest.
-    std::vector<std::uint64_t> limbs{smallPower};
-    const auto multiply = [&limbs](std::uint64_t factor) {
-        std::uint64_t carry = 0;
-        for (std::uint64_t& limb : limbs) {
-            const Wide product = Wide{limb} * factor + carry;
-            limb = static_cast<std::uint64_t>(product);
-            carry = static_cast<std::uint64_t>(product >> HalfBits);
-        }
-        if (carry != 0) limbs.push_back(carry);
-    };
-    for (int i = 0; i < exponent / ExactLimit; ++i) multiply(FivePower27);
-    const std::size_t count = limbs.size();
-    Wide top = limbs[count - 1];
-    int below = static_cast<int>(count - 1) * HalfBits;
-    if (count >= 2) {
-        top = (top << HalfBits) | limbs[count - 2];
-        below -= HalfBits;
-    }
-    bool sticky = false;
-    for (std::size_t i = 0; i + 2 < count; ++i) sticky = sticky || limbs[i] != 0;
-    return RoundPack(false, top, exponent + below, sticky);
-}
-
-namespace {
-
 // The classification all checked operations share.
 Extended Classify(Extended result, bool operandsFinite, bool anyOperandNaN) {
     if (result.IsNaN() && !anyOperandNaN) throw EInvalidOp();
@@ -496,6 +443,10 @@ Extended CheckedDivide(Extended dividend, Extended divisor) {
     }
     return Classify(dividend / divisor, dividend.IsFinite() && divisor.IsFinite(),
                     dividend.IsNaN() || divisor.IsNaN());
+}
+
+Extended CheckedSqrt(Extended radicand) {
+    return Classify(Sqrt(radicand), radicand.IsFinite(), radicand.IsNaN());
 }
 
 Extended CheckedExp(Extended exponent) {

@@ -84,6 +84,14 @@ private:
     std::uint16_t signAndExponent_ = 0;
 };
 
+// The square root, correctly rounded like the four operations above (as the
+// x87 unit's FSQRT): sqrt(+0) = +0, sqrt(-0) = -0, sqrt(+inf) = +inf; a
+// negative operand other than -0 (-inf included) gives the default NaN, a
+// NaN propagates made quiet.
+//   Sqrt(4) = 2     Sqrt(2) = 0x3FFF:B504F333F9DE6484     Sqrt(-1) = NaN
+Extended Sqrt(Extended radicand);
+
+// The elementary functions, in elementary_functions.cpp.
 // e^x, correctly rounded: +inf gives +inf, -inf gives +0, a NaN propagates.
 Extended Exp(Extended exponent);
 
@@ -96,13 +104,14 @@ Extended PowerOfTen(int exponent);
 // exceptions masked:
 //   - a finite non-zero value divided by zero           -> EZeroDivide
 //   - a NaN made from operands that are not NaN          -> EInvalidOp
-//     (0/0, 0 * inf, inf - inf)
+//     (0/0, 0 * inf, inf - inf, the square root of a negative value)
 //   - an infinite result from finite operands            -> EOverflow
 // Underflow and inexact results are not failures: a result too small for the
 // format becomes a subnormal or zero and the calculation goes on.
 Extended CheckedAdd(Extended augend, Extended addend);
 Extended CheckedMultiply(Extended multiplicand, Extended multiplier);
 Extended CheckedDivide(Extended dividend, Extended divisor);
+Extended CheckedSqrt(Extended radicand);
 Extended CheckedExp(Extended exponent);
 
 }  // namespace radon

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "calculation/messages.h"
 #include "calculation/wide_integer.h"
 
 namespace radon {
@@ -46,7 +47,7 @@ std::string DecimalText(int value) {
 }
 
 [[noreturn]] void RejectText(std::string_view text) {
-    throw EConvertError("'" + std::string(text) + "' ist kein gültiger Gleitkommawert");
+    throw EConvertError(InvalidNumberMessage(text));
 }
 
 // A decimal digit string d1 d2 ... with exponent X: the value 0.d1d2... * 10^X.
@@ -194,17 +195,21 @@ ExactDigits LargeExactDigits(std::uint64_t significand, int binaryExponent) {
     return exact;
 }
 
-// Exactly 18 significant digits of a positive normal double, rounded to
-// nearest with ties to even on its exact binary value. No library conversion,
-// no C locale, no double rounding.
-DecimalDigits ExpandTo18Digits(double magnitude) {
+// Exactly 18 significant digits of a finite double's magnitude, rounded to
+// nearest with ties to even on its exact binary value; zero gives 18 zeros.
+// No library conversion, no C locale, no double rounding.
+DecimalDigits ExpandTo18Digits(double value) {
     constexpr int FractionBits = 52;
     constexpr int EncodingOffset = 1023 + FractionBits;
+    constexpr std::uint64_t ExponentMask = 0x7FF;
     std::uint64_t bits = 0;
-    std::memcpy(&bits, &magnitude, sizeof bits);
-    const std::uint64_t significand =
-        (bits & ((std::uint64_t{1} << FractionBits) - 1)) | (std::uint64_t{1} << FractionBits);
-    const int binaryExponent = static_cast<int>(bits >> FractionBits) - EncodingOffset;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto exponentField = static_cast<int>((bits >> FractionBits) & ExponentMask);
+    std::uint64_t significand = bits & ((std::uint64_t{1} << FractionBits) - 1);
+    // Subnormals have no integer bit and the exponent of the smallest normals.
+    if (exponentField != 0) significand |= std::uint64_t{1} << FractionBits;
+    const int binaryExponent = (exponentField == 0 ? 1 : exponentField) - EncodingOffset;
+    if (significand == 0) return DecimalDigits{std::string(ExpansionDigits, '0'), 0, false};
 
     std::optional<ExactDigits> small = SmallExactDigits(significand, binaryExponent);
     const ExactDigits exact =
@@ -375,7 +380,8 @@ double RoundToDouble(Extended value) {
 }
 
 DecimalExpansion DecimalExpansionOf(double value) {
-    const DecimalDigits expansion = ExpandTo18Digits(std::fabs(value));
+    if (!std::isfinite(value)) return {};
+    const DecimalDigits expansion = ExpandTo18Digits(value);
     return {expansion.digits, expansion.exponent};
 }
 
@@ -388,7 +394,7 @@ std::string NumberToText(double value, int precision, int decimals, char decimal
     DecimalDigits number;
     // Zero and subnormals (biased exponent field zero) are written as zero.
     if (std::isnormal(value)) {
-        number = ExpandTo18Digits(std::fabs(value));
+        number = ExpandTo18Digits(value);
         number.negative = std::signbit(value);
         const int roundingPosition = number.exponent + decimals;
         if (roundingPosition < 0) {

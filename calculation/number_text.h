@@ -36,11 +36,14 @@ Extended TextToNumber(std::string_view text, char decimalSeparator);
 double RoundToDouble(Extended value);
 
 // The expansion every written text starts from: the 18 significant decimal
-// digits d1...d18 of a normal double's magnitude and the exponent X with
+// digits d1...d18 of a finite double's magnitude and the exponent X with
 // |value| = 0.d1...d18 * 10^X, rounded to nearest with ties to even on the
-// value's exact binary expansion (which is finite for every double).
+// value's exact binary expansion (which is finite for every double),
+// subnormals included. Zero gives 18 zeros and X = 0; an infinity or a NaN,
+// which has no digits, gives empty digits and X = 0.
 //   1.5414702105716838 -> {"154147021057168376", 1}
 //   0.1 -> {"100000000000000006", 0}     1e300 -> {"100000000000000005", 301}
+//   4.9406564584124654e-324 -> {"494065645841246544", -323}
 struct DecimalExpansion {
     std::string digits;
     int exponent = 0;

@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -16,6 +17,8 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "calculation/messages.h"
 
 namespace radon {
 
@@ -115,74 +118,6 @@ fs::path FollowLinks(fs::path path) {
     return path;
 }
 
-// A target that is not a regular file (a FIFO, a terminal, a device) gets the
-// record in one write on the descriptor the probe opened without blocking:
-// the save finishes or fails at once, whether or not anybody reads. A reader
-// that has gone away must not end the program with SIGPIPE either, so the
-// signal is held back for this one write and a pending one is taken again.
-void WriteToSpecialFile(const FileDescriptor& file, const ConfigurationBytes& bytes,
-                        const fs::path& path) {
-    sigset_t pipeSignal;
-    sigset_t previous;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-    const bool wasPending = [&] {
-        sigset_t pending;
-        return ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-    }();
-    ssize_t written = -1;
-    do {
-        written = ::write(file.get(), bytes.data(), bytes.size());
-    } while (written < 0 && errno == EINTR);
-    const int error = errno;
-    if (written < 0 && error == EPIPE && !wasPending) {
-        const timespec noWait{};
-        while (::sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
-        }
-    }
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (written < 0) Fail(error, path);
-    if (static_cast<std::size_t>(written) != bytes.size()) throw EInOutError(ShortWriteCode);
-}
-
-// Overwrites the record where it is, for a file that cannot be replaced by a
-// new one. Nothing is truncated before the new record is there: it goes in
-// with one positioned write over the first 280 bytes, the file is cut to 280
-// only when it was longer, then flushed. An interruption leaves the old
-// record or the new one, never an empty file. When the write itself comes
-// back short (a file-size limit), the bytes it did change are put back.
-void WriteInPlace(const fs::path& target, FileDescriptor& file, const struct stat& status,
-                  const ConfigurationBytes& bytes, const fs::path& path) {
-    ConfigurationBytes old{};
-    ssize_t oldSize = -1;
-    if (FileDescriptor reader = OpenFile(target, O_RDONLY | O_NONBLOCK); reader.valid()) {
-        do {
-            oldSize = ::pread(reader.get(), old.data(), old.size(), 0);
-        } while (oldSize < 0 && errno == EINTR);
-    }
-
-    ssize_t written = -1;
-    do {
-        written = ::pwrite(file.get(), bytes.data(), bytes.size(), 0);
-    } while (written < 0 && errno == EINTR);
-    const int error = errno;
-    if (written >= 0 && static_cast<std::size_t>(written) == bytes.size()) {
-        if (status.st_size > static_cast<off_t>(bytes.size()) &&
-            ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) {
-            Fail(errno, path);
-        }
-        SyncOrFail(file, path);
-        CloseOrFail(file, path);
-        return;
-    }
-    if (written > 0 && oldSize >= written) {
-        (void)::pwrite(file.get(), old.data(), static_cast<std::size_t>(written), 0);
-    }
-    if (written < 0) Fail(error, path);
-    throw EInOutError(ShortWriteCode);
-}
-
 // Removes the temporary file unless the rename has consumed it.
 class TemporaryFile {
 public:
@@ -250,28 +185,48 @@ std::optional<TemporaryFile> CreateTemporaryFile(int folder, const std::string& 
     return std::nullopt;
 }
 
-// Copies every extended attribute (ACLs included) of the old file onto the
-// new one. False when one of them cannot be read or set: the caller then
-// writes in place, which keeps them all.
-bool CopyExtendedAttributes(int from, int to) {
-    ssize_t listSize = ::flistxattr(from, nullptr, 0);
-    if (listSize < 0) return errno == ENOTSUP;
-    std::vector<char> names(static_cast<std::size_t>(listSize));
-    listSize = ::flistxattr(from, names.data(), names.size());
-    if (listSize < 0) return false;
-    std::vector<char> value;
+// The names of a file's extended attributes; none on a file system that
+// keeps none. No list when it cannot be read.
+std::optional<std::vector<std::string>> AttributeNames(int file) {
+    std::vector<std::string> names;
+    ssize_t listSize = ::flistxattr(file, nullptr, 0);
+    if (listSize < 0 && errno == ENOTSUP) return names;
+    if (listSize < 0) return std::nullopt;
+    std::vector<char> list(static_cast<std::size_t>(listSize));
+    listSize = ::flistxattr(file, list.data(), list.size());
+    if (listSize < 0) return std::nullopt;
     for (std::size_t at = 0; at < static_cast<std::size_t>(listSize);) {
-        const char* name = names.data() + at;
-        const std::string_view nameView(name);
-        at += nameView.size() + 1;
-        ssize_t valueSize = ::fgetxattr(from, name, nullptr, 0);
+        names.emplace_back(list.data() + at);
+        at += names.back().size() + 1;
+    }
+    return names;
+}
+
+// Makes the new file's extended attributes (ACLs included) exactly the old
+// file's: each of the old one's is copied, and each the new file has of its
+// own is removed. A new file is born with the folder's default ACL, which
+// may let in users the old file never did; a rename that kept it would hand
+// them the configuration. False when one of them cannot be read, set or
+// removed: the caller then writes in place, which keeps them all.
+bool CopyExtendedAttributes(int from, int to) {
+    const std::optional<std::vector<std::string>> oldNames = AttributeNames(from);
+    const std::optional<std::vector<std::string>> newNames = AttributeNames(to);
+    if (!oldNames || !newNames) return false;
+    std::vector<char> value;
+    for (const std::string& name : *oldNames) {
+        ssize_t valueSize = ::fgetxattr(from, name.c_str(), nullptr, 0);
         if (valueSize < 0) return false;
         value.resize(static_cast<std::size_t>(valueSize));
-        valueSize = ::fgetxattr(from, name, value.data(), value.size());
+        valueSize = ::fgetxattr(from, name.c_str(), value.data(), value.size());
         if (valueSize < 0) return false;
-        if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(valueSize), 0) != 0) {
+        if (::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(valueSize), 0) !=
+            0) {
             return false;
         }
+    }
+    for (const std::string& name : *newNames) {
+        if (std::find(oldNames->begin(), oldNames->end(), name) != oldNames->end()) continue;
+        if (::fremovexattr(to, name.c_str()) != 0 && errno != ENODATA) return false;
     }
     return true;
 }
@@ -287,9 +242,176 @@ bool TakeOverIdentity(const FileDescriptor& newFile, const FileDescriptor& oldFi
         const uid_t owner = created.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid;
         if (::fchown(newFile.get(), owner, old.st_gid) != 0) return false;
     }
-    // After fchown, which clears the set-id bits.
-    if (::fchmod(newFile.get(), old.st_mode & PermissionBits) != 0) return false;
-    return CopyExtendedAttributes(oldFile.get(), newFile.get());
+    if (!CopyExtendedAttributes(oldFile.get(), newFile.get())) return false;
+    // Last: fchown clears the set-id bits, and setting or removing an access
+    // ACL rewrites the group bits.
+    return ::fchmod(newFile.get(), old.st_mode & PermissionBits) == 0;
+}
+
+// The file a save goes to: the end of any chain of symbolic links, its name
+// in its folder, and the file that is there, opened for writing without
+// blocking (a FIFO must not hang the save), with its status; no file for a
+// new one. `path` is the name the user gave, for the error codes.
+struct SaveTarget {
+    fs::path path;
+    fs::path file;
+    std::string name;
+    FileDescriptor existing;
+    struct stat status {};
+};
+
+// An existing file must be writable before anything else happens, so that a
+// refused save fails the same way whether or not a temporary file could be
+// made.
+SaveTarget OpenSaveTarget(const fs::path& path) {
+    SaveTarget target{path, FollowLinks(path), {}, {}, {}};
+    target.name = target.file.filename().string();
+    if (target.name.empty() || target.name == "." || target.name == "..") Fail(EISDIR, path);
+    target.existing = OpenFile(target.file, O_WRONLY | O_NONBLOCK);
+    if (target.existing.valid()) {
+        if (::fstat(target.existing.get(), &target.status) != 0) Fail(errno, path);
+    } else if (errno != ENOENT) {
+        Fail(errno, path);
+    }
+    return target;
+}
+
+// How a save reaches the disk.
+enum class SaveRoute {
+    // A new file beside the target, renamed over it once it is whole: a
+    // failure leaves the old file untouched. Every regular file starts here.
+    ReplaceByRename,
+    // One write over the old record, for a file a rename would split from
+    // its other names (hard links).
+    WriteInPlace,
+    // One non-blocking write, for what is not a regular file (a FIFO, a
+    // device): there is nothing to rename over.
+    SpecialFile,
+};
+
+SaveRoute ChooseSaveRoute(const SaveTarget& target) {
+    if (!target.existing.valid()) return SaveRoute::ReplaceByRename;
+    if (!S_ISREG(target.status.st_mode)) return SaveRoute::SpecialFile;
+    // Replacing one name of a file with several would split it off from the
+    // others: every name must see the new record.
+    if (target.status.st_nlink > 1) return SaveRoute::WriteInPlace;
+    return SaveRoute::ReplaceByRename;
+}
+
+// The record in one write on the descriptor the probe opened without
+// blocking: the save finishes or fails at once, whether or not anybody reads.
+// A reader that has gone away must not end the program with SIGPIPE either,
+// so the signal is held back for this one write and a pending one is taken
+// again.
+void WriteToSpecialFile(SaveTarget& target, const ConfigurationBytes& bytes) {
+    sigset_t pipeSignal;
+    sigset_t previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    const bool wasPending = [&] {
+        sigset_t pending;
+        return ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    }();
+    ssize_t written = -1;
+    do {
+        written = ::write(target.existing.get(), bytes.data(), bytes.size());
+    } while (written < 0 && errno == EINTR);
+    const int error = errno;
+    if (written < 0 && error == EPIPE && !wasPending) {
+        const timespec noWait{};
+        while (::sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (written < 0) Fail(error, target.path);
+    if (static_cast<std::size_t>(written) != bytes.size()) throw EInOutError(ShortWriteCode);
+    CloseOrFail(target.existing, target.path);
+}
+
+// Overwrites the record where it is. Nothing is truncated before the new
+// record is there: it goes in with one positioned write over the first 280
+// bytes, the file is cut to 280 only when it was longer, then flushed. An
+// interruption leaves the old record or the new one, never an empty file.
+// When the write itself comes back short (a file-size limit), the bytes it
+// did change are put back. Its cost: a power cut in the middle of the one
+// write may leave a record that is part old, part new.
+void WriteInPlace(SaveTarget& target, const ConfigurationBytes& bytes) {
+    FileDescriptor& file = target.existing;
+    ConfigurationBytes old{};
+    ssize_t oldSize = -1;
+    if (FileDescriptor reader = OpenFile(target.file, O_RDONLY | O_NONBLOCK); reader.valid()) {
+        do {
+            oldSize = ::pread(reader.get(), old.data(), old.size(), 0);
+        } while (oldSize < 0 && errno == EINTR);
+    }
+
+    ssize_t written = -1;
+    do {
+        written = ::pwrite(file.get(), bytes.data(), bytes.size(), 0);
+    } while (written < 0 && errno == EINTR);
+    const int error = errno;
+    if (written >= 0 && static_cast<std::size_t>(written) == bytes.size()) {
+        if (target.status.st_size > static_cast<off_t>(bytes.size()) &&
+            ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) {
+            Fail(errno, target.path);
+        }
+        SyncOrFail(file, target.path);
+        CloseOrFail(file, target.path);
+        return;
+    }
+    if (written > 0 && oldSize >= written) {
+        (void)::pwrite(file.get(), old.data(), static_cast<std::size_t>(written), 0);
+    }
+    if (written < 0) Fail(error, target.path);
+    throw EInOutError(ShortWriteCode);
+}
+
+enum class Replacement { Done, Refused };
+
+// Writes the record to a temporary file in the same folder, gives it the old
+// file's identity, flushes it and renames it over the target, then flushes
+// the folder. Refused, with nothing changed, when the rename would change the
+// file while the file itself is writable: the folder takes no new file (a
+// shared folder, a file handed out for editing) or no rename, or the new file
+// cannot get the old one's owner, group or exactly its attributes (somebody
+// else's file in a shared folder, a group-shared file, an ACL that cannot be
+// copied). Any other failure, and any failure for a new file, throws before
+// the target is touched.
+Replacement ReplaceByRename(const SaveTarget& target, const ConfigurationBytes& bytes) {
+    const bool existing = target.existing.valid();
+    const fs::path folderPath =
+        target.file.parent_path().empty() ? fs::path(".") : target.file.parent_path();
+    // The folder is opened once, so that a long path is resolved once and
+    // every name below is short; O_RDONLY so that it can be flushed.
+    FileDescriptor folder = OpenFile(folderPath, O_RDONLY | O_DIRECTORY);
+    const bool folderSyncs = folder.valid();
+    if (!folder.valid() && errno == EACCES) folder = OpenFile(folderPath, O_PATH | O_DIRECTORY);
+    if (!folder.valid()) Fail(errno, target.file);
+
+    std::optional<TemporaryFile> temporary = CreateTemporaryFile(folder.get(), target.name);
+    if (!temporary) {
+        const int error = errno;
+        if (existing && (error == EACCES || error == EPERM)) return Replacement::Refused;
+        Fail(error, target.file);
+    }
+
+    WriteRecord(temporary->file(), bytes, target.path);
+    if (existing && !TakeOverIdentity(temporary->file(), target.existing, target.status)) {
+        return Replacement::Refused;
+    }
+    SyncOrFail(temporary->file(), target.path);
+    CloseOrFail(temporary->file(), target.path);
+    if (::renameat(folder.get(), temporary->name().c_str(), folder.get(), target.name.c_str()) !=
+        0) {
+        const int error = errno;
+        if (existing && (error == EACCES || error == EPERM)) return Replacement::Refused;
+        Fail(error, target.path);
+    }
+    temporary->Release();
+    // The new name must reach the disk too before the save counts as done.
+    if (folderSyncs && ::fsync(folder.get()) != 0 && errno != EINVAL) Fail(errno, target.path);
+    return Replacement::Done;
 }
 
 }  // namespace
@@ -297,19 +419,19 @@ bool TakeOverIdentity(const FileDescriptor& newFile, const FileDescriptor& oldFi
 std::string InOutErrorMessage(int code) {
     switch (code) {
         case FileNotFoundCode:
-            return "Datei nicht gefunden";
+            return FileNotFoundMessage;
         case PathNotFoundCode:
-            return "Ungültiger Dateiname";
+            return PathNotFoundMessage;
         case TooManyOpenFilesCode:
-            return "Zu viele geöffnete Dateien";
+            return TooManyOpenFilesMessage;
         case AccessDeniedCode:
-            return "Dateizugriff verweigert";
+            return AccessDeniedMessage;
         case ReadPastEndCode:
-            return "Versuch hinter dem Dateiende zu lesen";
+            return ReadPastEndMessage;
         case ShortWriteCode:
-            return "Zu wenig Speicherplatz";
+            return ShortWriteMessage;
         default:
-            return "E/A-Fehler " + std::to_string(code);
+            return NumberedInOutErrorMessage(code);
     }
 }
 
@@ -352,70 +474,18 @@ int InOutErrorCode(int errorNumber, const fs::path& path) {
 
 void WriteConfigurationFile(const fs::path& path, const TConfigurationRecord& record) {
     const ConfigurationBytes bytes = EncodeConfigurationRecord(record);
-    const fs::path target = FollowLinks(path);
-    const std::string targetName = target.filename().string();
-    if (targetName.empty() || targetName == "." || targetName == "..") Fail(EISDIR, path);
-
-    // An existing file must be writable before anything else happens, so that
-    // a refused save fails the same way whether or not a temporary file could
-    // be made. O_NONBLOCK keeps a FIFO from hanging the probe.
-    FileDescriptor existing = OpenFile(target, O_WRONLY | O_NONBLOCK);
-    struct stat status {};
-    if (existing.valid()) {
-        if (::fstat(existing.get(), &status) != 0) Fail(errno, path);
-        if (!S_ISREG(status.st_mode)) {
-            WriteToSpecialFile(existing, bytes, path);
-            CloseOrFail(existing, path);
+    SaveTarget target = OpenSaveTarget(path);
+    switch (ChooseSaveRoute(target)) {
+        case SaveRoute::SpecialFile:
+            return WriteToSpecialFile(target, bytes);
+        case SaveRoute::WriteInPlace:
+            return WriteInPlace(target, bytes);
+        case SaveRoute::ReplaceByRename:
+            // A refused replacement has left the file as it was; it is
+            // writable, so it takes the record in place and keeps all it is.
+            if (ReplaceByRename(target, bytes) == Replacement::Refused) WriteInPlace(target, bytes);
             return;
-        }
-        // Replacing one name of a file with several would split it off from
-        // the others: every name must see the new record.
-        if (status.st_nlink > 1) return WriteInPlace(target, existing, status, bytes, path);
-    } else if (errno != ENOENT) {
-        Fail(errno, path);
     }
-
-    const fs::path folderPath = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    // The folder is opened once, so that a long path is resolved once and
-    // every name below is short; O_RDONLY so that it can be flushed.
-    FileDescriptor folder = OpenFile(folderPath, O_RDONLY | O_DIRECTORY);
-    bool folderSyncs = folder.valid();
-    if (!folder.valid() && errno == EACCES) folder = OpenFile(folderPath, O_PATH | O_DIRECTORY);
-    if (!folder.valid()) Fail(errno, target);
-
-    std::optional<TemporaryFile> temporary = CreateTemporaryFile(folder.get(), targetName);
-    if (!temporary) {
-        const int error = errno;
-        // A folder that takes no new file while the file itself is writable
-        // (a shared folder, a file handed out for editing): in place.
-        if (existing.valid() && (error == EACCES || error == EPERM)) {
-            return WriteInPlace(target, existing, status, bytes, path);
-        }
-        Fail(error, target);
-    }
-
-    WriteRecord(temporary->file(), bytes, path);
-    if (existing.valid() && !TakeOverIdentity(temporary->file(), existing, status)) {
-        // The rename would hand the file to this user or lose what it allows
-        // others (a file of somebody else's in a shared folder, a
-        // group-shared file, an ACL that cannot be copied): in place instead.
-        temporary.reset();
-        return WriteInPlace(target, existing, status, bytes, path);
-    }
-    SyncOrFail(temporary->file(), path);
-    CloseOrFail(temporary->file(), path);
-    if (::renameat(folder.get(), temporary->name().c_str(), folder.get(), targetName.c_str()) !=
-        0) {
-        const int error = errno;
-        if (existing.valid() && (error == EACCES || error == EPERM)) {
-            temporary.reset();
-            return WriteInPlace(target, existing, status, bytes, path);
-        }
-        Fail(error, path);
-    }
-    temporary->Release();
-    // The new name must reach the disk too before the save counts as done.
-    if (folderSyncs && ::fsync(folder.get()) != 0 && errno != EINVAL) Fail(errno, path);
 }
 
 TConfigurationRecord ReadConfigurationFile(const fs::path& path) {

@@ -1,5 +1,13 @@
 #pragma once
 
+// What a save guarantees: it either completes or fails with a message and
+// leaves the old file byte for byte as it was, never half-written or emptied.
+// The saved file is still the same file to everyone: its owner, group,
+// permissions, ACLs and other extended attributes, its other names and the
+// symbolic links to it are kept, and nobody gains access they did not have.
+// A save that returns has reached the disk, and no save or load ever waits
+// on a FIFO or a device.
+
 #include <filesystem>
 #include <string>
 
@@ -45,25 +53,26 @@ private:
 // any other number unchanged (EISDIR -> 21).
 int InOutErrorCode(int errorNumber, const std::filesystem::path& path);
 
-// Saves a record (EncodeConfigurationRecord) as the whole content of `path`.
-// The old file is replaced only once the new record is safely on disk: the
-// record goes to a temporary file in the same folder (its name fits however
-// long the target's name is), is flushed and renamed over the target, and the
-// folder is flushed, so a failure part-way (disk full, no inodes, file-size
-// limit) leaves the old file byte for byte as it was and no temporary file
-// behind, and a save that returns survives a power cut. A new file gets mode
-// 0666 less the umask, applied by the kernel. An existing file keeps its
-// owner, group, permission bits and extended attributes (ACLs included); a
-// symbolic link stays a link and the file it points to is replaced.
-// The record is written in place instead, without emptying the file first
-// (one write over the first 280 bytes, then cut to 280 if it was longer,
-// then flushed), when a rename would change the file: it has more than one
-// name (hard links), the new file could not get its owner, group or
-// attributes, or the folder refuses new files (EACCES, EPERM) while the file
-// itself is writable. Any other failure to make the temporary file fails the
-// save before the target is touched.
-// A target that is not a regular file (a FIFO, a device) gets one
-// non-blocking write: the save finishes or fails at once.
+// Saves a record (EncodeConfigurationRecord) as the whole content of `path`,
+// by one of three routes, chosen from what `path` is:
+// - Replace by rename, for a new file and for a regular file: the record goes
+//   to a temporary file in the same folder (its name fits however long the
+//   target's name is), which takes the old file's owner, group, permission
+//   bits and exactly its extended attributes (none that it was born with,
+//   such as a folder's default ACL, survives), is flushed and renamed over
+//   the target, and the folder is flushed. A failure part-way (disk full, no
+//   inodes, file-size limit) leaves the old file and no temporary file
+//   behind. A new file gets mode 0666 less the umask, applied by the kernel.
+//   A symbolic link stays a link and the file it points to is replaced.
+// - Write in place, for a file with more than one name (hard links), and for
+//   a writable file whose replacement the rename route finds would change
+//   it: the folder refuses new files or renames (EACCES, EPERM), or the new
+//   file cannot get the old one's owner, group or exactly its attributes.
+//   One write over the first 280 bytes, without emptying the file first,
+//   then a cut to 280 if it was longer, then a flush; a short write puts the
+//   old bytes back.
+// - Special file, for what is not a regular file (a FIFO, a device): one
+//   non-blocking write, so the save finishes or fails at once.
 // Throws EInOutError: 5 for an existing file that cannot be opened for
 // writing (before anything is written), 3 for a missing folder, 101 when
 // fewer than 280 bytes could be written or the disk is full, the mapped error

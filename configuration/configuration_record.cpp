@@ -1,10 +1,11 @@
 #include "configuration/configuration_record.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+
+#include "calculation/messages.h"
 
 namespace radon {
 
@@ -143,22 +144,8 @@ std::string Utf8FromWindows1252(std::string_view windows1252) {
     return out;
 }
 
-namespace {
-
-// Through std::to_chars: no locale may group or translate the digits.
-std::string DecimalText(std::size_t value) {
-    std::array<char, 24> digits{};
-    char* const first = digits.data();
-    char* const last = std::to_chars(first, first + digits.size(), value).ptr;
-    return std::string(first, last);
-}
-
-}  // namespace
-
 EDescriptionTooLong::EDescriptionTooLong(std::size_t excess)
-    : Exception("Die Beschreibung ist um " + DecimalText(excess) +
-                " Zeichen zu lang; eine Konfiguration speichert höchstens " +
-                DecimalText(DescriptionCapacity)) {}
+    : Exception(DescriptionTooLongMessage(excess, DescriptionCapacity)) {}
 
 ConfigurationBytes EncodeConfigurationRecord(const TConfigurationRecord& record) {
     ConfigurationBytes bytes{};

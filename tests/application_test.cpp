@@ -100,7 +100,7 @@ TEST(ErrorReport, AThrownValueThatIsNoExceptionIsReportedToo) {
     modals.ExpectMessageBox(seen, Qt::Key_Return);
     radon::RunCommand(nullptr, [] { throw 42; });
     EXPECT_TRUE(modals.AllAnswered());
-    EXPECT_EQ(seen.text, "Unbekannter Fehler.");
+    EXPECT_EQ(seen.text, Shown(radon::expected::UnknownError));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.title, QGuiApplication::applicationDisplayName());
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "calculation/extended.h"
+#include "expected_texts.h"
 #include "test_support.h"
 
 namespace radon {
@@ -133,49 +134,49 @@ struct PartialWriteCase {
     const char* name;
     std::function<void(CalculationTexts&)> change;
     void (*expectKind)(const std::exception_ptr&);
-    const char* message;
+    std::string message;
     const char* conversionFactor;  // after the failure; "1" and "0" are the old texts
     const char* waterConcentration;
 };
 
 const PartialWriteCase PartialWriteCases[] = {
     {"water volume not a number", [](CalculationTexts& t) { t.waterVolume = "abc"; },
-     &ExpectKind<EConvertError>, "'abc' ist kein gültiger Gleitkommawert", "1", "0"},
+     &ExpectKind<EConvertError>, expected::InvalidNumber("abc"), "1", "0"},
     {"air volume empty", [](CalculationTexts& t) { t.airVolume = ""; }, &ExpectKind<EConvertError>,
-     "'' ist kein gültiger Gleitkommawert", "1", "0"},
+     expected::InvalidNumber(""), "1", "0"},
     {"temperature with a tab", [](CalculationTexts& t) { t.waterTemperature = "\t22"; },
-     &ExpectKind<EConvertError>, "'\t22' ist kein gültiger Gleitkommawert", "1", "0"},
+     &ExpectKind<EConvertError>, expected::InvalidNumber("\t22"), "1", "0"},
     {"correction with a comma", [](CalculationTexts& t) { t.correction = "1,5"; },
-     &ExpectKind<EConvertError>, "'1,5' ist kein gültiger Gleitkommawert", "1", "0"},
+     &ExpectKind<EConvertError>, expected::InvalidNumber("1,5"), "1", "0"},
     {"concentration not a number: the new factor stays",
      [](CalculationTexts& t) { t.airConcentration = "1 000"; }, &ExpectKind<EConvertError>,
-     "'1 000' ist kein gültiger Gleitkommawert", "1.541", "0"},
+     expected::InvalidNumber("1 000"), "1.541", "0"},
     {"water volume zero", [](CalculationTexts& t) { t.waterVolume = "0"; },
-     &ExpectKind<EZeroDivide>, "Gleitkommadivision durch Null", "1", "0"},
+     &ExpectKind<EZeroDivide>, expected::ZeroDivide, "1", "0"},
     {"both volumes zero",
      [](CalculationTexts& t) {
          t.waterVolume = "0";
          t.airVolume = "0";
      },
-     &ExpectKind<EInvalidOp>, "Ungültige Gleitkommaoperation", "1", "0"},
+     &ExpectKind<EInvalidOp>, expected::InvalidOp, "1", "0"},
     {"correction zero with a concentration",
      [](CalculationTexts& t) {
          t.correction = "0";
          t.airConcentration = "1000";
      },
-     &ExpectKind<EZeroDivide>, "Gleitkommadivision durch Null", "1.541", "0"},
+     &ExpectKind<EZeroDivide>, expected::ZeroDivide, "1.541", "0"},
     {"correction zero without a concentration", [](CalculationTexts& t) { t.correction = "0"; },
-     &ExpectKind<EInvalidOp>, "Ungültige Gleitkommaoperation", "1.541", "0"},
+     &ExpectKind<EInvalidOp>, expected::InvalidOp, "1.541", "0"},
     {"temperature far below zero", [](CalculationTexts& t) { t.waterTemperature = "-14300"; },
-     &ExpectKind<EOverflow>, "Gleitkommaüberlauf", "1", "0"},
+     &ExpectKind<EOverflow>, expected::Overflow, "1", "0"},
     {"water volume beyond the double range", [](CalculationTexts& t) { t.waterVolume = "1E400"; },
-     &ExpectKind<EOverflow>, "Gleitkommaüberlauf", "1", "0"},
+     &ExpectKind<EOverflow>, expected::Overflow, "1", "0"},
     {"concentration overflows the result",
      [](CalculationTexts& t) {
          t.airConcentration = "1E308";
          t.correction = "1E-10";
      },
-     &ExpectKind<EOverflow>, "Gleitkommaüberlauf", "1.541", "0"},
+     &ExpectKind<EOverflow>, expected::Overflow, "1.541", "0"},
 };
 
 TEST(Calculate, StopsAtTheFirstFailingStepAndKeepsWhatItWrote) {

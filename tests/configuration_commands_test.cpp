@@ -26,6 +26,8 @@
 
 namespace {
 
+namespace expected = radon::expected;
+
 namespace fs = std::filesystem;
 
 const fs::path DataFolder = RADON_TEST_DATA_DIR;
@@ -183,8 +185,8 @@ TEST_F(ConfigurationCommandsTest, DialogsOfferTheFilterAndTheLastName) {
     ASSERT_TRUE(modals.AllAnswered());
 
     EXPECT_EQ(first.objectName, "SaveDialog");
-    EXPECT_EQ(first.nameFilters, QStringList{"Configuration files (*.wsa)"});
-    EXPECT_EQ(first.selectedNameFilter, "Configuration files (*.wsa)");
+    EXPECT_EQ(first.nameFilters, QStringList{expected::ConfigurationFilter});
+    EXPECT_EQ(first.selectedNameFilter, expected::ConfigurationFilter);
     EXPECT_EQ(first.defaultSuffix, "wsa");
     EXPECT_EQ(first.acceptMode, QFileDialog::AcceptSave);
     EXPECT_FALSE(first.confirmsOverwrite);
@@ -193,7 +195,7 @@ TEST_F(ConfigurationCommandsTest, DialogsOfferTheFilterAndTheLastName) {
     EXPECT_EQ(open.objectName, "OpenDialog");
     EXPECT_NE(open.offeredName, Q(file));
     EXPECT_EQ(open.acceptMode, QFileDialog::AcceptOpen);
-    EXPECT_EQ(open.nameFilters, QStringList{"Configuration files (*.wsa)"});
+    EXPECT_EQ(open.nameFilters, QStringList{expected::ConfigurationFilter});
 }
 
 TEST_F(ConfigurationCommandsTest, TheDefaultSuffixIsAddedToANameWithout) {
@@ -232,8 +234,8 @@ TEST_F(ConfigurationCommandsTest, AsksBeforeOverwritingAndOnlyYesWrites) {
         Click("SaveButton");
         ASSERT_TRUE(modals.AllAnswered()) << answer.name;
 
-        EXPECT_EQ(seen.text, "Configuration already exist, overwrite?") << answer.name;
-        EXPECT_EQ(seen.title, "Save Configuration") << answer.name;
+        EXPECT_EQ(seen.text, expected::OverwriteQuestion) << answer.name;
+        EXPECT_EQ(seen.title, expected::OverwriteCaption) << answer.name;
         EXPECT_EQ(seen.icon, QMessageBox::Warning) << answer.name;
         EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No) << answer.name;
         EXPECT_EQ(seen.defaultButton, QMessageBox::No) << answer.name;
@@ -260,7 +262,7 @@ TEST_F(ConfigurationCommandsTest, AFieldThatIsNoNumberEndsTheSaveBeforeAnyFileIs
     modals.ExpectMessageBox(seen, Qt::Key_Return);
     Click("SaveButton");
     ASSERT_TRUE(modals.AllAnswered());
-    EXPECT_EQ(seen.text, "'abc' ist kein gültiger Gleitkommawert.");
+    EXPECT_EQ(seen.text, Shown(expected::InvalidNumber("abc")));
     EXPECT_EQ(seen.title, QGuiApplication::applicationDisplayName());
     EXPECT_FALSE(fs::exists(folder / "never.wsa"));
     EXPECT_TRUE(fs::is_empty(folder.path()));
@@ -276,7 +278,7 @@ TEST_F(ConfigurationCommandsTest, ANameThatExistsButDoesNotOpenIsReportedWithout
     Click("SaveButton");
     ASSERT_TRUE(modals.AllAnswered());
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
-    EXPECT_EQ(seen.text, "E/A-Fehler 21.");
+    EXPECT_EQ(seen.text, Shown(expected::InOutError(EISDIR)));
     EXPECT_EQ(seen.owner, &window);
     EXPECT_TRUE(fs::is_directory(folder / "folder.wsa"));
 }
@@ -284,17 +286,16 @@ TEST_F(ConfigurationCommandsTest, ANameThatExistsButDoesNotOpenIsReportedWithout
 struct OpenFailure {
     const char* name;
     fs::path path;
-    const char* message;
+    std::string message;
 };
 
 TEST_F(ConfigurationCommandsTest, OpenReportsWhyAFileDidNotLoadAndChangesNothing) {
     fs::create_directory(folder / "folder.wsa");
     const OpenFailure failures[] = {
-        {"a file one byte short", DataFolder / "short.wsa",
-         "Versuch hinter dem Dateiende zu lesen."},
-        {"a name that does not exist", folder / "missing.wsa", "Datei nicht gefunden."},
-        {"a folder that does not exist", folder / "missing" / "x.wsa", "Ungültiger Dateiname."},
-        {"a directory", folder / "folder.wsa", "E/A-Fehler 21."},
+        {"a file one byte short", DataFolder / "short.wsa", expected::ReadPastEnd},
+        {"a name that does not exist", folder / "missing.wsa", expected::FileNotFound},
+        {"a folder that does not exist", folder / "missing" / "x.wsa", expected::PathNotFound},
+        {"a directory", folder / "folder.wsa", expected::InOutError(EISDIR)},
     };
     Edit("WaterTemperatureEdit")->setText("0");
     Click("CalculateButton");
@@ -306,7 +307,7 @@ TEST_F(ConfigurationCommandsTest, OpenReportsWhyAFileDidNotLoadAndChangesNothing
         modals.ExpectMessageBox(seen, Qt::Key_Return);
         Click("OpenButton");
         ASSERT_TRUE(modals.AllAnswered()) << failure.name;
-        EXPECT_EQ(seen.text, failure.message) << failure.name;
+        EXPECT_EQ(seen.text, Shown(failure.message)) << failure.name;
         EXPECT_EQ(seen.icon, QMessageBox::Critical) << failure.name;
         // Over the window, though no window is active once the dialog is gone.
         EXPECT_EQ(seen.owner, &window) << failure.name;
@@ -449,8 +450,7 @@ TEST_F(ConfigurationCommandsTest, ADescriptionThatNoLongerFitsIsNotSaved) {
     modals.ExpectMessageBox(seen, Qt::Key_Return);
     Click("SaveButton");
     ASSERT_TRUE(modals.AllAnswered());
-    EXPECT_EQ(seen.text, QString::fromUtf8("Die Beschreibung ist um 1 Zeichen zu lang; eine "
-                                           "Konfiguration speichert höchstens 255."));
+    EXPECT_EQ(seen.text, Shown(expected::DescriptionTooLong(1)));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_FALSE(fs::exists(saved));
     // Unedited, it is saved as it came.

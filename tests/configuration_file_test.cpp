@@ -16,6 +16,7 @@
 #include <limits>
 #include <set>
 
+#include "expected_texts.h"
 #include "file_test_support.h"
 #include "test_support.h"
 
@@ -50,23 +51,19 @@ std::vector<fs::path> FolderEntries(const fs::path& folder) {
 TEST(InOutErrorMessage, GivesEachCodeItsText) {
     const struct {
         int code;
-        const char* message;
+        std::string message;
     } rows[] = {
-        {2, "Datei nicht gefunden"},
-        {3, "Ungültiger Dateiname"},
-        {4, "Zu viele geöffnete Dateien"},
-        {5, "Dateizugriff verweigert"},
-        {100, "Versuch hinter dem Dateiende zu lesen"},
-        {101, "Zu wenig Speicherplatz"},
-        {21, "E/A-Fehler 21"},
-        {28, "E/A-Fehler 28"},
-        {1234, "E/A-Fehler 1234"},
+        {2, expected::FileNotFound},        {3, expected::PathNotFound},
+        {4, expected::TooManyOpenFiles},    {5, expected::AccessDenied},
+        {100, expected::ReadPastEnd},       {101, expected::ShortWrite},
+        {21, expected::InOutError(21)},     {28, expected::InOutError(28)},
+        {1234, expected::InOutError(1234)},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(InOutErrorMessage(row.code), row.message) << row.code;
         const EInOutError error(row.code);
         EXPECT_EQ(error.code(), row.code);
-        EXPECT_STREQ(error.what(), row.message);
+        EXPECT_EQ(error.what(), row.message);
     }
 }
 
@@ -101,7 +98,7 @@ TEST(InOutErrorCode, MapsSystemErrorNumbers) {
     for (const auto& row : rows) {
         EXPECT_EQ(InOutErrorCode(row.errorNumber, row.path), row.code) << row.name;
     }
-    EXPECT_EQ(InOutErrorMessage(InOutErrorCode(EIO, "x")), "E/A-Fehler 1005");
+    EXPECT_EQ(InOutErrorMessage(InOutErrorCode(EIO, "x")), expected::InOutError(1005));
 }
 
 // Every error number a system can give either names its own condition or
@@ -111,7 +108,9 @@ TEST(InOutErrorCode, NoOtherErrorShowsTheTextOfANamedCondition) {
                                  EROFS,  ENOSPC, EDQUOT, EFBIG};
     for (int errorNumber = 1; errorNumber < 200; ++errorNumber) {
         if (named.count(errorNumber) != 0) continue;
-        EXPECT_EQ(InOutErrorMessage(InOutErrorCode(errorNumber, "x")).rfind("E/A-Fehler ", 0), 0U)
+        EXPECT_EQ(InOutErrorMessage(InOutErrorCode(errorNumber, "x"))
+                      .rfind(expected::InOutErrorPrefix, 0),
+                  0U)
             << errorNumber;
     }
 }
@@ -483,6 +482,66 @@ TEST(ConfigurationFile, ExtendedAttributesAndAccessControlListsSurviveASave) {
     EXPECT_TRUE(FileIsRecord(file, OtherRecord));
     EXPECT_EQ(Attribute(file, "user.comment"), std::vector<char>(comment.begin(), comment.end()));
     EXPECT_EQ(Attribute(file, "system.posix_acl_access"), acl);
+}
+
+// The names of a file's extended attributes, sorted.
+std::vector<std::string> AttributeNames(const fs::path& file) {
+    std::vector<char> list(4096);
+    const ssize_t size = ::listxattr(file.c_str(), list.data(), list.size());
+    std::vector<std::string> names;
+    for (ssize_t at = 0; at < size;) {
+        names.emplace_back(list.data() + at);
+        at += static_cast<ssize_t>(names.back().size()) + 1;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder given a default ACL after the file was made: the temporary file
+// inherits that ACL at creation, and the rename must not hand it on. After
+// the save the file carries exactly the attributes it had, and a user the
+// folder's default names may read it only if the file let them in before.
+TEST(ConfigurationFile, SaveGivesNobodyAccessTheFileDidNotGive) {
+    constexpr uid_t Outsider = 12345;
+    const struct {
+        const char* name;
+        std::vector<char> ownAcl;  // empty: none
+    } rows[] = {
+        {"a file without an ACL", {}},
+        {"a file with an ACL of its own", AccessControlListWithNamedUser(1000)},
+    };
+    for (const auto& row : rows) {
+        TemporaryFolder folder;
+        const fs::path team = folder / "team";
+        fs::create_directory(team);
+        const fs::path file = team / "private.wsa";
+        WriteConfigurationFile(file, StartUpRecord);
+        fs::permissions(file, fs::perms(0660));
+        if (!row.ownAcl.empty() && ::setxattr(file.c_str(), "system.posix_acl_access",
+                                              row.ownAcl.data(), row.ownAcl.size(), 0) != 0) {
+            GTEST_SKIP() << "this file system keeps no ACLs";
+        }
+        const std::vector<char> inherited = AccessControlListWithNamedUser(Outsider);
+        if (::setxattr(team.c_str(), "system.posix_acl_default", inherited.data(), inherited.size(),
+                       0) != 0) {
+            GTEST_SKIP() << "this file system keeps no ACLs";
+        }
+        const std::vector<std::string> namesBefore = AttributeNames(file);
+        const auto modeBefore = fs::status(file).permissions();
+        const auto outsiderReads = [&] {
+            return ::geteuid() != 0 || RunInChild([&] { ReadConfigurationFile(file); },
+                                                  ChildUser{Outsider, Outsider, {}}) == 0;
+        };
+        const bool outsiderReadBefore = outsiderReads();
+
+        WriteConfigurationFile(file, OtherRecord);
+        EXPECT_TRUE(FileIsRecord(file, OtherRecord)) << row.name;
+        EXPECT_EQ(AttributeNames(file), namesBefore) << row.name;
+        EXPECT_EQ(Attribute(file, "system.posix_acl_access"), row.ownAcl) << row.name;
+        EXPECT_EQ(fs::status(file).permissions(), modeBefore) << row.name;
+        EXPECT_EQ(FolderEntries(team), std::vector<fs::path>{"private.wsa"}) << row.name;
+        EXPECT_EQ(outsiderReads(), outsiderReadBefore) << row.name;
+    }
 }
 
 // The mode of a new file is the kernel's to set: a folder's default ACL

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "expected_texts.h"
 #include "test_support.h"
 
 namespace radon {
@@ -101,19 +102,17 @@ TEST(ConfigurationRecord, StoresUpTo255CharactersAndRefusesMore) {
     const struct {
         const char* name;
         std::string description;
-        const char* message;  // nullptr: stored whole
+        int excess;  // 0: stored whole
     } rows[] = {
-        {"255 letters", Repeated("abcde", 51), nullptr},
-        {"255 umlauts, 510 bytes of UTF-8", Repeated("ü", 255), nullptr},
-        {"256 letters", Repeated("abcd", 64),
-         "Die Beschreibung ist um 1 Zeichen zu lang; eine Konfiguration speichert höchstens 255"},
-        {"300 umlauts", Repeated("ü", 300),
-         "Die Beschreibung ist um 45 Zeichen zu lang; eine Konfiguration speichert höchstens 255"},
+        {"255 letters", Repeated("abcde", 51), 0},
+        {"255 umlauts, 510 bytes of UTF-8", Repeated("ü", 255), 0},
+        {"256 letters", Repeated("abcd", 64), 1},
+        {"300 umlauts", Repeated("ü", 300), 45},
     };
     for (const auto& row : rows) {
         TConfigurationRecord record;
         record.Description = row.description;
-        if (row.message == nullptr) {
+        if (row.excess == 0) {
             const ConfigurationBytes bytes = EncodeConfigurationRecord(record);
             EXPECT_EQ(bytes[DescriptionLengthOffset], 255) << row.name;
             EXPECT_EQ(DecodeConfigurationRecord(bytes).Description, row.description) << row.name;
@@ -123,7 +122,7 @@ TEST(ConfigurationRecord, StoresUpTo255CharactersAndRefusesMore) {
             EncodeConfigurationRecord(record);
             ADD_FAILURE() << row.name << ": nothing thrown";
         } catch (const EDescriptionTooLong& error) {
-            EXPECT_STREQ(error.what(), row.message) << row.name;
+            EXPECT_EQ(error.what(), expected::DescriptionTooLong(row.excess)) << row.name;
         }
     }
 }

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "calculation/errors.h"
+#include "expected_texts.h"
 #include "test_support.h"
 
 namespace radon {
@@ -23,23 +25,23 @@ TEST(ConfigurationTexts, SaveReadsTheFieldsAsFullDoubles) {
 TEST(ConfigurationTexts, SaveStopsAtTheFirstFieldThatIsNoNumber) {
     const struct {
         ConfigurationTexts texts;
-        const char* message;
+        std::optional<std::string> message;  // none: no failure
     } rows[] = {
-        {{"abc", "x", "y", ""}, "'abc' ist kein gültiger Gleitkommawert"},
-        {{"1", "x", "y", ""}, "'x' ist kein gültiger Gleitkommawert"},
-        {{"1", "2", "1.5", ""}, nullptr},
-        {{"1", "2", "1,5", ""}, "'1,5' ist kein gültiger Gleitkommawert"},
+        {{"abc", "x", "y", ""}, expected::InvalidNumber("abc")},
+        {{"1", "x", "y", ""}, expected::InvalidNumber("x")},
+        {{"1", "2", "1.5", ""}, std::nullopt},
+        {{"1", "2", "1,5", ""}, expected::InvalidNumber("1,5")},
     };
     for (const auto& row : rows) {
-        if (row.message == nullptr) {
+        if (!row.message) {
             EXPECT_NO_THROW(RecordFromTexts(row.texts, '.'));
             continue;
         }
         try {
             RecordFromTexts(row.texts, '.');
-            ADD_FAILURE() << row.message << ": nothing thrown";
+            ADD_FAILURE() << *row.message << ": nothing thrown";
         } catch (const EConvertError& error) {
-            EXPECT_STREQ(error.what(), row.message);
+            EXPECT_EQ(error.what(), *row.message);
         }
     }
     EXPECT_THROW(RecordFromTexts({"1E400", "1", "1", ""}, '.'), EOverflow);

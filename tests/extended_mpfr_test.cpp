@@ -1,6 +1,6 @@
-// e^x and the powers of ten beyond 10^27 against GNU MPFR at 64 bits with the
-// x87 exponent range and its subnormals: both must be correctly rounded, every
-// case.
+// e^x, the powers of ten beyond 10^27 and ln 2 against GNU MPFR at 64 bits
+// with the x87 exponent range and its subnormals: each must be correctly
+// rounded, every case.
 #include <gmp.h>
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "calculation/constants.h"
 #include "calculation/extended.h"
 #include "test_support.h"
 
@@ -134,6 +135,56 @@ TEST_F(ExtendedAgainstMpfr, ExpIsCorrectlyRounded) {
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// Tiny arguments whose e^x lies within a few units of 2^-123 of a halfway
+// point between two extended values: every halfway point h between 1 +- 2^-59
+// and 1 +- 2^-61 (the spacing is 2^-63 above 1 and 2^-64 below), and the 1024
+// arguments of 64 significant bits nearest ln(h). Rounding such an e^x needs
+// every bit of x and the x^2/2 beyond it.
+std::vector<Extended> TinyArgumentsNearHalfwayPoints() {
+    std::vector<Extended> arguments = {
+        // 2^-60 + 2^-64 - 2^-123, whose e^x lies just above a halfway point.
+        Extended::FromBits(0x87FFFFFFFFFFFFFFULL, 0x3FFF - 60),
+    };
+    constexpr std::int64_t Reach = 512;
+    for (const int topBit : {-61, -60}) {
+        const auto biased = static_cast<std::uint16_t>(0x3FFF + topBit);
+        for (const bool negative : {false, true}) {
+            // Halfway points (j + 1/2) * spacing in [2^topBit, 2^(topBit+1)),
+            // as 64-bit significands: x's last place is 2^(topBit - 63).
+            const int spacingBit = negative ? -64 : -63;
+            const std::uint64_t step = std::uint64_t{1} << (spacingBit - (topBit - 63));
+            for (std::uint64_t halfway = Extended::IntegerBit + step / 2;
+                 halfway >= Extended::IntegerBit; halfway += step) {
+                for (std::int64_t offset = -Reach; offset < Reach; ++offset) {
+                    const std::uint64_t significand = halfway + static_cast<std::uint64_t>(offset);
+                    if ((significand & Extended::IntegerBit) == 0) continue;
+                    arguments.push_back(Extended::FromBits(
+                        significand, static_cast<std::uint16_t>(biased | (negative ? 0x8000 : 0))));
+                }
+            }
+        }
+    }
+    return arguments;
+}
+
+TEST_F(ExtendedAgainstMpfr, ExpOfTinyArgumentsNearHalfwayPointsIsCorrectlyRounded) {
+    int mismatches = 0;
+    for (const Extended x : TinyArgumentsNearHalfwayPoints()) {
+        const Extended expected = ReferenceExp(x);
+        const Extended actual = Exp(x);
+        if (Hex(actual) != Hex(expected) && ++mismatches <= 10) {
+            ADD_FAILURE() << "e^" << Hex(x) << ": " << Hex(actual) << ", MPFR " << Hex(expected);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(ExtendedAgainstMpfr, Ln2IsCorrectlyRounded) {
+    Mpfr ln2;
+    FitExtendedRange(ln2.get(), mpfr_const_log2(ln2.get(), MPFR_RNDN));
+    EXPECT_EQ(Hex(Ln2), Hex(Store(ln2.get())));
 }
 
 TEST_F(ExtendedAgainstMpfr, PowersOfTenAreCorrectlyRounded) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "calculation/wide_integer.h"
 #include "long_double_reference.h"
 #include "test_support.h"
 
@@ -73,6 +75,72 @@ TEST(Extended, RoundsToDoubleToNearestEven) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(Hex(row.value.ToDouble()), Hex(row.expected)) << row.name;
+}
+
+// Images worked out by hand and with exact integer square roots outside the
+// code under test.
+TEST(Extended, SquareRootsOfSpecialValuesHaveTheirImages) {
+    const Extended defaultNaN = Bits(0xC000000000000000ULL, 0xFFFF);
+    const struct {
+        const char* name;
+        Extended radicand;
+        Extended image;
+    } rows[] = {
+        {"+0", Extended(), Extended()},
+        {"-0 keeps its sign", -Extended(), -Extended()},
+        {"+inf", Extended::Infinity(), Extended::Infinity()},
+        {"-inf", -Extended::Infinity(), defaultNaN},
+        {"-1", Extended(-1), defaultNaN},
+        {"a negative subnormal", Bits(1, 0x8000), defaultNaN},
+        {"a quiet NaN stays", Bits(0xC000000000001234ULL, 0x7FFF),
+         Bits(0xC000000000001234ULL, 0x7FFF)},
+        {"a negative NaN keeps its sign", -Extended::QuietNaN(), -Extended::QuietNaN()},
+        {"a signalling NaN comes back quiet", Bits(0x8000000000000001ULL, 0x7FFF),
+         Bits(0xC000000000000001ULL, 0x7FFF)},
+        {"an unnormal", Bits(0x4000000000000000ULL, 0x3FFF), defaultNaN},
+        {"a pseudo-infinity", Bits(0, 0x7FFF), defaultNaN},
+        {"4", Extended(4), Extended(2)},
+        {"0.25", Extended(0.25), Extended(0.5)},
+        {"2", Extended(2), Bits(0xB504F333F9DE6484ULL, 0x3FFF)},
+        {"3", Extended(3), Bits(0xDDB3D742C265539EULL, 0x3FFF)},
+        {"0.1 in extended", Bits(0xCCCCCCCCCCCCCCCDULL, 0x3FFB),
+         Bits(0xA1E89B12424876DAULL, 0x3FFD)},
+        {"the smallest subnormal, 2^-16445", Bits(1, 0), Bits(0xB504F333F9DE6484ULL, 0x1FE0)},
+        {"the largest subnormal", Bits(0x7FFFFFFFFFFFFFFFULL, 0),
+         Bits(0xFFFFFFFFFFFFFFFFULL, 0x1FFF)},
+        {"a pseudo-denormal, 2^-16382", Bits(0x8000000000000000ULL, 0),
+         Bits(0x8000000000000000ULL, 0x2000)},
+        {"the smallest normal", Extended::MinNormal(), Bits(0x8000000000000000ULL, 0x2000)},
+        {"the largest value", Extended::Max(), Bits(0xFFFFFFFFFFFFFFFFULL, 0x5FFE)},
+    };
+    for (const auto& row : rows) EXPECT_EQ(Hex(Sqrt(row.radicand)), Hex(row.image)) << row.name;
+}
+
+// 2^exponent, exactly, for a normal power of two.
+Extended PowerOfTwo(int exponent) {
+    return Bits(Extended::IntegerBit,
+                static_cast<std::uint16_t>(Extended::ExponentBias + exponent));
+}
+
+// Squares of integers of up to 32 bits at every exponent, and subnormal
+// squares, have their root back exactly.
+TEST(Extended, SquareRootsOfExactSquaresAreExact) {
+    std::mt19937_64 random(9);
+    for (int i = 0; i < 100'000; ++i) {
+        const std::uint64_t root = (random() >> (32 + random() % 32)) | 1;
+        const int halfExponent = static_cast<int>(random() % 16'300) - 8'180;  // square normal
+        const Extended square = Extended::FromUnsigned(root * root) * PowerOfTwo(2 * halfExponent);
+        ASSERT_EQ(Hex(Sqrt(square)), Hex(Extended::FromUnsigned(root) * PowerOfTwo(halfExponent)))
+            << root << " * 2^" << halfExponent;
+        // A subnormal r^2 * 2^(2j - 16444): the significand r^2 * 2^(2j+1).
+        const std::uint64_t small = root >> 1;  // below 2^31: its square leaves room
+        if (small == 0) continue;
+        const int freeBits = detail::LeadingZeros(small * small) - 1;  // keep bit 63 clear
+        const int j = static_cast<int>(random() % static_cast<unsigned>((freeBits - 1) / 2 + 1));
+        const Extended subnormal = Bits((small * small) << (2 * j + 1), 0);
+        ASSERT_EQ(Hex(Sqrt(subnormal)), Hex(Extended::FromUnsigned(small) * PowerOfTwo(j - 8'222)))
+            << small << " subnormal";
+    }
 }
 
 #ifdef RADON_HAVE_HARDWARE_EXTENDED
@@ -169,6 +237,72 @@ TEST(ExtendedAgainstHardware, AddSubtractMultiplyDivideAgreeBitForBit) {
     ExpectAgreement("-", std::minus<Extended>(), std::minus<long double>(), 2);
     ExpectAgreement("*", std::multiplies<Extended>(), std::multiplies<long double>(), 3);
     ExpectAgreement("/", std::divides<Extended>(), std::divides<long double>(), 4);
+}
+
+// Radicands whose square root lies within a tiny fraction of a unit beside a
+// halfway point between two extended values, the hardest cases to round.
+// With the significand m moved up by K - 2 bits (K = 66 or 65) the root is
+// r + 1/2 - eps / (4 s) when s^2 = m * 2^K + eps for s = 2r + 1: so s is a
+// square root of a small eps (1 modulo 8) modulo 2^K, found bit by bit, and
+// m = (s^2 - eps) / 2^K. Writing s = 2^(K-1) + d keeps every step in 128 bits:
+// m = 2^(K-2) + d + (d^2 - eps) / 2^K.
+std::vector<Extended> NearHalfwaySquares(std::mt19937_64& random, int count) {
+    using detail::Wide;
+    std::vector<Extended> radicands;
+    while (static_cast<int>(radicands.size()) < count) {
+        const int k = random() % 2 == 0 ? 66 : 65;
+        const Wide modulus = Wide{1} << k;
+        const std::int64_t eps =
+            8 * (static_cast<std::int64_t>(random() % (1 << 21)) - (1 << 20)) + 1;
+        const Wide target = (eps < 0 ? modulus - static_cast<Wide>(-eps) : static_cast<Wide>(eps));
+        Wide root = 1;  // root^2 = target modulo 8, then modulo 2^(bit + 1) after each step
+        for (int bit = 3; bit < k; ++bit) {
+            if ((((root * root - target) >> bit) & 1) != 0) root += Wide{1} << (bit - 1);
+        }
+        root &= modulus - 1;
+        const Wide half = modulus >> 1;
+        for (const Wide s :
+             {root, modulus - root, (root + half) & (modulus - 1), (half - root) & (modulus - 1)}) {
+            // d = s - 2^(K-1) with |d| < 2^64, for s in [2^(K-1) - 2^64, 2^(K-1) + 2^64).
+            const bool below = s < half;
+            const Wide distance = below ? half - s : s - half;
+            if (distance >> 64 != 0) continue;
+            const Wide squareMinusEps = distance * distance - static_cast<Wide>(eps);  // d^2 - eps
+            const Wide quarter = Wide{1} << (k - 2);
+            const Wide m =
+                (below ? quarter - distance : quarter + distance) + (squareMinusEps >> k);
+            if (m >> 63 != 1) continue;  // not a 64-bit significand
+            // An unbiased exponent E - 16446 with E - 16446 - (K - 2) even.
+            int biased = 0x3FFF + static_cast<int>(random() % 64) - 32;
+            if ((biased - 16446 - (k - 2)) % 2 != 0) ++biased;
+            radicands.push_back(Extended::FromBits(static_cast<std::uint64_t>(m),
+                                                   static_cast<std::uint16_t>(biased)));
+        }
+    }
+    return radicands;
+}
+
+TEST(ExtendedAgainstHardware, SquareRootsAgreeBitForBit) {
+    Operands operands(10);
+    std::mt19937_64 random(11);
+    std::vector<Extended> radicands = NearHalfwaySquares(random, Rounds / 4);
+    for (int i = 0; i < Rounds; ++i) {
+        const Extended operand = operands.Next();
+        // Mostly positive operands: a negative one only ever gives the default NaN.
+        radicands.push_back(i % 4 == 0 ? operand
+                                       : Extended::FromBits(operand.Significand(),
+                                                            operand.SignAndExponent() & 0x7FFF));
+    }
+    int mismatches = 0;
+    for (const Extended radicand : radicands) {
+        volatile long double x = ToHardware(radicand);
+        const Extended expected = FromHardware(sqrtl(x));
+        if (Hex(Sqrt(radicand)) != Hex(expected) && ++mismatches <= 10) {
+            ADD_FAILURE() << "sqrt " << Hex(radicand) << ": " << Hex(Sqrt(radicand))
+                          << ", hardware " << Hex(expected);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(ExtendedAgainstHardware, ComparisonsAgree) {

@@ -12,6 +12,14 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
+
+#include "expected_texts.h"
+
+// The text an error report shows for an expected message.
+inline QString Shown(std::string_view message) {
+    return QString::fromStdString(radon::expected::Reported(message));
+}
 
 // What a message box showed, for checking after it has been answered.
 struct SeenMessageBox {

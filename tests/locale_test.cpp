@@ -10,6 +10,7 @@
 #include "calculation/calculation.h"
 #include "calculation/number_text.h"
 #include "configuration/configuration_file.h"
+#include "expected_texts.h"
 
 namespace radon {
 namespace {
@@ -51,7 +52,7 @@ TEST(Locale, GermanLocaleChangesNoText) {
     EXPECT_EQ(underGerman.fixed, "-1234.568");
     EXPECT_EQ(underGerman.scientific, "1.234568E07");
     EXPECT_EQ(underGerman.read, Extended(125));
-    EXPECT_EQ(underGerman.message, "E/A-Fehler 1234");
+    EXPECT_EQ(underGerman.message, expected::InOutError(1234));
     EXPECT_TRUE(underGerman == underC);
 }
 

@@ -33,7 +33,7 @@ TEST(GermanLocale, NumbersUseTheDecimalComma) {
     SeenMessageBox seen;
     modals.ExpectMessageBox(seen, Qt::Key_Return);
     ClickCommand(window.findChild<QToolButton*>("CalculateButton"));
-    EXPECT_EQ(seen.text, "'2000.5' ist kein gültiger Gleitkommawert.");
+    EXPECT_EQ(seen.text, Shown(radon::expected::InvalidNumber("2000.5")));
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 
 namespace {
 
+namespace expected = radon::expected;
+
 template <typename Widget>
 Widget* Find(const QWidget& window, const char* name) {
     auto* widget = window.findChild<Widget*>(QString::fromLatin1(name));
@@ -309,22 +311,20 @@ struct ErrorRow {
     const char* name;
     const char* field;
     const char* text;
-    const char* message;
+    std::string message;
     const char* conversionFactor;  // after the error; "1" and "0" are the start-up texts
     const char* waterConcentration;
 };
 
 TEST_F(MainWindowTest, ErrorsAreReportedInABoxAndLeaveTheWindowAsTheCommandLeftIt) {
     const ErrorRow rows[] = {
-        {"water volume abc", "WaterVolumeEdit", "abc", "'abc' ist kein gültiger Gleitkommawert.",
-         "1", "0"},
-        {"empty temperature", "WaterTemperatureEdit", "", "'' ist kein gültiger Gleitkommawert.",
-         "1", "0"},
-        {"bad concentration", "AirConcentrationEdit", "12x",
-         "'12x' ist kein gültiger Gleitkommawert.", "1.541", "0"},
-        {"water volume 0", "WaterVolumeEdit", "0", "Gleitkommadivision durch Null.", "1", "0"},
-        {"correction 0", "CorrectionEdit", "0", "Ungültige Gleitkommaoperation.", "1.541", "0"},
-        {"temperature -20000", "WaterTemperatureEdit", "-20000", "Gleitkommaüberlauf.", "1", "0"},
+        {"water volume abc", "WaterVolumeEdit", "abc", expected::InvalidNumber("abc"), "1", "0"},
+        {"empty temperature", "WaterTemperatureEdit", "", expected::InvalidNumber(""), "1", "0"},
+        {"bad concentration", "AirConcentrationEdit", "12x", expected::InvalidNumber("12x"),
+         "1.541", "0"},
+        {"water volume 0", "WaterVolumeEdit", "0", expected::ZeroDivide, "1", "0"},
+        {"correction 0", "CorrectionEdit", "0", expected::InvalidOp, "1.541", "0"},
+        {"temperature -20000", "WaterTemperatureEdit", "-20000", expected::Overflow, "1", "0"},
     };
     for (const auto& row : rows) {
         TMainWindow fresh;
@@ -335,7 +335,7 @@ TEST_F(MainWindowTest, ErrorsAreReportedInABoxAndLeaveTheWindowAsTheCommandLeftI
         modals.ExpectMessageBox(seen, Qt::Key_Return);
         ClickButton(fresh, "CalculateButton");
         EXPECT_TRUE(modals.AllAnswered()) << row.name;
-        EXPECT_EQ(seen.text, QString::fromUtf8(row.message)) << row.name;
+        EXPECT_EQ(seen.text, Shown(row.message)) << row.name;
         EXPECT_EQ(seen.title, ErrorTitle()) << row.name;
         EXPECT_EQ(seen.icon, QMessageBox::Critical) << row.name;
         EXPECT_EQ(seen.buttons, QMessageBox::Ok) << row.name;
@@ -439,7 +439,7 @@ TEST_F(MainWindowTest, AccessiblePressOfCalculateReturnsBeforeTheBox) {
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_FALSE(modals.AllAnswered()) << "the box ran inside the action";
     EXPECT_TRUE(QTest::qWaitFor([&] { return modals.AllAnswered(); }, 5000));
-    EXPECT_EQ(seen.text, "'abc' ist kein gültiger Gleitkommawert.");
+    EXPECT_EQ(seen.text, Shown(expected::InvalidNumber("abc")));
     EXPECT_EQ(seen.owner, &window);
 }
 

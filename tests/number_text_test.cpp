@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "expected_texts.h"
 #include "test_support.h"
 
 namespace radon {
@@ -150,8 +151,7 @@ TEST(TextToNumber, RejectsMalformedAndOutOfRangeTexts) {
             const Extended value = TextToNumber(row.text, row.separator);
             ADD_FAILURE() << "text \"" << row.text << "\" read as " << Hex(value);
         } catch (const EConvertError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "'" + std::string(row.text) + "' ist kein gültiger Gleitkommawert");
+            EXPECT_EQ(error.what(), expected::InvalidNumber(row.text));
         }
     }
 }
@@ -165,9 +165,9 @@ TEST(TextToNumber, MessageQuotesTheWholeUntrimmedText) {
         }
         return std::string("(accepted)");
     };
-    EXPECT_EQ(messageFor(""), "'' ist kein gültiger Gleitkommawert");
-    EXPECT_EQ(messageFor(" 1 2 "), "' 1 2 ' ist kein gültiger Gleitkommawert");
-    EXPECT_EQ(messageFor("Süd"), "'Süd' ist kein gültiger Gleitkommawert");
+    EXPECT_EQ(messageFor(""), expected::InvalidNumber(""));
+    EXPECT_EQ(messageFor(" 1 2 "), expected::InvalidNumber(" 1 2 "));
+    EXPECT_EQ(messageFor("Süd"), expected::InvalidNumber("Süd"));
 }
 
 TEST(RoundToDouble, OverflowsOnlyBeyondTheDoubleRange) {
@@ -176,7 +176,7 @@ TEST(RoundToDouble, OverflowsOnlyBeyondTheDoubleRange) {
     try {
         RoundToDouble(TextToNumber("1E400", '.'));
     } catch (const EOverflow& error) {
-        EXPECT_STREQ(error.what(), "Gleitkommaüberlauf");
+        EXPECT_STREQ(error.what(), expected::Overflow);
     }
     EXPECT_EQ(RoundToDouble(TextToNumber("1.7976931348623157E308", '.')),
               std::numeric_limits<double>::max());
@@ -214,6 +214,33 @@ TEST(NumberText, WrittenTextsReadBack) {
     }
 }
 
+TEST(DecimalExpansion, CoversZeroSubnormalsAndNonFiniteValues) {
+    const std::string zeros(18, '0');
+    const struct {
+        const char* name;
+        double value;
+        const char* digits;
+        int exponent;
+    } rows[] = {
+        {"+0", 0.0, zeros.c_str(), 0},
+        {"-0", -0.0, zeros.c_str(), 0},
+        // 2^-1074 = 4.940656458412465441765...e-324
+        {"the smallest subnormal", std::numeric_limits<double>::denorm_min(), "494065645841246544",
+         -323},
+        // (2^52 - 1) * 2^-1074 = 2.225073858507200889024...e-308
+        {"the largest subnormal", 2.2250738585072009e-308, "222507385850720089", -307},
+        {"-3 * 2^-1074: the sign is dropped", -1.48219693752373963e-323, "148219693752373963",
+         -322},
+        {"infinity has no digits", std::numeric_limits<double>::infinity(), "", 0},
+        {"NaN has no digits", std::numeric_limits<double>::quiet_NaN(), "", 0},
+    };
+    for (const auto& row : rows) {
+        const DecimalExpansion expansion = DecimalExpansionOf(row.value);
+        EXPECT_EQ(expansion.digits, row.digits) << row.name;
+        EXPECT_EQ(expansion.exponent, row.exponent) << row.name;
+    }
+}
+
 // The 18-digit expansion against the standard library's exact conversion
 // (where the library has one), on doubles of every exponent.
 TEST(DecimalExpansion, IsTheExactValueRoundedTo18DigitsTiesToEven) {
@@ -224,8 +251,9 @@ TEST(DecimalExpansion, IsTheExactValueRoundedTo18DigitsTiesToEven) {
     std::mt19937_64 random(18);
     for (int i = 0; i < 50'000; ++i) {
         std::uint64_t bits = random() & 0x7FFFFFFFFFFFFFFFULL;
-        if ((bits >> 52) == 0 || (bits >> 52) == 0x7FF) continue;
+        if (i % 5 == 0) bits &= 0x000FFFFFFFFFFFFFULL;  // subnormals
         if (i % 3 == 0) bits &= ~((std::uint64_t{1} << (random() % 52)) - 1);  // short significands
+        if (bits == 0 || (bits >> 52) == 0x7FF) continue;
         double value = 0;
         std::memcpy(&value, &bits, sizeof value);
         char buffer[40];

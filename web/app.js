@@ -3,9 +3,58 @@
 // from the core, as in the desktop program.
 import RadonCore from './radon_core.js';
 
-/** @type {import('./core_types.js').RadonCore} */
-const core = await RadonCore();
 const $ = (id) => document.getElementById(id);
+const statusBar = $('StatusBar');
+
+// One line at the foot of the page for the page's own state: loading, a
+// failed load, a new version. Its text is a polite live region.
+function showStatus(state, message) {
+  statusBar.dataset.state = state;
+  $('StatusText').textContent = message;
+  $('ReloadButton').hidden = state !== 'update';
+}
+$('ReloadButton').addEventListener('click', () => window.location.reload());
+
+// The service worker keeps the page for offline use and installs each
+// published version; once a new one has taken over this page, the user is
+// told and reloads when it suits them (never under their typing).
+if ('serviceWorker' in navigator) {
+  const updating = Boolean(navigator.serviceWorker.controller);
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (updating) showStatus('update', 'A new version is ready.');
+  });
+  navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => {});
+}
+
+// The phone layout shows the window's parts in another order (style.css's
+// `order`); the elements are put in that order too, so that Tab and a phone
+// keyboard's Next go down the screen. Back at desktop width they return to
+// the window's own order. Whatever has the focus keeps it.
+const mainWindow = $('MainWindow');
+const windowOrder = [...mainWindow.children];
+const phoneLayout = window.matchMedia('(max-width: 420px)');
+function followLayout() {
+  const focused = document.activeElement;
+  const order = phoneLayout.matches
+    ? [...windowOrder].sort((a, b) => getComputedStyle(a).order - getComputedStyle(b).order)
+    : windowOrder;
+  if (order.every((element, index) => mainWindow.children[index] === element)) return;
+  mainWindow.append(...order);
+  if (focused && focused !== document.activeElement) focused.focus({ preventScroll: true });
+}
+phoneLayout.addEventListener('change', followLayout);
+followLayout();
+
+// Until the core is compiled the page says "Loading…" and its buttons are
+// disabled (both set in the page itself, so they hold before this script).
+/** @type {import('./core_types.js').RadonCore} */
+let core;
+try {
+  core = await RadonCore();
+} catch (error) {
+  showStatus('failed', 'The calculator could not be loaded. Check the connection and reload the page.');
+  throw error;
+}
 
 // The decimal separator of the browser's language, as the desktop program
 // takes its locale's: one ASCII character, "." otherwise.
@@ -23,11 +72,27 @@ const errorReport = $('ErrorReport');
 
 // The error report: a modal dialog titled with the application title; the
 // focus goes back where it was once it is closed.
-function showError(message) {
+// The core's messages are German; a browser's own are in its language.
+function showError(message, language = 'de') {
   const focused = document.activeElement;
   $('ErrorText').textContent = message;
+  $('ErrorText').lang = language;
   errorReport.addEventListener('close', () => focused?.focus(), { once: true });
   errorReport.showModal();
+}
+
+// What a CALCULATE did, for screen readers: after a failure the failure;
+// the results only when this CALCULATE wrote them.
+function announce(result) {
+  const announcement = $('Announcement');
+  if (result.error) {
+    announcement.lang = 'de';
+    announcement.textContent = result.error;
+  } else {
+    announcement.removeAttribute('lang');
+    announcement.textContent = `Conversion Factor ${result.conversionFactor}, ` +
+      `Radon in Water Concentration ${result.waterConcentration} Bq/L`;
+  }
 }
 
 function Calculate() {
@@ -38,14 +103,9 @@ function Calculate() {
     waterConcentration: text('WaterConcentrationEdit'), separator,
   });
   // A result written before a failure stays, as on the desktop.
-  const changed = result.conversionFactor !== text('ConversionFactorEdit') ||
-    result.waterConcentration !== text('WaterConcentrationEdit');
   $('ConversionFactorEdit').value = result.conversionFactor;
   $('WaterConcentrationEdit').value = result.waterConcentration;
-  if (changed || !result.error) {
-    $('Announcement').textContent = `Conversion Factor ${result.conversionFactor}, ` +
-      `Radon in Water Concentration ${result.waterConcentration} Bq/L`;
-  }
+  announce(result);
   if (result.error) showError(result.error);
 }
 
@@ -84,7 +144,7 @@ async function SaveConfiguration() {
       await writable.close();
       lastFileName = handle.name;
     } catch (error) {
-      showError(`${error.message}`);
+      showError(`${error.message}`, '');
     }
     return;
   }
@@ -99,10 +159,8 @@ function OpenConfiguration() {
   openDialog.click();
 }
 
-openDialog.addEventListener('change', async () => {
-  const file = openDialog.files[0];
-  openDialog.value = '';
-  if (!file) return;
+// OPEN's file, or one the installed app was opened with.
+async function openFile(file) {
   const bytes = new Uint8Array(await file.slice(0, core.ConfigurationRecordSize).arrayBuffer());
   const result = core.decodeConfiguration({ bytes, separator });
   if (result.error) {
@@ -116,7 +174,21 @@ openDialog.addEventListener('change', async () => {
   loaded = { memoText: memo.value, description: result.description };
   lineBreak = result.lineBreak;
   lastFileName = file.name;
+}
+
+openDialog.addEventListener('change', () => {
+  const file = openDialog.files[0];
+  openDialog.value = '';
+  if (file) openFile(file);
 });
+
+// A .wsa file opened with the installed app from the file manager: loaded as
+// OPEN loads it (one at a time, as OPEN picks one).
+if ('launchQueue' in window) {
+  window.launchQueue.setConsumer(async (launch) => {
+    if (launch.files?.length) openFile(await launch.files[0].getFile());
+  });
+}
 
 // The description keeps what a configuration file can hold: 255 stored
 // characters (a line break as the file stores it) of Windows-1252. What an
@@ -178,5 +250,7 @@ document.addEventListener('keydown', (event) => {
   }
 });
 
+for (const button of document.querySelectorAll('main button')) button.disabled = false;
+mainWindow.removeAttribute('aria-busy');
+showStatus('ready', '');
 document.body.dataset.ready = 'true';
-if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js');

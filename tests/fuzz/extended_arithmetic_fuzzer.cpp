@@ -1,7 +1,8 @@
 // The long sweep of the extended arithmetic against the x87 unit: two 80-bit
-// operands from the input, and + - * / and the conversion to double must agree
-// with the hardware bit for bit (`make fuzz`; the suite's own test runs a fixed
-// sample of this).
+// operands from the input, and + - * /, the square root of the first and its
+// conversion to double must agree with the hardware bit for bit (`make fuzz`;
+// the suite's own test runs a fixed sample of this).
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect("-", a, b, a - b, x - y);
     Expect("*", a, b, a * b, x * y);
     Expect("/", a, b, a / b, x / y);
+    Expect("sqrt", a, radon::Extended(), radon::Sqrt(a), sqrtl(x));
     const double narrowed = static_cast<double>(x);
     const double software = a.ToDouble();
     if (std::memcmp(&narrowed, &software, sizeof software) != 0) {

@@ -10,16 +10,23 @@ const here = dirname(fileURLToPath(import.meta.url));
 export const projectRoot = resolve(here, '..', '..');
 export const dataFolder = resolve(projectRoot, 'tests', 'data');
 
+export const builtPage = process.env.RADON_WEB_DIR ?? resolve(projectRoot, 'build', 'web');
+
+// web/serve.mjs serving FOLDER (with its options); stop() ends it.
+export async function serveFolder(folder, ...options) {
+  const server = spawn(process.execPath, [resolve(projectRoot, 'web', 'serve.mjs'), folder, '0', ...options]);
+  const address = await new Promise((found, failed) => {
+    server.stdout.once('data', (line) => found(String(line).trim()));
+    server.once('exit', () => failed(new Error('the test server ended')));
+  });
+  return { address, stop: () => server.kill() };
+}
+
 export const test = base.extend({
   address: [async ({}, use) => {
-    const folder = process.env.RADON_WEB_DIR ?? resolve(projectRoot, 'build', 'web');
-    const server = spawn(process.execPath, [resolve(projectRoot, 'web', 'serve.mjs'), folder, '0']);
-    const address = await new Promise((found, failed) => {
-      server.stdout.once('data', (line) => found(String(line).trim()));
-      server.once('exit', () => failed(new Error('the test server ended')));
-    });
-    await use(address);
-    server.kill();
+    const served = await serveFolder(builtPage);
+    await use(served.address);
+    served.stop();
   }, { scope: 'worker' }],
 
   page: async ({ page, address }, use) => {

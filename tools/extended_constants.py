@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Writes calculation/constants.h: the calculation's constants as 80-bit images.
+
+Each constant is the extended value nearest its exact value (ties to even),
+worked out here with Python's exact integers and fractions, independently of
+the C++ code. Edit the table below, then run
+
+    tools/extended_constants.py calculation/constants.h
+
+`--check FILE` compares instead of writing and fails when FILE is not what
+this script writes (the test suite runs it that way).
+"""
+
+import sys
+from fractions import Fraction
+
+SIGNIFICAND_BITS = 64
+EXPONENT_BIAS = 16383
+
+# ln 2 to 400 bits: sum over k >= 1 of 1 / (k * 2^k), each term truncated,
+# so the sum lies below ln 2 by less than 2^-390.
+LN2_BITS = 400
+LN2_LOWER = Fraction(
+    sum((1 << LN2_BITS) // (k << k) for k in range(1, LN2_BITS + 1)), 1 << LN2_BITS)
+LN2_ERROR = Fraction(1, 1 << (LN2_BITS - 10))
+
+# name, exact value, the decimal it is written as (read back by the tests;
+# None where the value has no finite decimal), comment.
+CONSTANTS = [
+    ("TemperatureScale", Fraction(20), "20",
+     "The temperature scale of the distribution coefficient, in °C."),
+    ("CoefficientAmplitude", Fraction("0.425"), "0.425",
+     "The distribution coefficient's amplitude: k = 0.425 * e^(-T/20) + 0.1."),
+    ("CoefficientFloor", Fraction("0.1"), "0.1",
+     "The distribution coefficient's floor, the 0.1 in k."),
+    ("LitresPerCubicMetre", Fraction(1000), "1000",
+     "Bq/m³ per Bq/L."),
+    ("HalfLifeSeconds", Fraction("330350.4"), "330350.4",
+     "The half-life of radon-222, 3.8235 d, in seconds."),
+    ("BecquerelsPerPicocurie", Fraction("0.037"), "0.037",
+     "Bq per pCi, exactly: 1 pCi = 0.037 Bq."),
+    ("Ln2", None, None,
+     "ln 2 = 0.69314718055994530941723212145817656807..., the natural logarithm of 2."),
+]
+
+
+def nearest_extended(value, error=Fraction(0)):
+    """The image (significand, sign and exponent) of the extended value nearest
+    a positive normal `value`; with `error`, value is known only to lie in
+    [value, value + error], and the rounding must be the same everywhere
+    there."""
+    exponent = value.numerator.bit_length() - value.denominator.bit_length()
+    while Fraction(2) ** exponent > value:
+        exponent -= 1
+    while Fraction(2) ** (exponent + 1) <= value:
+        exponent += 1
+    unit = Fraction(2) ** (exponent - SIGNIFICAND_BITS + 1)
+
+    def rounded(x):
+        scaled = x / unit
+        significand = scaled.numerator // scaled.denominator
+        rest = scaled - significand
+        if rest > Fraction(1, 2) or (rest == Fraction(1, 2) and significand % 2 == 1):
+            significand += 1
+        return significand
+
+    significand = rounded(value)
+    if error and rounded(value + error) != significand:
+        sys.exit("not enough bits to round ln 2")
+    biased = exponent + EXPONENT_BIAS
+    if significand == 1 << SIGNIFICAND_BITS:
+        significand >>= 1
+        biased += 1
+    assert 0 < biased < 0x7FFF
+    return significand, biased
+
+
+def header():
+    lines = [
+        "// The calculation's constants, each the extended value nearest its exact",
+        "// value (ties to even), as its 80-bit image: exact, and known at compile",
+        "// time. Written by tools/extended_constants.py, which works the images out",
+        "// with exact fractions: change a value there and run it, never here.",
+        "#pragma once",
+        "",
+        "#include <string_view>",
+        "",
+        '#include "calculation/extended.h"',
+        "",
+        "namespace radon {",
+        "",
+    ]
+    decimals = []
+    for name, value, decimal, comment in CONSTANTS:
+        if value is None:
+            significand, biased = nearest_extended(LN2_LOWER, LN2_ERROR)
+        else:
+            significand, biased = nearest_extended(value)
+        lines.append(f"// {comment}")
+        definition = f"inline constexpr Extended {name} ="
+        image = f"Extended::FromBits(0x{significand:016X}ULL, 0x{biased:04X});"
+        image += f"  // {decimal}" if decimal else ""
+        if len(definition) + 1 + len(image) <= 100:  # the line length clang-format keeps
+            lines.append(f"{definition} {image}")
+        else:
+            lines += [definition, f"    {image}"]
+        if decimal:
+            decimals.append((name, decimal))
+    lines += [
+        "",
+        "// Each constant that is a decimal, by name and decimal: reading the decimal",
+        "// as a field text gives exactly the constant.",
+        "struct DecimalConstant {",
+        "    std::string_view name;",
+        "    std::string_view decimal;",
+        "    Extended value;",
+        "};",
+        "inline constexpr DecimalConstant DecimalConstants[] = {",
+    ]
+    lines += [f'    {{"{name}", "{decimal}", {name}}},' for name, decimal in decimals]
+    lines += [
+        "};",
+        "",
+        "}  // namespace radon",
+        "",
+    ]
+    return "\n".join(lines)
+
+
+def main(arguments):
+    if len(arguments) == 2 and arguments[0] == "--check":
+        with open(arguments[1], encoding="utf-8") as file:
+            if file.read() != header():
+                sys.exit(f"{arguments[1]} is not what tools/extended_constants.py writes: "
+                         "run it to bring the file up to date")
+        return
+    if len(arguments) != 1:
+        sys.exit("usage: extended_constants.py [--check] calculation/constants.h")
+    with open(arguments[0], "w", encoding="utf-8") as file:
+        file.write(header())
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
