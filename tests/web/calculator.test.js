@@ -255,12 +255,17 @@ test('a drop is cut where it lands', async ({ page }) => {
     source.addEventListener('dragstart', (event) => event.dataTransfer.setData('text/plain', '\nX'));
     document.body.prepend(source);
   });
-  const box = await memo.boundingBox();
-  await page.dragAndDrop('#DragSource', '#ConfigurationMemo', { targetPosition: { x: box.width - 8, y: 8 } });
+  // Dropped at the end of the first line, just after "cd".
+  const dropAfterCd = async () => {
+    await memo.evaluate((element) => { element.scrollTop = 0; });
+    const box = await memo.boundingBox();
+    await page.dragAndDrop('#DragSource', '#ConfigurationMemo', { targetPosition: { x: box.width - 8, y: 8 } });
+  };
+  await dropAfterCd();
   expect(await memo.inputValue()).toBe('cd\n' + 'y'.repeat(250));
   // With room for the line break, it goes in after "cd".
   await memo.fill('cd\n' + 'y'.repeat(249));
-  await page.dragAndDrop('#DragSource', '#ConfigurationMemo', { targetPosition: { x: box.width - 8, y: 8 } });
+  await dropAfterCd();
   expect(await memo.inputValue()).toBe('cd\n\n' + 'y'.repeat(249));
 });
 
