@@ -8,7 +8,7 @@ PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev googletest libm
             qt6-base-dev libgl-dev locales fonts-liberation fonts-dejavu-core \
             desktop-file-utils appstream dpkg-dev file
 WEB_PACKAGES := emscripten librsvg2-bin chromium
-TEST_PACKAGES := xvfb xauth dbus at-spi2-core python3-pyatspi $(WEB_PACKAGES)
+TEST_PACKAGES := xvfb xauth dbus at-spi2-core python3 python3-pyatspi $(WEB_PACKAGES)
 SCREENSHOT_PACKAGES := xvfb xauth x11-utils imagemagick
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "application/accessibility.h"
 #include "application/description_box.h"
 #include "application/error_report.h"
 #include "application/form_scaling.h"
@@ -104,6 +105,7 @@ TMainWindow::TMainWindow(QWidget* parent)
 
     ConnectCommands();
     GuardResults();
+    announcer_ = radon::CreateAnnouncer(*this);
     descriptionBox_ = new TDescriptionBox(*ui->ConfigurationMemo);
 
     ui->WaterVolumeEdit->setFocus(Qt::OtherFocusReason);
@@ -215,6 +217,20 @@ void TMainWindow::Calculate() {
         throw;
     }
     showResults();
+    AnnounceResults();
+}
+
+// A screen reader hears the new results where the user is: Enter calculates
+// from any field and the focus stays there.
+void TMainWindow::AnnounceResults() {
+    QStringList parts;
+    for (const QLineEdit* result : {ui->ConversionFactorEdit, ui->WaterConcentrationEdit}) {
+        QString part = result->accessibleName() + u' ' + result->text();
+        if (!result->accessibleDescription().isEmpty())
+            part += u' ' + result->accessibleDescription();
+        parts.append(part);
+    }
+    radon::Announce(*announcer_, parts.join(QStringLiteral(", ")));
 }
 
 // A file dialog is made when it is first needed, not with the window: it is a

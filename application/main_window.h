@@ -55,6 +55,7 @@ private:
     void PostCommand(void (TMainWindow::*command)());
     void GuardResults();
     static void ShowResult(QLineEdit& result, const QString& text);
+    void AnnounceResults();
     QFileDialog& FileDialog(QFileDialog*& dialog, const char* name);
     QString ChooseFile(QFileDialog& dialog);
 
@@ -62,6 +63,8 @@ private:
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
     char decimalSeparator_;
+    // Speaks the results to screen readers after CALCULATE.
+    QWidget* announcer_ = nullptr;
     bool placed_ = false;
     TDescriptionBox* descriptionBox_ = nullptr;  // a child of the memo
 };

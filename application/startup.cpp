@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <csignal>
 
+#include "application/accessibility.h"
 #include "application/application_title.h"
 #include "application/main_window.h"
 
@@ -20,6 +21,7 @@ void PrepareApplication() {
     QApplication::setWindowIcon(QIcon(QString::fromLatin1(MainIconResource)));
     // Task bars match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(RADON_APP_ID));
+    InstallAccessibility();
 }
 
 int RunProgram(int& argc, char* argv[], const std::function<void(QWidget&)>& shown) {

@@ -13,7 +13,8 @@ void PrepareProcess();
 
 // Everything start-up does between creating the application object and
 // creating the main window: the title from the program file's name, the
-// application icon and the desktop entry the window belongs to.
+// application icon, the desktop entry the window belongs to, and the
+// accessible interface of the single-line fields.
 void PrepareApplication();
 
 // The program from start to end, in this order: PrepareProcess, the

@@ -1,10 +1,17 @@
-// The browser edition's size and readiness, in headless Chromium: the bytes
-// of everything the page loads, and the time from navigation until CALCULATE
-// works, beside the same page without the core (its module replaced by one
-// that only marks the page ready). Medians of RUNS runs, each in a fresh
+// The browser edition's loading, in headless Chromium: the time from
+// navigation until CALCULATE works, and the bytes the server sends.
+//  - unthrottled: the page beside the same page without the core (its module
+//    replaced by one that only marks the page ready);
+//  - on a slow link (Chromium's network emulation: 2,000 ms latency,
+//    50,000 B/s each way): the page beside a blank page, and the floor for
+//    the page: the blank page's time, one more round trip (everything after
+//    the HTML in parallel) and all the page's bytes at the link's rate;
+//  - a first visit with the service worker: the bytes sent in all (a file
+//    fetched twice counts twice) and the time until the page works offline.
+// Medians of RUNS runs (a third of them on the slow link), each in a fresh
 // browser context (nothing cached).
 // Usage: node bench/web_bench.mjs BUILT_PAGE_FOLDER [RUNS]
-import { cpSync, mkdtempSync, statSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { spawn } from 'node:child_process';
@@ -14,51 +21,93 @@ import { chromium } from '../tests/web/node_modules/@playwright/test/index.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 const page = resolve(process.argv[2] ?? 'build/web');
 const runs = Number(process.argv[3] ?? 15);
+const slowRuns = Math.max(3, Math.round(runs / 3));
+const slowLink = { offline: false, latency: 2000, downloadThroughput: 50_000, uploadThroughput: 50_000 };
 
-const withoutCore = mkdtempSync(join(tmpdir(), 'radon-web-bench-'));
+const scratch = mkdtempSync(join(tmpdir(), 'radon-web-bench-'));
+const withoutCore = join(scratch, 'without-core');
 cpSync(page, withoutCore, { recursive: true });
 writeFileSync(join(withoutCore, 'app.js'), "document.body.dataset.ready = 'true';\n");
+const blank = join(scratch, 'blank');
+cpSync(page, blank, { recursive: true });
+writeFileSync(join(blank, 'index.html'), '<!doctype html><title>blank</title><body data-ready="true">\n');
 
+// web/serve.mjs on FOLDER, counting the bytes it sends.
 async function serve(folder) {
-  const server = spawn(process.execPath, [join(here, '..', 'web', 'serve.mjs'), folder, '0']);
-  const address = await new Promise((found) => server.stdout.once('data', (line) => found(String(line).trim())));
-  return { server, address };
+  const server = spawn(process.execPath, [join(here, '..', 'web', 'serve.mjs'), folder, '0', '--log']);
+  const served = { server, bytes: 0 };
+  let first = true;
+  served.address = await new Promise((found) => server.stdout.on('data', (chunk) => {
+    for (const line of String(chunk).trim().split('\n')) {
+      if (first) {
+        first = false;
+        found(line.trim());
+      } else {
+        served.bytes += Number(line.split(' ')[2] ?? 0);
+      }
+    }
+  }));
+  return served;
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-async function measure(browser, address, folder) {
+// Navigation until the page is ready (and, with the service worker, until
+// it controls the page, i.e. the page works offline); server bytes per run.
+async function measure(browser, folder, { count, link, worker }) {
+  const served = await serve(folder);
   const times = [];
-  let bytes = 0;
-  for (let run = 0; run < runs; run++) {
-    const context = await browser.newContext({ serviceWorkers: 'block' });
+  const offline = [];
+  const bytes = [];
+  for (let run = 0; run < count; run++) {
+    const context = await browser.newContext({ serviceWorkers: worker ? 'allow' : 'block' });
     const tab = await context.newPage();
-    const requested = new Set();
-    tab.on('request', (request) => requested.add(new URL(request.url()).pathname));
-    await tab.goto(address, { waitUntil: 'commit' });
-    await tab.waitForFunction(() => document.body?.dataset.ready === 'true');
+    if (link) {
+      const session = await context.newCDPSession(tab);
+      await session.send('Network.enable');
+      await session.send('Network.emulateNetworkConditions', link);
+    }
+    const before = served.bytes;
+    await tab.goto(served.address, { waitUntil: 'commit' });
+    await tab.waitForFunction(() => document.body?.dataset.ready === 'true', null, { timeout: 120_000 });
     times.push(await tab.evaluate(() => performance.now()));
+    if (worker) {
+      await tab.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 120_000 });
+      offline.push(await tab.evaluate(() => performance.now()));
+    }
     await tab.waitForLoadState('networkidle');
-    bytes = [...requested].reduce((sum, path) =>
-      sum + statSync(join(folder, path.endsWith('/') ? `${path}index.html` : path)).size, 0);
+    await new Promise((done) => setTimeout(done, 300));
+    bytes.push(served.bytes - before);
     await context.close();
   }
-  return { time: median(times), bytes };
+  served.server.kill();
+  return { time: median(times), offline: worker ? median(offline) : null, bytes: median(bytes) };
 }
 
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
-const results = {};
-for (const [name, folder] of [['page', page], ['without core', withoutCore]]) {
-  const { server, address } = await serve(folder);
-  results[name] = await measure(browser, address, folder);
-  server.kill();
-}
+const fast = {
+  page: await measure(browser, page, { count: runs }),
+  withoutCore: await measure(browser, withoutCore, { count: runs }),
+};
+const slow = {
+  page: await measure(browser, page, { count: slowRuns, link: slowLink }),
+  blank: await measure(browser, blank, { count: slowRuns, link: slowLink }),
+};
+const firstVisit = await measure(browser, page, { count: slowRuns, worker: true });
+const firstVisitSlow = await measure(browser, page, { count: slowRuns, link: slowLink, worker: true });
 await browser.close();
 
-console.log(`medians of ${runs} runs, headless Chromium`);
-console.log('                 ready (ms)   bytes loaded');
-for (const [name, result] of Object.entries(results)) {
-  console.log(`${name.padEnd(16)} ${result.time.toFixed(1).padStart(10)}   ${String(result.bytes).padStart(12)}`);
-}
-const ratio = results.page.time / results['without core'].time;
-console.log(`ratio            ${ratio.toFixed(2).padStart(10)}   (aims: under 300 KB in all, ready within 1.5 x)`);
+const ms = (value) => value.toFixed(0).padStart(8);
+const floor = slow.blank.time + slowLink.latency + (slow.page.bytes * 1000) / slowLink.downloadThroughput;
+console.log(`headless Chromium; medians of ${runs} runs unthrottled, ${slowRuns} on the slow link`);
+console.log('                              ready (ms)    bytes sent');
+console.log(`unthrottled  page             ${ms(fast.page.time)}   ${String(fast.page.bytes).padStart(11)}`);
+console.log(`             without the core ${ms(fast.withoutCore.time)}   ${String(fast.withoutCore.bytes).padStart(11)}`);
+console.log(`             ratio            ${(fast.page.time / fast.withoutCore.time).toFixed(2).padStart(8)}   (aim: within 1.2 x)`);
+console.log(`slow link    page             ${ms(slow.page.time)}   ${String(slow.page.bytes).padStart(11)}`);
+console.log(`             blank page       ${ms(slow.blank.time)}`);
+console.log(`             floor            ${ms(floor)}   (blank + one round trip + the bytes at the link's rate)`);
+console.log(`             ratio to floor   ${(slow.page.time / floor).toFixed(2).padStart(8)}   (aim: within 1.1 x)`);
+console.log('first visit with the service worker: ready, works offline (ms), bytes sent in all');
+console.log(`unthrottled                   ${ms(firstVisit.time)} ${ms(firstVisit.offline)}   ${String(firstVisit.bytes).padStart(11)}`);
+console.log(`slow link                     ${ms(firstVisitSlow.time)} ${ms(firstVisitSlow.offline)}   ${String(firstVisitSlow.bytes).padStart(11)}`);

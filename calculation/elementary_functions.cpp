@@ -15,19 +15,16 @@ namespace radon {
 namespace {
 
 using detail::DefaultNaN;
-using detail::EncodingOffset;
 using detail::HalfBits;
 using detail::Infinity;
 using detail::Normalized;
 using detail::Quieted;
 using detail::RoundPack;
-using detail::SignedWide;
 using detail::SignificandBits;
 using detail::Unpack;
 using detail::Unpacked;
 using detail::Unsupported;
 using detail::Wide;
-using detail::WideBits;
 using detail::Zero;
 
 }  // namespace

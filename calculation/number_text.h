@@ -29,6 +29,27 @@ namespace radon {
 // "1 000", "1,5" (with "." as separator), "1E5000".
 Extended TextToNumber(std::string_view text, char decimalSeparator);
 
+// Why a text is not a number, as TextToNumber sees it.
+enum class NumberTextRefusal {
+    None,             // a number
+    NoDigits,         // neither a digit nor the separator where the number starts:
+                      // "", "   ", "+", "abc", "e5", "\t1", "++1"
+    TextAfterNumber,  // something other than spaces follows a number:
+                      // "1 000", "1,5" (with "." as separator), "1.2.3", "1e 5", "0x10"
+    ExponentTooLong,  // an exponent digit left unread at the limit: "1E5000", "1E-5000"
+    OutOfRange,       // the scaling leaves the extended range: "1E4999", "2e4932", "1E-4999"
+};
+
+// TextToNumber in two steps, without throwing: the text is first scanned
+// into sign, digits and exponent (or refused for its form), and only then
+// scaled (or refused as out of range). On a refusal the value is +0.
+//   ("1.5", '.') -> {1.5, None}     ("1,5", '.') -> {0, TextAfterNumber}
+struct NumberReading {
+    Extended value;
+    NumberTextRefusal refusal = NumberTextRefusal::None;
+};
+NumberReading ReadNumberText(std::string_view text, char decimalSeparator);
+
 // Stores an extended value as a double, rounding to nearest. A finite value
 // beyond the double range throws EOverflow ("Gleitkommaüberlauf"); values too
 // small become subnormal or zero without a report; infinities and NaNs pass

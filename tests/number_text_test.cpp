@@ -129,20 +129,38 @@ TEST(TextToNumber, ReadsEveryCaseToTheBit) {
 struct RejectedCase {
     const char* text;
     char separator;
+    NumberTextRefusal reason;
 };
 
+constexpr auto NoDigits = NumberTextRefusal::NoDigits;
+constexpr auto TextAfterNumber = NumberTextRefusal::TextAfterNumber;
+constexpr auto ExponentTooLong = NumberTextRefusal::ExponentTooLong;
+constexpr auto OutOfRange = NumberTextRefusal::OutOfRange;
+
 const RejectedCase RejectedCases[] = {
-    {"", '.'},        {"   ", '.'},       {"+", '.'},
-    {"-", '.'},       {"\t1", '.'},    // only code 32 counts as a space
-    {"1\t", '.'},     {"1 000", '.'},  // an inner space
-    {"1,5", '.'},                      // the other separator
-    {"1.5", ','},     {"1.000.000", '.'}, {"1.2.3", '.'},
-    {"abc", '.'},     {"e5", '.'},      // no mantissa
-    {"1E5000", '.'},                    // 500 reached after three digits: the fourth stays unread
-    {"1E-5000", '.'}, {"1E4999", '.'},  // 10^4999 leaves the extended range
-    {"1E-4999", '.'}, {"2e4932", '.'},  // the power fits, the product does not
-    {"1 e5", '.'},    {"1e 5", '.'},      {"++1", '.'},
-    {"0x10", '.'},    {"1_000", '.'},
+    {"", '.', NoDigits},
+    {"   ", '.', NoDigits},
+    {"+", '.', NoDigits},
+    {"-", '.', NoDigits},
+    {"\t1", '.', NoDigits},  // only code 32 counts as a space
+    {"1\t", '.', TextAfterNumber},
+    {"1 000", '.', TextAfterNumber},  // an inner space
+    {"1,5", '.', TextAfterNumber},    // the other separator
+    {"1.5", ',', TextAfterNumber},
+    {"1.000.000", '.', TextAfterNumber},
+    {"1.2.3", '.', TextAfterNumber},
+    {"abc", '.', NoDigits},
+    {"e5", '.', NoDigits},             // no mantissa
+    {"1E5000", '.', ExponentTooLong},  // 500 reached after three digits: the fourth stays unread
+    {"1E-5000", '.', ExponentTooLong},
+    {"1E4999", '.', OutOfRange},  // 10^4999 leaves the extended range
+    {"1E-4999", '.', OutOfRange},
+    {"2e4932", '.', OutOfRange},  // the power fits, the product does not
+    {"1 e5", '.', TextAfterNumber},
+    {"1e 5", '.', TextAfterNumber},
+    {"++1", '.', NoDigits},
+    {"0x10", '.', TextAfterNumber},
+    {"1_000", '.', TextAfterNumber},
 };
 
 TEST(TextToNumber, RejectsMalformedAndOutOfRangeTexts) {
@@ -153,6 +171,15 @@ TEST(TextToNumber, RejectsMalformedAndOutOfRangeTexts) {
         } catch (const EConvertError& error) {
             EXPECT_EQ(error.what(), expected::InvalidNumber(row.text));
         }
+    }
+}
+
+TEST(ReadNumberText, NamesTheReasonForEachRefusal) {
+    for (const auto& row : RejectedCases) {
+        const NumberReading reading = ReadNumberText(row.text, row.separator);
+        EXPECT_EQ(static_cast<int>(reading.refusal), static_cast<int>(row.reason))
+            << "text \"" << row.text << "\"";
+        EXPECT_EQ(Hex(reading.value), Hex(Extended())) << "text \"" << row.text << "\"";
     }
 }
 
@@ -251,7 +278,7 @@ TEST(DecimalExpansion, IsTheExactValueRoundedTo18DigitsTiesToEven) {
     std::mt19937_64 random(18);
     for (int i = 0; i < 50'000; ++i) {
         std::uint64_t bits = random() & 0x7FFFFFFFFFFFFFFFULL;
-        if (i % 5 == 0) bits &= 0x000FFFFFFFFFFFFFULL;  // subnormals
+        if (i % 5 == 0) bits &= 0x000FFFFFFFFFFFFFULL;                         // subnormals
         if (i % 3 == 0) bits &= ~((std::uint64_t{1} << (random() % 52)) - 1);  // short significands
         if (bits == 0 || (bits >> 52) == 0x7FF) continue;
         double value = 0;

@@ -45,6 +45,14 @@ function followLayout() {
 phoneLayout.addEventListener('change', followLayout);
 followLayout();
 
+// What a printout adds: the title, the date and time, and the whole
+// description (the box shows only what fits).
+window.addEventListener('beforeprint', () => {
+  $('PrintTitle').textContent = document.title;
+  $('PrintDate').textContent = new Date().toLocaleString(navigator.language);
+  $('PrintDescription').textContent = $('ConfigurationMemo').value;
+});
+
 // Until the core is compiled the page says "Loading…" and its buttons are
 // disabled (both set in the page itself, so they hold before this script).
 /** @type {import('./core_types.js').RadonCore} */
@@ -133,7 +141,7 @@ async function SaveConfiguration() {
     try {
       handle = await window.showSaveFilePicker({
         suggestedName: lastFileName,
-        types: [{ description: 'Configuration files (*.wsa)', accept: { 'application/octet-stream': ['.wsa'] } }],
+        types: [{ description: core.configurationFilter, accept: { 'application/octet-stream': ['.wsa'] } }],
       });
     } catch {
       return;  // cancelled

@@ -12,6 +12,7 @@
 
 #include "calculation/calculation.h"
 #include "calculation/errors.h"
+#include "calculation/messages.h"
 #include "configuration/configuration_file.h"
 #include "configuration/configuration_record.h"
 #include "configuration/configuration_texts.h"
@@ -220,4 +221,5 @@ EMSCRIPTEN_BINDINGS(radon_core) {
         .field("lineBreak", &Insertion::lineBreak);
     value_object<Fit>("Fit").field("kept", &Fit::kept);
     emscripten::function("fitDescriptionInsertion", &FitDescriptionInsertion);
+    emscripten::constant("configurationFilter", std::string(radon::ConfigurationFilter));
 }

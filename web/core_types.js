@@ -91,6 +91,7 @@
 /**
  * @typedef {object} RadonCore
  * @property {number} ConfigurationRecordSize the bytes of a configuration file that count
+ * @property {string} configurationFilter the file dialogs' filter, "Configuration files (*.wsa)"
  * @property {{ CrLf: LineBreak, Lf: LineBreak, Cr: LineBreak }} LineBreak
  * @property {(request: CalculateRequest) => CalculateResult} calculate
  * @property {(request: EncodeRequest) => EncodeResult} encodeConfiguration

@@ -1,7 +1,8 @@
 // A static file server for the built page, on 127.0.0.1 only.
-// Usage: node web/serve.mjs FOLDER [PORT] [--max-age=SECONDS]
+// Usage: node web/serve.mjs FOLDER [PORT] [--max-age=SECONDS] [--log]
 //   PORT 0 or none: a free one. --max-age: send `Cache-Control: max-age=N`,
 //   as many hosts do, instead of `no-cache` (the update tests use it).
+//   --log: one line per answer, "STATUS PATH BYTES" (the benchmark counts).
 // Prints the address it serves at on its first line.
 //
 // Only files that lie inside FOLDER once symbolic links are resolved are
@@ -18,6 +19,7 @@ const options = args.filter((arg) => arg.startsWith('--'));
 const [folder = 'build/web', portText = '0'] = args.filter((arg) => !arg.startsWith('--'));
 const maxAgeOption = options.find((arg) => arg.startsWith('--max-age='));
 const cacheControl = maxAgeOption ? `max-age=${Number(maxAgeOption.slice(10))}` : 'no-cache';
+const log = options.includes('--log');
 const root = await realpath(folder);
 const types = {
   '.html': 'text/html; charset=utf-8', '.css': 'text/css', '.js': 'text/javascript',
@@ -60,12 +62,11 @@ async function answer(request, response) {
   const tag = `"${createHash('sha256').update(body).digest('base64url').slice(0, 27)}"`;
   const headers = { 'Content-Type': types[extname(file)] ?? 'application/octet-stream',
     'Cache-Control': cacheControl, ETag: tag };
-  if (request.headers['if-none-match'] === tag) {
-    response.writeHead(304, headers).end();
-    return;
-  }
-  response.writeHead(200, headers);
-  response.end(request.method === 'HEAD' ? undefined : body);
+  const fresh = request.headers['if-none-match'] === tag;
+  response.writeHead(fresh ? 304 : 200, headers);
+  const sent = fresh || request.method === 'HEAD' ? 0 : body.length;
+  response.end(sent ? body : undefined);
+  if (log) console.log(`${fresh ? 304 : 200} ${request.url} ${sent}`);
 }
 
 const server = createServer((request, response) => {

@@ -1,8 +1,9 @@
 """The window as a screen reader sees it, through AT-SPI (pyatspi).
 
-Reads every field's accessible name and description (its unit), types a
-concentration, presses CALCULATE through its accessible action and reads the
-result; the press must return at once. Run by run_atspi_test.sh, which starts
+Reads every field's accessible name and description (its unit) and each
+number field's text-attribute run, which a screen reader takes for the end
+of the text it speaks; types a concentration, presses CALCULATE through its
+accessible action and reads the result; the press must return at once. Run by run_atspi_test.sh, which starts
 the accessibility bus, a virtual display and the program.
 """
 import sys
@@ -56,6 +57,20 @@ def text_of(node):
     return text.getText(0, text.characterCount)
 
 
+def check_attribute_run(field, name):
+    """The run at each offset covers the whole text, as Orca needs to speak
+    all of it (a run ending early cuts the number short)."""
+    text = field.queryText()
+    count = text.characterCount
+    for offset in range(count):
+        _, start, end = text.getAttributeRun(offset, False)
+        if (start, end) != (0, count):
+            check(False, f"{name!r}: the attribute run at {offset} of {text_of(field)!r} "
+                         f"is {start}..{end}, not 0..{count}")
+            return
+    check(True, f"{name!r}: every attribute run covers {text_of(field)!r}")
+
+
 def wait_for(condition):
     end = time.time() + PATIENCE
     while time.time() < end:
@@ -81,6 +96,10 @@ def main():
             check(field.description == unit,
                   f"{name!r} is described as {unit!r} (got {field.description!r})")
 
+    for name in ("Water Volume", "Air Volume", "Water Temperature", "Conversion Factor"):
+        if name in fields:
+            check_attribute_run(fields[name], name)
+
     concentration = fields["Displayed Radon Concentration"]
     concentration.queryEditableText().setTextContents("1000")
     check(text_of(concentration) == "1000", "the concentration can be typed in")
@@ -97,6 +116,7 @@ def main():
     check(wait_for(lambda: text_of(result) == "1.541"),
           f"the water concentration reads 1.541 (got {text_of(result)!r})")
     check(text_of(fields["Conversion Factor"]) == "1.541", "the conversion factor reads 1.541")
+    check_attribute_run(result, "Radon in Water Concentration")
 
     print(f"{len(passes)} passed, {len(failures)} failed")
     return 1 if failures else 0

@@ -92,6 +92,42 @@ test('each failure shows its German message and returns the focus', async ({ pag
   }
 });
 
+test('screen readers hear what CALCULATE did, messages in German', async ({ page }) => {
+  const announcement = page.locator('#Announcement');
+  await setField(page, 'AirConcentrationEdit', '1000');
+  await page.click('#CalculateButton');
+  await expect(announcement).toHaveText('Conversion Factor 1.541, Radon in Water Concentration 1.541 Bq/L');
+  await expect(announcement).not.toHaveAttribute('lang', /./);
+  // A failure: the failure, not the results that stand from before.
+  await setField(page, 'CorrectionEdit', '0');
+  await page.click('#CalculateButton');
+  await expect(page.locator('#ErrorText')).toHaveAttribute('lang', 'de');
+  expect((await answerErrorReport(page)).text).toBe('Gleitkommadivision durch Null.');
+  await expect(announcement).toHaveText('Gleitkommadivision durch Null.');
+  await expect(announcement).toHaveAttribute('lang', 'de');
+  expect(await value(page, 'WaterConcentrationEdit')).toBe('1.541');
+});
+
+test.describe('on a slow link', () => {
+  // Its own requests, not the service worker's copies: the core is held back.
+  test.use({ serviceWorkers: 'block' });
+  test('until the core is loaded the page says so and its buttons are disabled', async ({ page }) => {
+    let release;
+    const held = new Promise((done) => { release = done; });
+    await page.route('**/radon_core.wasm', async (route) => { await held; await route.continue(); });
+    await page.goto(page.url(), { waitUntil: 'domcontentloaded' });
+    await expect(page.locator('#StatusText')).toHaveText('Loading…');
+    await expect(page.locator('#MainWindow')).toHaveAttribute('aria-busy', 'true');
+    for (const id of ['SaveButton', 'OpenButton', 'CalculateButton']) await expect(page.locator(`#${id}`)).toBeDisabled();
+    release();
+    await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
+    await expect(page.locator('#MainWindow')).not.toHaveAttribute('aria-busy', /./);
+    await expect(page.locator('#StatusText')).toHaveText('');
+    await page.click('#CalculateButton');
+    expect(await value(page, 'ConversionFactorEdit')).toBe('1.541');
+  });
+});
+
 test.describe('in a German browser', () => {
   test.use({ locale: 'de-DE' });
   test('numbers use the decimal comma', async ({ page }) => {
@@ -154,6 +190,23 @@ test.describe('files', () => {
     await page.setInputFiles('#OpenDialog', join(dataFolder, 'short.wsa'));
     expect((await answerErrorReport(page)).text).toBe('Versuch hinter dem Dateiende zu lesen.');
     expect(await value(page, 'WaterVolumeEdit')).toBe('INF');
+  });
+
+  test('a file the installed app is opened with loads as OPEN loads it', async ({ page }) => {
+    // The browser hands such files to the page's launch queue.
+    await page.addInitScript(() => {
+      Object.defineProperty(window, 'launchQueue', { value: { setConsumer: (consumer) => { window.launched = consumer; } } });
+    });
+    await page.reload();
+    await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
+    const bytes = [...readFileSync(join(dataFolder, 'long.wsa'))];
+    await page.evaluate((content) => window.launched({ files: [{
+      getFile: async () => new File([new Uint8Array(content)], 'well.wsa') }] }), bytes);
+    await expect(page.locator('#WaterVolumeEdit')).toHaveValue('101');
+    expect(await value(page, 'CorrectionEdit')).toBe('0.99');
+    expect(await page.locator('#ConfigurationMemo').inputValue()).toBe('Brunnen Süd');
+    const saved = await save(page);
+    expect(saved.name).toBe('well.wsa');
   });
 
   // A configuration file of 100 ml, 130 ml and 1 with this description
@@ -269,6 +322,16 @@ test('a drop is cut where it lands', async ({ page }) => {
   expect(await memo.inputValue()).toBe('cd\n\n' + 'y'.repeat(249));
 });
 
+test('a long description scrolls', async ({ page }) => {
+  const memo = page.locator('#ConfigurationMemo');
+  await memo.fill(Array.from({ length: 12 }, (_, line) => `line ${line + 1}`).join('\n'));
+  await memo.evaluate((element) => element.setSelectionRange(0, 0));
+  expect(await memo.evaluate((element) => element.scrollHeight > element.clientHeight)).toBe(true);
+  await memo.hover();
+  await page.mouse.wheel(0, 200);
+  await expect.poll(() => memo.evaluate((element) => element.scrollTop)).toBeGreaterThan(0);
+});
+
 test('Tab moves through the fields in the window\'s order', async ({ page }) => {
   await page.focus('#WaterVolumeEdit');
   const order = [];
@@ -307,6 +370,34 @@ test.describe('on a phone', () => {
       previous = box.y;
     }
   });
+
+  test('Tab goes down the screen', async ({ page }) => {
+    await page.focus('#ConfigurationMemo');
+    const seen = [];
+    for (let i = 0; i < 11; i++) {
+      const focused = await page.evaluate(() => ({ id: document.activeElement.id,
+        y: document.activeElement.getBoundingClientRect().top + window.scrollY }));
+      seen.push(focused);
+      await page.keyboard.press('Tab');
+    }
+    expect(seen.map((element) => element.id)).toEqual(['ConfigurationMemo', 'SaveButton', 'OpenButton',
+      'WaterVolumeEdit', 'AirVolumeEdit', 'CorrectionEdit', 'WaterTemperatureEdit', 'ConversionFactorEdit',
+      'AirConcentrationEdit', 'WaterConcentrationEdit', 'CalculateButton']);
+    for (let i = 1; i < seen.length; i++) expect(seen[i].y, seen[i].id).toBeGreaterThan(seen[i - 1].y);
+  });
+
+  test('everything a finger taps is at least 44 x 44 px', async ({ page }) => {
+    const targets = ['SaveButton', 'OpenButton', 'CalculateButton', 'ConfigurationMemo', ...fields];
+    const small = async (ids) => (await Promise.all(ids.map(async (id) => {
+      const box = await page.locator(`#${id}`).boundingBox();
+      return box.width >= 44 && box.height >= 44 ? null : `${id} ${box.width} x ${box.height}`;
+    }))).filter(Boolean);
+    expect(await small(targets)).toEqual([]);
+    await setField(page, 'WaterVolumeEdit', 'x');
+    await page.click('#CalculateButton');
+    await expect(page.locator('#ErrorReport')).toBeVisible();
+    expect(await small(['ErrorOkButton'])).toEqual([]);
+  });
 });
 
 test.describe('accessibility', () => {
@@ -330,4 +421,30 @@ test('a picture of the page for the README', async ({ page }) => {
   await setField(page, 'AirConcentrationEdit', '1000');
   await page.click('#CalculateButton');
   await page.screenshot({ path: process.env.RADON_WEB_SCREENSHOT });
+});
+
+test('SAVE offers the file system picker the desktop program\'s filter', async ({ page }) => {
+  // A picker that records what it was offered and what was written.
+  await page.addInitScript(() => {
+    window.showSaveFilePicker = async (options) => {
+      window.pickerOptions = options;
+      return {
+        name: options.suggestedName,
+        createWritable: async () => ({
+          write: async (blob) => { window.written = Array.from(new Uint8Array(await blob.arrayBuffer())); },
+          close: async () => {},
+        }),
+      };
+    };
+  });
+  await page.reload();
+  await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
+  await page.click('#SaveButton');
+  await page.waitForFunction(() => window.written !== undefined);
+  const options = await page.evaluate(() => window.pickerOptions);
+  expect(options.suggestedName).toBe('configuration.wsa');
+  expect(options.types[0].description).toBe('Configuration files (*.wsa)');
+  expect(options.types[0].accept['application/octet-stream']).toEqual(['.wsa']);
+  const written = Buffer.from(await page.evaluate(() => window.written));
+  expect(written.equals(readFileSync(join(dataFolder, 'startup.wsa')))).toBe(true);
 });

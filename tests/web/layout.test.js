@@ -60,7 +60,7 @@ test.describe('at desktop width', () => {
 async function overlaps(page) {
   return page.evaluate(() => {
     const parts = [...document.querySelectorAll('#MainWindow h2, #MainWindow label, #MainWindow .unit, ' +
-      '#MainWindow input, #MainWindow textarea, #MainWindow button')];
+      '#MainWindow input, #MainWindow textarea, #MainWindow button, #PrintDescription')];
     const boxes = parts.map((element) => {
       let box = element.getBoundingClientRect();
       if (!['INPUT', 'TEXTAREA', 'BUTTON'].includes(element.tagName)) {
@@ -102,3 +102,24 @@ for (const viewport of [{ width: 1280, height: 800 }, { width: 360, height: 740 
     });
   });
 }
+
+test('a printout has the title, the date, every field and the whole description, no buttons', async ({ page }) => {
+  const description = Array.from({ length: 12 }, (_, line) => `Messstelle ${line + 1}`).join('\n');
+  await page.locator('#ConfigurationMemo').fill(description);
+  await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
+  await page.emulateMedia({ media: 'print' });
+  await expect(page.locator('#PrintTitle')).toHaveText('Vantreo Radon in Water Calculator');
+  await expect(page.locator('#PrintDate')).toHaveText(/\d/);
+  const printed = page.locator('#PrintDescription');
+  await expect(printed).toHaveText(description);
+  expect(await printed.evaluate((element) => element.scrollHeight <= element.clientHeight)).toBe(true);
+  for (const id of ['SaveButton', 'OpenButton', 'CalculateButton', 'ConfigurationMemo']) {
+    await expect(page.locator(`#${id}`), id).toBeHidden();
+  }
+  for (const id of ['WaterVolumeEdit', 'AirVolumeEdit', 'CorrectionEdit', 'WaterTemperatureEdit',
+    'ConversionFactorEdit', 'AirConcentrationEdit', 'WaterConcentrationEdit',
+    'Label6', 'Label7', 'Label8', 'Label15', 'Label16']) {
+    await expect(page.locator(`#${id}`), id).toBeVisible();
+  }
+  expect(await overlaps(page)).toEqual([]);
+});
