@@ -8,7 +8,8 @@ PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev googletest libm
             qt6-base-dev libgl-dev locales fonts-liberation fonts-dejavu-core \
             desktop-file-utils appstream dpkg-dev file
 WEB_PACKAGES := emscripten librsvg2-bin chromium
-TEST_PACKAGES := xvfb xauth dbus at-spi2-core python3 python3-pyatspi $(WEB_PACKAGES)
+TEST_PACKAGES := xvfb xauth dbus at-spi2-core python3 python3-pyatspi xdg-utils shared-mime-info libglib2.0-bin \
+                 $(WEB_PACKAGES)
 SCREENSHOT_PACKAGES := xvfb xauth x11-utils imagemagick
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev
@@ -25,7 +26,7 @@ WASM_ENV := NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 FUZZ_TARGETS := number_text_in number_text_out configuration_record extended_arithmetic
 FUZZ_SECONDS ?= 60
 # Our own sources, for clang-tidy (a regular expression) and clang-format.
-LINT_SOURCES := '$(CURDIR)/(calculation|configuration|application|tests|bench)/.*\.cpp$$'
+LINT_SOURCES := '$(CURDIR)/(calculation|configuration|application|cli|tests|bench)/.*\.cpp$$'
 FORMAT_FILES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)

@@ -249,10 +249,11 @@ QString TMainWindow::ChooseFile(QFileDialog& dialog) {
     dialog.setNameFilter(QString::fromUtf8(radon::ConfigurationFilter));
     dialog.selectNameFilter(QString::fromUtf8(radon::ConfigurationFilter));
     dialog.setDefaultSuffix(ConfigurationSuffix);
-    // The name chosen last is offered again, in its folder; a first showing
+    // The name chosen last in this dialog is offered again, in the folder
+    // either dialog (or a file opened at start) used last; a first showing
     // offers no name.
     const QFileInfo last(dialog.property(FileNameProperty).toString());
-    if (!last.filePath().isEmpty()) dialog.setDirectory(last.absolutePath());
+    if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
     dialog.selectFile(last.fileName());
     const int answer = dialog.exec();
     // The name field's completer can leave its list open over the window
@@ -266,6 +267,7 @@ QString TMainWindow::ChooseFile(QFileDialog& dialog) {
     if (answer != QDialog::Accepted) return {};
     QString chosen = dialog.selectedFiles().value(0);
     dialog.setProperty(FileNameProperty, chosen);
+    lastFolder_ = QFileInfo(chosen).absolutePath();
     return chosen;
 }
 
@@ -302,7 +304,10 @@ void TMainWindow::OpenConfiguration() {
     dialog.setFileMode(QFileDialog::AnyFile);
     const QString fileName = ChooseFile(dialog);
     if (fileName.isEmpty()) return;
+    OpenConfigurationFile(fileName);
+}
 
+void TMainWindow::OpenConfigurationFile(const QString& fileName) {
     // Loaded completely before any field changes, so a failure leaves the
     // window exactly as it was.
     const radon::TConfigurationRecord record = radon::ReadConfigurationFile(ToPath(fileName));
@@ -311,4 +316,5 @@ void TMainWindow::OpenConfiguration() {
     ui->AirVolumeEdit->setText(FromStd(texts.AirVolume));
     ui->CorrectionEdit->setText(FromStd(texts.Correction));
     descriptionBox_->Load(record.Description);
+    lastFolder_ = QFileInfo(fileName).absolutePath();
 }

@@ -40,6 +40,9 @@ public:
     // description into the fields. Throws when the file cannot be loaded; the
     // window is then unchanged. Recalculates nothing.
     void OpenConfiguration();
+    // OPEN's loading without its dialog, for a file named at start: the same
+    // fields, the same errors.
+    void OpenConfigurationFile(const QString& fileName);
 
     // The decimal separator every number text of the window uses, from the
     // user's locale.
@@ -65,6 +68,8 @@ private:
     char decimalSeparator_;
     // Speaks the results to screen readers after CALCULATE.
     QWidget* announcer_ = nullptr;
+    // The folder OPEN or SAVE used last, where both dialogs start.
+    QString lastFolder_;
     bool placed_ = false;
     TDescriptionBox* descriptionBox_ = nullptr;  // a child of the memo
 };

@@ -1,11 +1,15 @@
 #include "application/startup.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "application/accessibility.h"
 #include "application/application_title.h"
+#include "application/error_report.h"
 #include "application/main_window.h"
 
 namespace radon {
@@ -24,13 +28,48 @@ void PrepareApplication() {
     InstallAccessibility();
 }
 
+QString FileFromCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Radon concentration of water from a radon monitor's reading."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("A configuration file to open, as OPEN does."),
+                                 QStringLiteral("[FILE.wsa]"));
+    parser.process(arguments);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        const QString message = QGuiApplication::applicationName() +
+                                QStringLiteral(": only one file can be opened at a time\n");
+        std::fputs(message.toLocal8Bit().constData(), stderr);
+        std::exit(EXIT_FAILURE);
+    }
+    return files.value(0);
+}
+
+void OpenAtStart(TMainWindow& window, const QString& fileName) {
+    if (fileName.isEmpty()) return;
+    // From the event loop, as OPEN runs, so that a failure's box has the
+    // window on screen to belong to.
+    QMetaObject::invokeMethod(
+        &window,
+        [&window, fileName] {
+            RunCommand(&window, [&window, &fileName] { window.OpenConfigurationFile(fileName); });
+        },
+        Qt::QueuedConnection);
+}
+
 int RunProgram(int& argc, char* argv[], const std::function<void(QWidget&)>& shown) {
     PrepareProcess();
     QApplication application(argc, argv);
     PrepareApplication();
+    QApplication::setApplicationVersion(QStringLiteral(RADON_VERSION));
+    const QString fileName = FileFromCommandLine(QApplication::arguments());
 
     TMainWindow MainWindow;
     MainWindow.show();
+    OpenAtStart(MainWindow, fileName);
     if (shown) shown(MainWindow);
     return QApplication::exec();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <functional>
+
+class TMainWindow;
 
 namespace radon {
 
@@ -17,9 +20,22 @@ void PrepareProcess();
 // accessible interface of the single-line fields.
 void PrepareApplication();
 
+// The configuration file the command line names, or an empty text when it
+// names none: `radon-in-water [FILE.wsa]`. --help and --version (and -h, -v)
+// print their text and end the process with 0; an unknown option or a second
+// file prints what is wrong and ends it with 1, before any window opens.
+// Needs the application object, with the title PrepareApplication sets.
+QString FileFromCommandLine(const QStringList& arguments);
+
+// Loads `fileName` into `window` as OPEN does once the event loop runs, with
+// the window already on screen: the same fields, and a failure reported in
+// the same box over the window, which stays open. An empty name loads nothing.
+void OpenAtStart(TMainWindow& window, const QString& fileName);
+
 // The program from start to end, in this order: PrepareProcess, the
-// application object, PrepareApplication, the main window from its form,
-// then the event loop until that window is closed. Returns the exit code, 0.
+// application object, PrepareApplication, the command line, the main window
+// from its form, shown, the file the command line names loaded into it, then
+// the event loop until that window is closed. Returns the exit code, 0.
 // `shown`, when given, is called with the main window right after it is
 // shown; the start-up benchmark times the real start-up through it.
 int RunProgram(int& argc, char* argv[], const std::function<void(QWidget&)>& shown = {});

@@ -11,7 +11,7 @@
 // Medians of RUNS runs (a third of them on the slow link), each in a fresh
 // browser context (nothing cached).
 // Usage: node bench/web_bench.mjs BUILT_PAGE_FOLDER [RUNS]
-import { cpSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { spawn } from 'node:child_process';
@@ -28,6 +28,8 @@ const scratch = mkdtempSync(join(tmpdir(), 'radon-web-bench-'));
 const withoutCore = join(scratch, 'without-core');
 cpSync(page, withoutCore, { recursive: true });
 writeFileSync(join(withoutCore, 'app.js'), "document.body.dataset.ready = 'true';\n");
+const html = readFileSync(join(page, 'index.html'), 'utf8');
+writeFileSync(join(withoutCore, 'index.html'), html.replace(/<link rel="(modulepreload|preload)" href="radon_core[^>]*>\n/g, ''));
 const blank = join(scratch, 'blank');
 cpSync(page, blank, { recursive: true });
 writeFileSync(join(blank, 'index.html'), '<!doctype html><title>blank</title><body data-ready="true">\n');

@@ -27,23 +27,25 @@ double ConversionFactor(double waterTemperature, double waterVolume, double airV
     return RoundToDouble(CheckedDivide(CheckedAdd(dissolved, airVolume), waterVolume));
 }
 
-void Calculate(CalculationTexts& texts, char decimalSeparator) {
-    const double waterVolume = ReadField(texts.waterVolume, decimalSeparator);
-    const double airVolume = ReadField(texts.airVolume, decimalSeparator);
-    const double waterTemperature = ReadField(texts.waterTemperature, decimalSeparator);
-    const double correction = ReadField(texts.correction, decimalSeparator);
+CalculationValues Calculate(CalculationTexts& texts, char decimalSeparator) {
+    CalculationValues values;
+    values.waterVolume = ReadField(texts.waterVolume, decimalSeparator);
+    values.airVolume = ReadField(texts.airVolume, decimalSeparator);
+    values.waterTemperature = ReadField(texts.waterTemperature, decimalSeparator);
+    values.correction = ReadField(texts.correction, decimalSeparator);
 
-    const double conversionFactor = ConversionFactor(waterTemperature, waterVolume, airVolume);
+    values.conversionFactor =
+        ConversionFactor(values.waterTemperature, values.waterVolume, values.airVolume);
     texts.conversionFactor =
-        NumberToText(conversionFactor, FactorPrecision, FactorDecimals, decimalSeparator);
+        NumberToText(values.conversionFactor, FactorPrecision, FactorDecimals, decimalSeparator);
 
-    const double airConcentration = ReadField(texts.airConcentration, decimalSeparator);
-    const Extended perCubicMetre =
-        CheckedDivide(CheckedMultiply(airConcentration, conversionFactor), correction);
-    const double waterConcentration =
-        RoundToDouble(CheckedDivide(perCubicMetre, LitresPerCubicMetre));
-    texts.waterConcentration = NumberToText(waterConcentration, ConcentrationPrecision,
+    values.airConcentration = ReadField(texts.airConcentration, decimalSeparator);
+    const Extended perCubicMetre = CheckedDivide(
+        CheckedMultiply(values.airConcentration, values.conversionFactor), values.correction);
+    values.waterConcentration = RoundToDouble(CheckedDivide(perCubicMetre, LitresPerCubicMetre));
+    texts.waterConcentration = NumberToText(values.waterConcentration, ConcentrationPrecision,
                                             ConcentrationDecimals, decimalSeparator);
+    return values;
 }
 
 }  // namespace radon

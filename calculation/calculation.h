@@ -24,6 +24,14 @@ struct CalculationTexts {
     std::string conversionFactor, waterConcentration;                                    // written
 };
 
+// The numbers one calculation read from the fields and the two it wrote, as
+// the doubles the texts were made from.
+struct CalculationValues {
+    double waterVolume = 0, airVolume = 0, waterTemperature = 0, correction = 0,
+           airConcentration = 0;
+    double conversionFactor = 0, waterConcentration = 0;
+};
+
 // The CALCULATE command on plain texts, in this order:
 //   read Vw, Va, T, c; F = ConversionFactor(T, Vw, Va); write F (5 digits,
 //   3 decimals) to conversionFactor; read Ca; Cw = Ca * F / c / 1000 (Bq/m³ to
@@ -33,6 +41,7 @@ struct CalculationTexts {
 // number throws EConvertError; the arithmetic throws EZeroDivide, EInvalidOp or
 // EOverflow. A result written before the failure stays written (a bad Ca
 // leaves the new conversion factor), later ones keep their previous text.
-void Calculate(CalculationTexts& texts, char decimalSeparator);
+// Returns the numbers behind the texts, for work that goes on from them.
+CalculationValues Calculate(CalculationTexts& texts, char decimalSeparator);
 
 }  // namespace radon

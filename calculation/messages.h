@@ -45,6 +45,47 @@ inline std::string DescriptionTooLongMessage(std::size_t excess, std::size_t cap
            " Zeichen zu lang; eine Konfiguration speichert höchstens " + std::to_string(capacity);
 }
 
+// The evaluation of a sample sheet: a row's failures, quoting the cell as it
+// was written ("'viel' ist keine gültige Unsicherheit").
+inline std::string InvalidUncertaintyMessage(std::string_view text) {
+    return "'" + std::string(text) + "' ist keine gültige Unsicherheit";
+}
+inline constexpr char AnalysisBeforeSamplingMessage[] = "Die Analyse liegt vor der Probenahme";
+inline std::string InvalidTimeMessage(std::string_view text) {
+    return "'" + std::string(text) + "' ist keine gültige Zeitangabe";
+}
+// A local time the clocks skip or repeat when they change.
+inline std::string NonexistentLocalTimeMessage(std::string_view text) {
+    return "'" + std::string(text) +
+           "' gibt es in der Ortszeit nicht (Zeitumstellung); bitte mit Zeitzone angeben, z. B. "
+           "+01:00";
+}
+inline std::string AmbiguousLocalTimeMessage(std::string_view text) {
+    return "'" + std::string(text) +
+           "' ist in der Ortszeit mehrdeutig (Zeitumstellung); bitte mit Zeitzone angeben, z. B. "
+           "+01:00";
+}
+inline constexpr char TooManyCellsMessage[] = "Die Zeile hat mehr Zellen als die Kopfzeile";
+// A configuration file a row names that cannot be read: "a.wsa: Datei nicht gefunden".
+inline std::string ConfigurationFileMessage(std::string_view name, std::string_view message) {
+    return std::string(name) + ": " + std::string(message);
+}
+
+// A sample sheet that cannot be evaluated at all. `columns` is a list of
+// quoted names: "'sample', 'correction'".
+inline constexpr char EmptySheetMessage[] = "Die Tabelle ist leer";
+inline std::string MissingColumnMessage(std::string_view column) {
+    return "Es fehlt die Spalte " + std::string(column);
+}
+inline std::string MissingColumnsMessage(std::string_view columns) {
+    return "Es fehlen die Spalten " + std::string(columns);
+}
+inline std::string RepeatedColumnMessage(std::string_view column) {
+    return "Die Spalte '" + std::string(column) + "' kommt mehr als einmal vor";
+}
+inline constexpr char UnclosedQuoteMessage[] = "Ein Anführungszeichen wird nicht geschlossen";
+inline constexpr char RecordTooLongMessage[] = "Datensatz länger als 64 MiB";
+
 // The report's text for a failure that carries no message of its own.
 inline constexpr char UnknownErrorMessage[] = "Unbekannter Fehler";
 

@@ -85,18 +85,6 @@ FileDescriptor OpenFile(const fs::path& path, int flags) {
     return OpenAt(AT_FDCWD, path.c_str(), flags);
 }
 
-// Writes the record with one write, as one block: a write that stores fewer
-// bytes (a full disk, a file-size limit) fails with ShortWriteCode.
-void WriteRecord(const FileDescriptor& file, const ConfigurationBytes& bytes,
-                 const fs::path& path) {
-    ssize_t written = -1;
-    do {
-        written = ::write(file.get(), bytes.data(), bytes.size());
-    } while (written < 0 && errno == EINTR);
-    if (written < 0) Fail(errno, path);
-    if (static_cast<std::size_t>(written) != bytes.size()) throw EInOutError(ShortWriteCode);
-}
-
 void CloseOrFail(FileDescriptor& file, const fs::path& path) {
     if (const int error = file.Close(); error != 0) Fail(error, path);
 }
@@ -367,6 +355,17 @@ void WriteInPlace(SaveTarget& target, const ConfigurationBytes& bytes) {
     throw EInOutError(ShortWriteCode);
 }
 
+// Writes all of `bytes`, however many writes it takes.
+void WriteAll(const FileDescriptor& file, std::string_view bytes, const fs::path& path) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) Fail(errno, path);
+        if (written == 0) throw EInOutError(ShortWriteCode);
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 enum class Replacement { Done, Refused };
 
 // Writes the record to a temporary file in the same folder, gives it the old
@@ -378,7 +377,8 @@ enum class Replacement { Done, Refused };
 // else's file in a shared folder, a group-shared file, an ACL that cannot be
 // copied). Any other failure, and any failure for a new file, throws before
 // the target is touched.
-Replacement ReplaceByRename(const SaveTarget& target, const ConfigurationBytes& bytes) {
+Replacement ReplaceByRename(const SaveTarget& target,
+                            const std::function<void(const ByteWriter& write)>& produce) {
     const bool existing = target.existing.valid();
     const fs::path folderPath =
         target.file.parent_path().empty() ? fs::path(".") : target.file.parent_path();
@@ -396,10 +396,11 @@ Replacement ReplaceByRename(const SaveTarget& target, const ConfigurationBytes& 
         Fail(error, target.file);
     }
 
-    WriteRecord(temporary->file(), bytes, target.path);
+    // The identity first, so that a refusal comes before anything is written.
     if (existing && !TakeOverIdentity(temporary->file(), target.existing, target.status)) {
         return Replacement::Refused;
     }
+    produce([&](std::string_view bytes) { WriteAll(temporary->file(), bytes, target.path); });
     SyncOrFail(temporary->file(), target.path);
     CloseOrFail(temporary->file(), target.path);
     if (::renameat(folder.get(), temporary->name().c_str(), folder.get(), target.name.c_str()) !=
@@ -483,9 +484,28 @@ void WriteConfigurationFile(const fs::path& path, const TConfigurationRecord& re
         case SaveRoute::ReplaceByRename:
             // A refused replacement has left the file as it was; it is
             // writable, so it takes the record in place and keeps all it is.
-            if (ReplaceByRename(target, bytes) == Replacement::Refused) WriteInPlace(target, bytes);
+            if (ReplaceByRename(target, [&](const ByteWriter& write) {
+                    write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+                }) == Replacement::Refused) {
+                WriteInPlace(target, bytes);
+            }
             return;
     }
+}
+
+void WriteWholeFile(const fs::path& path,
+                    const std::function<void(const ByteWriter& write)>& produce) {
+    SaveTarget target = OpenSaveTarget(path);
+    if (target.existing.valid() && !S_ISREG(target.status.st_mode)) {
+        // A stream: its reader takes the bytes as they come.
+        const int flags = ::fcntl(target.existing.get(), F_GETFL);
+        if (flags >= 0) ::fcntl(target.existing.get(), F_SETFL, flags & ~O_NONBLOCK);
+        produce([&](std::string_view bytes) { WriteAll(target.existing, bytes, target.path); });
+        CloseOrFail(target.existing, target.path);
+        return;
+    }
+    // Never in place: that could leave a file half old and half new.
+    if (ReplaceByRename(target, produce) == Replacement::Refused) Fail(EACCES, path);
 }
 
 TConfigurationRecord ReadConfigurationFile(const fs::path& path) {

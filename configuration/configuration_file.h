@@ -9,7 +9,9 @@
 // on a FIFO or a device.
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "calculation/errors.h"
 #include "configuration/configuration_record.h"
@@ -78,6 +80,22 @@ int InOutErrorCode(int errorNumber, const std::filesystem::path& path);
 // fewer than 280 bytes could be written or the disk is full, the mapped error
 // otherwise.
 void WriteConfigurationFile(const std::filesystem::path& path, const TConfigurationRecord& record);
+
+// Writes a file of any length whole or not at all, by SAVE's replacement
+// route: `produce` hands its bytes, in pieces, to the writer it is given;
+// they go to a temporary file beside the target, which is flushed and
+// renamed over it once `produce` has returned, and the folder is flushed.
+// When `produce` throws, or writing fails (a full disk, a file-size limit),
+// the temporary file is removed, an old file stays as it was, and the
+// exception goes on. An existing file keeps its owner, group, permission
+// bits and extended attributes; where the new file cannot get them, the
+// write is refused (5) before `produce` runs, as it is never written in
+// place. A target that is not a regular file (a FIFO, a terminal) is written
+// straight, as a stream.
+// Throws EInOutError with the codes of WriteConfigurationFile.
+using ByteWriter = std::function<void(std::string_view bytes)>;
+void WriteWholeFile(const std::filesystem::path& path,
+                    const std::function<void(const ByteWriter& write)>& produce);
 
 // Loads the first 280 bytes of `path` (opened for reading only, so a
 // write-protected file loads); bytes after them are never read. A file that

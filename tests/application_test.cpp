@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <QWidget>
 
@@ -235,6 +237,37 @@ TEST(Icon, InstalledPictureMatchesTheCompiledInOne) {
         }
     }
     EXPECT_LE(colours.size(), 16);
+}
+
+// The command line of the real program: --help and --version answer and end
+// it at once; what it cannot take is said and ends it with 1 before any
+// window opens.
+TEST(Startup, TheCommandLineAnswersHelpAndVersionAndRefusesWhatItCannotTake) {
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* output;  // in standard output, or standard error on failure
+    } rows[] = {
+        {{"--help"}, 0, "[FILE.wsa]"},
+        {{"-h"}, 0, "--version"},
+        {{"--version"}, 0, "radon-in-water 1.0.0"},
+        {{"--no-such-option"}, 1, "no-such-option"},
+        {{"a.wsa", "b.wsa"}, 1, "only one file can be opened at a time"},
+    };
+    for (const auto& row : rows) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(RADON_PROGRAM), row.arguments);
+        ASSERT_TRUE(program.waitForFinished(30000)) << row.arguments.join(' ').toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), row.exitCode) << row.arguments.join(' ').toStdString();
+        const QString output = QString::fromLocal8Bit(
+            row.exitCode == 0 ? program.readAllStandardOutput() : program.readAllStandardError());
+        EXPECT_TRUE(output.contains(QString::fromUtf8(row.output)))
+            << row.arguments.join(' ').toStdString() << ": " << output.toStdString();
+    }
 }
 
 }  // namespace

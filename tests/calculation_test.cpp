@@ -8,23 +8,12 @@
 #include <string>
 
 #include "calculation/extended.h"
+#include "calculation_cases.h"
 #include "expected_texts.h"
 #include "test_support.h"
 
 namespace radon {
 namespace {
-
-CalculationTexts StartUpTexts() {
-    CalculationTexts texts;
-    texts.waterVolume = "100";
-    texts.airVolume = "130";
-    texts.waterTemperature = "22";
-    texts.correction = "1";
-    texts.airConcentration = "0";
-    texts.conversionFactor = "1";
-    texts.waterConcentration = "0";
-    return texts;
-}
 
 TEST(ConversionFactor, MatchesTheReferenceValuesToTheBit) {
     const struct {
@@ -52,42 +41,6 @@ TEST(ConversionFactor, FailsOnlyForTheThreeFloatingPointFailures) {
     EXPECT_NO_THROW(ConversionFactor(-14000, 100, 130));
     EXPECT_NO_THROW(ConversionFactor(22, -100, -130));  // no range checks
 }
-
-struct CalculateCase {
-    const char* name;
-    std::function<void(CalculationTexts&)> change;
-    const char* conversionFactor;
-    const char* waterConcentration;
-};
-
-const CalculateCase CalculateCases[] = {
-    {"start-up values", [](CalculationTexts&) {}, "1.541", "0.000"},
-    {"0 °C and 2000 Bq/m³",
-     [](CalculationTexts& t) {
-         t.waterTemperature = "0";
-         t.airConcentration = "2000";
-     },
-     "1.825", "3.650"},
-    {"20 °C", [](CalculationTexts& t) { t.waterTemperature = "20"; }, "1.556", "0.000"},
-    {"30 °C", [](CalculationTexts& t) { t.waterTemperature = "30"; }, "1.495", "0.000"},
-    {"correction 2 halves the water concentration",
-     [](CalculationTexts& t) {
-         t.waterTemperature = "0";
-         t.airConcentration = "2000";
-         t.correction = "2";
-     },
-     "1.825", "1.825"},
-    {"negative concentration",
-     [](CalculationTexts& t) {
-         t.waterTemperature = "0";
-         t.airConcentration = "-2000";
-     },
-     "1.825", "-3.650"},
-    {"spaces around numbers", [](CalculationTexts& t) { t.airConcentration = "  1000 "; }, "1.541",
-     "1.541"},
-    {"high temperature leaves k = 0.1", [](CalculationTexts& t) { t.waterTemperature = "1E6"; },
-     "1.400", "0.000"},
-};
 
 TEST(Calculate, WritesBothResults) {
     for (const auto& row : CalculateCases) {
@@ -117,67 +70,6 @@ TEST(Calculate, RunningTwiceWritesTheSameTexts) {
     EXPECT_EQ(texts.conversionFactor, first.conversionFactor);
     EXPECT_EQ(texts.waterConcentration, first.waterConcentration);
 }
-
-template <typename Error>
-void ExpectKind(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error&) {
-    } catch (const std::exception& other) {
-        ADD_FAILURE() << "wrong kind of error: " << other.what();
-    }
-}
-
-// The first failing step ends the command: results written before it stay,
-// later ones keep their previous text.
-struct PartialWriteCase {
-    const char* name;
-    std::function<void(CalculationTexts&)> change;
-    void (*expectKind)(const std::exception_ptr&);
-    std::string message;
-    const char* conversionFactor;  // after the failure; "1" and "0" are the old texts
-    const char* waterConcentration;
-};
-
-const PartialWriteCase PartialWriteCases[] = {
-    {"water volume not a number", [](CalculationTexts& t) { t.waterVolume = "abc"; },
-     &ExpectKind<EConvertError>, expected::InvalidNumber("abc"), "1", "0"},
-    {"air volume empty", [](CalculationTexts& t) { t.airVolume = ""; }, &ExpectKind<EConvertError>,
-     expected::InvalidNumber(""), "1", "0"},
-    {"temperature with a tab", [](CalculationTexts& t) { t.waterTemperature = "\t22"; },
-     &ExpectKind<EConvertError>, expected::InvalidNumber("\t22"), "1", "0"},
-    {"correction with a comma", [](CalculationTexts& t) { t.correction = "1,5"; },
-     &ExpectKind<EConvertError>, expected::InvalidNumber("1,5"), "1", "0"},
-    {"concentration not a number: the new factor stays",
-     [](CalculationTexts& t) { t.airConcentration = "1 000"; }, &ExpectKind<EConvertError>,
-     expected::InvalidNumber("1 000"), "1.541", "0"},
-    {"water volume zero", [](CalculationTexts& t) { t.waterVolume = "0"; },
-     &ExpectKind<EZeroDivide>, expected::ZeroDivide, "1", "0"},
-    {"both volumes zero",
-     [](CalculationTexts& t) {
-         t.waterVolume = "0";
-         t.airVolume = "0";
-     },
-     &ExpectKind<EInvalidOp>, expected::InvalidOp, "1", "0"},
-    {"correction zero with a concentration",
-     [](CalculationTexts& t) {
-         t.correction = "0";
-         t.airConcentration = "1000";
-     },
-     &ExpectKind<EZeroDivide>, expected::ZeroDivide, "1.541", "0"},
-    {"correction zero without a concentration", [](CalculationTexts& t) { t.correction = "0"; },
-     &ExpectKind<EInvalidOp>, expected::InvalidOp, "1.541", "0"},
-    {"temperature far below zero", [](CalculationTexts& t) { t.waterTemperature = "-14300"; },
-     &ExpectKind<EOverflow>, expected::Overflow, "1", "0"},
-    {"water volume beyond the double range", [](CalculationTexts& t) { t.waterVolume = "1E400"; },
-     &ExpectKind<EOverflow>, expected::Overflow, "1", "0"},
-    {"concentration overflows the result",
-     [](CalculationTexts& t) {
-         t.airConcentration = "1E308";
-         t.correction = "1E-10";
-     },
-     &ExpectKind<EOverflow>, expected::Overflow, "1.541", "0"},
-};
 
 TEST(Calculate, StopsAtTheFirstFailingStepAndKeepsWhatItWrote) {
     for (const auto& row : PartialWriteCases) {

@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "application/main_window.h"
+#include "application/startup.h"
 #include "configuration/configuration_file.h"
 #include "configuration/configuration_texts.h"
 #include "file_test_support.h"
@@ -53,6 +54,7 @@ struct SeenFileDialog {
     bool confirmsOverwrite = true;
     QString offeredName;
     QString objectName;
+    QString folder;
 };
 
 class ConfigurationCommandsTest : public ::testing::Test {
@@ -83,6 +85,7 @@ protected:
                 seen->confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
                 seen->offeredName = dialog->selectedFiles().value(0);
                 seen->objectName = dialog->objectName();
+                seen->folder = dialog->directory().absolutePath();
             }
             if (path.isEmpty()) {
                 dialog->reject();
@@ -313,6 +316,67 @@ TEST_F(ConfigurationCommandsTest, OpenReportsWhyAFileDidNotLoadAndChangesNothing
         EXPECT_EQ(seen.owner, &window) << failure.name;
         EXPECT_EQ(Snapshot(), before) << failure.name;
     }
+}
+
+// A file named on the command line loads as OPEN loads it, once the window
+// is up: the same fields, or the same box over the window.
+TEST_F(ConfigurationCommandsTest, AFileNamedAtStartLoadsAsOpenDoes) {
+    ShowAndActivate(window);
+    radon::OpenAtStart(window, Q(DataFolder / "long.wsa"));
+    EXPECT_EQ(Edit("WaterVolumeEdit")->text(), "100") << "loaded before the event loop ran";
+    RunPostedCommands();
+    EXPECT_EQ(Edit("WaterVolumeEdit")->text(), "101");
+    EXPECT_EQ(Edit("CorrectionEdit")->text(), "0.99");
+    EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8("Brunnen Süd"));
+
+    const QStringList before = Snapshot();
+    const OpenFailure failures[] = {
+        {"a file one byte short", DataFolder / "short.wsa", expected::ReadPastEnd},
+        {"a name that does not exist", folder / "missing.wsa", expected::FileNotFound},
+    };
+    for (const auto& failure : failures) {
+        SeenMessageBox seen;
+        modals.ExpectMessageBox(seen, Qt::Key_Return);
+        radon::OpenAtStart(window, Q(failure.path));
+        RunPostedCommands();
+        ASSERT_TRUE(modals.AllAnswered()) << failure.name;
+        EXPECT_EQ(seen.text, Shown(failure.message)) << failure.name;
+        EXPECT_EQ(seen.icon, QMessageBox::Critical) << failure.name;
+        EXPECT_EQ(seen.owner, &window) << failure.name;
+        EXPECT_EQ(Snapshot(), before) << failure.name;
+        EXPECT_TRUE(window.isVisible()) << failure.name;
+    }
+}
+
+// SAVE and OPEN start where either was last used (or where the file named at
+// start is), each offering the name chosen last in it.
+TEST_F(ConfigurationCommandsTest, BothDialogsStartInTheFolderUsedLast) {
+    const fs::path first = folder / "first";
+    const fs::path second = folder / "second";
+    fs::create_directory(first);
+    fs::create_directory(second);
+    Save(first / "a.wsa");
+    fs::copy_file(first / "a.wsa", second / "a.wsa");
+
+    SeenFileDialog open;
+    ExpectFileDialog(Q(second / "a.wsa"), &open);
+    Click("OpenButton");
+    ASSERT_TRUE(modals.AllAnswered());
+    EXPECT_EQ(open.folder, Q(first));
+
+    SeenFileDialog save;
+    ExpectFileDialog(QString(), &save);
+    Click("SaveButton");
+    ASSERT_TRUE(modals.AllAnswered());
+    EXPECT_EQ(save.folder, Q(second));
+    EXPECT_EQ(QFileInfo(save.offeredName).fileName(), "a.wsa");
+
+    radon::OpenAtStart(window, Q(DataFolder / "long.wsa"));
+    RunPostedCommands();
+    ExpectFileDialog(QString(), &open);
+    Click("OpenButton");
+    ASSERT_TRUE(modals.AllAnswered());
+    EXPECT_EQ(open.folder, Q(DataFolder));
 }
 
 TEST_F(ConfigurationCommandsTest, CancellingOpenShowsNothingAndChangesNothing) {

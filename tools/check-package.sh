@@ -20,7 +20,7 @@ trap remove EXIT
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "$(realpath "$deb")"
 echo "Depends: $(dpkg-query -W -f='${Depends}' radon-in-water)"
 
-for file in /usr/bin/radon-in-water \
+for file in /usr/bin/radon-in-water /usr/bin/radon-in-water-cli \
             "/usr/share/applications/$id.desktop" \
             "/usr/share/icons/hicolor/32x32/apps/$id.png" \
             "/usr/share/icons/hicolor/scalable/apps/$id.svg" \
@@ -28,7 +28,8 @@ for file in /usr/bin/radon-in-water \
             "/usr/share/mime/packages/$id.xml" \
             /usr/share/doc/radon-in-water/copyright \
             /usr/share/doc/radon-in-water/changelog.gz \
-            /usr/share/man/man1/radon-in-water.1.gz; do
+            /usr/share/man/man1/radon-in-water.1.gz \
+            /usr/share/man/man1/radon-in-water-cli.1.gz; do
     [ -f "$file" ] || { echo "missing after install: $file" >&2; exit 1; }
     echo "installed: $file"
 done
@@ -42,6 +43,13 @@ if command -v update-mime-database >/dev/null; then
     grep -q ':\*\.wsa$' /usr/share/mime/globs2 || { echo "*.wsa is not in the MIME database" >&2; exit 1; }
     echo "the MIME database names *.wsa"
 fi
+
+# The command-line program runs without a display.
+/usr/bin/radon-in-water-cli --version
+printf 'sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,displayed_concentration_bq_m3\nW1,100,130,1,22,1000\n' |
+    /usr/bin/radon-in-water-cli evaluate - | grep -q '^W1,100,130,1,22,1000,1.541,1.541,' ||
+    { echo "the installed radon-in-water-cli did not evaluate a sheet" >&2; exit 1; }
+echo "the installed radon-in-water-cli evaluated a sheet"
 
 QT_QPA_PLATFORM=offscreen /usr/bin/radon-in-water &
 program=$!

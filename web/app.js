@@ -55,6 +55,19 @@ window.addEventListener('beforeprint', () => {
 
 // Until the core is compiled the page says "Loading…" and its buttons are
 // disabled (both set in the page itself, so they hold before this script).
+// Enter in a field waits for the core and then calculates; Ctrl+S and
+// Ctrl+O, whose file dialogs need the key press itself, do nothing until the
+// buttons are enabled (rather than the browser's own save and open).
+let calculateWhenReady = false;
+function holdKeys(event) {
+  if (event.key === 'Enter' && event.target.matches('input:not([type])')) {
+    event.preventDefault();
+    calculateWhenReady = true;
+  } else if ((event.ctrlKey || event.metaKey) && ['s', 'o'].includes(event.key.toLowerCase())) {
+    event.preventDefault();
+  }
+}
+document.addEventListener('keydown', holdKeys);
 /** @type {import('./core_types.js').RadonCore} */
 let core;
 try {
@@ -258,7 +271,9 @@ document.addEventListener('keydown', (event) => {
   }
 });
 
+document.removeEventListener('keydown', holdKeys);
 for (const button of document.querySelectorAll('main button')) button.disabled = false;
 mainWindow.removeAttribute('aria-busy');
 showStatus('ready', '');
 document.body.dataset.ready = 'true';
+if (calculateWhenReady) Calculate();

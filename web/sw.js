@@ -20,7 +20,10 @@ const sha256 = async (bytes) => hex(await crypto.subtle.digest('SHA-256', bytes)
 
 async function install() {
   const responses = await Promise.all(FILES.map(async (file) => {
-    const response = await fetch(new Request(file, { cache: 'no-cache' }));
+    // The page by its folder's address, as visitors load it: the browser
+    // holds it under that one.
+    const address = file === 'index.html' ? './' : file;
+    const response = await fetch(new Request(address, { cache: 'no-cache' }));
     if (!response.ok) throw new Error(`${file}: ${response.status}`);
     return response;
   }));
@@ -33,7 +36,7 @@ async function install() {
   await caches.delete(CACHE);  // what an interrupted install left
   const cache = await caches.open(CACHE);
   await Promise.all(FILES.map((file, index) => cache.put(file, responses[index])));
-  // The page itself is asked for by its folder's address too.
+  // The page is asked for by either address.
   await cache.put('./', await cache.match('index.html'));
   await self.skipWaiting();
 }

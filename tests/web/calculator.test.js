@@ -111,7 +111,7 @@ test('screen readers hear what CALCULATE did, messages in German', async ({ page
 test.describe('on a slow link', () => {
   // Its own requests, not the service worker's copies: the core is held back.
   test.use({ serviceWorkers: 'block' });
-  test('until the core is loaded the page says so and its buttons are disabled', async ({ page }) => {
+  test('until the core is loaded the page says so, its buttons are disabled and Enter waits', async ({ page }) => {
     let release;
     const held = new Promise((done) => { release = done; });
     await page.route('**/radon_core.wasm', async (route) => { await held; await route.continue(); });
@@ -119,7 +119,11 @@ test.describe('on a slow link', () => {
     await expect(page.locator('#StatusText')).toHaveText('Loading…');
     await expect(page.locator('#MainWindow')).toHaveAttribute('aria-busy', 'true');
     for (const id of ['SaveButton', 'OpenButton', 'CalculateButton']) await expect(page.locator(`#${id}`)).toBeDisabled();
+    // Enter in a field waits for the core, then calculates.
+    await setField(page, 'AirConcentrationEdit', '1000');
+    await page.locator('#AirConcentrationEdit').press('Enter');
     release();
+    await expect(page.locator('#WaterConcentrationEdit')).toHaveValue('1.541');
     await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
     await expect(page.locator('#MainWindow')).not.toHaveAttribute('aria-busy', /./);
     await expect(page.locator('#StatusText')).toHaveText('');

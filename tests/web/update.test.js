@@ -25,17 +25,25 @@ async function loaded(page) {
   await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
 }
 
+// The first build published in a folder of its own (served with OPTIONS)
+// and visited in a fresh browser until its worker controls the page; `end`
+// closes the browser context and the server.
+async function visitFirstBuild(browser, name, options = []) {
+  const site = join(place, name);
+  cpSync(firstBuild, site, { recursive: true });
+  const served = await serveFolder(site, ...options);
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(served.address);
+  await loaded(page);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  return { site, context, page, end: async () => { await context.close(); served.stop(); } };
+}
+
 for (const options of [[], ['--max-age=600']]) {
   test(`a new version arrives within two reloads ${options.join(' ') || 'with no-cache'}`, async ({ browser }) => {
-    const site = join(place, `site${options.length}`);
-    cpSync(firstBuild, site, { recursive: true });
-    const served = await serveFolder(site, ...options);
-    const context = await browser.newContext();
+    const { site, context, page, end } = await visitFirstBuild(browser, `site${options.length}`, options);
     try {
-      const page = await context.newPage();
-      await page.goto(served.address);
-      await loaded(page);
-      await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
       await page.reload();  // an ordinary return visit, under the worker
       await loaded(page);
       await expect(heading(page)).toHaveText('Water Sampling Configuration');
@@ -63,22 +71,14 @@ for (const options of [[], ['--max-age=600']]) {
       await page.click('#CalculateButton');
       await expect(page.locator('#ConversionFactorEdit')).toHaveValue('1.541');
     } finally {
-      await context.close();
-      served.stop();
+      await end();
     }
   });
 }
 
 test('a half published build is not installed', async ({ browser }) => {
-  const site = join(place, 'half');
-  cpSync(firstBuild, site, { recursive: true });
-  const served = await serveFolder(site);
-  const context = await browser.newContext();
+  const { site, context, page, end } = await visitFirstBuild(browser, 'half');
   try {
-    const page = await context.newPage();
-    await page.goto(served.address);
-    await loaded(page);
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
     // The new worker is up, its page not yet.
     cpSync(join(secondBuild, 'sw.js'), join(site, 'sw.js'));
     await page.reload();
@@ -96,7 +96,6 @@ test('a half published build is not installed', async ({ browser }) => {
     await loaded(page);
     await expect(heading(page)).toHaveText('Water Sampling Configuration');
   } finally {
-    await context.close();
-    served.stop();
+    await end();
   }
 });

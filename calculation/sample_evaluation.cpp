@@ -1,0 +1,133 @@
+#include "calculation/sample_evaluation.h"
+
+#include <string_view>
+
+#include "calculation/constants.h"
+#include "calculation/messages.h"
+#include "calculation/number_text.h"
+
+namespace radon {
+
+namespace {
+
+constexpr int ConcentrationPrecision = 7;
+constexpr int ConcentrationDecimals = 3;
+constexpr int DecayPrecision = 7;
+constexpr int DecayDecimals = 5;
+
+constexpr int Percent = 100;
+constexpr int CoverageFactor = 2;
+
+Extended Square(Extended value) { return CheckedMultiply(value, value); }
+
+Extended Magnitude(Extended value) { return value.IsNegative() ? -value : value; }
+
+std::string_view TrimmedSpaces(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// An uncertainty text for an input of value `of`: "" is 0, "0.5" is 0.5 in
+// the input's unit, "2 %" is 2 % of |of|.
+Extended ReadUncertainty(const std::string& text, double of, char decimalSeparator) {
+    const std::string_view trimmed = TrimmedSpaces(text);
+    if (trimmed.empty()) return 0;
+    const bool relative = trimmed.back() == '%';
+    double value = 0;
+    try {
+        value = RoundToDouble(TextToNumber(
+            relative ? trimmed.substr(0, trimmed.size() - 1) : trimmed, decimalSeparator));
+    } catch (const EConvertError&) {
+        throw EConvertError(InvalidUncertaintyMessage(text));
+    }
+    if (!(Extended{value} >= 0)) throw EConvertError(InvalidUncertaintyMessage(text));
+    if (!relative) return value;
+    return CheckedDivide(CheckedMultiply(Magnitude(of), value), Percent);
+}
+
+std::string ConcentrationText(Extended value, char decimalSeparator) {
+    return NumberToText(RoundToDouble(value), ConcentrationPrecision, ConcentrationDecimals,
+                        decimalSeparator);
+}
+
+// u(Cw) by the law of propagation above, from the window's numbers.
+Extended StandardUncertainty(const SampleInputs& inputs, const CalculationValues& v,
+                             char decimalSeparator) {
+    const Extended uAirConcentration =
+        ReadUncertainty(inputs.uAirConcentration, v.airConcentration, decimalSeparator);
+    const Extended uAirVolume = ReadUncertainty(inputs.uAirVolume, v.airVolume, decimalSeparator);
+    const Extended uWaterVolume =
+        ReadUncertainty(inputs.uWaterVolume, v.waterVolume, decimalSeparator);
+    const Extended uWaterTemperature =
+        ReadUncertainty(inputs.uWaterTemperature, v.waterTemperature, decimalSeparator);
+    const Extended uCorrection =
+        ReadUncertainty(inputs.uCorrection, v.correction, decimalSeparator);
+
+    const Extended scale = CheckedMultiply(LitresPerCubicMetre, v.correction);  // 1000 c
+    const Extended byAirConcentration = CheckedDivide(v.conversionFactor, scale);
+    const Extended perWaterVolume =
+        CheckedDivide(v.airConcentration, CheckedMultiply(scale, v.waterVolume));
+    const Extended byAirVolume = perWaterVolume;
+    const Extended byWaterVolume =
+        -CheckedDivide(CheckedMultiply(perWaterVolume, v.airVolume), v.waterVolume);
+    const Extended decline =
+        CheckedExp(CheckedDivide(-Extended{v.waterTemperature}, TemperatureScale));
+    const Extended byWaterTemperature = -CheckedDivide(
+        CheckedMultiply(
+            CheckedMultiply(CheckedDivide(CoefficientAmplitude, TemperatureScale), decline),
+            v.airConcentration),
+        scale);
+    const Extended byCorrection = -CheckedDivide(v.waterConcentration, v.correction);
+
+    Extended sum = Square(CheckedMultiply(byAirConcentration, uAirConcentration));
+    sum = CheckedAdd(sum, Square(CheckedMultiply(byAirVolume, uAirVolume)));
+    sum = CheckedAdd(sum, Square(CheckedMultiply(byWaterVolume, uWaterVolume)));
+    sum = CheckedAdd(sum, Square(CheckedMultiply(byWaterTemperature, uWaterTemperature)));
+    sum = CheckedAdd(sum, Square(CheckedMultiply(byCorrection, uCorrection)));
+    return CheckedSqrt(sum);
+}
+
+}  // namespace
+
+SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator) {
+    SampleResult result;
+    CalculationTexts texts = inputs.texts;
+    const CalculationValues values = Calculate(texts, decimalSeparator);
+    result.conversionFactor = texts.conversionFactor;
+    result.waterConcentration = texts.waterConcentration;
+
+    result.decayCorrected = inputs.sampledAt.has_value() && inputs.analysedAt.has_value();
+    if (result.decayCorrected) {
+        if (*inputs.analysedAt < *inputs.sampledAt) {
+            throw Exception(AnalysisBeforeSamplingMessage);
+        }
+        // λ Δt = ln 2 * Δt / T½; Δt, a whole number of seconds, is exact.
+        const auto elapsed = static_cast<std::uint64_t>(*inputs.analysedAt - *inputs.sampledAt);
+        const Extended exponent =
+            CheckedDivide(CheckedMultiply(Ln2, Extended::FromUnsigned(elapsed)), HalfLifeSeconds);
+        result.decayFactor = CheckedExp(exponent);
+    }
+    result.concentration = CheckedMultiply(values.waterConcentration, result.decayFactor);
+    result.picocuriesPerLitre = CheckedDivide(result.concentration, BecquerelsPerPicocurie);
+
+    result.withUncertainty = inputs.withUncertainty;
+    if (result.withUncertainty) {
+        result.standardUncertainty = CheckedMultiply(
+            StandardUncertainty(inputs, values, decimalSeparator), result.decayFactor);
+        result.expandedUncertainty = CheckedMultiply(result.standardUncertainty, CoverageFactor);
+        result.standardUncertaintyText =
+            ConcentrationText(result.standardUncertainty, decimalSeparator);
+        result.expandedUncertaintyText =
+            ConcentrationText(result.expandedUncertainty, decimalSeparator);
+    }
+    if (result.decayCorrected) {
+        result.decayFactorText = NumberToText(RoundToDouble(result.decayFactor), DecayPrecision,
+                                              DecayDecimals, decimalSeparator);
+        result.atSamplingText = ConcentrationText(result.concentration, decimalSeparator);
+        result.picocuriesText = ConcentrationText(result.picocuriesPerLitre, decimalSeparator);
+    }
+    return result;
+}
+
+}  // namespace radon

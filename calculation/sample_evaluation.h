@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "calculation/calculation.h"
+#include "calculation/errors.h"
+#include "calculation/extended.h"
+
+namespace radon {
+
+// The evaluation of one water sample for a lab's report: the window's
+// CALCULATE on the sample's texts, the decay back to the time the sample was
+// taken, the standard uncertainty by the first-order law of propagation for
+// uncorrelated inputs, and the result in pCi/L.
+//
+// Model, with the window's readings Vw, Va (ml), T (°C), c and Ca (Bq/m³):
+//   k = 0.425 * e^(-T/20) + 0.1,  F = k + Va/Vw,  Cw = Ca * F / (1000 * c)   (Bq/L)
+//   D = e^(λ * Δt),  λ = ln 2 / T½,  T½ = 3.8235 d = 330 350.4 s of radon-222,
+//       Δt = analysis - sampling in seconds
+//   Cs = Cw * D                                     the concentration at sampling
+//   u²(Cw) = Σ (∂Cw/∂x * u(x))² over x = Ca, Va, Vw, T, c, with
+//       ∂Cw/∂Ca = F / (1000 c)          ∂Cw/∂Va = Ca / (1000 c Vw)
+//       ∂Cw/∂Vw = -Ca Va / (1000 c Vw²) ∂Cw/∂T  = -(0.425/20) e^(-T/20) Ca / (1000 c)
+//       ∂Cw/∂c  = -Cw / c
+//   u(Cs) = D * u(Cw),  U = 2 * u(Cs) (k = 2),  Cs / 0.037 in pCi/L (1 pCi = 0.037 Bq)
+// The uncertainties of Δt and of the half-life are neglected. F and Cw are
+// the window's doubles; everything after them is computed in the extended
+// format, so every digit is the same on every processor.
+
+// The constants (T½, ln 2, 0.037 Bq per pCi, ...) are calculation/constants.h's.
+
+// A sample as a sheet row gives it.
+struct SampleInputs {
+    // The window's five field texts (the two results are not read).
+    CalculationTexts texts;
+    // Seconds since 1970-01-01T00:00Z. Both or the decay is not corrected.
+    std::optional<std::int64_t> sampledAt, analysedAt;
+    // When set, each input's standard uncertainty (k = 1): a number in the
+    // input's unit, or a number followed by "%" (spaces allowed before and
+    // after it) for that percentage of the input's magnitude. An empty text
+    // counts as 0.
+    bool withUncertainty = false;
+    std::string uWaterVolume, uAirVolume, uWaterTemperature, uCorrection, uAirConcentration;
+};
+
+struct SampleResult {
+    // CALCULATE's two texts for the sample's field texts.
+    std::string conversionFactor, waterConcentration;
+    // Whether both instants were given and the decay corrected, and whether
+    // an uncertainty was propagated.
+    bool decayCorrected = false;
+    bool withUncertainty = false;
+    // D (1 without the decay), the concentration reported (Cs, or Cw at
+    // analysis without the decay), its u and U (0 without uncertainties), in
+    // Bq/L, and the reported concentration in pCi/L.
+    Extended decayFactor = 1;
+    Extended concentration;
+    Extended standardUncertainty, expandedUncertainty;
+    Extended picocuriesPerLitre;
+    // The texts: D as NumberToText(D, 7, 5), the others as NumberToText(x, 7,
+    // 3) like the window's concentration. Without the decay, decayFactor,
+    // atSampling and picocuries stay empty; without uncertainties the two
+    // uncertainty texts do.
+    std::string decayFactorText, atSamplingText, standardUncertaintyText, expandedUncertaintyText,
+        picocuriesText;
+};
+
+// Evaluates one sample; `decimalSeparator` reads every text and writes every
+// result.
+//   texts {100, 130, 22, 1, 1000}, Δt = 330 350.4 s (one half-life), u(Ca) "10 %"
+//     -> "1.541", "1.541", D "2.00000", Cs "3.083", u "0.308", U "0.617",
+//        pCi/L "83.32"... (Cs / 0.037)
+// Throws, and nothing is returned, for:
+//   - whatever CALCULATE throws for the texts, with its message unchanged;
+//   - an uncertainty text that is not a number or a percentage, or is
+//     negative: EConvertError "'<text>' ist keine gültige Unsicherheit";
+//   - analysis before sampling: Exception "Die Analyse liegt vor der Probenahme";
+//   - a result beyond the double range: EOverflow, as the window.
+SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator);
+
+}  // namespace radon

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calculation/errors.h"
+#include "configuration/configuration_record.h"
+
+namespace radon {
+
+// A sample sheet, as labs' spreadsheets write it, evaluated row by row into
+// a results sheet.
+//
+// The sheet: RFC 4180 CSV (cells in double quotes may hold delimiters,
+// doubled quotes and line breaks; records end in CR LF, LF or CR), UTF-8
+// with or without a byte-order mark; a record that is not valid UTF-8 is read
+// as Windows-1252, as spreadsheets on Windows write it. The delimiter is ";"
+// when the header line holds one outside quotes, "," otherwise; with ";" the
+// decimal separator is ",", otherwise "." (SheetOptions overrides it). Cells
+// are read by the window's rules with that separator.
+//
+// Columns are found by their header name, in any order, case and
+// surrounding spaces ignored:
+//   required  sample, water_volume_ml, air_volume_ml, correction,
+//             water_temperature_c, displayed_concentration_bq_m3
+//   optional  configuration (a .wsa file whose water volume, air volume and
+//             correction, as OPEN shows them, fill those cells where they
+//             are empty), sampled_at, analysed_at (ReadSampleTime),
+//             u_displayed_concentration_bq_m3, u_water_volume_ml,
+//             u_air_volume_ml, u_water_temperature_c, u_correction
+// Every other column is carried to the results unchanged.
+//
+// The results: the sheet's columns in their order, then ResultColumns; the
+// same delimiter, decimal separator, line ending (CR LF when the header line
+// ended so, LF otherwise) and byte-order mark as the sheet, always UTF-8.
+// Each row gets EvaluateSample's texts, or, when it fails, only its message
+// (with its full stop, as the window shows it) in `error`. Without both time
+// columns the decay and at-sampling cells stay empty; without any u_ column
+// the uncertainty cells do, and where some are given a missing one counts as
+// 0. A row with more cells than the header fails, its extra cells carried
+// after `error`; a row with fewer has the missing ones empty. Rows whose
+// cells are all empty are left out.
+
+inline constexpr const char* ResultColumns[] = {
+    "conversion_factor",
+    "water_concentration_bq_l",
+    "decay_factor",
+    "water_concentration_at_sampling_bq_l",
+    "standard_uncertainty_bq_l",
+    "expanded_uncertainty_bq_l",
+    "water_concentration_at_sampling_pci_l",
+    "error",
+};
+
+// The longest record a sheet may have: a bound on memory for a file with no
+// line breaks (binary junk) that still takes a cell of millions of characters.
+inline constexpr std::size_t MaxRecordBytes = std::size_t{64} << 20;
+
+// A sheet that cannot be evaluated at all: empty, without a required column,
+// with a record beyond MaxRecordBytes. `line` is the line of the sheet (from
+// 1) where the fault lies.
+class ESheetError : public Exception {
+public:
+    ESheetError(std::size_t line, const std::string& message) : Exception(message), line_(line) {}
+    std::size_t line() const noexcept { return line_; }
+
+private:
+    std::size_t line_;
+};
+
+struct SheetOptions {
+    // Overrides the separator the delimiter implies.
+    std::optional<char> decimalSeparator;
+    // Keeps every row for SheetReport; otherwise memory stays the same
+    // however long the sheet is.
+    bool keepRows = false;
+};
+
+// One row as the report shows it.
+struct SheetRow {
+    std::size_t line = 0;  // where the row starts in the sheet
+    std::string sample, sampledAt, analysedAt;
+    std::string waterConcentration;  // the window's text
+    bool decayCorrected = false, withUncertainty = false;
+    double concentration = 0, expandedUncertainty = 0, picocuriesPerLitre = 0;  // Cs (or Cw), U
+    std::string error;  // empty when the row was evaluated
+};
+
+// What a report says of the sheet as a whole.
+struct SheetSummary {
+    std::size_t rows = 0, failedRows = 0;
+    char decimalSeparator = '.';
+    bool decayColumns = false;
+    // The header names of the u_ columns that held a value in some row.
+    std::vector<std::string> uncertainInputs;
+};
+
+// Reads the configuration file a row names (relative to the sheet's folder);
+// throws an Exception with the reason when it cannot.
+using ConfigurationSource = std::function<TConfigurationRecord(const std::string& name)>;
+// Takes the results as they are made, in pieces.
+using ResultSink = std::function<void(std::string_view bytes)>;
+
+// Evaluates a sheet handed in as pieces of any size (Feed, then Finish),
+// writing the results to `sink` as rows are complete. Throws ESheetError
+// for a sheet it cannot evaluate (what was written so far is then no results
+// file and must be dropped), and whatever the sink throws.
+class SheetEvaluator {
+public:
+    SheetEvaluator(SheetOptions options, ConfigurationSource configurations, ResultSink sink);
+    ~SheetEvaluator();
+    SheetEvaluator(const SheetEvaluator&) = delete;
+    SheetEvaluator& operator=(const SheetEvaluator&) = delete;
+
+    void Feed(std::string_view bytes);
+    // Ends the sheet: an empty sheet throws ESheetError, line 1.
+    void Finish();
+
+    const SheetSummary& Summary() const;
+    const std::vector<SheetRow>& Rows() const;  // with keepRows
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The whole sheet at once, for a front end that holds it in memory.
+struct SheetResults {
+    std::string results;
+    SheetSummary summary;
+    std::vector<SheetRow> rows;
+};
+SheetResults EvaluateSheet(std::string_view sheet, const SheetOptions& options,
+                           const ConfigurationSource& configurations);
+
+// One CSV record: cells joined by `delimiter`, a cell quoted (its quotes
+// doubled) when it holds the delimiter, a quote, CR or LF, or begins or ends
+// with a space; then `lineEnd`.
+//   {"a", "b;c", "say \"hi\""}, ';', "\n" -> "a;\"b;c\";\"say \"\"hi\"\"\"\n"
+std::string CsvRecord(const std::vector<std::string>& cells, char delimiter,
+                      std::string_view lineEnd);
+
+// The header and one row of the `show` listing of configuration files: the
+// file name, the two volumes, the correction and the description as OPEN
+// shows them (TextsFromRecord, "." as separator), or the name and why the
+// file cannot be read.
+std::string ConfigurationListingHeader();
+std::string ConfigurationListingRow(const std::string& name, const TConfigurationRecord& record);
+std::string ConfigurationListingFailure(const std::string& name, const std::string& message);
+
+}  // namespace radon

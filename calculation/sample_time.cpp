@@ -1,0 +1,208 @@
+#include "calculation/sample_time.h"
+
+#include <ctime>
+#include <optional>
+#include <set>
+
+#include "calculation/messages.h"
+
+namespace radon {
+
+namespace {
+
+constexpr std::int64_t SecondsPerMinute = 60;
+constexpr std::int64_t SecondsPerHour = 3600;
+constexpr std::int64_t SecondsPerDay = 86400;
+constexpr int MonthsPerYear = 12;
+constexpr int HoursPerDay = 24;
+constexpr int MinutesPerHour = 60;
+constexpr int TmYearBase = 1900;
+
+// A calendar date and wall-clock time as written, before any time zone.
+struct WallTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+    constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : Days[month - 1];
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar, by
+// counting whole 400-year eras (each 146 097 days) from 0000-03-01, so that
+// the leap day ends a year of the count.
+std::int64_t DaysFromCivil(int year, int month, int day) {
+    const int shifted = month <= 2 ? year - 1 : year;
+    const int era = (shifted >= 0 ? shifted : shifted - 399) / 400;
+    const int yearOfEra = shifted - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    constexpr std::int64_t DaysToEpoch = 719468;
+    return std::int64_t{era} * 146097 + dayOfEra - DaysToEpoch;
+}
+
+// Scans digits at `at`, exactly `count` of them.
+class Scanner {
+public:
+    explicit Scanner(std::string_view text) : text_(text) {}
+    std::optional<int> Digits(std::size_t count) {
+        if (text_.size() - at_ < count) return std::nullopt;
+        int value = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const char digit = text_[at_ + i];
+            if (digit < '0' || digit > '9') return std::nullopt;
+            value = value * 10 + (digit - '0');
+        }
+        at_ += count;
+        return value;
+    }
+    bool Take(char wanted) {
+        if (at_ < text_.size() && text_[at_] == wanted) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    std::optional<char> Peek() const {
+        return at_ < text_.size() ? std::optional<char>(text_[at_]) : std::nullopt;
+    }
+    bool AtEnd() const { return at_ == text_.size(); }
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+[[noreturn]] void Invalid(std::string_view text) { throw Exception(InvalidTimeMessage(text)); }
+
+std::int64_t SecondsOf(const WallTime& time) {
+    return DaysFromCivil(time.year, time.month, time.day) * SecondsPerDay +
+           time.hour * SecondsPerHour + time.minute * SecondsPerMinute + time.second;
+}
+
+// Every instant at which the machine's local clock shows `wall`: none in the
+// hour skipped in spring, two in the hour repeated in autumn. The C library
+// is asked once as standard time and once as summer time; an answer counts
+// only when the clock at that instant really shows `wall`.
+std::set<std::int64_t> LocalInstants(const WallTime& wall) {
+    std::set<std::int64_t> instants;
+    for (const int daylightSaving : {0, 1}) {
+        std::tm fields{};
+        fields.tm_year = wall.year - TmYearBase;
+        fields.tm_mon = wall.month - 1;
+        fields.tm_mday = wall.day;
+        fields.tm_hour = wall.hour;
+        fields.tm_min = wall.minute;
+        fields.tm_sec = wall.second;
+        fields.tm_isdst = daylightSaving;
+        const std::time_t instant = std::mktime(&fields);
+        std::tm shown{};
+        if (instant == static_cast<std::time_t>(-1) || ::localtime_r(&instant, &shown) == nullptr) {
+            continue;
+        }
+        if (shown.tm_year + TmYearBase == wall.year && shown.tm_mon + 1 == wall.month &&
+            shown.tm_mday == wall.day && shown.tm_hour == wall.hour &&
+            shown.tm_min == wall.minute && shown.tm_sec == wall.second) {
+            instants.insert(static_cast<std::int64_t>(instant));
+        }
+    }
+    return instants;
+}
+
+void AppendDigits(std::string& text, std::int64_t value, int width) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
+        value /= 10;
+    } while (value > 0);
+    while (digits.size() < static_cast<std::size_t>(width)) digits.insert(digits.begin(), '0');
+    text += digits;
+}
+
+}  // namespace
+
+std::int64_t ReadSampleTime(std::string_view text) {
+    std::string_view trimmed = text;
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+
+    Scanner scan(trimmed);
+    WallTime wall;
+    const auto year = scan.Digits(4);
+    if (!year || !scan.Take('-')) Invalid(text);
+    const auto month = scan.Digits(2);
+    if (!month || !scan.Take('-')) Invalid(text);
+    const auto day = scan.Digits(2);
+    if (!day || !(scan.Take('T') || scan.Take(' '))) Invalid(text);
+    const auto hour = scan.Digits(2);
+    if (!hour || !scan.Take(':')) Invalid(text);
+    const auto minute = scan.Digits(2);
+    if (!minute) Invalid(text);
+    std::optional<int> second = 0;
+    if (scan.Take(':')) second = scan.Digits(2);
+    if (!second) Invalid(text);
+    wall = {*year, *month, *day, *hour, *minute, *second};
+    if (wall.month < 1 || wall.month > MonthsPerYear || wall.day < 1 ||
+        wall.day > DaysInMonth(wall.year, wall.month) || wall.hour >= HoursPerDay ||
+        wall.minute >= MinutesPerHour || wall.second >= MinutesPerHour) {
+        Invalid(text);
+    }
+
+    if (scan.Take('Z')) {
+        if (!scan.AtEnd()) Invalid(text);
+        return SecondsOf(wall);
+    }
+    if (const auto sign = scan.Peek(); sign == '+' || sign == '-') {
+        scan.Take(*sign);
+        const auto offsetHours = scan.Digits(2);
+        if (!offsetHours || !scan.Take(':')) Invalid(text);
+        const auto offsetMinutes = scan.Digits(2);
+        if (!offsetMinutes || !scan.AtEnd() || *offsetHours >= HoursPerDay ||
+            *offsetMinutes >= MinutesPerHour) {
+            Invalid(text);
+        }
+        const std::int64_t offset =
+            *offsetHours * SecondsPerHour + *offsetMinutes * SecondsPerMinute;
+        return SecondsOf(wall) - (*sign == '+' ? offset : -offset);
+    }
+    if (!scan.AtEnd()) Invalid(text);
+
+    const std::set<std::int64_t> instants = LocalInstants(wall);
+    if (instants.empty()) throw Exception(NonexistentLocalTimeMessage(text));
+    if (instants.size() > 1) throw Exception(AmbiguousLocalTimeMessage(text));
+    return *instants.begin();
+}
+
+std::string LocalTimeText(std::int64_t secondsSinceEpoch) {
+    const auto instant = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm shown{};
+    if (::localtime_r(&instant, &shown) == nullptr) return {};
+    // The offset is the difference between the wall clock read as UTC and
+    // the instant itself.
+    const std::int64_t offset =
+        SecondsOf({shown.tm_year + TmYearBase, shown.tm_mon + 1, shown.tm_mday, shown.tm_hour,
+                   shown.tm_min, shown.tm_sec}) -
+        secondsSinceEpoch;
+    std::string text;
+    AppendDigits(text, shown.tm_year + TmYearBase, 4);
+    text += '-';
+    AppendDigits(text, shown.tm_mon + 1, 2);
+    text += '-';
+    AppendDigits(text, shown.tm_mday, 2);
+    text += ' ';
+    AppendDigits(text, shown.tm_hour, 2);
+    text += ':';
+    AppendDigits(text, shown.tm_min, 2);
+    text += ':';
+    AppendDigits(text, shown.tm_sec, 2);
+    text += offset < 0 ? " -" : " +";
+    const std::int64_t magnitude = offset < 0 ? -offset : offset;
+    AppendDigits(text, magnitude / SecondsPerHour, 2);
+    text += ':';
+    AppendDigits(text, magnitude % SecondsPerHour / SecondsPerMinute, 2);
+    return text;
+}
+
+}  // namespace radon

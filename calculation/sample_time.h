@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "calculation/errors.h"
+
+namespace radon {
+
+// Reads the instant of a sampling or an analysis, in seconds since
+// 1970-01-01T00:00Z. Spaces around the text are ignored. Accepted:
+//   "YYYY-MM-DDTHH:MM" or "YYYY-MM-DDTHH:MM:SS", a space allowed for the "T",
+//   then "Z" (UTC), "+HH:MM" or "-HH:MM" (that offset from UTC), or nothing:
+//   the local time of the machine's time zone (TZ), as the C library knows it.
+//   "2026-03-01T12:00Z" -> 1772366400      "2026-03-01 13:00+01:00" -> 1772366400
+// Throws Exception, with the text as given:
+//   - "'<text>' ist keine gültige Zeitangabe" for any other form, and for a
+//     date or time that does not exist (2026-02-29, 24:00, 12:60, an offset
+//     of 24 hours or more);
+//   - "'<text>' gibt es in der Ortszeit nicht (Zeitumstellung); bitte mit
+//     Zeitzone angeben, z. B. +01:00" for a local time in the hour skipped
+//     when the clocks go forward;
+//   - "'<text>' ist in der Ortszeit mehrdeutig (Zeitumstellung); bitte mit
+//     Zeitzone angeben, z. B. +01:00" for one in the hour that comes twice
+//     when they go back.
+std::int64_t ReadSampleTime(std::string_view text);
+
+// The local time of an instant, with its offset from UTC, for a reader:
+//   1772366400 in Central European Time -> "2026-03-01 13:00:00 +01:00"
+std::string LocalTimeText(std::int64_t secondsSinceEpoch);
+
+}  // namespace radon

@@ -1,0 +1,308 @@
+// radon-in-water-cli: the sample-sheet evaluation and the configuration
+// listing from the command line. It only parses arguments and moves bytes;
+// reading the sheet, the evaluation, the results and the report are the
+// core's.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "calculation/number_text.h"
+#include "calculation/sample_report.h"
+#include "calculation/sample_sheet.h"
+#include "calculation/sample_time.h"
+#include "configuration/configuration_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view ProgramName = "radon-in-water-cli";
+constexpr std::size_t ReadPieceBytes = std::size_t{64} << 10;
+
+constexpr int ExitEvaluated = 0;
+constexpr int ExitRowFailed = 1;
+constexpr int ExitUsage = 2;
+
+constexpr std::string_view Usage =
+    "Usage: radon-in-water-cli evaluate SHEET.csv [-o RESULTS.csv] [--report REPORT.html]\n"
+    "                                  [--reference-level BQ_PER_L] [--decimal-separator C]\n"
+    "       radon-in-water-cli show FILE.wsa...\n"
+    "       radon-in-water-cli --help | --version\n";
+
+constexpr std::string_view Help =
+    "Evaluates a sheet of radon-in-water samples (CSV) as the window calculates them,\n"
+    "with the decay back to the time of sampling, the measurement uncertainty and\n"
+    "pCi/L, or lists configuration files.\n"
+    "\n"
+    "  evaluate SHEET.csv      SHEET '-' reads standard input\n"
+    "    -o RESULTS.csv        the results sheet ('-' or none: standard output)\n"
+    "    --report REPORT.html  also a report with a table and a chart\n"
+    "    --reference-level N   the level in Bq/L the report compares with (100)\n"
+    "    --decimal-separator C '.' or ',' instead of the one the delimiter implies\n"
+    "  show FILE.wsa...        one CSV row per configuration file\n"
+    "\n"
+    "Exit status: 0 every row evaluated, 1 a row failed (see its error column),\n"
+    "2 a usage error or a sheet that cannot be read. See radon-in-water-cli(1).\n";
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A failure that ends the command, its message naming the file (and line).
+class Failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string LineText(std::size_t line) {
+    char buffer[24];
+    const auto end = std::to_chars(std::begin(buffer), std::end(buffer), line).ptr;
+    return {buffer, end};
+}
+
+// Runs a file operation, naming `name` in its failure.
+template <typename Operation>
+decltype(auto) OnFile(const std::string& name, Operation&& operation) {
+    try {
+        return operation();
+    } catch (const radon::ESheetError& error) {
+        throw Failure(name + ":" + LineText(error.line()) + ": " + error.what());
+    } catch (const radon::EInOutError& error) {
+        throw Failure(name + ": " + error.what());
+    }
+}
+
+// Writes to a descriptor whole, for standard output.
+void WriteOut(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) throw radon::EInOutError(radon::InOutErrorCode(errno, "-"));
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+struct EvaluateArguments {
+    std::string sheet, results = "-", report;
+    std::string referenceLevel = "100";
+    std::optional<char> decimalSeparator;
+};
+
+EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments) {
+    EvaluateArguments parsed;
+    bool sheetGiven = false;
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string_view argument = arguments[at];
+        const auto value = [&]() -> std::string {
+            if (at + 1 >= arguments.size()) {
+                throw UsageError(std::string(argument) + " needs a value");
+            }
+            return std::string(arguments[++at]);
+        };
+        if (argument == "-o" || argument == "--output") {
+            parsed.results = value();
+        } else if (argument == "--report") {
+            parsed.report = value();
+        } else if (argument == "--reference-level") {
+            parsed.referenceLevel = value();
+        } else if (argument == "--decimal-separator") {
+            const std::string separator = value();
+            if (separator != "." && separator != ",") {
+                throw UsageError("--decimal-separator takes '.' or ','");
+            }
+            parsed.decimalSeparator = separator[0];
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            throw UsageError("unknown option " + std::string(argument));
+        } else if (!sheetGiven) {
+            parsed.sheet = argument;
+            sheetGiven = true;
+        } else {
+            throw UsageError("more than one sheet given");
+        }
+    }
+    if (!sheetGiven) throw UsageError("no sheet given");
+    if (parsed.sheet.empty() || parsed.results.empty()) throw UsageError("an empty file name");
+    return parsed;
+}
+
+// Whether two names lead to the same file (or, for one not there yet, the
+// same place).
+bool SameFile(const std::string& first, const std::string& second) {
+    if (first == "-" || second == "-") return false;
+    std::error_code error;
+    if (fs::equivalent(first, second, error)) return true;
+    return fs::weakly_canonical(first, error) == fs::weakly_canonical(second, error) && !error;
+}
+
+class SheetInput {
+public:
+    explicit SheetInput(const std::string& name) : name_(name) {
+        if (name == "-") {
+            descriptor_ = STDIN_FILENO;
+            return;
+        }
+        do {
+            descriptor_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        } while (descriptor_ < 0 && errno == EINTR);
+        if (descriptor_ < 0) Fail(errno);
+        struct stat status {};
+        if (::fstat(descriptor_, &status) != 0) Fail(errno);
+        if (S_ISDIR(status.st_mode)) Fail(EISDIR);
+    }
+    ~SheetInput() {
+        if (descriptor_ > STDIN_FILENO) ::close(descriptor_);
+    }
+    SheetInput(const SheetInput&) = delete;
+    SheetInput& operator=(const SheetInput&) = delete;
+
+    // The next piece, empty at the end.
+    std::string_view Read() {
+        buffer_.resize(ReadPieceBytes);
+        ssize_t got = -1;
+        do {
+            got = ::read(descriptor_, buffer_.data(), buffer_.size());
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) Fail(errno);
+        return {buffer_.data(), static_cast<std::size_t>(got)};
+    }
+
+private:
+    [[noreturn]] void Fail(int errorNumber) {
+        throw radon::EInOutError(radon::InOutErrorCode(errorNumber, name_));
+    }
+    std::string name_;
+    int descriptor_ = -1;
+    std::string buffer_;
+};
+
+std::string VersionText() { return RADON_VERSION; }
+
+int Evaluate(const std::vector<std::string_view>& arguments) {
+    const EvaluateArguments parsed = ParseEvaluate(arguments);
+    if (SameFile(parsed.sheet, parsed.results) ||
+        (!parsed.report.empty() && SameFile(parsed.sheet, parsed.report))) {
+        throw UsageError("the results would overwrite the sheet " + parsed.sheet);
+    }
+    if (!parsed.report.empty() && SameFile(parsed.results, parsed.report)) {
+        throw UsageError("the results and the report name the same file");
+    }
+    double referenceLevel = 0;
+    try {
+        referenceLevel = radon::RoundToDouble(radon::TextToNumber(parsed.referenceLevel, '.'));
+    } catch (const radon::Exception&) {
+        throw UsageError("--reference-level takes a number in Bq/L, such as 100 or 11.1");
+    }
+
+    const fs::path folder = parsed.sheet == "-" ? fs::path() : fs::path(parsed.sheet).parent_path();
+    const radon::ConfigurationSource configurations = [&](const std::string& name) {
+        const fs::path file(name);
+        return radon::ReadConfigurationFile(file.is_absolute() ? file : folder / file);
+    };
+    radon::SheetOptions options;
+    options.decimalSeparator = parsed.decimalSeparator;
+    options.keepRows = !parsed.report.empty();
+
+    const std::string sheetName = parsed.sheet == "-" ? "standard input" : parsed.sheet;
+    SheetInput input = OnFile(sheetName, [&] { return SheetInput(parsed.sheet); });
+    std::optional<radon::SheetEvaluator> evaluator;
+    const auto run = [&](const radon::ResultSink& sink) {
+        OnFile(sheetName, [&] {
+            evaluator.emplace(options, configurations, sink);
+            for (std::string_view piece = input.Read(); !piece.empty(); piece = input.Read()) {
+                evaluator->Feed(piece);
+            }
+            evaluator->Finish();
+        });
+    };
+    if (parsed.results == "-") {
+        run([](std::string_view bytes) { WriteOut(STDOUT_FILENO, bytes); });
+    } else {
+        OnFile(parsed.results, [&] {
+            radon::WriteWholeFile(parsed.results,
+                                  [&](const radon::ByteWriter& write) { run(write); });
+        });
+    }
+
+    const radon::SheetSummary& summary = evaluator->Summary();
+    if (!parsed.report.empty()) {
+        radon::ReportOptions report;
+        report.referenceLevel = referenceLevel;
+        report.referenceLevelText = parsed.referenceLevel;
+        report.sheetName = sheetName;
+        report.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
+        report.programVersion = VersionText();
+        const std::string html = radon::SheetReport(summary, evaluator->Rows(), report);
+        OnFile(parsed.report, [&] {
+            radon::WriteWholeFile(parsed.report,
+                                  [&](const radon::ByteWriter& write) { write(html); });
+        });
+    }
+    return summary.failedRows > 0 ? ExitRowFailed : ExitEvaluated;
+}
+
+int Show(const std::vector<std::string_view>& arguments) {
+    if (arguments.empty()) throw UsageError("no configuration file given");
+    std::string listing = radon::ConfigurationListingHeader();
+    int status = ExitEvaluated;
+    for (const std::string_view argument : arguments) {
+        const std::string name(argument);
+        try {
+            listing += radon::ConfigurationListingRow(name, radon::ReadConfigurationFile(name));
+        } catch (const radon::Exception& error) {
+            listing += radon::ConfigurationListingFailure(name, error.what());
+            status = ExitRowFailed;
+        }
+    }
+    WriteOut(STDOUT_FILENO, listing);
+    return status;
+}
+
+int Run(const std::vector<std::string_view>& arguments) {
+    if (arguments.empty()) throw UsageError("no command given");
+    const std::string_view command = arguments[0];
+    const std::vector<std::string_view> rest(arguments.begin() + 1, arguments.end());
+    if (command == "--help" || command == "-h") {
+        WriteOut(STDOUT_FILENO, std::string(Usage) + "\n" + std::string(Help));
+        return ExitEvaluated;
+    }
+    if (command == "--version") {
+        WriteOut(STDOUT_FILENO, std::string(ProgramName) + " " + VersionText() + "\n");
+        return ExitEvaluated;
+    }
+    if (command == "evaluate") return Evaluate(rest);
+    if (command == "show") return Show(rest);
+    throw UsageError("unknown command " + std::string(command));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    try {
+        return Run(arguments);
+    } catch (const UsageError& error) {
+        std::cerr << ProgramName << ": " << error.what() << "\n" << Usage;
+        return ExitUsage;
+    } catch (const Failure& error) {
+        std::cerr << ProgramName << ": " << error.what() << "\n";
+        return ExitUsage;
+    } catch (const radon::Exception& error) {
+        std::cerr << ProgramName << ": " << error.what() << "\n";
+        return ExitUsage;
+    } catch (const std::exception& error) {
+        std::cerr << ProgramName << ": " << error.what() << "\n";
+        return ExitUsage;
+    }
+}

@@ -1,0 +1,279 @@
+// radon-in-water-cli end to end: the installed program's own binary, run as a
+// child process with real files, pipes, folders and FIFOs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "file_test_support.h"
+
+namespace radon {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Sheets = fs::path(RADON_TEST_DATA_DIR) / "sheets";
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string ReadAll(int descriptor) {
+    std::string text;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(descriptor, buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+// Runs the program with `arguments`, `input` on its standard input, and the
+// environment changed by `environment` ("NAME=value").
+Outcome RunCli(const std::vector<std::string>& arguments, const std::string& input = "",
+               const std::vector<std::string>& environment = {}, const fs::path& folder = {}) {
+    int in[2], out[2], err[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        for (int descriptor : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(descriptor);
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(127);
+        for (const std::string& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
+        std::vector<char*> argv{const_cast<char*>(RADON_CLI)};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(RADON_CLI, argv.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    std::thread writer([&] {
+        std::string_view rest = input;
+        while (!rest.empty()) {
+            const ssize_t written = ::write(in[1], rest.data(), rest.size());
+            if (written <= 0) break;
+            rest.remove_prefix(static_cast<std::size_t>(written));
+        }
+        ::close(in[1]);
+    });
+    Outcome outcome;
+    std::thread errors([&] { outcome.err = ReadAll(err[0]); });
+    outcome.out = ReadAll(out[0]);
+    errors.join();
+    writer.join();
+    ::close(out[0]);
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+std::string FileText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+constexpr const char* Sheet =
+    "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+    "displayed_concentration_bq_m3\nW1,100,130,1,22,1000\n";
+constexpr const char* Results =
+    "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+    "displayed_concentration_bq_m3,conversion_factor,water_concentration_bq_l,decay_factor,"
+    "water_concentration_at_sampling_bq_l,standard_uncertainty_bq_l,expanded_uncertainty_bq_l,"
+    "water_concentration_at_sampling_pci_l,error\nW1,100,130,1,22,1000,1.541,1.541,,,,,,\n";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(Cli, ReadsConfigurationsBesideTheSheetAndReportsTheRowsThatFail) {
+    const Outcome outcome = RunCli({"evaluate", (Sheets / "configurations.csv").string()});
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const std::vector<std::string> lines = Lines(outcome.out);
+    ASSERT_EQ(lines.size(), 5U) << outcome.out;
+    // startup.wsa: 100, 130, 1; five half-lives: D = 32.
+    EXPECT_EQ(lines[1],
+              "W1,../startup.wsa,,,,22,1000,2026-03-01T08:00Z,2026-03-20T10:49:12Z,10 %,\"Brunnen, "
+              "Nord\",1.541,1.541,32.00000,49.327,4.933,9.865,1333.163,");
+    // long.wsa: 100.5 shows as "101", 0.987 as "0.99", as OPEN shows them.
+    EXPECT_EQ(lines[2],
+              "W2,../long.wsa,,,,22,1000,2026-03-01T08:00+01:00,2026-03-01T08:00+01:00,10 %,Süd,"
+              "1.529,1.544,1.00000,1.544,0.154,0.309,41.731,");
+    EXPECT_EQ(lines[3], "W3,missing.wsa,,,,22,1000,,,,,,,,,,,,missing.wsa: Datei nicht gefunden.");
+    EXPECT_EQ(lines[4],
+              "W4,../short.wsa,100,130,1,22,1000,,,,,,,,,,,,../short.wsa: Versuch hinter dem "
+              "Dateiende zu lesen.");
+}
+
+TEST(Cli, ReadsAWindows1252SemicolonSheetWithDecimalCommas) {
+    const Outcome outcome = RunCli({"evaluate", (Sheets / "windows1252.csv").string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::string> lines = Lines(outcome.out);
+    ASSERT_EQ(lines.size(), 3U) << outcome.out;
+    EXPECT_EQ(lines[1], "W1;Brunnen Süd;100;130;1;22;1000,0;1,541;1,541;;;;;;\r");
+    EXPECT_EQ(lines[2], "W2;\"Straße; 3\";100,0;130;1;0;2000;1,825;3,650;;;;;;\r");
+}
+
+TEST(Cli, ReadsStandardInputAndWritesStandardOutput) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"evaluate", "-"}, {"evaluate", "-", "-o", "-"}}) {
+        const Outcome outcome = RunCli(arguments, Sheet);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, Results);
+    }
+}
+
+TEST(Cli, WritesTheResultsFileWholeAndLeavesTheSheetAlone) {
+    const TemporaryFolder folder;
+    WriteText(folder.path() / "sheet.csv", Sheet);
+    WriteText(folder.path() / "results.csv", "old results\n");
+    const Outcome written =
+        RunCli({"evaluate", "sheet.csv", "-o", "results.csv", "--report", "report.html"}, "", {},
+               folder.path());
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(FileText(folder.path() / "results.csv"), Results);
+    EXPECT_EQ(FileText(folder.path() / "sheet.csv"), Sheet);
+    const std::string report = FileText(folder.path() / "report.html");
+    EXPECT_NE(report.find("<tr class=\"sample\"><td>W1</td>"), std::string::npos);
+
+    // A sheet that cannot be evaluated leaves the old results as they were,
+    // and no temporary file.
+    WriteText(folder.path() / "broken.csv", "sample,correction\nW1,1\n");
+    const Outcome refused =
+        RunCli({"evaluate", "broken.csv", "-o", "results.csv"}, "", {}, folder.path());
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err,
+              "radon-in-water-cli: broken.csv:1: Es fehlen die Spalten 'water_volume_ml', "
+              "'air_volume_ml', 'water_temperature_c', 'displayed_concentration_bq_m3'\n");
+    EXPECT_EQ(FileText(folder.path() / "results.csv"), Results);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) ++files;
+    EXPECT_EQ(files, 4U);  // sheet, results, report, broken
+}
+
+TEST(Cli, RefusesWhatItCannotDo) {
+    const TemporaryFolder folder;
+    WriteText(folder.path() / "sheet.csv", Sheet);
+    fs::create_directory(folder.path() / "sub");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* message;  // the first line on standard error
+    } rows[] = {
+        {"no command", {}, "radon-in-water-cli: no command given"},
+        {"an unknown command", {"calculate"}, "radon-in-water-cli: unknown command calculate"},
+        {"no sheet", {"evaluate"}, "radon-in-water-cli: no sheet given"},
+        {"two sheets",
+         {"evaluate", "a.csv", "b.csv"},
+         "radon-in-water-cli: more than one sheet given"},
+        {"an unknown option",
+         {"evaluate", "sheet.csv", "--fast"},
+         "radon-in-water-cli: unknown option --fast"},
+        {"an option without its value",
+         {"evaluate", "sheet.csv", "-o"},
+         "radon-in-water-cli: -o needs a value"},
+        {"a separator that is none",
+         {"evaluate", "sheet.csv", "--decimal-separator", ";"},
+         "radon-in-water-cli: --decimal-separator takes '.' or ','"},
+        {"a level that is no number",
+         {"evaluate", "sheet.csv", "--reference-level", "hoch"},
+         "radon-in-water-cli: --reference-level takes a number in Bq/L, such as 100 or 11.1"},
+        {"results over the sheet",
+         {"evaluate", "sheet.csv", "-o", "sub/../sheet.csv"},
+         "radon-in-water-cli: the results would overwrite the sheet sheet.csv"},
+        {"a report over the sheet",
+         {"evaluate", "sheet.csv", "--report", "./sheet.csv"},
+         "radon-in-water-cli: the results would overwrite the sheet sheet.csv"},
+        {"a missing sheet",
+         {"evaluate", "missing.csv"},
+         "radon-in-water-cli: missing.csv: Datei nicht gefunden"},
+        {"a folder as the sheet", {"evaluate", "sub"}, "radon-in-water-cli: sub: E/A-Fehler 21"},
+        {"results into a missing folder",
+         {"evaluate", "sheet.csv", "-o", "nowhere/results.csv"},
+         "radon-in-water-cli: nowhere/results.csv: Ungültiger Dateiname"},
+        {"show without files", {"show"}, "radon-in-water-cli: no configuration file given"},
+    };
+    for (const auto& row : rows) {
+        const Outcome outcome = RunCli(row.arguments, "", {}, folder.path());
+        EXPECT_EQ(outcome.status, 2) << row.name;
+        EXPECT_EQ(Lines(outcome.err).at(0), row.message) << row.name;
+        EXPECT_EQ(outcome.out, "") << row.name;
+    }
+    EXPECT_EQ(FileText(folder.path() / "sheet.csv"), Sheet);
+}
+
+TEST(Cli, ReadsASheetFromAFifo) {
+    const TemporaryFolder folder;
+    const fs::path fifo = folder.path() / "sheet.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { WriteText(fifo, Sheet); });
+    const Outcome outcome = RunCli({"evaluate", fifo.string()});
+    writer.join();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, Results);
+}
+
+TEST(Cli, AskForAnOffsetForALocalTimeTheClockChangeSkips) {
+    const std::string sheet =
+        "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+        "displayed_concentration_bq_m3,sampled_at,analysed_at\n"
+        "W1,100,130,1,22,1000,2026-03-29T02:30,2026-03-30T08:00\n"
+        "W2,100,130,1,22,1000,2026-03-29T03:30,2026-03-29T03:30\n";
+    const Outcome outcome = RunCli({"evaluate", "-"}, sheet, {"TZ=CET-1CEST,M3.5.0,M10.5.0/3"});
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    const std::vector<std::string> lines = Lines(outcome.out);
+    ASSERT_EQ(lines.size(), 3U);
+    EXPECT_NE(lines[1].find(",\"'2026-03-29T02:30' gibt es in der Ortszeit nicht"),
+              std::string::npos)
+        << lines[1];
+    EXPECT_NE(lines[2].find(",1.541,1.541,1.00000,1.541,"), std::string::npos) << lines[2];
+}
+
+TEST(Cli, ShowsConfigurationFilesAsOpenShowsThem) {
+    const std::string data = RADON_TEST_DATA_DIR;
+    const Outcome outcome = RunCli({"show", "long.wsa", "short.wsa", "infinite.wsa"}, "", {}, data);
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_EQ(outcome.out,
+              "file,water_volume_ml,air_volume_ml,correction,description,error\n"
+              "long.wsa,101,130,0.99,Brunnen Süd,\n"
+              "short.wsa,,,,,Versuch hinter dem Dateiende zu lesen.\n"
+              "infinite.wsa,INF,-INF,NAN,,\n");
+}
+
+TEST(Cli, SaysWhatItIs) {
+    const Outcome version = RunCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "radon-in-water-cli " RADON_VERSION "\n");
+    const Outcome help = RunCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("radon-in-water-cli evaluate SHEET.csv"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace radon

@@ -1,0 +1,156 @@
+#include "calculation/sample_evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "calculation_cases.h"
+#include "sample_evaluation_cases.h"
+#include "test_support.h"
+
+namespace radon {
+namespace {
+
+SampleInputs InputsOf(const CalculationTexts& texts) {
+    SampleInputs inputs;
+    inputs.texts = texts;
+    return inputs;
+}
+
+SampleInputs InputsOf(const EvaluationCase& row) {
+    SampleInputs inputs = InputsOf({row.waterVolume, row.airVolume, row.waterTemperature,
+                                    row.correction, row.airConcentration, "", ""});
+    inputs.sampledAt = 1'700'000'000;
+    inputs.analysedAt = 1'700'000'000 + row.elapsed;
+    inputs.withUncertainty = true;
+    inputs.uWaterVolume = row.uWaterVolume;
+    inputs.uAirVolume = row.uAirVolume;
+    inputs.uWaterTemperature = row.uWaterTemperature;
+    inputs.uCorrection = row.uCorrection;
+    inputs.uAirConcentration = row.uAirConcentration;
+    return inputs;
+}
+
+TEST(EvaluateSample, GivesTheWindowsTextsForEveryCalculationCase) {
+    for (const CalculateCase& row : CalculateCases) {
+        CalculationTexts texts = StartUpTexts();
+        row.change(texts);
+        const SampleResult result = EvaluateSample(InputsOf(texts), '.');
+        EXPECT_EQ(result.conversionFactor, row.conversionFactor) << row.name;
+        EXPECT_EQ(result.waterConcentration, row.waterConcentration) << row.name;
+        EXPECT_FALSE(result.decayCorrected) << row.name;
+        EXPECT_EQ(result.atSamplingText, "") << row.name;
+        EXPECT_EQ(result.standardUncertaintyText, "") << row.name;
+    }
+}
+
+TEST(EvaluateSample, FailsWithTheWindowsMessageForEveryFailingCase) {
+    for (const PartialWriteCase& row : PartialWriteCases) {
+        CalculationTexts texts = StartUpTexts();
+        row.change(texts);
+        std::exception_ptr failure;
+        std::string message;
+        try {
+            (void)EvaluateSample(InputsOf(texts), '.');
+        } catch (const Exception& error) {
+            failure = std::current_exception();
+            message = error.what();
+        }
+        ASSERT_TRUE(failure) << row.name << ": no error";
+        row.expectKind(failure);
+        EXPECT_EQ(message, row.message) << row.name;
+    }
+}
+
+TEST(EvaluateSample, WritesTheTextsMpfrConfirms) {
+    for (const EvaluationCase& row : EvaluationCases) {
+        const SampleResult result = EvaluateSample(InputsOf(row), '.');
+        EXPECT_EQ(result.decayFactorText, row.decayFactor) << row.name;
+        EXPECT_EQ(result.atSamplingText, row.atSampling) << row.name;
+        EXPECT_EQ(result.standardUncertaintyText, row.standardUncertainty) << row.name;
+        EXPECT_EQ(result.expandedUncertaintyText, row.expandedUncertainty) << row.name;
+        EXPECT_EQ(result.picocuriesText, row.picocuries) << row.name;
+    }
+}
+
+TEST(EvaluateSample, NoTimeElapsedMeansNoDecayAtAll) {
+    const SampleResult result = EvaluateSample(InputsOf(EvaluationCases[0]), '.');
+    EXPECT_EQ(Hex(result.decayFactor), Hex(Extended{1}));
+    // Cs is then the window's Cw to the bit: 1000 Bq/m³ at the start-up set-up.
+    EXPECT_EQ(Hex(result.concentration), Hex(Extended{1.5414702105716838}));
+}
+
+TEST(EvaluateSample, FiveHalfLivesMultiplyByThirtyTwo) {
+    EvaluationCase row = EvaluationCases[0];
+    row.elapsed = FiveHalfLives;
+    const SampleResult result = EvaluateSample(InputsOf(row), '.');
+    EXPECT_EQ(result.decayFactorText, "32.00000");
+    EXPECT_EQ(result.atSamplingText, "49.327");  // 1.5414702105716838 * 32
+}
+
+TEST(EvaluateSample, ARelativeUncertaintyIsThatShareOfTheInputsMagnitude) {
+    const struct {
+        const char *relative, *absolute;
+        const char* airConcentration;
+    } rows[] = {
+        {"10 %", "100", "1000"},  {"10%", "100", "1000"}, {"  2.5 % ", "25", "1000"},
+        {"10 %", "100", "-1000"},  // of the magnitude: a negative reading too
+        {"0%", "0", "1000"},      {"", "0", "1000"},
+    };
+    for (const auto& row : rows) {
+        SampleInputs relative = InputsOf({"100", "130", "22", "1", row.airConcentration, "", ""});
+        relative.withUncertainty = true;
+        relative.uAirConcentration = row.relative;
+        SampleInputs absolute = relative;
+        absolute.uAirConcentration = row.absolute;
+        EXPECT_EQ(Hex(EvaluateSample(relative, '.').standardUncertainty),
+                  Hex(EvaluateSample(absolute, '.').standardUncertainty))
+            << "'" << row.relative << "' against '" << row.absolute << "'";
+    }
+}
+
+TEST(EvaluateSample, ReadsAndWritesWithTheGivenSeparator) {
+    SampleInputs inputs = InputsOf({"100,0", "130", "22", "1", "1000,0", "", ""});
+    inputs.sampledAt = 0;
+    inputs.analysedAt = FiveHalfLives;
+    inputs.withUncertainty = true;
+    inputs.uAirConcentration = "2,5 %";
+    const SampleResult result = EvaluateSample(inputs, ',');
+    EXPECT_EQ(result.conversionFactor, "1,541");
+    EXPECT_EQ(result.decayFactorText, "32,00000");
+    EXPECT_EQ(result.atSamplingText, "49,327");
+}
+
+TEST(EvaluateSample, RefusesWhatCannotBeEvaluated) {
+    const struct {
+        const char* name;
+        std::int64_t sampledAt, analysedAt;
+        const char* uncertainty;
+        const char* message;
+    } rows[] = {
+        {"analysed before it was sampled", 100, 99, "", "Die Analyse liegt vor der Probenahme"},
+        {"not a number", 0, 0, "viel", "'viel' ist keine gültige Unsicherheit"},
+        {"a bare percent sign", 0, 0, "%", "'%' ist keine gültige Unsicherheit"},
+        {"negative", 0, 0, "-1", "'-1' ist keine gültige Unsicherheit"},
+        {"negative percentage", 0, 0, "-5 %", "'-5 %' ist keine gültige Unsicherheit"},
+        {"a comma with '.' as separator", 0, 0, "1,5", "'1,5' ist keine gültige Unsicherheit"},
+        {"decay beyond the double range (11 years)", 0, 11LL * 365 * 86400, "",
+         "Gleitkommaüberlauf"},
+    };
+    for (const auto& row : rows) {
+        SampleInputs inputs = InputsOf({"100", "130", "22", "1", "1000", "", ""});
+        inputs.sampledAt = row.sampledAt;
+        inputs.analysedAt = row.analysedAt;
+        inputs.withUncertainty = true;
+        inputs.uWaterVolume = row.uncertainty;
+        try {
+            (void)EvaluateSample(inputs, '.');
+            ADD_FAILURE() << row.name << ": no error";
+        } catch (const Exception& error) {
+            EXPECT_EQ(std::string(error.what()), row.message) << row.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace radon

@@ -1,0 +1,171 @@
+#include "calculation/sample_report.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace radon {
+namespace {
+
+TEST(GumRounded, KeepsTwoDigitsOfUAndTheValueToTheSamePlace) {
+    const struct {
+        double value, uncertainty;
+        char separator;
+        const char *roundedValue, *roundedUncertainty;
+    } rows[] = {
+        {3.0834, 0.6166, '.', "3.08", "0.62"},
+        {3.0834, 0.6166, ',', "3,08", "0,62"},
+        {1234.5, 87.6, '.', "1235", "88"},    // half-up on the value's digits
+        {25431, 1234, '.', "25400", "1200"},  // above the units: tens and hundreds
+        {0.5, 0.0996, '.', "0.50", "0.10"},   // U rounds up into a new digit
+        {99.96, 9.96, '.', "100", "10"},      // both carry
+        {-3.0834, 0.6166, '.', "-3.08", "0.62"},
+        {-0.001, 0.6166, '.', "0.00", "0.62"},  // no minus sign on a rounded zero
+        {0, 0.0123, '.', "0.000", "0.012"},
+        {1.5414702105716838, 0, '.', "1.541", "0"},  // no uncertainty: the window's form
+        {49.327, 9.865, '.', "49.3", "9.9"},
+        {0.0001234, 0.0000456, '.', "0.000123", "0.000046"},
+    };
+    for (const auto& row : rows) {
+        const RoundedResult rounded = GumRounded(row.value, row.uncertainty, row.separator);
+        EXPECT_EQ(rounded.value, row.roundedValue) << row.value << " ± " << row.uncertainty;
+        EXPECT_EQ(rounded.uncertainty, row.roundedUncertainty)
+            << row.value << " ± " << row.uncertainty;
+    }
+}
+
+TEST(CompareWithLevel, NeedsTheWholeIntervalOnOneSide) {
+    EXPECT_EQ(CompareWithLevel(120, 10, 100), LevelComparison::Above);
+    EXPECT_EQ(CompareWithLevel(80, 10, 100), LevelComparison::Below);
+    EXPECT_EQ(CompareWithLevel(95, 10, 100), LevelComparison::NotDistinguishable);
+    EXPECT_EQ(CompareWithLevel(110, 10, 100), LevelComparison::NotDistinguishable);  // an end
+    EXPECT_EQ(CompareWithLevel(100, 0, 100), LevelComparison::NotDistinguishable);
+    EXPECT_EQ(CompareWithLevel(100.5, 0, 100), LevelComparison::Above);
+}
+
+// A strict reading of the report's markup: every element closed in order
+// (void elements and SVG's self-closed ones apart), comments and the style
+// sheet skipped; counts the elements by tag and first class.
+struct Markup {
+    std::map<std::string, int> counts;  // "tag.class" and "tag"
+    std::vector<std::string> texts;     // the text of every <li>
+    std::string fault;
+};
+
+Markup Parse(const std::string& html) {
+    Markup markup;
+    std::vector<std::string> open;
+    const auto attribute = [](std::string_view tag, std::string_view name) -> std::string {
+        const std::size_t at = tag.find(" " + std::string(name) + "=\"");
+        if (at == std::string_view::npos) return {};
+        const std::size_t start = at + name.size() + 3;
+        return std::string(tag.substr(start, tag.find('"', start) - start));
+    };
+    for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at)) {
+        if (html.compare(at, 4, "<!--") == 0) {
+            at = html.find("-->", at);
+            continue;
+        }
+        const std::size_t end = html.find('>', at);
+        if (end == std::string::npos) {
+            markup.fault = "an unclosed tag";
+            break;
+        }
+        const std::string tag = html.substr(at + 1, end - at - 1);
+        at = end + 1;
+        if (tag.starts_with("!")) continue;
+        if (tag.starts_with("/")) {
+            if (open.empty() || open.back() != tag.substr(1)) {
+                markup.fault =
+                    "</" + tag.substr(1) + "> closes " + (open.empty() ? "nothing" : open.back());
+                break;
+            }
+            open.pop_back();
+            continue;
+        }
+        const std::string name = tag.substr(0, tag.find_first_of(" /"));
+        const std::string cls = attribute(tag, "class");
+        ++markup.counts[name];
+        if (!cls.empty()) ++markup.counts[name + "." + cls.substr(0, cls.find(' '))];
+        if (name == "li") markup.texts.push_back(html.substr(at, html.find("</li>", at) - at));
+        if (tag.ends_with("/") || name == "meta" || name == "br") continue;
+        open.push_back(name);
+        if (name == "style") at = html.find("</style>", at);
+    }
+    if (markup.fault.empty() && !open.empty()) markup.fault = "<" + open.back() + "> never closed";
+    return markup;
+}
+
+SheetRow Sample(std::string name, double concentration, double uncertainty) {
+    SheetRow row;
+    row.sample = std::move(name);
+    row.sampledAt = "2026-03-01T08:00Z";
+    row.analysedAt = "2026-03-02T08:00Z";
+    row.waterConcentration = "1.000";
+    row.decayCorrected = true;
+    row.withUncertainty = true;
+    row.concentration = concentration;
+    row.expandedUncertainty = uncertainty;
+    row.picocuriesPerLitre = concentration / 0.037;
+    return row;
+}
+
+TEST(SheetReport, HasOneTableRowAndOneChartMarkPerSampleAndListsTheFailures) {
+    SheetSummary summary;
+    summary.uncertainInputs = {"u_displayed_concentration_bq_m3"};
+    ReportOptions options;
+    options.sheetName = "Brunnen <Nord> & \"Süd\".csv";
+    options.madeAt = "2026-03-02 10:00:00 +01:00";
+    options.programVersion = "1.0.0";
+    for (const std::size_t count : {1U, 20U, 200U}) {
+        std::vector<SheetRow> rows;
+        for (std::size_t i = 0; i < count; ++i) {
+            rows.push_back(Sample("W" + std::to_string(i), 20.0 * static_cast<double>(i % 9), 12));
+        }
+        SheetRow failed;
+        failed.line = 7;
+        failed.sample = "<b>kaputt</b>";
+        failed.error = "'abc' ist kein gültiger Gleitkommawert.";
+        rows.push_back(failed);
+
+        const std::string html = SheetReport(summary, rows, options);
+        Markup markup = Parse(html);
+        EXPECT_EQ(markup.fault, "") << count << " samples";
+        EXPECT_EQ(markup.counts["tr.sample"], static_cast<int>(count));
+        EXPECT_EQ(markup.counts["g.mark"], static_cast<int>(count));
+        // Panels of at most 50 samples, so a long sheet prints page by page.
+        EXPECT_EQ(markup.counts["svg"], static_cast<int>((count + 49) / 50));
+        EXPECT_EQ(markup.counts["line.level"], markup.counts["svg"]);
+        ASSERT_EQ(markup.texts.size(), 1U);
+        EXPECT_EQ(markup.texts[0],
+                  "Line 7, sample &lt;b&gt;kaputt&lt;/b&gt;: 'abc' ist kein gültiger "
+                  "Gleitkommawert.");
+        // Self-contained: nothing to run and nothing to fetch.
+        for (const char* outside :
+             {"<script", "src=", "href=", "url(", "http:", "https:", "@import"}) {
+            EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+        }
+        EXPECT_NE(html.find("Brunnen &lt;Nord&gt; &amp; &quot;Süd&quot;.csv"), std::string::npos);
+    }
+}
+
+TEST(SheetReport, StandsEachSampleAgainstTheReferenceLevel) {
+    SheetSummary summary;
+    ReportOptions options;
+    options.referenceLevel = 300 * 0.037;
+    options.referenceLevelText = "11.1";
+    const std::string html = SheetReport(
+        summary, {Sample("hoch", 20, 2), Sample("nah", 11, 1), Sample("tief", 5, 1)}, options);
+    EXPECT_NE(html.find("<td>hoch</td>"), std::string::npos);
+    EXPECT_NE(html.find(">20.0 ± 2.0</td>"), std::string::npos);
+    Markup markup = Parse(html);
+    EXPECT_EQ(markup.counts["td.above"], 1);
+    EXPECT_EQ(markup.counts["td.unclear"], 1);
+    EXPECT_EQ(markup.counts["td.below"], 1);
+    EXPECT_NE(html.find("Reference level: <strong>11.1 Bq/L</strong>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace radon

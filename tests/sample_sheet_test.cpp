@@ -1,0 +1,241 @@
+#include "calculation/sample_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "configuration/configuration_file.h"
+#include "test_support.h"
+
+namespace radon {
+namespace {
+
+constexpr const char* Required =
+    "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+    "displayed_concentration_bq_m3";
+constexpr const char* Results =
+    "conversion_factor,water_concentration_bq_l,decay_factor,"
+    "water_concentration_at_sampling_bq_l,standard_uncertainty_bq_l,expanded_uncertainty_bq_l,"
+    "water_concentration_at_sampling_pci_l,error";
+
+TConfigurationRecord NoConfigurations(const std::string& name) {
+    ADD_FAILURE() << "no configuration expected, asked for " << name;
+    return {};
+}
+
+SheetResults Evaluated(std::string_view sheet,
+                       const ConfigurationSource& configurations = NoConfigurations) {
+    return EvaluateSheet(sheet, SheetOptions{}, configurations);
+}
+
+std::string SheetError(std::string_view sheet, std::size_t& line) {
+    try {
+        (void)Evaluated(sheet);
+    } catch (const ESheetError& error) {
+        line = error.line();
+        return error.what();
+    }
+    ADD_FAILURE() << "the sheet was evaluated";
+    return {};
+}
+
+TEST(SampleSheet, EvaluatesEachRowAndCarriesEveryOtherColumn) {
+    const SheetResults results =
+        Evaluated(std::string(Required) +
+                  ",location\n"
+                  "W1,100,130,1,22,1000,\"Brunnen, \"\"Nord\"\"\nam Hang\"\n"
+                  "W2,100,130,1,22,abc,Süd\n");
+    EXPECT_EQ(results.results,
+              std::string(Required) + ",location," + Results + "\n" +
+                  "W1,100,130,1,22,1000,\"Brunnen, \"\"Nord\"\"\nam Hang\",1.541,1.541,,,,,,\n"
+                  "W2,100,130,1,22,abc,Süd,,,,,,,,'abc' ist kein gültiger Gleitkommawert.\n");
+    EXPECT_EQ(results.summary.rows, 2U);
+    EXPECT_EQ(results.summary.failedRows, 1U);
+}
+
+TEST(SampleSheet, ReadsSemicolonSheetsWithDecimalCommasAndKeepsTheirByteOrderMarkAndLineEnds) {
+    const SheetResults results = Evaluated(
+        "\xEF\xBB\xBFProbe;sample;water_volume_ml;air_volume_ml;correction;water_temperature_c;"
+        "displayed_concentration_bq_m3\r\n"
+        "1;W1;100;130;1;22;1000,0\r\n");
+    EXPECT_EQ(results.results,
+              "\xEF\xBB\xBFProbe;sample;water_volume_ml;air_volume_ml;correction;"
+              "water_temperature_c;displayed_concentration_bq_m3;" +
+                  std::string(Results).replace(0, std::string::npos,
+                                               [] {
+                                                   std::string semicolons = Results;
+                                                   for (char& c : semicolons)
+                                                       c = c == ',' ? ';' : c;
+                                                   return semicolons;
+                                               }()) +
+                  "\r\n1;W1;100;130;1;22;1000,0;1,541;1,541;;;;;;\r\n");
+}
+
+TEST(SampleSheet, AnOverriddenSeparatorReadsAndWrites) {
+    SheetOptions options;
+    options.decimalSeparator = ',';
+    const SheetResults results = EvaluateSheet(
+        std::string(Required) + "\nW1,100,130,1,22,\"1000,0\"\n", options, NoConfigurations);
+    EXPECT_NE(results.results.find("\"1000,0\",\"1,541\",\"1,541\""), std::string::npos)
+        << results.results;
+}
+
+TEST(SampleSheet, ReadsARecordThatIsNotUtf8AsWindows1252) {
+    const SheetResults results = Evaluated(std::string(Required) +
+                                           ",ort\nW1,100,130,1,22,1000,Brunnen S\xFC"
+                                           "d \x80\n");
+    EXPECT_NE(results.results.find("Brunnen Süd €,1.541"), std::string::npos) << results.results;
+}
+
+TEST(SampleSheet, FindsColumnsByNameWhateverTheirOrderCaseAndSpaces) {
+    const SheetResults results = Evaluated(
+        " Displayed_Concentration_Bq_m3 ,CORRECTION,water_temperature_c, Sample,air_volume_ml,"
+        "water_volume_ml\n2000,2,0,W1,130,100\n");
+    EXPECT_NE(results.results.find("2000,2,0,W1,130,100,1.825,1.825,"), std::string::npos)
+        << results.results;
+}
+
+TEST(SampleSheet, RefusesASheetItCannotEvaluate) {
+    const struct {
+        const char* name;
+        std::string sheet;
+        std::size_t line;
+        const char* message;
+    } rows[] = {
+        {"empty", "", 1, "Die Tabelle ist leer"},
+        {"a byte-order mark only", "\xEF\xBB\xBF", 1, "Die Tabelle ist leer"},
+        {"one column missing",
+         "sample,water_volume_ml,air_volume_ml,correction,"
+         "water_temperature_c\nW1,1,2,3,4\n",
+         1, "Es fehlt die Spalte 'displayed_concentration_bq_m3'"},
+        {"several missing", "sample;correction\n", 1,
+         "Es fehlen die Spalten 'water_volume_ml', 'air_volume_ml', 'water_temperature_c', "
+         "'displayed_concentration_bq_m3'"},
+        {"a column twice", std::string(Required) + ",Sample\n", 1,
+         "Die Spalte 'sample' kommt mehr als einmal vor"},
+        {"a quote never closed", std::string(Required) + "\nW1,100,130,1,22,1000\nW2,\"100\n\n", 3,
+         "Ein Anführungszeichen wird nicht geschlossen"},
+        {"binary junk", std::string("\x00\x01\xFF\xFE\x89PNG\r\n\x1A\n\x00", 13), 1,
+         "Es fehlen die Spalten 'sample', 'water_volume_ml', 'air_volume_ml', 'correction', "
+         "'water_temperature_c', 'displayed_concentration_bq_m3'"},
+    };
+    for (const auto& row : rows) {
+        std::size_t line = 0;
+        EXPECT_EQ(SheetError(row.sheet, line), row.message) << row.name;
+        EXPECT_EQ(line, row.line) << row.name;
+    }
+}
+
+TEST(SampleSheet, HandlesShortLongAndEmptyRows) {
+    const SheetResults results = Evaluated(std::string(Required) +
+                                           "\n"
+                                           "W1,100,130,1,22\n"
+                                           ",,,,,\n"
+                                           "\n"
+                                           "W2,100,130,1,22,1000,surplus,more\n"
+                                           "W3,100,130,1,22,1000\n");
+    EXPECT_EQ(results.results, std::string(Required) + "," + Results + "\n" +
+                                   "W1,100,130,1,22,,,,,,,,,'' ist kein gültiger Gleitkommawert.\n"
+                                   "W2,100,130,1,22,1000,,,,,,,,Die Zeile hat mehr Zellen als die "
+                                   "Kopfzeile.,surplus,more\n"
+                                   "W3,100,130,1,22,1000,1.541,1.541,,,,,,\n");
+}
+
+TEST(SampleSheet, AHeaderAloneGivesAHeaderAlone) {
+    const SheetResults results = Evaluated(Required);
+    EXPECT_EQ(results.results, std::string(Required) + "," + Results + "\n");
+    EXPECT_EQ(results.summary.rows, 0U);
+}
+
+TEST(SampleSheet, GivesTheSameResultsHoweverTheSheetIsCutIntoPieces) {
+    const std::string sheet =
+        "\xEF\xBB\xBF" + std::string(Required) +
+        ",notes\r\nW1,100,130,1,22,1000,\"a;b\r\nc\"\"d\"\r\nW2,100,130,1,22,2000,x\r\n";
+    const std::string whole = Evaluated(sheet).results;
+    for (const std::size_t size : {1U, 2U, 3U, 5U, 64U}) {
+        std::string pieces;
+        SheetEvaluator evaluator({}, NoConfigurations,
+                                 [&](std::string_view bytes) { pieces += bytes; });
+        for (std::size_t at = 0; at < sheet.size(); at += size) {
+            evaluator.Feed(std::string_view(sheet).substr(at, size));
+        }
+        evaluator.Finish();
+        EXPECT_EQ(pieces, whole) << "pieces of " << size;
+    }
+}
+
+TEST(SampleSheet, AConfigurationFillsTheEmptyCellsOfItsRow) {
+    const ConfigurationSource configurations = [](const std::string& name) {
+        if (name == "bubbler.wsa") return TConfigurationRecord{250, 640, 0.987, "Bubbler"};
+        throw EInOutError(FileNotFoundCode);
+    };
+    const SheetResults results = Evaluated(std::string(Required) +
+                                               ",configuration\n"
+                                               "W1,,,,22,1000,bubbler.wsa\n"
+                                               "W2,100,,,22,1000,bubbler.wsa\n"
+                                               "W3,100,130,1,22,1000,fehlt.wsa\n"
+                                               "W4,100,130,1,22,1000,\n",
+                                           configurations);
+    // OPEN's texts: volumes without decimals, the correction with two (0.99).
+    EXPECT_EQ(results.results,
+              std::string(Required) + ",configuration," + Results + "\n" +
+                  "W1,,,,22,1000,bubbler.wsa,2.801,2.830,,,,,,\n"
+                  "W2,100,,,22,1000,bubbler.wsa,6.641,6.709,,,,,,\n"
+                  "W3,100,130,1,22,1000,fehlt.wsa,,,,,,,,fehlt.wsa: Datei nicht gefunden.\n"
+                  "W4,100,130,1,22,1000,,1.541,1.541,,,,,,\n");
+}
+
+TEST(SampleSheet, DecayAndUncertaintiesOnlyWhereTheSheetGivesThem) {
+    const SheetResults results =
+        Evaluated(std::string(Required) +
+                  ",sampled_at,analysed_at,u_displayed_concentration_bq_m3,u_water_volume_ml\n"
+                  // W1 is analysed five half-lives after it was sampled: D = 32.
+                  "W1,100,130,1,22,1000,2026-03-01T08:00Z,2026-03-20T10:49:12Z,10 %,\n"
+                  "W2,100,130,1,22,1000,,2026-03-01T08:00Z,,\n"
+                  "W3,100,130,1,22,1000,2026-03-01T08:00Z,2026-02-01T08:00Z,,\n"
+                  "W4,100,130,1,22,1000,2026-03-01 08:00 MEZ,2026-03-01T08:00Z,,\n");
+    EXPECT_EQ(
+        results.results,
+        std::string(Required) +
+            ",sampled_at,analysed_at,u_displayed_concentration_bq_m3,u_water_volume_ml," + Results +
+            "\n" +
+            "W1,100,130,1,22,1000,2026-03-01T08:00Z,2026-03-20T10:49:12Z,10 %,,1.541,1.541,"
+            "32.00000,49.327,4.933,9.865,1333.163,\n"
+            "W2,100,130,1,22,1000,,2026-03-01T08:00Z,,,1.541,1.541,,,0.000,0.000,,\n"
+            "W3,100,130,1,22,1000,2026-03-01T08:00Z,2026-02-01T08:00Z,,,,,,,,,,Die Analyse "
+            "liegt vor der Probenahme.\n"
+            "W4,100,130,1,22,1000,2026-03-01 08:00 MEZ,2026-03-01T08:00Z,,,,,,,,,,'2026-03-01 "
+            "08:00 MEZ' ist keine gültige Zeitangabe.\n");
+    EXPECT_EQ(results.summary.uncertainInputs,
+              std::vector<std::string>{"u_displayed_concentration_bq_m3"});
+}
+
+TEST(SampleSheet, CarriesACellOfAMillionCharacters) {
+    const std::string huge = Repeated("Radon", 200000);
+    const SheetResults results =
+        Evaluated(std::string(Required) + ",notes\nW1,100,130,1,22,1000," + huge + "\n");
+    EXPECT_NE(results.results.find(huge + ",1.541,1.541"), std::string::npos);
+}
+
+TEST(SampleSheet, KeepsRowsForAReportOnlyWhenAsked) {
+    const std::string sheet = std::string(Required) + "\nW1,100,130,1,22,1000\nW2,1,1,1,1,x\n";
+    EXPECT_TRUE(EvaluateSheet(sheet, {}, NoConfigurations).rows.empty());
+    SheetOptions options;
+    options.keepRows = true;
+    const SheetResults results = EvaluateSheet(sheet, options, NoConfigurations);
+    ASSERT_EQ(results.rows.size(), 2U);
+    EXPECT_EQ(results.rows[0].sample, "W1");
+    EXPECT_EQ(results.rows[0].waterConcentration, "1.541");
+    EXPECT_EQ(results.rows[1].line, 3U);
+    EXPECT_EQ(results.rows[1].error, "'x' ist kein gültiger Gleitkommawert.");
+}
+
+TEST(CsvRecord, QuotesOnlyTheCellsThatNeedIt) {
+    EXPECT_EQ(CsvRecord({"a", "b;c", "say \"hi\"", "", " x", "1,5"}, ';', "\n"),
+              "a;\"b;c\";\"say \"\"hi\"\"\";;\" x\";1,5\n");
+    EXPECT_EQ(CsvRecord({"a\r\nb", "1,5"}, ',', "\r\n"), "\"a\r\nb\",\"1,5\"\r\n");
+}
+
+}  // namespace
+}  // namespace radon
