@@ -23,7 +23,7 @@ CORE_ONLY := -DRADON_BUILD_APP=OFF -DRADON_GTEST_SOURCE_DIR=/usr/src/googletest
 # generated loader runs under this node only without the built-in fetch.
 WASM_ENV := NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 
-FUZZ_TARGETS := number_text_in number_text_out configuration_record extended_arithmetic
+FUZZ_TARGETS := number_text_in number_text_out configuration_record extended_arithmetic sample_sheet
 FUZZ_SECONDS ?= 60
 # Our own sources, for clang-tidy (a regular expression) and clang-format.
 LINT_SOURCES := '$(CURDIR)/(calculation|configuration|application|cli|tests|bench)/.*\.cpp$$'
@@ -164,6 +164,7 @@ bench: deps build/bench/build.ninja
 	cmake --build build/bench
 	build/bench/bench/number_text_bench
 	build/bench/bench/startup_bench build/bench/bench/startup_probe_app build/bench/bench/startup_probe_baseline 21
+	python3 bench/sheet_bench.py build/bench/cli/radon-in-water-cli build/bench
 	$(MAKE) --no-print-directory web
 	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 	node bench/web_bench.mjs build/web 15

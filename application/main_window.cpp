@@ -20,6 +20,7 @@
 #include "application/description_box.h"
 #include "application/error_report.h"
 #include "application/form_scaling.h"
+#include "application/palette.h"
 #include "calculation/calculation.h"
 #include "calculation/messages.h"
 #include "calculation/number_text.h"
@@ -105,6 +106,7 @@ TMainWindow::TMainWindow(QWidget* parent)
 
     ConnectCommands();
     GuardResults();
+    KeepResultsReadable();
     announcer_ = radon::CreateAnnouncer(*this);
     descriptionBox_ = new TDescriptionBox(*ui->ConfigurationMemo);
 
@@ -197,6 +199,14 @@ void TMainWindow::changeEvent(QEvent* event) {
         decimalSeparator_ = DecimalSeparatorOf(QLocale::system());
     }
     QWidget::changeEvent(event);
+    // A desktop switched to a dark theme while the program runs.
+    if (event->type() == QEvent::PaletteChange) KeepResultsReadable();
+}
+
+// The results keep the design's silver; their text must stay readable on it.
+void TMainWindow::KeepResultsReadable() {
+    radon::KeepResultReadable(*ui->ConversionFactorEdit);
+    radon::KeepResultReadable(*ui->WaterConcentrationEdit);
 }
 
 void TMainWindow::Calculate() {

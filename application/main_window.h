@@ -59,6 +59,7 @@ private:
     void GuardResults();
     static void ShowResult(QLineEdit& result, const QString& text);
     void AnnounceResults();
+    void KeepResultsReadable();
     QFileDialog& FileDialog(QFileDialog*& dialog, const char* name);
     QString ChooseFile(QFileDialog& dialog);
 

@@ -77,7 +77,6 @@ public:
         }
         return std::strong_ordering::equal;
     }
-    friend bool operator==(const Fixed& left, const Fixed& right) = default;
 
     Fixed& operator+=(const Fixed& addend) {
         Limb carry = 0;

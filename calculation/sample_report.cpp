@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <string_view>
 
 #include "calculation/constants.h"
@@ -35,6 +36,11 @@ std::string IntegerText(long long value) {
     char buffer[24];
     const auto end = std::to_chars(std::begin(buffer), std::end(buffer), value).ptr;
     return {buffer, end};
+}
+
+// Appends the parts in order, without the temporaries a chain of + makes.
+void Append(std::string& to, std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts) to += part;
 }
 
 std::string Escaped(std::string_view text) {
@@ -108,29 +114,24 @@ std::pair<std::string, int> RoundedAt(double value, int decimals, char decimalSe
     return {text, significant};
 }
 
-const char* ComparisonWord(LevelComparison comparison) {
+// How the report names a comparison, in words and as the class its colour
+// hangs on.
+struct ComparisonNames {
+    const char *word, *cssClass;
+};
+ComparisonNames NamesOf(LevelComparison comparison) {
     switch (comparison) {
         case LevelComparison::Above:
-            return "above";
+            return {"above", "above"};
         case LevelComparison::Below:
-            return "below";
+            return {"below", "below"};
         case LevelComparison::NotDistinguishable:
-            return "not distinguishable";
+            break;
     }
-    return "";
+    return {"not distinguishable", "unclear"};
 }
-
-const char* ComparisonClass(LevelComparison comparison) {
-    switch (comparison) {
-        case LevelComparison::Above:
-            return "above";
-        case LevelComparison::Below:
-            return "below";
-        case LevelComparison::NotDistinguishable:
-            return "unclear";
-    }
-    return "";
-}
+const char* ComparisonWord(LevelComparison comparison) { return NamesOf(comparison).word; }
+const char* ComparisonClass(LevelComparison comparison) { return NamesOf(comparison).cssClass; }
 
 // A label that fits its column: long names are cut, with an ellipsis, at a
 // character boundary.
@@ -185,19 +186,19 @@ std::string ChartPanel(const std::vector<Evaluated>& samples, std::size_t from, 
     const int height = plotBottom + AxisBottom;
     std::string svg = "<svg class=\"chart\" role=\"img\" viewBox=\"0 0 " + IntegerText(ChartWidth) +
                       " " + IntegerText(height) + "\">\n";
-    svg += "<title>Concentration of samples " + IntegerText(static_cast<long long>(from + 1)) +
+    svg += "<title>Concentration of samples " + IntegerText(static_cast<long long>(from) + 1) +
            " to " + IntegerText(static_cast<long long>(to)) + " with ± U (k = 2) against " +
            Escaped(options.referenceLevelText) + " Bq/L</title>\n";
     // Grid and ticks, at the top and the bottom so a tall panel reads at either end.
     for (double tick = scale.low; tick <= scale.high + scale.step / 2; tick += scale.step) {
         const std::string x = IntegerText(scale.X(tick));
         const std::string label = NumberToText(tick, FallbackPrecision, scale.decimals, separator);
-        svg += "<line class=\"grid\" x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" +
-               IntegerText(plotTop) + "\" y2=\"" + IntegerText(plotBottom) + "\"/>";
-        svg += "<text class=\"tick\" x=\"" + x + "\" y=\"" + IntegerText(plotTop - 6) + "\">" +
-               label + "</text>";
-        svg += "<text class=\"tick\" x=\"" + x + "\" y=\"" + IntegerText(plotBottom + 14) + "\">" +
-               label + "</text>\n";
+        Append(svg, {"<line class=\"grid\" x1=\"", x, "\" x2=\"", x, "\" y1=\"",
+                     IntegerText(plotTop), "\" y2=\"", IntegerText(plotBottom), "\"/>"});
+        Append(svg, {"<text class=\"tick\" x=\"", x, "\" y=\"", IntegerText(plotTop - 6), "\">",
+                     label, "</text>"});
+        Append(svg, {"<text class=\"tick\" x=\"", x, "\" y=\"", IntegerText(plotBottom + 14), "\">",
+                     label, "</text>\n"});
     }
     svg += "<text class=\"unit\" x=\"" + IntegerText(PlotRight) + "\" y=\"" +
            IntegerText(plotBottom + 30) + "\">Bq/L</text>\n";
@@ -223,11 +224,11 @@ std::string ChartPanel(const std::vector<Evaluated>& samples, std::size_t from, 
                 IntegerText(scale.X(row.concentration - row.expandedUncertainty));
             const std::string right =
                 IntegerText(scale.X(row.concentration + row.expandedUncertainty));
-            svg += "<line class=\"bar\" x1=\"" + left + "\" x2=\"" + right + "\" y1=\"" + yText +
-                   "\" y2=\"" + yText + "\"/>";
+            Append(svg, {"<line class=\"bar\" x1=\"", left, "\" x2=\"", right, "\" y1=\"", yText,
+                         "\" y2=\"", yText, "\"/>"});
             for (const std::string& end : {left, right}) {
-                svg += "<line class=\"bar\" x1=\"" + end + "\" x2=\"" + end + "\" y1=\"" +
-                       IntegerText(y - 3) + "\" y2=\"" + IntegerText(y + 3) + "\"/>";
+                Append(svg, {"<line class=\"bar\" x1=\"", end, "\" x2=\"", end, "\" y1=\"",
+                             IntegerText(y - 3), "\" y2=\"", IntegerText(y + 3), "\"/>"});
             }
         }
         svg += "<circle cx=\"" + IntegerText(scale.X(row.concentration)) + "\" cy=\"" + yText +

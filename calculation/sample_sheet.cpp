@@ -361,7 +361,7 @@ void SheetEvaluator::State::EvaluateRow() {
 SheetEvaluator::SheetEvaluator(SheetOptions options, ConfigurationSource configurations,
                                ResultSink sink)
     : state_(std::make_unique<State>()) {
-    state_->options = std::move(options);
+    state_->options = options;
     state_->configurations = std::move(configurations);
     state_->sink = std::move(sink);
 }

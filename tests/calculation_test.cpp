@@ -103,6 +103,8 @@ TEST(CheckedOperations, ReportLikeTheFloatingPointUnit) {
     EXPECT_THROW(CheckedMultiply(largest, 2), EOverflow);
     EXPECT_THROW(CheckedAdd(largest, largest), EOverflow);
     EXPECT_THROW(CheckedExp(20000), EOverflow);
+    EXPECT_THROW(CheckedSqrt(-1), EInvalidOp);
+    EXPECT_THROW(CheckedSqrt(-infinity), EInvalidOp);
     // Not failures: underflow, inexact results, and values already non-finite.
     EXPECT_TRUE(CheckedMultiply(Extended::MinNormal(), 1e-30).IsZero());
     EXPECT_TRUE(CheckedExp(-20000).IsZero());
@@ -111,6 +113,10 @@ TEST(CheckedOperations, ReportLikeTheFloatingPointUnit) {
     EXPECT_EQ(CheckedDivide(infinity, 0), infinity);
     EXPECT_EQ(CheckedAdd(infinity, 1), infinity);
     EXPECT_TRUE(CheckedAdd(nan, 1).IsNaN());
+    EXPECT_TRUE(CheckedSqrt(nan).IsNaN());
+    EXPECT_EQ(Hex(CheckedSqrt(-Extended())), Hex(-Extended()));
+    EXPECT_EQ(CheckedSqrt(infinity), infinity);
+    EXPECT_EQ(Hex(CheckedSqrt(Extended(6.25))), Hex(Extended(2.5)));
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""`make bench`: radon-in-water-cli evaluate on generated sheets with times and
+uncertainties. Rows per second of processor time on 100,000 rows beside sheet_baseline.py (the
+csv module and math in double) in the same run, each the best of RUNS; and
+the program's peak resident memory for 100,000 and 1,000,000 rows, which
+must not grow with the sheet.
+Usage: sheet_bench.py CLI WORK_FOLDER [RUNS]"""
+import os
+import random
+import resource
+import subprocess
+import sys
+import time
+
+HEADER = ("sample,location,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+          "displayed_concentration_bq_m3,sampled_at,analysed_at,u_displayed_concentration_bq_m3,"
+          "u_water_volume_ml,u_air_volume_ml,u_water_temperature_c,u_correction\n")
+
+
+def make_sheet(path, rows):
+    if os.path.exists(path) and os.path.getsize(path) > 0:
+        return
+    generator = random.Random(18)
+    with open(path, "w", encoding="utf-8") as sheet:
+        sheet.write(HEADER)
+        for row in range(rows):
+            day = 1 + row % 28
+            hours = generator.randint(1, 90)
+            analysed_day, analysed_hour = day + (8 + hours) // 24, (8 + hours) % 24
+            sheet.write(
+                f"S{row},\"Well {row % 97}, field\",{generator.choice([100, 250, 500])},"
+                f"{generator.choice([130, 640])},1,{generator.uniform(4, 25):.1f},"
+                f"{generator.randint(500, 200000)},2026-03-{day:02d}T08:00+01:00,"
+                f"2026-{3 + analysed_day // 29:02d}-{max(1, analysed_day % 29):02d}T"
+                f"{analysed_hour:02d}:30+01:00,5 %,1,2,0.5,1 %\n")
+
+
+def peak_memory(pid):
+    """The process's own peak resident memory so far (KiB), or 0 once it is gone.
+    (getrusage's figure would keep the forking parent's peak across exec.)"""
+    try:
+        with open(f"/proc/{pid}/status", encoding="ascii") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def run(command):
+    """Processor time (user + system, s) and peak resident memory (KiB) of one
+    child process. Processor time, not wall time: this machine is shared, and
+    waiting for a processor is not the program's cost."""
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL)
+    peak = 0
+    while child.poll() is None:
+        peak = max(peak, peak_memory(child.pid))
+        time.sleep(0.005)
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = usage.ru_utime + usage.ru_stime - run.spent
+    run.spent = usage.ru_utime + usage.ru_stime
+    if child.returncode not in (0, 1):
+        sys.exit(f"failed: {' '.join(command)}")
+    return cpu, peak
+
+
+run.spent = 0.0
+
+
+def main():
+    cli, folder = sys.argv[1], sys.argv[2]
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    baseline = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sheet_baseline.py")
+    small, large = os.path.join(folder, "sheet-100k.csv"), os.path.join(folder, "sheet-1m.csv")
+    make_sheet(small, 100_000)
+    make_sheet(large, 1_000_000)
+    output = os.path.join(folder, "sheet-results.csv")
+
+    ours = min(run([cli, "evaluate", small, "-o", output]) for _ in range(runs))
+    theirs = min(run([sys.executable, baseline, small, output]) for _ in range(runs))
+    big = run([cli, "evaluate", large, "-o", output])
+    rate, base_rate = 100_000 / ours[0], 100_000 / theirs[0]
+    print("\nsample sheets: radon-in-water-cli evaluate, best of", runs)
+    print("| | rows/s (100k) | peak KiB (100k) | peak KiB (1M) |")
+    print("|---|---:|---:|---:|")
+    print(f"| radon-in-water-cli | {rate:,.0f} | {ours[1]:,} | {big[1]:,} |")
+    print(f"| Python csv + math | {base_rate:,.0f} | {theirs[1]:,} | |")
+    print(f"| ratio / aim | {rate / base_rate:.2f} (>= 3) | | {big[1] / ours[1]:.2f} (= 1) |")
+
+
+if __name__ == "__main__":
+    main()
