@@ -23,7 +23,7 @@ CORE_ONLY := -DRADON_BUILD_APP=OFF -DRADON_GTEST_SOURCE_DIR=/usr/src/googletest
 # generated loader runs under this node only without the built-in fetch.
 WASM_ENV := NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 
-FUZZ_TARGETS := number_text_in number_text_out configuration_record extended_arithmetic
+FUZZ_TARGETS := number_text_in number_text_out configuration_record extended_arithmetic sample_sheet
 FUZZ_SECONDS ?= 60
 # Our own sources, for clang-tidy (a regular expression) and clang-format.
 LINT_SOURCES := '$(CURDIR)/(calculation|configuration|application|cli|tests|bench)/.*\.cpp$$'

@@ -13,6 +13,28 @@
 
 namespace radon {
 
+// How the report names a comparison, in words and as the class its colour
+// hangs on.
+namespace {
+struct ComparisonNames {
+    const char *word, *cssClass;
+};
+ComparisonNames NamesOf(LevelComparison comparison) {
+    switch (comparison) {
+        case LevelComparison::Above:
+            return {"above", "above"};
+        case LevelComparison::Below:
+            return {"below", "below"};
+        case LevelComparison::NotDistinguishable:
+            break;
+    }
+    return {"not distinguishable", "unclear"};
+}
+}  // namespace
+
+const char* ComparisonWord(LevelComparison comparison) { return NamesOf(comparison).word; }
+const char* ComparisonClass(LevelComparison comparison) { return NamesOf(comparison).cssClass; }
+
 namespace {
 
 constexpr int UncertaintyDigits = 2;
@@ -112,30 +134,6 @@ std::pair<std::string, int> RoundedAt(double value, int decimals, char decimalSe
         text.find_first_not_of(std::string("0") + decimalSeparator) == std::string::npos;
     if (value < 0 && !zero) text.insert(0, "-");
     return {text, significant};
-}
-
-const char* ComparisonWord(LevelComparison comparison) {
-    switch (comparison) {
-        case LevelComparison::Above:
-            return "above";
-        case LevelComparison::Below:
-            return "below";
-        case LevelComparison::NotDistinguishable:
-            return "not distinguishable";
-    }
-    return "";
-}
-
-const char* ComparisonClass(LevelComparison comparison) {
-    switch (comparison) {
-        case LevelComparison::Above:
-            return "above";
-        case LevelComparison::Below:
-            return "below";
-        case LevelComparison::NotDistinguishable:
-            return "unclear";
-    }
-    return "";
 }
 
 // A label that fits its column: long names are cut, with an ellipsis, at a

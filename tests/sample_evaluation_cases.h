@@ -4,6 +4,8 @@
 // (sample_evaluation_mpfr_test.cpp), which also confirms every text below.
 #include <cstdint>
 
+#include "calculation/sample_evaluation.h"
+
 namespace radon {
 
 // One half-life is 330 350.4 s: five of them are a whole number of seconds.
@@ -41,5 +43,26 @@ inline const EvaluationCase EvaluationCases[] = {
     {"negative reading", "100", "130", "22", "1", "-2000", 43200, "1", "1", "1", "0.02", "150",
      "1.09488", "-3.375", "0.265", "0.530", "-91.228"},
 };
+
+// A case's inputs, sampled at `sampledAt` (seconds since the epoch).
+inline SampleInputs InputsOf(const EvaluationCase& row, std::int64_t sampledAt) {
+    SampleInputs inputs;
+    inputs.texts = {row.waterVolume,
+                    row.airVolume,
+                    row.waterTemperature,
+                    row.correction,
+                    row.airConcentration,
+                    "",
+                    ""};
+    inputs.sampledAt = sampledAt;
+    inputs.analysedAt = sampledAt + row.elapsed;
+    inputs.withUncertainty = true;
+    inputs.uWaterVolume = row.uWaterVolume;
+    inputs.uAirVolume = row.uAirVolume;
+    inputs.uWaterTemperature = row.uWaterTemperature;
+    inputs.uCorrection = row.uCorrection;
+    inputs.uAirConcentration = row.uAirConcentration;
+    return inputs;
+}
 
 }  // namespace radon

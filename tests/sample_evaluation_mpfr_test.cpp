@@ -81,22 +81,7 @@ TEST(SampleEvaluationAgainstMpfr, DecayAndUncertaintyAgreeToTheLastBitsOfTheForm
 #else
     for (const EvaluationCase& row : EvaluationCases) {
         SCOPED_TRACE(row.name);
-        SampleInputs inputs;
-        inputs.texts = {row.waterVolume,
-                        row.airVolume,
-                        row.waterTemperature,
-                        row.correction,
-                        row.airConcentration,
-                        "",
-                        ""};
-        inputs.sampledAt = 0;
-        inputs.analysedAt = row.elapsed;
-        inputs.withUncertainty = true;
-        inputs.uWaterVolume = row.uWaterVolume;
-        inputs.uAirVolume = row.uAirVolume;
-        inputs.uWaterTemperature = row.uWaterTemperature;
-        inputs.uCorrection = row.uCorrection;
-        inputs.uAirConcentration = row.uAirConcentration;
+        const SampleInputs inputs = InputsOf(row, 0);
         const SampleResult ours = EvaluateSample(inputs, '.');
 
         CalculationTexts texts = inputs.texts;

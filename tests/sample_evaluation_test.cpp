@@ -17,20 +17,6 @@ SampleInputs InputsOf(const CalculationTexts& texts) {
     return inputs;
 }
 
-SampleInputs InputsOf(const EvaluationCase& row) {
-    SampleInputs inputs = InputsOf({row.waterVolume, row.airVolume, row.waterTemperature,
-                                    row.correction, row.airConcentration, "", ""});
-    inputs.sampledAt = 1'700'000'000;
-    inputs.analysedAt = 1'700'000'000 + row.elapsed;
-    inputs.withUncertainty = true;
-    inputs.uWaterVolume = row.uWaterVolume;
-    inputs.uAirVolume = row.uAirVolume;
-    inputs.uWaterTemperature = row.uWaterTemperature;
-    inputs.uCorrection = row.uCorrection;
-    inputs.uAirConcentration = row.uAirConcentration;
-    return inputs;
-}
-
 TEST(EvaluateSample, GivesTheWindowsTextsForEveryCalculationCase) {
     for (const CalculateCase& row : CalculateCases) {
         CalculationTexts texts = StartUpTexts();
@@ -64,7 +50,7 @@ TEST(EvaluateSample, FailsWithTheWindowsMessageForEveryFailingCase) {
 
 TEST(EvaluateSample, WritesTheTextsMpfrConfirms) {
     for (const EvaluationCase& row : EvaluationCases) {
-        const SampleResult result = EvaluateSample(InputsOf(row), '.');
+        const SampleResult result = EvaluateSample(InputsOf(row, 1'700'000'000), '.');
         EXPECT_EQ(result.decayFactorText, row.decayFactor) << row.name;
         EXPECT_EQ(result.atSamplingText, row.atSampling) << row.name;
         EXPECT_EQ(result.standardUncertaintyText, row.standardUncertainty) << row.name;
@@ -74,7 +60,7 @@ TEST(EvaluateSample, WritesTheTextsMpfrConfirms) {
 }
 
 TEST(EvaluateSample, NoTimeElapsedMeansNoDecayAtAll) {
-    const SampleResult result = EvaluateSample(InputsOf(EvaluationCases[0]), '.');
+    const SampleResult result = EvaluateSample(InputsOf(EvaluationCases[0], 0), '.');
     EXPECT_EQ(Hex(result.decayFactor), Hex(Extended{1}));
     // Cs is then the window's Cw to the bit: 1000 Bq/m³ at the start-up set-up.
     EXPECT_EQ(Hex(result.concentration), Hex(Extended{1.5414702105716838}));
@@ -83,7 +69,7 @@ TEST(EvaluateSample, NoTimeElapsedMeansNoDecayAtAll) {
 TEST(EvaluateSample, FiveHalfLivesMultiplyByThirtyTwo) {
     EvaluationCase row = EvaluationCases[0];
     row.elapsed = FiveHalfLives;
-    const SampleResult result = EvaluateSample(InputsOf(row), '.');
+    const SampleResult result = EvaluateSample(InputsOf(row, 0), '.');
     EXPECT_EQ(result.decayFactorText, "32.00000");
     EXPECT_EQ(result.atSamplingText, "49.327");  // 1.5414702105716838 * 32
 }

@@ -1,0 +1,59 @@
+// The sheet reader: any bytes either evaluate or fail with ESheetError, never
+// anything else; the results are valid UTF-8 whatever the sheet's bytes; and
+// feeding the sheet in two pieces, cut where the fuzzer's first byte says,
+// gives the same results as feeding it whole.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "calculation/sample_sheet.h"
+#include "configuration/configuration_file.h"
+
+namespace {
+
+radon::TConfigurationRecord Configuration(const std::string& name) {
+    if (name.size() % 2 == 0) return {100, 130, 1, "fuzz"};
+    throw radon::EInOutError(radon::FileNotFoundCode);
+}
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+        } else if (!radon::Utf8CodePointAt(text, at)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The results, or "!" and the message of the sheet's refusal.
+std::string Evaluate(std::string_view sheet, std::size_t cut, bool keepRows) {
+    std::string results;
+    radon::SheetOptions options;
+    options.keepRows = keepRows;
+    radon::SheetEvaluator evaluator(options, Configuration,
+                                    [&](std::string_view bytes) { results += bytes; });
+    try {
+        evaluator.Feed(sheet.substr(0, cut));
+        evaluator.Feed(sheet.substr(cut));
+        evaluator.Finish();
+    } catch (const radon::ESheetError& error) {
+        return std::string("!") + error.what();
+    }
+    return results;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::string_view sheet(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::size_t cut = data[0] % (sheet.size() + 1);
+    const std::string whole = Evaluate(sheet, sheet.size(), false);
+    if (Evaluate(sheet, cut, true) != whole) std::abort();
+    if (!whole.starts_with("!") && !IsUtf8(whole)) std::abort();
+    return 0;
+}
