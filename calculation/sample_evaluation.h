@@ -69,9 +69,9 @@ struct SampleResult {
 
 // Evaluates one sample; `decimalSeparator` reads every text and writes every
 // result.
-//   texts {100, 130, 22, 1, 1000}, Δt = 330 350.4 s (one half-life), u(Ca) "10 %"
-//     -> "1.541", "1.541", D "2.00000", Cs "3.083", u "0.308", U "0.617",
-//        pCi/L "83.32"... (Cs / 0.037)
+//   texts {100, 130, 22, 1, 1000}, Δt = 1 651 752 s (five half-lives), u(Ca) "10 %"
+//     -> "1.541", "1.541", D "32.00000", Cs "49.327", u "4.933", U "9.865",
+//        pCi/L "1333.163"
 // Throws, and nothing is returned, for:
 //   - whatever CALCULATE throws for the texts, with its message unchanged;
 //   - an uncertainty text that is not a number or a percentage, or is

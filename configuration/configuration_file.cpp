@@ -495,15 +495,20 @@ void WriteConfigurationFile(const fs::path& path, const TConfigurationRecord& re
 
 void WriteWholeFile(const fs::path& path,
                     const std::function<void(const ByteWriter& write)>& produce) {
-    SaveTarget target = OpenSaveTarget(path);
-    if (target.existing.valid() && !S_ISREG(target.status.st_mode)) {
-        // A stream: its reader takes the bytes as they come.
-        const int flags = ::fcntl(target.existing.get(), F_GETFL);
-        if (flags >= 0) ::fcntl(target.existing.get(), F_SETFL, flags & ~O_NONBLOCK);
-        produce([&](std::string_view bytes) { WriteAll(target.existing, bytes, target.path); });
-        CloseOrFail(target.existing, target.path);
-        return;
+    // A stream is opened as the kernel resolves its name, so that names like
+    // /dev/stdout (a link to a pipe the process holds) reach it; its reader
+    // takes the bytes as they come.
+    if (FileDescriptor stream = OpenFile(path, O_WRONLY | O_NONBLOCK); stream.valid()) {
+        struct stat status {};
+        if (::fstat(stream.get(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            const int flags = ::fcntl(stream.get(), F_GETFL);
+            if (flags >= 0) ::fcntl(stream.get(), F_SETFL, flags & ~O_NONBLOCK);
+            produce([&](std::string_view bytes) { WriteAll(stream, bytes, path); });
+            CloseOrFail(stream, path);
+            return;
+        }
     }
+    SaveTarget target = OpenSaveTarget(path);
     // Never in place: that could leave a file half old and half new.
     if (ReplaceByRename(target, produce) == Replacement::Refused) Fail(EACCES, path);
 }

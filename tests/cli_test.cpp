@@ -140,8 +140,9 @@ TEST(Cli, ReadsAWindows1252SemicolonSheetWithDecimalCommas) {
 }
 
 TEST(Cli, ReadsStandardInputAndWritesStandardOutput) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"evaluate", "-"}, {"evaluate", "-", "-o", "-"}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"evaluate", "-"},
+                                                      {"evaluate", "-", "-o", "-"},
+                                                      {"evaluate", "-", "-o", "/dev/stdout"}}) {
         const Outcome outcome = RunCli(arguments, Sheet);
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(outcome.out, Results);
