@@ -13,14 +13,11 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QToolButton>
-#include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "application/accessibility.h"
+#include "application/description_box.h"
 #include "application/error_report.h"
 #include "application/form_scaling.h"
 #include "application/palette.h"
@@ -78,15 +75,6 @@ std::filesystem::path ToPath(const QString& fileName) {
     return std::filesystem::path(QFile::encodeName(fileName).toStdString());
 }
 
-// The memo's text exactly as it holds it, as UTF-8 with "\n" between lines.
-// Not toPlainText(): that turns no-break spaces into spaces, and a save must
-// keep every character the memo shows.
-std::string MemoText(const QString& rawText) {
-    QString text = rawText;
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    return text.toStdString();
-}
-
 }  // namespace
 
 TMainWindow::TMainWindow(QWidget* parent)
@@ -120,9 +108,7 @@ TMainWindow::TMainWindow(QWidget* parent)
     GuardResults();
     KeepResultsReadable();
     announcer_ = radon::CreateAnnouncer(*this);
-    connect(ui->ConfigurationMemo, &QPlainTextEdit::textChanged, this,
-            &TMainWindow::LimitDescription);
-    memoTextBefore_ = ui->ConfigurationMemo->document()->toRawText();
+    descriptionBox_ = new TDescriptionBox(*ui->ConfigurationMemo);
 
     ui->WaterVolumeEdit->setFocus(Qt::OtherFocusReason);
 }
@@ -295,15 +281,6 @@ QString TMainWindow::ChooseFile(QFileDialog& dialog) {
     return chosen;
 }
 
-std::string TMainWindow::DescriptionText() const {
-    const QString shown = ui->ConfigurationMemo->document()->toRawText();
-    // A loaded description the user has not changed is saved exactly as it
-    // was loaded: the memo shows its bare CRs and LFs as line breaks, which
-    // would come back as CR LF.
-    if (loadedDescription_ && shown == loadedMemoText_) return *loadedDescription_;
-    return radon::DescriptionFromMemoText(MemoText(shown));
-}
-
 void TMainWindow::SaveConfiguration() {
     QFileDialog& dialog = FileDialog(SaveDialog, "SaveDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -327,7 +304,7 @@ void TMainWindow::SaveConfiguration() {
                                                                  ToStd(ui->CorrectionEdit->text()),
                                                                  {}},
                                                                 decimalSeparator_);
-    record.Description = DescriptionText();
+    record.Description = descriptionBox_->Description();
     radon::WriteConfigurationFile(path, record);
 }
 
@@ -348,53 +325,6 @@ void TMainWindow::OpenConfigurationFile(const QString& fileName) {
     ui->WaterVolumeEdit->setText(FromStd(texts.WaterVolume));
     ui->AirVolumeEdit->setText(FromStd(texts.AirVolume));
     ui->CorrectionEdit->setText(FromStd(texts.Correction));
-    loadingDescription_ = true;
-    ui->ConfigurationMemo->setPlainText(FromStd(texts.Description));
-    loadingDescription_ = false;
-    loadedDescription_ = record.Description;
-    loadedMemoText_ = ui->ConfigurationMemo->document()->toRawText();
+    descriptionBox_->Load(record.Description);
     lastFolder_ = QFileInfo(fileName).absolutePath();
-}
-
-// A configuration keeps 255 characters of the description, counted as they
-// are stored, and only characters Windows-1252 can hold. Rather than change
-// the text silently at the next save, the memo takes no more than that: what
-// an edit has just added (typed, pasted, dropped, over a selection or not) is
-// cut to what fits, and characters a file cannot hold are left out. The cut
-// joins the user's own edit in the undo history, so one undo takes back both.
-// Undo and redo only ever go back to texts the memo has held, so they are
-// left alone; so is a description loaded from a file, which is shown whole.
-void TMainWindow::LimitDescription() {
-    QTextDocument* document = ui->ConfigurationMemo->document();
-    const QString text = document->toRawText();
-    const QString before = std::exchange(memoTextBefore_, text);
-    if (loadingDescription_ || document->availableRedoSteps() > 0) return;
-    // What the edit added: the text between the parts before and after it
-    // that did not change. The document's own change signal cannot say, as
-    // it reports a whole block for a paste.
-    const qsizetype shorter = std::min(text.size(), before.size());
-    qsizetype start = 0;
-    while (start < shorter && text.at(start) == before.at(start)) ++start;
-    qsizetype unchangedEnd = 0;
-    while (unchangedEnd < shorter - start &&
-           text.at(text.size() - 1 - unchangedEnd) == before.at(before.size() - 1 - unchangedEnd)) {
-        ++unchangedEnd;
-    }
-    // Never split a surrogate pair between kept and cut.
-    if (start > 0 && start < text.size() && text.at(start).isLowSurrogate()) --start;
-    const qsizetype end = text.size() - unchangedEnd;
-    if (end <= start) return;
-
-    const std::string inserted = MemoText(text.mid(start, end - start));
-    const std::string kept =
-        radon::FitDescriptionInsertion(MemoText(text.left(start) + text.mid(end)), inserted);
-    if (kept == inserted) return;
-
-    QTextCursor cursor(document);
-    cursor.joinPreviousEditBlock();
-    cursor.setPosition(static_cast<int>(start));
-    cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
-    cursor.insertText(FromStd(kept));  // comes back here, and then fits
-    cursor.endEditBlock();
-    ui->ConfigurationMemo->setTextCursor(cursor);
 }

@@ -3,13 +3,13 @@
 #include <QFileDialog>
 #include <QWidget>
 #include <memory>
-#include <optional>
 #include <string>
 
 // The application's and the window's icon, compiled into the program.
 inline constexpr const char* MainIconResource = ":/MAINICON.xpm";
 
 class QLineEdit;
+class TDescriptionBox;
 
 namespace Ui {
 class TMainWindow;
@@ -60,10 +60,8 @@ private:
     static void ShowResult(QLineEdit& result, const QString& text);
     void AnnounceResults();
     void KeepResultsReadable();
-    void LimitDescription();
     QFileDialog& FileDialog(QFileDialog*& dialog, const char* name);
     QString ChooseFile(QFileDialog& dialog);
-    std::string DescriptionText() const;
 
     std::unique_ptr<Ui::TMainWindow> ui;
     QFileDialog* OpenDialog = nullptr;
@@ -74,10 +72,5 @@ private:
     // The folder OPEN or SAVE used last, where both dialogs start.
     QString lastFolder_;
     bool placed_ = false;
-    bool loadingDescription_ = false;
-    // What the last OPEN loaded, as stored and as the memo showed it.
-    std::optional<std::string> loadedDescription_;
-    QString loadedMemoText_;
-    // The memo's text after its last change, to see what an edit added.
-    QString memoTextBefore_;
+    TDescriptionBox* descriptionBox_ = nullptr;  // a child of the memo
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,14 @@ inline constexpr char ShortWriteMessage[] = "Zu wenig Speicherplatz";
 //   28 -> "E/A-Fehler 28"
 inline std::string NumberedInOutErrorMessage(int code) {
     return "E/A-Fehler " + std::to_string(code);
+}
+
+// A description longer than a configuration file holds, refused at SAVE:
+//   3, 255 -> "Die Beschreibung ist um 3 Zeichen zu lang; eine Konfiguration
+//              speichert höchstens 255"
+inline std::string DescriptionTooLongMessage(std::size_t excess, std::size_t capacity) {
+    return "Die Beschreibung ist um " + std::to_string(excess) +
+           " Zeichen zu lang; eine Konfiguration speichert höchstens " + std::to_string(capacity);
 }
 
 // The evaluation of a sample sheet: a row's failures, quoting the cell as it

@@ -13,6 +13,28 @@
 
 namespace radon {
 
+// How the report names a comparison, in words and as the class its colour
+// hangs on.
+namespace {
+struct ComparisonNames {
+    const char *word, *cssClass;
+};
+ComparisonNames NamesOf(LevelComparison comparison) {
+    switch (comparison) {
+        case LevelComparison::Above:
+            return {"above", "above"};
+        case LevelComparison::Below:
+            return {"below", "below"};
+        case LevelComparison::NotDistinguishable:
+            break;
+    }
+    return {"not distinguishable", "unclear"};
+}
+}  // namespace
+
+const char* ComparisonWord(LevelComparison comparison) { return NamesOf(comparison).word; }
+const char* ComparisonClass(LevelComparison comparison) { return NamesOf(comparison).cssClass; }
+
 namespace {
 
 constexpr int UncertaintyDigits = 2;
@@ -113,25 +135,6 @@ std::pair<std::string, int> RoundedAt(double value, int decimals, char decimalSe
     if (value < 0 && !zero) text.insert(0, "-");
     return {text, significant};
 }
-
-// How the report names a comparison, in words and as the class its colour
-// hangs on.
-struct ComparisonNames {
-    const char *word, *cssClass;
-};
-ComparisonNames NamesOf(LevelComparison comparison) {
-    switch (comparison) {
-        case LevelComparison::Above:
-            return {"above", "above"};
-        case LevelComparison::Below:
-            return {"below", "below"};
-        case LevelComparison::NotDistinguishable:
-            break;
-    }
-    return {"not distinguishable", "unclear"};
-}
-const char* ComparisonWord(LevelComparison comparison) { return NamesOf(comparison).word; }
-const char* ComparisonClass(LevelComparison comparison) { return NamesOf(comparison).cssClass; }
 
 // A label that fits its column: long names are cut, with an ellipsis, at a
 // character boundary.

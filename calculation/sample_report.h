@@ -24,6 +24,10 @@ RoundedResult GumRounded(double value, double expandedUncertainty, char decimalS
 // level lies within it (its ends included).
 enum class LevelComparison { Above, Below, NotDistinguishable };
 LevelComparison CompareWithLevel(double value, double expandedUncertainty, double level);
+// How the report words a comparison ("above", "below", "not distinguishable"),
+// and the class its marks are styled by ("above", "below", "unclear").
+const char* ComparisonWord(LevelComparison comparison);
+const char* ComparisonClass(LevelComparison comparison);
 
 struct ReportOptions {
     double referenceLevel = 100;  // Bq/L

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "calculation/messages.h"
+
 namespace radon {
 
 namespace {
@@ -142,13 +144,18 @@ std::string Utf8FromWindows1252(std::string_view windows1252) {
     return out;
 }
 
+EDescriptionTooLong::EDescriptionTooLong(std::size_t excess)
+    : Exception(DescriptionTooLongMessage(excess, DescriptionCapacity)) {}
+
 ConfigurationBytes EncodeConfigurationRecord(const TConfigurationRecord& record) {
     ConfigurationBytes bytes{};
     PutNumber(bytes, WaterVolumeOffset, record.WaterVolume);
     PutNumber(bytes, AirVolumeOffset, record.AirVolume);
     PutNumber(bytes, CorrectionOffset, record.Correction);
-    std::string description = Windows1252FromUtf8(record.Description);
-    if (description.size() > DescriptionCapacity) description.resize(DescriptionCapacity);
+    const std::string description = Windows1252FromUtf8(record.Description);
+    if (description.size() > DescriptionCapacity) {
+        throw EDescriptionTooLong(description.size() - DescriptionCapacity);
+    }
     bytes[DescriptionLengthOffset] = static_cast<std::uint8_t>(description.size());
     std::copy(description.begin(), description.end(),
               bytes.begin() + static_cast<std::ptrdiff_t>(DescriptionOffset));

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "calculation/errors.h"
+
 namespace radon {
 
 // A water sampling configuration file is exactly one record of 280 bytes, with
@@ -47,11 +49,20 @@ struct TConfigurationRecord {
     bool operator==(const TConfigurationRecord&) const = default;
 };
 
+// A description longer than a record holds, refused rather than cut:
+// "Die Beschreibung ist um 3 Zeichen zu lang; eine Konfiguration speichert
+// höchstens 255".
+class EDescriptionTooLong : public Exception {
+public:
+    explicit EDescriptionTooLong(std::size_t excess);
+};
+
 // Builds the 280 bytes of a record. The numbers are stored bit for bit (zero,
 // negative and non-finite values included). The description is converted to
 // Windows-1252, one byte a character: a character it cannot hold, and each
-// byte of malformed UTF-8, becomes "?". Only its first 255 characters are
-// kept, the rest is dropped. Never throws.
+// byte of malformed UTF-8, becomes "?".
+// Throws EDescriptionTooLong when the description has more than 255
+// characters: a saved file never loses the end of its text unannounced.
 ConfigurationBytes EncodeConfigurationRecord(const TConfigurationRecord& record);
 
 // Reads the 280 bytes of a record: the numbers as stored and the first n

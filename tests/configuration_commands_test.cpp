@@ -23,6 +23,7 @@
 #include "configuration/configuration_texts.h"
 #include "file_test_support.h"
 #include "gui_test_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -454,7 +455,7 @@ TEST_F(ConfigurationCommandsTest, AnUneditedDescriptionIsSavedAsItWasLoaded) {
 // spaces stay no-break spaces, line breaks become CR LF.
 TEST_F(ConfigurationCommandsTest, AnEditedDescriptionKeepsEveryCharacterTheMemoShows) {
     const fs::path file = folder / "edited.wsa";
-    radon::WriteConfigurationFile(file, {100, 130, 1, "5\u00A0ml\nBubbler"});
+    radon::WriteConfigurationFile(file, {100, 130, 1, "5\u00A0ml\r\nBubbler"});
     Open(file);
     ShowAndActivate(window);
     Memo()->setFocus();
@@ -463,6 +464,140 @@ TEST_F(ConfigurationCommandsTest, AnEditedDescriptionKeepsEveryCharacterTheMemoS
     Save(folder / "saved.wsa");
     EXPECT_EQ(radon::ReadConfigurationFile(folder / "saved.wsa").Description,
               "5\u00A0ml\r\nBubbler!");
+}
+
+// A description another program wrote with bare line feeds, 254 bytes long:
+// its breaks count one each, as they are stored, so it stays editable, and
+// an edit saves it with bare line feeds again and loses nothing.
+std::string BareLineFeedDescription() {
+    return Repeated("Zeile\n", 5) + std::string(219, 'x') + "END!!";  // 254 bytes
+}
+
+TEST_F(ConfigurationCommandsTest, ADescriptionWithBareLineFeedsStaysEditable) {
+    const fs::path file = folder / "lines.wsa";
+    const std::string description = BareLineFeedDescription();
+    ASSERT_EQ(description.size(), 254U);
+    radon::WriteConfigurationFile(file, {100, 130, 1, description});
+    Open(file);
+    ShowAndActivate(window);
+    QPlainTextEdit* memo = Memo();
+    memo->setFocus();
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(30);  // the first "x"
+    memo->setTextCursor(cursor);
+    QTest::keyClick(memo, Qt::Key_Delete);  // 253
+    QTest::keyClicks(memo, "abc");          // "a" and "b" fit, "c" does not
+    cursor.setPosition(31);
+    cursor.setPosition(32, QTextCursor::KeepAnchor);
+    memo->setTextCursor(cursor);
+    QTest::keyClicks(memo, "B");  // one letter over a selected one
+    const std::string edited = Repeated("Zeile\n", 5) + "aB" + std::string(218, 'x') + "END!!";
+    EXPECT_EQ(memo->toPlainText().toStdString(), edited);
+    Save(folder / "saved.wsa");
+    EXPECT_EQ(radon::ReadConfigurationFile(folder / "saved.wsa").Description, edited);
+}
+
+// A description with breaks of both kinds is saved with CR LF once edited;
+// where that no longer fits, SAVE says so and writes nothing.
+TEST_F(ConfigurationCommandsTest, ADescriptionThatNoLongerFitsIsNotSaved) {
+    const fs::path file = folder / "mixed.wsa";
+    const std::string description = "a\nb\nc\r\n" + std::string(248, 'x');  // 255 bytes
+    radon::WriteConfigurationFile(file, {100, 130, 1, description});
+    Open(file);
+    ShowAndActivate(window);
+    Memo()->setFocus();
+    Memo()->moveCursor(QTextCursor::End);
+    QTest::keyClick(Memo(), Qt::Key_Backspace);  // 254 bytes, 256 with CR LF
+    const fs::path saved = folder / "saved.wsa";
+    SeenMessageBox seen;
+    ExpectFileDialog(Q(saved));
+    modals.ExpectMessageBox(seen, Qt::Key_Return);
+    Click("SaveButton");
+    ASSERT_TRUE(modals.AllAnswered());
+    EXPECT_EQ(seen.text, Shown(expected::DescriptionTooLong(1)));
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_FALSE(fs::exists(saved));
+    // Unedited, it is saved as it came.
+    Open(file);
+    Save(saved);
+    EXPECT_EQ(ReadBytes(saved), ReadBytes(file));
+}
+
+// Undo gives back exactly what the memo held, and never more than a file
+// keeps.
+TEST_F(ConfigurationCommandsTest, UndoGivesBackWhatTheMemoHeld) {
+    ShowAndActivate(window);
+    QPlainTextEdit* memo = Memo();
+    const struct {
+        const char* name;
+        std::string description;
+    } rows[] = {
+        {"bare line feeds, 254 bytes", BareLineFeedDescription()},
+        {"CR LF, 255 bytes", Repeated("Zeile\r\n", 5) + std::string(220, 'x')},
+        {"255 letters", std::string(255, 'y')},
+    };
+    for (const auto& row : rows) {
+        const fs::path file = folder / "full.wsa";
+        radon::WriteConfigurationFile(file, {100, 130, 1, row.description});
+        Open(file);
+        const QString loaded = memo->toPlainText();
+        memo->setFocus();
+
+        // One character deleted and brought back.
+        QTextCursor cursor = memo->textCursor();
+        cursor.setPosition(40);
+        memo->setTextCursor(cursor);
+        QTest::keyClick(memo, Qt::Key_Delete);
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(memo->toPlainText(), loaded) << row.name;
+
+        // Everything deleted, brought back, saved, and undo once more.
+        memo->selectAll();
+        QTest::keyClick(memo, Qt::Key_Delete);
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(memo->toPlainText(), loaded) << row.name;
+        const fs::path saved = folder / "saved.wsa";
+        fs::remove(saved);
+        Save(saved);
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(ReadBytes(saved), ReadBytes(file)) << row.name;
+        EXPECT_LE(radon::StoredDescriptionLength(memo->toPlainText().toStdString(),
+                                                 radon::LineBreakOf(row.description)),
+                  radon::DescriptionCapacity)
+            << row.name;
+        EXPECT_EQ(memo->toPlainText(), loaded) << row.name;
+    }
+}
+
+// The cut keeps the start of what was inserted, however much the insertion
+// resembles the text after it.
+TEST_F(ConfigurationCommandsTest, TheCutKeepsTheStartOfWhatWasInserted) {
+    ShowAndActivate(window);
+    QPlainTextEdit* memo = Memo();
+    memo->setFocus();
+    memo->setPlainText(QString(252, u'y') + "cd");
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(252);  // before "cd"
+    memo->setTextCursor(cursor);
+    QApplication::clipboard()->setText("cdX");
+    memo->paste();
+    EXPECT_EQ(memo->toPlainText(), QString(252, u'y') + "ccd");
+}
+
+// Shift+Enter makes a line break, as Enter does.
+TEST_F(ConfigurationCommandsTest, ShiftEnterIsALineBreak) {
+    ShowAndActivate(window);
+    QPlainTextEdit* memo = Memo();
+    memo->setFocus();
+    memo->setPlainText("");
+    QTest::keyClicks(memo, "a");
+    QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(memo, "b");
+    QTest::keyClick(memo, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+    EXPECT_EQ(memo->toPlainText(), "a\nb\n");
+    Save(folder / "lines.wsa");
+    EXPECT_EQ(radon::ReadConfigurationFile(folder / "lines.wsa").Description, "a\r\nb\r\n");
 }
 
 // Collects Qt's warnings while it lives, to show that none came.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "expected_texts.h"
 #include "test_support.h"
 
 namespace radon {
@@ -95,22 +96,35 @@ TEST(ConfigurationRecord, StoresTheDescriptionAsWindows1252) {
     }
 }
 
-TEST(ConfigurationRecord, KeepsTheFirst255Characters) {
-    std::string description;
-    for (int i = 0; i < 300; ++i) description += static_cast<char>('a' + i % 26);
-    TConfigurationRecord record;
-    record.Description = description;
-    ConfigurationBytes bytes = EncodeConfigurationRecord(record);
-    EXPECT_EQ(bytes[DescriptionLengthOffset], 255);
-    EXPECT_EQ(DecodeConfigurationRecord(bytes).Description, description.substr(0, 255));
-
-    // Characters, not UTF-8 bytes: 300 "ü" are 600 bytes of UTF-8.
-    std::string umlauts;
-    for (int i = 0; i < 300; ++i) umlauts += "ü";
-    record.Description = umlauts;
-    bytes = EncodeConfigurationRecord(record);
-    EXPECT_EQ(bytes[DescriptionLengthOffset], 255);
-    EXPECT_EQ(DecodeConfigurationRecord(bytes).Description, umlauts.substr(0, 510));
+// A description is stored whole or not at all: one character too many is
+// refused with a message, never cut off unannounced.
+TEST(ConfigurationRecord, StoresUpTo255CharactersAndRefusesMore) {
+    const struct {
+        const char* name;
+        std::string description;
+        int excess;  // 0: stored whole
+    } rows[] = {
+        {"255 letters", Repeated("abcde", 51), 0},
+        {"255 umlauts, 510 bytes of UTF-8", Repeated("ü", 255), 0},
+        {"256 letters", Repeated("abcd", 64), 1},
+        {"300 umlauts", Repeated("ü", 300), 45},
+    };
+    for (const auto& row : rows) {
+        TConfigurationRecord record;
+        record.Description = row.description;
+        if (row.excess == 0) {
+            const ConfigurationBytes bytes = EncodeConfigurationRecord(record);
+            EXPECT_EQ(bytes[DescriptionLengthOffset], 255) << row.name;
+            EXPECT_EQ(DecodeConfigurationRecord(bytes).Description, row.description) << row.name;
+            continue;
+        }
+        try {
+            EncodeConfigurationRecord(record);
+            ADD_FAILURE() << row.name << ": nothing thrown";
+        } catch (const EDescriptionTooLong& error) {
+            EXPECT_EQ(error.what(), expected::DescriptionTooLong(row.excess)) << row.name;
+        }
+    }
 }
 
 TEST(ConfigurationRecord, AnyBytesDecodeAndEncodeBackUnchanged) {

@@ -18,6 +18,7 @@ TEST(ConfigurationTexts, SaveReadsTheFieldsAsFullDoubles) {
     const TConfigurationRecord record =
         RecordFromTexts({"100.5", " 130 ", "0.987", "Brunnen Süd\nzweite Zeile\n"}, '.');
     EXPECT_EQ(record, (TConfigurationRecord{100.5, 130, 0.987, "Brunnen Süd\r\nzweite Zeile\r\n"}));
+    EXPECT_EQ(RecordFromTexts({"1", "2", "3", "a\nb", LineBreak::Lf}, '.').Description, "a\nb");
     EXPECT_EQ(RecordFromTexts({"1,5", "2", "3", ""}, ',').WaterVolume, 1.5);
 }
 
@@ -82,6 +83,34 @@ TEST(ConfigurationTexts, LineBreaksBetweenMemoAndFile) {
     EXPECT_EQ(DescriptionFromMemoText("Süd"), "Süd");
 }
 
+// A loaded description keeps the line break it was written with when all its
+// breaks agree, so an edit changes no line but the one edited.
+TEST(ConfigurationTexts, ALoadedDescriptionKeepsItsLineBreaks) {
+    const struct {
+        const char* description;
+        LineBreak lineBreak;
+        const char* savedFromTheMemo;
+    } rows[] = {
+        {"", LineBreak::CrLf, ""},
+        {"one line", LineBreak::CrLf, "one line"},
+        {"a\r\nb\r\n", LineBreak::CrLf, "a\r\nb\r\n"},
+        {"a\nb\n", LineBreak::Lf, "a\nb\n"},
+        {"\n", LineBreak::Lf, "\n"},
+        {"a\rb", LineBreak::Cr, "a\rb"},
+        {"\r\r", LineBreak::Cr, "\r\r"},
+        {"mixed\nb\r\n", LineBreak::CrLf, "mixed\r\nb\r\n"},
+        {"mixed\rb\n", LineBreak::CrLf, "mixed\r\nb\r\n"},
+        {"LF then CR\n\r", LineBreak::CrLf, "LF then CR\r\n\r\n"},
+    };
+    for (const auto& row : rows) {
+        const ConfigurationTexts texts = TextsFromRecord({1, 2, 3, row.description}, '.');
+        EXPECT_EQ(texts.DescriptionLineBreak, row.lineBreak) << row.savedFromTheMemo;
+        EXPECT_EQ(RecordFromTexts(texts, '.').Description, row.savedFromTheMemo);
+    }
+    EXPECT_EQ(DescriptionFromMemoText("a\nb\n", LineBreak::Lf), "a\nb\n");
+    EXPECT_EQ(DescriptionFromMemoText("a\nb\n", LineBreak::Cr), "a\rb\r");
+}
+
 TEST(ConfigurationTexts, StoredLengthCountsALineBreakTwo) {
     EXPECT_EQ(StoredDescriptionLength(""), 0U);
     EXPECT_EQ(StoredDescriptionLength("abc"), 3U);
@@ -91,6 +120,27 @@ TEST(ConfigurationTexts, StoredLengthCountsALineBreakTwo) {
     // What a save stores is exactly that long.
     const std::string memo = "Tolvex (internal volume 130 ml)\nBubbler 100 ml\n";
     EXPECT_EQ(StoredDescriptionLength(memo), DescriptionFromMemoText(memo).size());
+    // A bare LF or CR is stored as one.
+    EXPECT_EQ(StoredDescriptionLength("a\nb", LineBreak::Lf), 3U);
+    EXPECT_EQ(StoredDescriptionLength("a\nb\n", LineBreak::Cr), 4U);
+}
+
+TEST(ConfigurationTexts, AnInsertionRunsFromTheChangeToTheCaret) {
+    const struct {
+        const char* name;
+        std::size_t changeStart, changeEnd, caret;
+        TextSpan span;
+    } rows[] = {
+        {"a paste", 252, 255, 255, {252, 255}},
+        {"a change reported for the whole block", 0, 300, 255, {0, 255}},
+        {"a deletion", 40, 40, 40, {40, 40}},
+        {"a caret after the change", 10, 12, 40, {10, 12}},
+        {"a caret before the change", 10, 12, 3, {10, 12}},
+    };
+    for (const auto& row : rows) {
+        const TextSpan span = InsertedSpan(row.changeStart, row.changeEnd, row.caret);
+        EXPECT_EQ(span, row.span) << row.name << ": " << span.start << ".." << span.end;
+    }
 }
 
 TEST(ConfigurationTexts, OnlyCharactersTheCodePageHoldsCanBeStored) {
@@ -110,6 +160,7 @@ TEST(ConfigurationTexts, AnInsertionIsCutToWhatAFileKeeps) {
         std::string rest;
         std::string inserted;
         std::string kept;
+        LineBreak lineBreak = LineBreak::CrLf;
     } rows[] = {
         {"fits", "abc", "def", "def"},
         {"a paste cut at the limit", std::string(250, 'y'), "0123456789", "01234"},
@@ -128,13 +179,19 @@ TEST(ConfigurationTexts, AnInsertionIsCutToWhatAFileKeeps) {
          "ab"},
         {"a memo already past the limit takes nothing", Repeated("z\n", 200), "a", ""},
         {"an empty insertion", std::string(300, 'y'), "", ""},
+        {"a bare line feed takes one", std::string(254, 'y'), "\n", "\n", LineBreak::Lf},
+        {"a loaded 254 with bare line feeds takes one more", Repeated("yyyyy\n", 42) + "yy", "ab",
+         "a", LineBreak::Lf},
+        {"a bare carriage return takes one", std::string(253, 'y'), "\n\n\n", "\n\n",
+         LineBreak::Cr},
+        {"unchanged text before the insertion is kept whole", "cd", std::string(252, 'y') + "cdX",
+         std::string(252, 'y') + "c"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(FitDescriptionInsertion(row.rest, row.inserted), row.kept) << row.name;
-        if (StoredDescriptionLength(row.rest) <= DescriptionCapacity) {
-            EXPECT_LE(
-                StoredDescriptionLength(row.rest + FitDescriptionInsertion(row.rest, row.inserted)),
-                DescriptionCapacity)
+        const std::string kept = FitDescriptionInsertion(row.rest, row.inserted, row.lineBreak);
+        EXPECT_EQ(kept, row.kept) << row.name;
+        if (StoredDescriptionLength(row.rest, row.lineBreak) <= DescriptionCapacity) {
+            EXPECT_LE(StoredDescriptionLength(row.rest + kept, row.lineBreak), DescriptionCapacity)
                 << row.name;
         }
     }

@@ -26,6 +26,11 @@ inline constexpr char ShortWrite[] = "Zu wenig Speicherplatz";
 inline constexpr char InOutErrorPrefix[] = "E/A-Fehler ";
 inline std::string InOutError(int code) { return InOutErrorPrefix + std::to_string(code); }
 
+inline std::string DescriptionTooLong(int excess) {
+    return "Die Beschreibung ist um " + std::to_string(excess) +
+           " Zeichen zu lang; eine Konfiguration speichert höchstens 255";
+}
+
 inline constexpr char UnknownError[] = "Unbekannter Fehler";
 
 inline constexpr char ConfigurationFilter[] = "Configuration files (*.wsa)";

@@ -68,6 +68,7 @@ function holdKeys(event) {
   }
 }
 document.addEventListener('keydown', holdKeys);
+/** @type {import('./core_types.js').RadonCore} */
 let core;
 try {
   core = await RadonCore();
@@ -116,9 +117,12 @@ function announce(result) {
 }
 
 function Calculate() {
-  const result = core.calculate(text('WaterVolumeEdit'), text('AirVolumeEdit'),
-    text('WaterTemperatureEdit'), text('CorrectionEdit'), text('AirConcentrationEdit'),
-    text('ConversionFactorEdit'), text('WaterConcentrationEdit'), separator);
+  const result = core.calculate({
+    waterVolume: text('WaterVolumeEdit'), airVolume: text('AirVolumeEdit'),
+    waterTemperature: text('WaterTemperatureEdit'), correction: text('CorrectionEdit'),
+    airConcentration: text('AirConcentrationEdit'), conversionFactor: text('ConversionFactorEdit'),
+    waterConcentration: text('WaterConcentrationEdit'), separator,
+  });
   // A result written before a failure stays, as on the desktop.
   $('ConversionFactorEdit').value = result.conversionFactor;
   $('WaterConcentrationEdit').value = result.waterConcentration;
@@ -128,13 +132,18 @@ function Calculate() {
 
 // What the last OPEN loaded: kept byte for byte while the memo shows it.
 let loaded = null;
+// The line break the description is saved with: the loaded file's own.
+let lineBreak = core.LineBreak.CrLf;
 let lastFileName = 'configuration.wsa';
 
 async function SaveConfiguration() {
   const memoText = memo.value;
-  const result = core.encodeConfiguration(text('WaterVolumeEdit'), text('AirVolumeEdit'),
-    text('CorrectionEdit'), memoText, loaded && loaded.memoText === memoText ? loaded.description : null,
-    separator);
+  const result = core.encodeConfiguration({
+    waterVolume: text('WaterVolumeEdit'), airVolume: text('AirVolumeEdit'),
+    correction: text('CorrectionEdit'), memoText, lineBreak,
+    loadedDescription: loaded && loaded.memoText === memoText ? loaded.description : null,
+    separator,
+  });
   if (result.error) {
     showError(result.error);
     return;
@@ -173,8 +182,8 @@ function OpenConfiguration() {
 
 // OPEN's file, or one the installed app was opened with.
 async function openFile(file) {
-  const bytes = new Uint8Array(await file.slice(0, 280).arrayBuffer());
-  const result = core.decodeConfiguration(bytes, separator);
+  const bytes = new Uint8Array(await file.slice(0, core.ConfigurationRecordSize).arrayBuffer());
+  const result = core.decodeConfiguration({ bytes, separator });
   if (result.error) {
     showError(result.error);
     return;
@@ -184,7 +193,7 @@ async function openFile(file) {
   $('CorrectionEdit').value = result.correction;
   memo.value = result.memoText;
   loaded = { memoText: memo.value, description: result.description };
-  memoBefore = memo.value;
+  lineBreak = result.lineBreak;
   lastFileName = file.name;
 }
 
@@ -203,12 +212,16 @@ if ('launchQueue' in window) {
 }
 
 // The description keeps what a configuration file can hold: 255 stored
-// characters (a line break two) of Windows-1252. What an edit adds is cut by
-// the core before it goes in, through the editing command so that undo
-// keeps working; undo and redo only go back to texts the memo has held.
-let memoBefore = memo.value;
+// characters (a line break as the file stores it) of Windows-1252. What an
+// edit adds is cut by the core before it goes in, through the editing command
+// so that undo keeps working; undo and redo only go back to texts the memo
+// has held. The edit's place is the selection before it, never a comparison
+// of texts, which goes wrong where the inserted text repeats its neighbours.
+const fit = (rest, inserted) => core.fitDescriptionInsertion({ rest, inserted, lineBreak }).kept;
+let before = { start: 0, end: 0, length: memo.value.length };
 memo.addEventListener('beforeinput', (event) => {
-  if (event.inputType.startsWith('history') || event.inputType === 'insertFromDrop') return;
+  before = { start: memo.selectionStart, end: memo.selectionEnd, length: memo.value.length };
+  if (event.inputType.startsWith('history')) return;
   let inserted = null;
   if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') inserted = '\n';
   else if (event.data !== null && event.data !== undefined) inserted = event.data;
@@ -216,30 +229,23 @@ memo.addEventListener('beforeinput', (event) => {
   if (inserted === null) return;
   inserted = inserted.replace(/\r\n?/g, '\n');
   const value = memo.value;
-  const rest = value.slice(0, memo.selectionStart) + value.slice(memo.selectionEnd);
-  const kept = core.fitDescriptionInsertion(rest, inserted);
+  const kept = fit(value.slice(0, memo.selectionStart) + value.slice(memo.selectionEnd), inserted);
   if (kept === inserted) return;
   event.preventDefault();
   document.execCommand('insertText', false, kept);
 });
-// Anything else that adds text (a drop): the same cut, from what changed.
+// Text whose beforeinput did not carry it (a drop): the same cut once it is
+// in, from where the change began to the caret the browser leaves after it.
 memo.addEventListener('input', (event) => {
+  if (event.inputType.startsWith('history')) return;
   const value = memo.value;
-  if (!event.inputType.startsWith('history')) {
-    let start = 0;
-    while (start < value.length && start < memoBefore.length && value[start] === memoBefore[start]) start++;
-    let end = 0;
-    while (end < value.length - start && end < memoBefore.length - start &&
-           value[value.length - 1 - end] === memoBefore[memoBefore.length - 1 - end]) end++;
-    const inserted = value.slice(start, value.length - end);
-    const rest = value.slice(0, start) + value.slice(value.length - end);
-    const kept = inserted ? core.fitDescriptionInsertion(rest, inserted) : inserted;
-    if (kept !== inserted) {
-      memo.value = value.slice(0, start) + kept + value.slice(value.length - end);
-      memo.selectionStart = memo.selectionEnd = start + kept.length;
-    }
-  }
-  memoBefore = memo.value;
+  const span = core.insertedSpan({ changeStart: before.start,
+    changeEnd: before.end + value.length - before.length, caret: memo.selectionEnd });
+  const inserted = value.slice(span.start, span.end);
+  const kept = inserted ? fit(value.slice(0, span.start) + value.slice(span.end), inserted) : inserted;
+  if (kept === inserted) return;
+  memo.setSelectionRange(span.start, span.end);
+  document.execCommand(kept ? 'insertText' : 'delete', false, kept);
 });
 
 $('CalculateButton').addEventListener('click', Calculate);

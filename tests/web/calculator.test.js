@@ -213,21 +213,62 @@ test.describe('files', () => {
     expect(saved.name).toBe('well.wsa');
   });
 
-  test('an unedited description is saved as it was loaded', async ({ page }) => {
+  // A configuration file of 100 ml, 130 ml and 1 with this description
+  // (Latin-1 text), in a folder of its own.
+  function recordFile(description, name = 'lines.wsa') {
     const record = Buffer.alloc(280);
     record.writeDoubleLE(100, 0);
     record.writeDoubleLE(130, 8);
     record.writeDoubleLE(1, 16);
-    const description = Buffer.concat([Buffer.from('z'.repeat(200)), Buffer.from('\n'.repeat(55))]);
     record[24] = description.length;
-    description.copy(record, 25);
-    const file = join(mkdtempSync(join(tmpdir(), 'radon-web-')), 'lines.wsa');
+    Buffer.from(description, 'latin1').copy(record, 25);
+    const file = join(mkdtempSync(join(tmpdir(), 'radon-web-')), name);
     writeFileSync(file, record);
+    return { file, record };
+  }
+
+  test('an unedited description is saved as it was loaded', async ({ page }) => {
+    const { file, record } = recordFile('z'.repeat(200) + '\n'.repeat(55));
     await page.setInputFiles('#OpenDialog', file);
     await expect(page.locator('#ConfigurationMemo')).toHaveValue('z'.repeat(200) + '\n'.repeat(55));
     const saved = await save(page);
     expect(saved.name).toBe('lines.wsa');
     expect(saved.bytes.equals(record)).toBe(true);
+  });
+
+  // Written elsewhere with bare line feeds, 254 bytes: each break counts one,
+  // as it is stored, and an edit saves bare line feeds again, losing nothing.
+  test('a description with bare line feeds stays editable and keeps them', async ({ page }) => {
+    const { file } = recordFile('Zeile\n'.repeat(5) + 'x'.repeat(219) + 'END!!');
+    await page.setInputFiles('#OpenDialog', file);
+    const memo = page.locator('#ConfigurationMemo');
+    await expect(memo).toHaveValue(/END!!$/);
+    await memo.focus();
+    await memo.evaluate((element) => element.setSelectionRange(30, 30));
+    await page.keyboard.press('Delete');  // 253
+    await page.keyboard.insertText('abc');  // "a" and "b" fit, "c" does not
+    const edited = 'Zeile\n'.repeat(5) + 'ab' + 'x'.repeat(218) + 'END!!';
+    expect(await memo.inputValue()).toBe(edited);
+    const saved = await save(page);
+    expect(saved.bytes[24]).toBe(255);
+    expect(saved.bytes.subarray(25, 280).toString('latin1')).toBe(edited);
+  });
+
+  test('SAVE of a description that no longer fits says so and writes nothing', async ({ page }) => {
+    // Breaks of both kinds are saved as CR LF: 255 bytes become 257.
+    const { file } = recordFile('a\nb\nc\r\n' + 'x'.repeat(248));
+    await page.setInputFiles('#OpenDialog', file);
+    const memo = page.locator('#ConfigurationMemo');
+    await expect(memo).toHaveValue(/x$/);
+    await memo.focus();
+    await memo.press('End');
+    await page.keyboard.press('Backspace');
+    let downloaded = false;
+    page.on('download', () => { downloaded = true; });
+    await page.click('#SaveButton');
+    expect((await answerErrorReport(page)).text)
+      .toBe('Die Beschreibung ist um 1 Zeichen zu lang; eine Konfiguration speichert höchstens 255.');
+    expect(downloaded).toBe(false);
   });
 });
 
@@ -255,6 +296,34 @@ test('the description takes what a file keeps', async ({ page }) => {
   await memo.evaluate((element) => element.setSelectionRange(8, 8));
   await page.keyboard.insertText('Müller ≈ 5 m³, Čapek');
   expect(await memo.inputValue()).toBe('Brunnen Müller  5 m³, apek');
+});
+
+// A drop is cut from where it went in: "\nX" dropped after "cd" with room
+// for one character keeps nothing (a line break takes two), and the "X"
+// must not end up on the next line.
+test('a drop is cut where it lands', async ({ page }) => {
+  const memo = page.locator('#ConfigurationMemo');
+  await memo.fill('cd\n' + 'y'.repeat(250));  // 254 stored characters
+  await page.evaluate(() => {
+    const source = document.createElement('div');
+    source.id = 'DragSource';
+    source.draggable = true;
+    source.textContent = 'drag';
+    source.addEventListener('dragstart', (event) => event.dataTransfer.setData('text/plain', '\nX'));
+    document.body.prepend(source);
+  });
+  // Dropped at the end of the first line, just after "cd".
+  const dropAfterCd = async () => {
+    await memo.evaluate((element) => { element.scrollTop = 0; });
+    const box = await memo.boundingBox();
+    await page.dragAndDrop('#DragSource', '#ConfigurationMemo', { targetPosition: { x: box.width - 8, y: 8 } });
+  };
+  await dropAfterCd();
+  expect(await memo.inputValue()).toBe('cd\n' + 'y'.repeat(250));
+  // With room for the line break, it goes in after "cd".
+  await memo.fill('cd\n' + 'y'.repeat(249));
+  await dropAfterCd();
+  expect(await memo.inputValue()).toBe('cd\n\n' + 'y'.repeat(249));
 });
 
 test('a long description scrolls', async ({ page }) => {

@@ -1,0 +1,281 @@
+// The sample-sheet page moves bytes and texts between its controls and the
+// C++ core (radon_core.js): reading the sheet, the evaluation, the results
+// file, the rows' texts, the report and every message are the core's, as in
+// radon-in-water-cli.
+import RadonCore from './radon_core.js';
+
+/**
+ * @typedef {Object} SheetRowTexts One row of the table.
+ * @property {number} line where the row starts in the sheet
+ * @property {string} sample
+ * @property {string} windowConcentration the window's text, Bq/L
+ * @property {string} [concentration] rounded to U's digits
+ * @property {string} [uncertainty] U (k = 2)
+ * @property {string} [standing] "above", "below" or "not distinguishable"
+ * @property {string} [standingClass] "above", "below" or "unclear"
+ * @property {string} error empty when the row was evaluated
+ */
+/**
+ * @typedef {Object} SheetSession the core's evaluation of one sheet
+ * @property {(piece: Uint8Array) => (null|{error: string})} feed
+ * @property {() => ({results: Uint8Array, rows: number, failedRows: number}|{error: string})} finish
+ * @property {(level: string, separator: string) => ({rows: SheetRowTexts[], report: string}|{error: string})} view
+ * @property {() => void} delete frees it
+ */
+
+const $ = (id) => document.getElementById(id);
+
+// A piece of the sheet per turn of the event loop: small enough that a click
+// is answered at once, large enough that the turns cost nothing.
+const PieceBytes = 16 * 1024;
+// The share of the progress bar for the evaluation; the rest is the table.
+const FedShare = 0.8;
+
+if ('serviceWorker' in navigator) {
+  navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => {});
+}
+
+// The decimal separator of the browser's language, as the calculator page
+// reads its numbers.
+function decimalSeparatorOf(language) {
+  const part = new Intl.NumberFormat(language).formatToParts(1.5).find((p) => p.type === 'decimal');
+  const separator = part ? part.value : '.';
+  return separator.length === 1 && separator.charCodeAt(0) < 0x80 ? separator : '.';
+}
+const separator = decimalSeparatorOf(navigator.language);
+
+const status = $('SheetStatus');
+const sheetError = $('SheetError');
+const progress = $('EvaluationProgress');
+let table = $('Results').tBodies[0];
+const report = $('Report');
+
+let core;
+try {
+  core = await RadonCore();
+} catch (error) {
+  status.textContent = 'The page could not load its calculation; please reload it.';
+  throw error;
+}
+
+/** @type {File|null} */ let sheetFile = null;
+/** @type {SheetSession|null} */ let session = null;
+/** @type {Uint8Array|null} */ let results = null;
+// Each evaluation's number: an evaluation that finds a newer one started
+// stops where it is.
+let generation = 0;
+
+function showError(message) {
+  sheetError.textContent = message;
+  sheetError.hidden = !message;
+}
+
+// Nothing of an earlier sheet stays on show while another is evaluated or
+// when it fails.
+function clearResults() {
+  if (session) session.delete();
+  session = null;
+  results = null;
+  table.replaceChildren();
+  $('ResultsSection').hidden = true;
+  $('ReportSection').hidden = true;
+  report.srcdoc = '';
+  $('DownloadResults').disabled = true;
+  $('PrintReport').disabled = true;
+}
+
+async function configurationFiles() {
+  const files = {};
+  for (const file of $('ConfigurationFiles').files) {
+    files[file.name] = new Uint8Array(await file.arrayBuffer());
+  }
+  return files;
+}
+
+const nextTurn = () => new Promise((resolve) => { setTimeout(resolve, 0); });
+
+async function evaluate() {
+  const mine = ++generation;
+  clearResults();
+  showError('');
+  if (!sheetFile) return;
+  const file = sheetFile;
+  const tooLarge = core.sheetSizeError(file.name, file.size);
+  if (tooLarge) {
+    status.textContent = 'The sheet was not evaluated.';
+    showError(tooLarge);
+    return;
+  }
+  status.textContent = `Evaluating ${file.name}…`;
+  progress.value = 0;
+  $('Progress').hidden = false;
+  $('SamplesPage').setAttribute('aria-busy', 'true');
+  let evaluation = null;
+  try {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const configurations = await configurationFiles();
+    if (mine !== generation) return;
+    evaluation = new core.SheetSession(file.name, configurations);
+    for (let at = 0; at < bytes.length; at += PieceBytes) {
+      const failure = evaluation.feed(bytes.subarray(at, at + PieceBytes));
+      if (failure) throw failure;
+      progress.value = FedShare * Math.min(at + PieceBytes, bytes.length) / bytes.length;
+      await nextTurn();
+      if (mine !== generation) return;
+    }
+    const finished = evaluation.finish();
+    if (finished.error) throw finished;
+    session = evaluation;
+    evaluation = null;
+    results = finished.results;
+    $('DownloadResults').disabled = false;
+    status.textContent = `Showing ${file.name}…`;
+    if (!(await show(true))) return;
+    // A level typed while the table was built.
+    if ($('ReferenceLevel').value !== shownLevel) await show();
+    status.textContent = `${file.name}: ${finished.rows} samples, ${finished.failedRows} failed.`;
+  } catch (failure) {
+    if (mine !== generation) return;
+    status.textContent = 'The sheet was not evaluated.';
+    showError(failure.error ?? String(failure));
+  } finally {
+    if (evaluation) evaluation.delete();
+    if (mine === generation) {
+      $('Progress').hidden = true;
+      $('SamplesPage').setAttribute('aria-busy', 'false');
+    }
+  }
+}
+
+function cell(row, text, className) {
+  const td = row.insertCell();
+  td.textContent = text;
+  if (className) td.className = className;
+  return td;
+}
+
+function tableRow(body, row) {
+  const tr = body.insertRow();
+  cell(tr, String(row.line), 'number');
+  const sample = document.createElement('th');
+  sample.scope = 'row';
+  sample.textContent = row.sample;
+  tr.append(sample);
+  if (row.error) {
+    const message = cell(tr, row.error, 'message');
+    message.colSpan = 3;
+    message.lang = 'de';
+  } else {
+    cell(tr, row.windowConcentration, 'number');
+    cell(tr, `${row.concentration} ± ${row.uncertainty}`, 'number');
+    cell(tr, row.standing, `standing ${row.standingClass}`);
+  }
+}
+
+// Rows put into the table per turn of the event loop: a long sheet's table
+// grows while the page goes on answering.
+const RowsPerTurn = 500;
+
+// The table and the report against the reference level as it reads now.
+// The first time for a sheet (`first`) the table is built, in turns that
+// stop when a newer evaluation starts; after that a changed level only
+// changes the standings.
+let shownLevel = null;
+async function show(first = false) {
+  if (!session) return false;
+  const level = $('ReferenceLevel').value;
+  const view = session.view(level, separator);
+  const levelError = $('ReferenceLevelError');
+  levelError.textContent = view.error ?? '';
+  levelError.hidden = !view.error;
+  $('ReferenceLevel').setAttribute('aria-invalid', String(Boolean(view.error)));
+  if (view.error) return true;
+  $('StandingHeading').textContent = `Against ${level} Bq/L`;
+  shownLevel = level;
+  const sameRows = !first && table.rows.length === view.rows.length;
+  if (sameRows) {
+    const cells = table.querySelectorAll('td.standing');
+    let at = 0;
+    for (const row of view.rows) {
+      if (row.error) continue;
+      cells[at].textContent = row.standing;
+      cells[at].className = `standing ${row.standingClass}`;
+      at += 1;
+    }
+  } else {
+    const turn = generation;
+    const body = document.createElement('tbody');
+    table.replaceWith(body);
+    table = body;
+    $('ResultsSection').hidden = false;
+    for (let at = 0; at < view.rows.length; at += RowsPerTurn) {
+      for (const row of view.rows.slice(at, at + RowsPerTurn)) tableRow(body, row);
+      progress.value = FedShare + (1 - FedShare) * Math.min(at + RowsPerTurn, view.rows.length) / view.rows.length;
+      await nextTurn();
+      if (turn !== generation) return false;
+    }
+  }
+  report.srcdoc = view.report;
+  $('ReportSection').hidden = false;
+  $('PrintReport').disabled = false;
+  return true;
+}
+
+// The frame grows to the report, so the page scrolls instead of the frame.
+report.addEventListener('load', () => {
+  const page = report.contentDocument?.documentElement;
+  if (page) report.style.height = `${page.scrollHeight + 20}px`;
+});
+
+function chooseSheet(file) {
+  sheetFile = file;
+  evaluate();
+}
+
+$('SampleSheet').addEventListener('change', (event) => {
+  if (event.target.files.length) chooseSheet(event.target.files[0]);
+});
+$('ConfigurationFiles').addEventListener('change', () => evaluate());
+// The level is read once typing pauses: a long sheet's report takes a moment.
+let levelTimer = 0;
+$('ReferenceLevel').addEventListener('input', () => {
+  clearTimeout(levelTimer);
+  // While a sheet is evaluated, its table takes the level when it is done.
+  if (!$('Progress').hidden) return;
+  levelTimer = setTimeout(() => show(), 200);
+});
+
+// A .csv dropped anywhere is the sheet; .wsa files dropped with it are
+// ignored (they are chosen with their own control).
+document.addEventListener('dragover', (event) => event.preventDefault());
+document.addEventListener('drop', (event) => {
+  event.preventDefault();
+  const file = [...(event.dataTransfer?.files ?? [])].find((f) => /\.csv$/i.test(f.name));
+  if (file) chooseSheet(file);
+});
+
+$('DownloadResults').addEventListener('click', () => {
+  if (!results || !sheetFile) return;
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([results], { type: 'text/csv' }));
+  link.download = `${sheetFile.name.replace(/\.csv$/i, '')}-results.csv`;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 0);
+});
+// The frame loads when it comes near the view (a long sheet's report takes
+// a while to lay out); printing loads it at once.
+$('PrintReport').addEventListener('click', () => {
+  const print = () => report.contentWindow?.print();
+  if (report.loading === 'eager' && report.contentDocument?.readyState === 'complete') {
+    print();
+    return;
+  }
+  report.addEventListener('load', print, { once: true });
+  report.loading = 'eager';
+});
+
+$('SampleSheet').disabled = false;
+$('ConfigurationFiles').disabled = false;
+status.textContent = 'Choose a sample sheet.';
+$('SamplesPage').setAttribute('aria-busy', 'false');
+document.body.dataset.ready = 'true';

@@ -1,0 +1,200 @@
+// The sample-sheet page's interface to the core: a sheet goes in as bytes, in
+// pieces (so the page can show progress and stay responsive between them),
+// and the results file, the rows' texts and the report come out as the
+// command line makes them.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <charconv>
+#include <cstdint>
+#include <ctime>
+#include <exception>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "calculation/errors.h"
+#include "calculation/messages.h"
+#include "calculation/number_text.h"
+#include "calculation/sample_report.h"
+#include "calculation/sample_sheet.h"
+#include "calculation/sample_time.h"
+#include "configuration/configuration_file.h"
+#include "configuration/configuration_record.h"
+
+namespace {
+
+using emscripten::val;
+
+// Sheets beyond this are left to the command line, which reads them piece by
+// piece: the page holds the file, every row for the report and a table row
+// per sample at once.
+constexpr double MaxSheetBytes = 32.0 * 1024 * 1024;
+
+std::string LineText(std::size_t line) {
+    char buffer[24];
+    const auto end = std::to_chars(std::begin(buffer), std::end(buffer), line).ptr;
+    return {buffer, end};
+}
+
+// The file name a sheet's configuration cell names, without its folders:
+// the page is given files, not a folder tree.
+std::string FileNameOf(const std::string& name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+val ErrorResult(const std::string& message) {
+    val result = val::object();
+    result.set("error", message);
+    return result;
+}
+
+val BytesOf(const std::string& bytes) {
+    return val(emscripten::typed_memory_view(bytes.size(),
+                                             reinterpret_cast<const std::uint8_t*>(bytes.data())))
+        .call<val>("slice");
+}
+
+// One sheet being evaluated: feed() its bytes in pieces, finish(), then
+// view() the rows and the report for a reference level as often as it
+// changes.
+class SheetSession {
+public:
+    // `configurationFiles`: {fileName: Uint8Array} of the .wsa files given.
+    SheetSession(const std::string& sheetName, const val& configurationFiles)
+        : sheetName_(sheetName) {
+        const val names = val::global("Object").call<val>("keys", configurationFiles);
+        const auto count = names["length"].as<std::size_t>();
+        for (std::size_t at = 0; at < count; ++at) {
+            const auto name = names[at].as<std::string>();
+            configurations_[name] =
+                emscripten::convertJSArrayToNumberVector<std::uint8_t>(configurationFiles[name]);
+        }
+        radon::SheetOptions options;
+        options.keepRows = true;
+        evaluator_.emplace(
+            options, [this](const std::string& name) { return Configuration(name); },
+            [this](std::string_view bytes) { results_.append(bytes); });
+    }
+
+    // -> null, or {error} when the sheet cannot be evaluated (then nothing
+    // of it is to be shown).
+    val feed(const val& piece) {
+        const std::vector<std::uint8_t> bytes =
+            emscripten::convertJSArrayToNumberVector<std::uint8_t>(piece);
+        return Guarded([&] {
+            evaluator_->Feed(
+                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        });
+    }
+
+    // -> {results: Uint8Array, rows, failedRows} or {error}
+    val finish() {
+        val failure = Guarded([&] { evaluator_->Finish(); });
+        if (!failure.isNull()) return failure;
+        val result = val::object();
+        result.set("results", BytesOf(results_));
+        result.set("rows", evaluator_->Summary().rows);
+        result.set("failedRows", evaluator_->Summary().failedRows);
+        results_.clear();
+        results_.shrink_to_fit();
+        return result;
+    }
+
+    // The table's rows and the report against the reference level `levelText`
+    // (read with `separator`), made now in the browser's time zone.
+    // -> {rows: [{line, sample, windowConcentration, concentration,
+    //    uncertainty, standing, standingClass, error}], report} or {error}
+    val view(const std::string& levelText, const std::string& separator) const {
+        radon::ReportOptions options;
+        try {
+            options.referenceLevel = radon::RoundToDouble(
+                radon::TextToNumber(levelText, separator.empty() ? '.' : separator[0]));
+        } catch (const std::exception& error) {
+            return ErrorResult(radon::WithFullStop(error.what()));
+        }
+        options.referenceLevelText = levelText;
+        options.sheetName = sheetName_;
+        options.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
+        options.programVersion = RADON_VERSION;
+
+        const radon::SheetSummary& summary = evaluator_->Summary();
+        val rows = val::array();
+        std::size_t at = 0;
+        for (const radon::SheetRow& row : evaluator_->Rows()) {
+            val texts = val::object();
+            texts.set("line", row.line);
+            texts.set("sample", row.sample);
+            texts.set("windowConcentration", row.waterConcentration);
+            texts.set("error", row.error);
+            if (row.error.empty()) {
+                const radon::RoundedResult rounded = radon::GumRounded(
+                    row.concentration, row.expandedUncertainty, summary.decimalSeparator);
+                const radon::LevelComparison comparison = radon::CompareWithLevel(
+                    row.concentration, row.expandedUncertainty, options.referenceLevel);
+                texts.set("concentration", rounded.value);
+                texts.set("uncertainty", rounded.uncertainty);
+                texts.set("standing", std::string(radon::ComparisonWord(comparison)));
+                texts.set("standingClass", std::string(radon::ComparisonClass(comparison)));
+            }
+            rows.set(at++, texts);
+        }
+        val result = val::object();
+        result.set("rows", rows);
+        result.set("report", radon::SheetReport(summary, evaluator_->Rows(), options));
+        return result;
+    }
+
+private:
+    radon::TConfigurationRecord Configuration(const std::string& name) const {
+        const auto found = configurations_.find(FileNameOf(name));
+        if (found == configurations_.end()) throw radon::EInOutError(radon::FileNotFoundCode);
+        if (found->second.size() < radon::ConfigurationRecordSize) {
+            throw radon::EInOutError(radon::ReadPastEndCode);
+        }
+        return radon::DecodeConfigurationRecord(
+            std::span<const std::uint8_t, radon::ConfigurationRecordSize>(
+                found->second.data(), radon::ConfigurationRecordSize));
+    }
+
+    // Runs a step of the evaluation; a sheet that cannot be evaluated gives
+    // the command line's message, naming the sheet and the line.
+    template <typename Step>
+    val Guarded(Step&& step) {
+        try {
+            step();
+        } catch (const radon::ESheetError& error) {
+            return ErrorResult(sheetName_ + ":" + LineText(error.line()) + ": " + error.what());
+        } catch (const std::exception& error) {
+            return ErrorResult(sheetName_ + ": " + error.what());
+        }
+        return val::null();
+    }
+
+    std::string sheetName_;
+    std::map<std::string, std::vector<std::uint8_t>> configurations_;
+    std::string results_;
+    std::optional<radon::SheetEvaluator> evaluator_;
+};
+
+// The message for a sheet too large for the page, or null.
+val SheetSizeError(const std::string& sheetName, double bytes) {
+    if (bytes <= MaxSheetBytes) return val::null();
+    return val(sheetName +
+               ": Die Datei ist zu groß für diese Seite (höchstens 32 MB); bitte mit "
+               "radon-in-water-cli auswerten");
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(radon_sheet) {
+    emscripten::class_<SheetSession>("SheetSession")
+        .constructor<const std::string&, const val&>()
+        .function("feed", &SheetSession::feed)
+        .function("finish", &SheetSession::finish)
+        .function("view", &SheetSession::view);
+    emscripten::function("sheetSizeError", &SheetSizeError);
+}
