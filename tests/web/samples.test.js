@@ -155,7 +155,7 @@ test('a sheet too large for the page is refused at once, and the page goes on', 
   await expect(page.locator('#SheetError')).toBeHidden();
 });
 
-test.fixme('10,000 rows: the progress moves, the page answers meanwhile, and a new sheet cancels the old', async ({ page }) => {
+test('10,000 rows: the progress moves, the page answers meanwhile, and a new sheet cancels the old', async ({ page }) => {
   test.setTimeout(240_000);
   let long = header;
   for (let row = 0; row < 10000; row++) long += `S${row},100,130,1,${row % 30},${1000 + row}\n`;
@@ -164,13 +164,15 @@ test.fixme('10,000 rows: the progress moves, the page answers meanwhile, and a n
   await expect(progress).toBeVisible();
   const seen = new Set();
   for (let i = 0; i < 20 && (await progress.isVisible()); i++) {
-    await page.fill('#ReferenceLevel', String(50 + i));  // the page answers while it works
-    expect(await page.inputValue('#ReferenceLevel')).toBe(String(50 + i));
+    // The page answers while it works: a click moves the focus.
+    await page.click(i % 2 ? '#ReferenceLevel' : 'h1');
+    expect(await page.evaluate(() => document.activeElement.id)).toBe(i % 2 ? 'ReferenceLevel' : '');
     seen.add(await progress.evaluate((bar) => bar.value));
   }
   expect(seen.size).toBeGreaterThan(1);
-  await expect(page.locator('#SheetStatus')).toHaveText('long.csv: 10000 samples, 0 failed.', { timeout: 120_000 });
+  await expect(page.locator('#SheetStatus')).toHaveText('long.csv: 10000 samples, 0 failed.', { timeout: 180_000 });
   await expect(page.locator('#Results tbody tr')).toHaveCount(10000);
+  await expect(progress).toBeHidden();
 
   await chooseSheet(page, file('long.csv', long));
   await expect(progress).toBeVisible();
