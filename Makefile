@@ -168,6 +168,7 @@ bench: deps build/bench/build.ninja
 	$(MAKE) --no-print-directory web
 	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 	node bench/web_bench.mjs build/web 15
+	node bench/samples_bench.mjs build/web build/bench/cli/radon-in-water-cli 5
 
 lint: EXTRA_PACKAGES = $(LINT_PACKAGES) $(BENCH_PACKAGES)
 lint: deps build/lint/build.ninja

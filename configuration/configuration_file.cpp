@@ -349,7 +349,11 @@ void WriteInPlace(SaveTarget& target, const ConfigurationBytes& bytes) {
         return;
     }
     if (written > 0 && oldSize >= written) {
-        (void)::pwrite(file.Get(), old.data(), static_cast<std::size_t>(written), 0);
+        // Putting the old bytes back is all that can be tried; the write's
+        // own failure is what gets reported either way.
+        if (::pwrite(file.Get(), old.data(), static_cast<std::size_t>(written), 0) != written) {
+            // Nothing more to do.
+        }
     }
     if (written < 0) Fail(error, target.path);
     throw EInOutError(ShortWriteCode);

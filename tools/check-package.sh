@@ -9,9 +9,18 @@ id=$2
 deb=$(ls "$build"/radon-in-water_*.deb | head -n 1)
 [ -n "$deb" ] || { echo "no package in $build" >&2; exit 1; }
 
-# What Debian expects of a package: no lintian error (warnings are shown).
-lintian --fail-on error --allow-root "$deb"
-echo "lintian: no errors"
+# What Debian expects of a package: no lintian error or warning; and none of
+# the hardening tags lintian reports at info level (the package is built with
+# dpkg-buildflags' flags: fortify, stack protector, RELRO, BIND_NOW).
+lintian --fail-on error,warning --allow-root "$deb"
+echo "lintian: no errors or warnings"
+hardening=$(lintian --display-info --allow-root "$deb" | grep -E 'hardening-' || true)
+if [ -n "$hardening" ]; then
+    echo "$hardening" >&2
+    echo "the program is built without part of Debian's hardening" >&2
+    exit 1
+fi
+echo "lintian: fully hardened"
 
 SUDO=$([ "$(id -u)" -eq 0 ] || echo sudo)
 remove() { $SUDO apt-get remove -y radon-in-water >/dev/null || true; }

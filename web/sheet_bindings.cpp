@@ -167,7 +167,7 @@ private:
         try {
             step();
         } catch (const radon::ESheetError& error) {
-            return ErrorResult(sheetName_ + ":" + LineText(error.line()) + ": " + error.what());
+            return ErrorResult(sheetName_ + ":" + LineText(error.Line()) + ": " + error.what());
         } catch (const std::exception& error) {
             return ErrorResult(sheetName_ + ": " + error.what());
         }

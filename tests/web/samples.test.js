@@ -172,6 +172,7 @@ test('10,000 rows: the progress moves, the page answers meanwhile, and a new she
   expect(seen.size).toBeGreaterThan(1);
   await expect(page.locator('#SheetStatus')).toHaveText('long.csv: 10000 samples, 0 failed.', { timeout: 180_000 });
   await expect(page.locator('#Results tbody tr')).toHaveCount(10000);
+  await expect(progress).toBeHidden();
 
   await chooseSheet(page, file('long.csv', long));
   await expect(progress).toBeVisible();
