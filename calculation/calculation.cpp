@@ -8,11 +8,6 @@ namespace radon {
 
 namespace {
 
-constexpr int FactorPrecision = 5;
-constexpr int FactorDecimals = 3;
-constexpr int ConcentrationPrecision = 7;
-constexpr int ConcentrationDecimals = 3;
-
 double ReadField(const std::string& text, char decimalSeparator) {
     return RoundToDouble(TextToNumber(text, decimalSeparator));
 }

@@ -6,6 +6,14 @@
 
 namespace radon {
 
+// How the window writes its two results, as NumberToText's significant digits
+// and decimals; every other text of a concentration (the sample evaluation,
+// the report) is written the same way, so that the same value reads the same.
+inline constexpr int FactorPrecision = 5;
+inline constexpr int FactorDecimals = 3;
+inline constexpr int ConcentrationPrecision = 7;
+inline constexpr int ConcentrationDecimals = 3;
+
 // The conversion factor F from the air concentration the monitor shows after
 // equilibrium to the concentration the water sample held before:
 //   k = 0.425 * e^(-T / 20) + 0.1     (distribution coefficient, rounded to double)

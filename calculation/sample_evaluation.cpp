@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "calculation/calculation.h"
 #include "calculation/constants.h"
 #include "calculation/messages.h"
 #include "calculation/number_text.h"
@@ -10,8 +11,6 @@ namespace radon {
 
 namespace {
 
-constexpr int ConcentrationPrecision = 7;
-constexpr int ConcentrationDecimals = 3;
 constexpr int DecayPrecision = 7;
 constexpr int DecayDecimals = 5;
 

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "calculation/calculation.h"
 #include "calculation/constants.h"
 #include "calculation/extended.h"
 #include "calculation/number_text.h"
@@ -38,8 +39,6 @@ const char* ComparisonClass(LevelComparison comparison) { return NamesOf(compari
 namespace {
 
 constexpr int UncertaintyDigits = 2;
-constexpr int FallbackPrecision = 7;
-constexpr int FallbackDecimals = 3;
 
 // The chart's geometry, in the SVG's own units (about a pixel on screen;
 // the drawing scales to the page's width).
@@ -195,7 +194,8 @@ std::string ChartPanel(const std::vector<Evaluated>& samples, std::size_t from, 
     // Grid and ticks, at the top and the bottom so a tall panel reads at either end.
     for (double tick = scale.low; tick <= scale.high + scale.step / 2; tick += scale.step) {
         const std::string x = IntegerText(scale.X(tick));
-        const std::string label = NumberToText(tick, FallbackPrecision, scale.decimals, separator);
+        const std::string label =
+            NumberToText(tick, ConcentrationPrecision, scale.decimals, separator);
         Append(svg, {"<line class=\"grid\" x1=\"", x, "\" x2=\"", x, "\" y1=\"",
                      IntegerText(plotTop), "\" y2=\"", IntegerText(plotBottom), "\"/>"});
         Append(svg, {"<text class=\"tick\" x=\"", x, "\" y=\"", IntegerText(plotTop - 6), "\">",
@@ -295,7 +295,9 @@ std::string UncertainInputsText(const std::vector<std::string>& columns) {
 RoundedResult GumRounded(double value, double expandedUncertainty, char decimalSeparator) {
     if (!(expandedUncertainty > 0) || !std::isfinite(expandedUncertainty) ||
         !std::isnormal(expandedUncertainty) || !std::isfinite(value)) {
-        return {NumberToText(value, FallbackPrecision, FallbackDecimals, decimalSeparator), "0"};
+        return {
+            NumberToText(value, ConcentrationPrecision, ConcentrationDecimals, decimalSeparator),
+            "0"};
     }
     const DecimalExpansion expansion = DecimalExpansionOf(expandedUncertainty);
     int decimals = UncertaintyDigits - expansion.exponent;
