@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -10,6 +11,18 @@ namespace radon {
 namespace {
 
 constexpr qreal PointsPerInch = 72;
+// A plain screen's density: the window is never made smaller than it is there.
+constexpr int PlainScreenDpi = 96;
+// Where the form keeps its design, so that it can be scaled again from it.
+constexpr const char* DesignGeometryProperty = "designGeometry";
+constexpr const char* DesignClientSizeProperty = "designClientSize";
+// Products of whole pixels and a ratio such as 1.1 miss the whole number they
+// stand for by a rounding error; that must not move an edge by a pixel.
+constexpr qreal Slack = 1e-9;
+
+int RoundedUp(qreal value) { return static_cast<int>(std::ceil(value - Slack)); }
+int RoundedDown(qreal value) { return static_cast<int>(std::floor(value + Slack)); }
+int Rounded(qreal value) { return static_cast<int>(std::lround(value)); }
 
 QFont WithPixelSize(QFont font, int pixelSize) {
     font.setPixelSize(pixelSize > 0 ? pixelSize : 1);
@@ -46,19 +59,63 @@ QPoint PlaceOnScreen(const QRect& frame, const QRect& available) {
 
 int TextHeight(const QFont& font) { return QFontMetrics(font).height(); }
 
+QRect DeviceArea(const QRect& logical, qreal ratio) {
+    const int left = RoundedUp(logical.x() * ratio);
+    const int top = RoundedUp(logical.y() * ratio);
+    return QRect(left, top, RoundedDown((logical.x() + logical.width()) * ratio) - left,
+                 RoundedDown((logical.y() + logical.height()) * ratio) - top);
+}
+
+QMargins DeviceMargins(const QMargins& logical, qreal ratio) {
+    return QMargins(RoundedUp(logical.left() * ratio), RoundedUp(logical.top() * ratio),
+                    RoundedUp(logical.right() * ratio), RoundedUp(logical.bottom() * ratio));
+}
+
+QSize ClientRoom(const QRect& available, const QMargins& frameMargins, qreal ratio) {
+    const QRect area = DeviceArea(available, ratio);
+    const QMargins margins = DeviceMargins(frameMargins, ratio);
+    return QSize(area.width() - margins.left() - margins.right(),
+                 area.height() - margins.top() - margins.bottom())
+        .expandedTo(QSize(0, 0));
+}
+
+QPoint PlaceFrameOnScreen(const QRect& frame, const QRect& client, const QRect& available,
+                          qreal ratio) {
+    const QMargins margins =
+        DeviceMargins(QMargins(client.x() - frame.x(), client.y() - frame.y(),
+                               frame.x() + frame.width() - client.x() - client.width(),
+                               frame.y() + frame.height() - client.y() - client.height()),
+                      ratio);
+    const QRect device(QPoint(Rounded(frame.x() * ratio), Rounded(frame.y() * ratio)),
+                       QSize(Rounded(client.width() * ratio) + margins.left() + margins.right(),
+                             Rounded(client.height() * ratio) + margins.top() + margins.bottom()));
+    const QPoint place = PlaceOnScreen(device, DeviceArea(available, ratio));
+    const auto axis = [ratio](int logicalNow, int deviceNow, int devicePlace) {
+        if (devicePlace == deviceNow) return logicalNow;
+        return devicePlace < deviceNow ? RoundedDown(devicePlace / ratio)
+                                       : RoundedUp(devicePlace / ratio);
+    };
+    return {axis(frame.x(), device.x(), place.x()), axis(frame.y(), device.y(), place.y())};
+}
+
 void ScaleForm(QWidget& form, int screenDpi, const std::function<int(const QFont&)>& textHeight,
-               qreal devicePixelRatio) {
+               qreal devicePixelRatio, QSize room) {
     const auto designHeight = [](const QWidget& widget) {
         return widget.property(DesignPixelHeightProperty).toInt();
     };
+    const QList<QWidget*> children = form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (!form.property(DesignClientSizeProperty).isValid()) {
+        form.setProperty(DesignClientSizeProperty, form.size());
+        for (QWidget* child : children) child->setProperty(DesignGeometryProperty, child->geometry());
+    }
+    const QSize designClient = form.property(DesignClientSizeProperty).toSize();
+
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
     // Everything is worked out in device pixels, as the design's rule has it
     // at the screen's real density, and only then turned into the logical
     // pixels the toolkit lays out in.
     const auto logical = [ratio](const QRect& device) {
-        const auto edge = [ratio](int value) {
-            return static_cast<int>(std::lround(value / ratio));
-        };
+        const auto edge = [ratio](int value) { return Rounded(value / ratio); };
         const int left = edge(device.left());
         const int top = edge(device.top());
         return QRect(left, top, edge(device.x() + device.width()) - left,
@@ -70,24 +127,42 @@ void ScaleForm(QWidget& form, int screenDpi, const std::function<int(const QFont
         font.setPointSizeF(pixelSize / ratio * PointsPerInch / form.logicalDpiY());
         return font;
     };
+    const auto client = [&designClient](int m) {
+        return m == DesignTextHeight ? designClient
+                                     : QSize(MulDiv(designClient.width(), m, DesignTextHeight),
+                                             MulDiv(designClient.height(), m, DesignTextHeight));
+    };
+    // The size the window is shown at: its logical size as the toolkit turns
+    // it back into device pixels.
+    const auto fits = [&](int m) {
+        if (!room.isValid()) return true;
+        const QSize shown = logical(QRect(QPoint(0, 0), client(m))).size();
+        return Rounded(shown.width() * ratio) <= room.width() &&
+               Rounded(shown.height() * ratio) <= room.height();
+    };
 
-    const int windowFontPixels = MulDiv(designHeight(form), screenDpi, DesignPixelsPerInch);
-    const int m = textHeight(WithPixelSize(form.font(), windowFontPixels));
+    int windowFontPixels = MulDiv(designHeight(form), screenDpi, DesignPixelsPerInch);
+    const int smallest =
+        std::min(windowFontPixels, MulDiv(designHeight(form), PlainScreenDpi, DesignPixelsPerInch));
+    int m = textHeight(WithPixelSize(form.font(), windowFontPixels));
+    while (!fits(m) && windowFontPixels > smallest) {
+        --windowFontPixels;
+        m = textHeight(WithPixelSize(form.font(), windowFontPixels));
+    }
     form.setFont(withDevicePixelSize(form.font(), windowFontPixels));
 
     const bool scaled = m != DesignTextHeight;
-    for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const QRect device =
-            scaled ? ScaleEdges(child->geometry(), m, DesignTextHeight) : child->geometry();
-        child->setGeometry(logical(device));
+    for (QWidget* child : children) {
+        // Widgets added after the form was laid out are not the form's.
+        const QVariant recorded = child->property(DesignGeometryProperty);
+        if (!recorded.isValid()) continue;
+        const QRect design = recorded.toRect();
+        child->setGeometry(logical(scaled ? ScaleEdges(design, m, DesignTextHeight) : design));
         if (const int height = designHeight(*child); height > 0) {
             child->setFont(withDevicePixelSize(child->font(), MulDiv(height, m, DesignTextHeight)));
         }
     }
-    const QSize client = scaled ? QSize(MulDiv(form.width(), m, DesignTextHeight),
-                                        MulDiv(form.height(), m, DesignTextHeight))
-                                : form.size();
-    form.resize(logical(QRect(QPoint(0, 0), client)).size());
+    form.resize(logical(QRect(QPoint(0, 0), client(m))).size());
 }
 
 }  // namespace radon

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QMargins>
 #include <QRect>
 #include <functional>
 
@@ -40,8 +41,19 @@ inline constexpr const char* DesignPixelHeightProperty = "designPixelHeight";
 // scales by the ratio) the window has the design's size in device pixels.
 // Children without a font of their own follow the window font. At 120 pixels
 // per inch with M = 16 and a ratio of 1 everything stays as designed.
+//
+// `room` is the largest client area, in device pixels, the screen leaves the
+// window once its frame is counted. Where the form scaled for the screen
+// would not fit it, the window font's pixel height is taken one pixel lower
+// at a time, M measured again, until the form fits; never lower than the
+// height at 96 pixels per inch, the size the window has on a plain screen.
+// An empty room sets no bound.
+//
+// The design (each child's geometry and the client size) is recorded on the
+// form the first time, and every later call scales from it again, so that
+// the window can be fitted anew once its frame is known.
 void ScaleForm(QWidget& form, int screenDpi, const std::function<int(const QFont&)>& textHeight,
-               qreal devicePixelRatio = 1);
+               qreal devicePixelRatio = 1, QSize room = {});
 
 // Where a window whose outer frame is `frame` goes so that all of it is on
 // `available` (a screen's area without panels): where it is when it fits;
@@ -50,6 +62,31 @@ void ScaleForm(QWidget& form, int screenDpi, const std::function<int(const QFont
 // the screen keeps its title bar and top-left corner reachable).
 //   ({376,146 426x570}, {0,0 1366x738}) -> 376,146 moved up to 376,168
 QPoint PlaceOnScreen(const QRect& frame, const QRect& available);
+
+// The device pixels that are certainly part of a logical area when the
+// toolkit scales by `ratio` (it rounds a screen's device size to logical
+// pixels, so the far edges may lie up to half a logical pixel further out
+// than the device has): near edges rounded up, far edges down.
+QRect DeviceArea(const QRect& logical, qreal ratio);
+
+// A frame's margins in device pixels: the toolkit rounds the window
+// manager's device margins to logical ones, so a margin is taken as the
+// largest it can have been.
+QMargins DeviceMargins(const QMargins& logical, qreal ratio);
+
+// The largest client area, in device pixels, that leaves a window's whole
+// frame on `available` (logical, as the screen reports it).
+QSize ClientRoom(const QRect& available, const QMargins& frameMargins, qreal ratio);
+
+// PlaceOnScreen for a window the toolkit scales by `ratio`, worked out in
+// device pixels with the frame counted whole: `frame` and `client` are the
+// window's outer and client geometry, `available` the screen's free area,
+// all in logical pixels. Returns the frame's new logical top-left; a window
+// moved up or left is rounded up or left, one moved down or right the other
+// way, so that the rounding never puts an edge back outside. With a ratio of
+// 1 this is PlaceOnScreen.
+QPoint PlaceFrameOnScreen(const QRect& frame, const QRect& client, const QRect& available,
+                          qreal ratio);
 
 // M for a font: the height of the text "0", ascent plus descent.
 int TextHeight(const QFont& font);

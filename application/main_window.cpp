@@ -13,7 +13,10 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
+#include <chrono>
 #include <cmath>
 
 #include "application/accessibility.h"
@@ -32,6 +35,10 @@ namespace {
 
 // The outer top-left corner the window opens at.
 constexpr QPoint WindowPosition(376, 146);
+// How often, and how many times at most, the window is looked at after it is
+// shown, until its frame has come and it stands where it was put.
+constexpr std::chrono::milliseconds SettleInterval(100);
+constexpr int SettleLooks = 30;
 
 const QString ConfigurationSuffix = QStringLiteral("wsa");
 // The dynamic property in which a result field keeps the text CALCULATE
@@ -95,13 +102,8 @@ TMainWindow::TMainWindow(QWidget* parent)
     memoPalette.setColor(QPalette::WindowText, memoPalette.color(QPalette::Dark));
     ui_->ConfigurationMemo->setPalette(memoPalette);
 
-    // The design's rule works on the screen's physical density.
-    const qreal ratio = devicePixelRatioF();
-    radon::ScaleForm(*this, static_cast<int>(std::lround(logicalDpiY() * ratio)), radon::TextHeight,
-                     ratio);
-    // Labels are sized to their text, in whatever font the screen gave them.
-    for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
-    setFixedSize(size());
+    // No frame is known before the window is shown; it is counted then.
+    FitToScreen(QMargins());
     move(WindowPosition);
 
     ConnectCommands();
@@ -173,6 +175,36 @@ void TMainWindow::PostCommand(void (TMainWindow::*command)()) {
         Qt::QueuedConnection);
 }
 
+namespace {
+
+// The screen the window opens on: the one at the design position.
+const QScreen* HomeScreen(const QWidget& window) {
+    const QScreen* screen = QGuiApplication::screenAt(WindowPosition);
+    return screen != nullptr ? screen : window.screen();
+}
+
+}  // namespace
+
+// The form scaled to the screen's density, and where the screen's free area
+// is too small for that, with the frame counted, scaled down just enough to
+// fit it (never below its size on a plain 96-DPI screen).
+void TMainWindow::FitToScreen(const QMargins& frameMargins) {
+    const qreal ratio = devicePixelRatioF();
+    const QScreen* screen = HomeScreen(*this);
+    const QSize room = screen != nullptr
+                           ? radon::ClientRoom(screen->availableGeometry(), frameMargins, ratio)
+                           : QSize();
+    // The fixed size of an earlier fit would hold the window at that size.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The design's rule works on the screen's physical density.
+    radon::ScaleForm(*this, static_cast<int>(std::lround(logicalDpiY() * ratio)), radon::TextHeight,
+                     ratio, room);
+    // Labels are sized to their text, in whatever font the screen gave them.
+    for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
+    setFixedSize(size());
+}
+
 // The window opens at the design position when all of it fits the screen's
 // free area there; on a small or strongly scaled screen it is moved just
 // enough to be seen whole, so that CALCULATE and the results can be reached.
@@ -180,18 +212,49 @@ void TMainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (placed_ || event->spontaneous()) return;
     placed_ = true;
-    // From the event loop: the window frame's size is known only once the
-    // window is on screen.
+    // A window manager puts its frame round the window some time after it is
+    // shown, with no event of its own, and may still be placing the window
+    // when it is first moved: the window is looked at again, from the event
+    // loop, until it is framed and where it was put, and for a few seconds
+    // at most (without a window manager no frame ever comes).
+    auto* settle = new QTimer(this);
+    settle->setInterval(SettleInterval);
+    connect(settle, &QTimer::timeout, this, [this, settle, looks = 0]() mutable {
+        if (KeepOnScreen() || ++looks == SettleLooks) settle->deleteLater();
+    });
     QMetaObject::invokeMethod(this, &TMainWindow::KeepOnScreen, Qt::QueuedConnection);
+    settle->start();
 }
 
-void TMainWindow::KeepOnScreen() {
-    const QScreen* screen = QGuiApplication::screenAt(WindowPosition);
-    if (screen == nullptr) screen = this->screen();
-    if (screen == nullptr) return;
-    const QRect frame = frameGeometry();
-    const QPoint place = radon::PlaceOnScreen(frame, screen->availableGeometry());
-    if (place != frame.topLeft()) move(pos() + (place - frame.topLeft()));
+// Fits and places the window with its frame counted as the window manager
+// reports it now; true when the window is framed and needed nothing.
+bool TMainWindow::KeepOnScreen() {
+    const QScreen* screen = HomeScreen(*this);
+    if (screen == nullptr || windowHandle() == nullptr) return false;
+    // Asked of the window itself: the widget keeps the frame it saw last
+    // until the window next moves.
+    const QMargins margins = windowHandle()->frameMargins();
+    const qreal ratio = devicePixelRatioF();
+    const QSize room = radon::ClientRoom(screen->availableGeometry(), margins, ratio);
+    bool changed = false;
+    if (std::lround(width() * ratio) > room.width() ||
+        std::lround(height() * ratio) > room.height()) {
+        FitToScreen(margins);
+        changed = true;
+    }
+    // Placed from the design position each time: a window placed before its
+    // frame was known may have been moved further than the frame needs.
+    const QRect fitted = geometry().marginsAdded(margins);
+    const QPoint offset = WindowPosition - fitted.topLeft();
+    const QPoint place = radon::PlaceFrameOnScreen(fitted.translated(offset),
+                                                   geometry().translated(offset),
+                                                   screen->availableGeometry(), ratio);
+    // A window's position is its frame's.
+    if (place != fitted.topLeft()) {
+        move(place);
+        changed = true;
+    }
+    return !margins.isNull() && !changed;
 }
 
 void TMainWindow::changeEvent(QEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QMargins>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -54,7 +55,8 @@ protected:
 
 private:
     void ConnectCommands();
-    void KeepOnScreen();
+    void FitToScreen(const QMargins& frameMargins);
+    bool KeepOnScreen();
     void PostCommand(void (TMainWindow::*command)());
     void GuardResults();
     static void ShowResult(QLineEdit& result, const QString& text);

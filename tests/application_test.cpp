@@ -153,6 +153,48 @@ TEST(FormScaling, PlacesAWindowJustInsideTheScreen) {
               QPoint(1366, 580));
 }
 
+// A scaled screen, worked out in device pixels with the whole frame counted:
+// the toolkit rounds the screen's size and the frame's margins to logical
+// pixels, and a window placed by those alone can end a few device pixels
+// off the screen (a 1366 x 768 screen at 150 % is 911 x 512 logical, and a
+// 5-pixel border 3 logical pixels).
+TEST(FormScaling, PlacesTheWholeFrameOnAScaledScreen) {
+    EXPECT_EQ(radon::DeviceArea({0, 0, 911, 512}, 1.5), QRect(0, 0, 1366, 768));
+    EXPECT_EQ(radon::DeviceArea({0, 0, 683, 400}, 1.5), QRect(0, 0, 1024, 600));
+    EXPECT_EQ(radon::DeviceArea({1, 1, 10, 10}, 1.5), QRect(2, 2, 14, 14));
+    EXPECT_EQ(radon::DeviceArea({0, 27, 800, 453}, 1), QRect(0, 27, 800, 453));
+    EXPECT_EQ(radon::DeviceMargins({3, 19, 3, 3}, 1.5), QMargins(5, 29, 5, 5));
+    EXPECT_EQ(radon::ClientRoom({0, 0, 683, 400}, {3, 19, 3, 3}, 1.5), QSize(1014, 566));
+    EXPECT_EQ(radon::ClientRoom({0, 0, 800, 480}, {}, 1), QSize(800, 480));
+    EXPECT_EQ(radon::ClientRoom({0, 0, 5, 20}, {3, 19, 3, 3}, 1.5), QSize(0, 0));
+
+    const struct {
+        const char* name;
+        QRect frame, client, available;
+        qreal ratio;
+        QPoint place;
+    } rows[] = {
+        {"fits", {376, 146, 294, 414}, {381, 175, 284, 380}, {0, 0, 1920, 1080}, 1, {376, 146}},
+        // The frame's bottom border counted: the frame ends on the last row.
+        {"too low at 96 DPI", {376, 146, 294, 414}, {381, 175, 284, 380}, {0, 0, 800, 480}, 1,
+         {376, 66}},
+        // Device frame 483 x 669 at 564,219 on 1366 x 768: up to 99, which
+        // is logical 66; logical 67 would end on device row 769.
+        {"too low at 150 %", {376, 146, 321, 445}, {379, 165, 315, 423}, {0, 0, 911, 512}, 1.5,
+         {376, 66}},
+        // Left to device column 541; logical 360 starts at 540 and ends on 1023.
+        {"too far right at 150 %", {376, 146, 321, 445}, {379, 165, 315, 423}, {0, 0, 683, 800},
+         1.5, {360, 146}},
+        {"off to the top left at 150 %", {-10, -30, 321, 445}, {-7, -11, 315, 423},
+         {0, 0, 911, 512}, 1.5, {0, 0}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(radon::PlaceFrameOnScreen(row.frame, row.client, row.available, row.ratio),
+                  row.place)
+            << row.name;
+    }
+}
+
 // A small form shaped like the real one: a window font and one control with a
 // font of its own, both with their design heights.
 struct SmallForm {
@@ -213,6 +255,50 @@ TEST(FormScaling, ScalesFontThenGeometryByTheMeasuredTextHeight) {
         EXPECT_TRUE(small.result->font().bold()) << row.dpi;
         EXPECT_EQ(small.form.size(), row.client) << row.dpi;
         EXPECT_EQ(small.field->geometry(), row.field) << row.dpi;
+    }
+}
+
+// On a screen too small for the scaled window, the window font is taken a
+// pixel lower at a time until the form fits the room the frame leaves, never
+// below its height on a plain 96-DPI screen; the form is scaled from its
+// design each time, so fitting it again after the frame is known gives what
+// fitting it once would.
+TEST(FormScaling, ScalesDownJustEnoughToFitTheRoom) {
+    // M grows with the font as the real fonts' does here: 17 px gives 20.
+    const auto textHeight = [](const QFont& font) { return font.pixelSize() + 3; };
+    const struct {
+        const char* name;
+        int dpi;
+        qreal ratio;
+        QSize room;
+        int windowFont;  // device pixels; 0: not checked (a point size)
+        QSize client;    // logical
+        QRect field;     // logical
+    } rows[] = {
+        {"no bound", 144, 1, {}, 17, {473, 634}, {13, 271, 112, 30}},
+        {"room enough", 144, 1, {473, 634}, 17, {473, 634}, {13, 271, 112, 30}},
+        // 1024 x 600 less a 5, 29, 5, 5 frame: M 18 would be 570 high.
+        {"netbook at 150 %", 144, 1, {1014, 566}, 14, {402, 539}, {11, 231, 95, 25}},
+        {"never below a plain screen's size", 144, 1, {300, 300}, 11, {331, 444},
+         {9, 190, 79, 21}},
+        {"a plain screen too small stays as it is", 96, 1, {300, 300}, 11, {331, 444},
+         {9, 190, 79, 21}},
+        // At a ratio the logical size comes back one device pixel larger:
+        // 634 device rows are 423 logical, shown as 635.
+        {"shown size counted at 150 %", 144, 1.5, {1014, 635}, 0, {315, 423}, {9, 181, 74, 20}},
+        {"one row short at 150 %", 144, 1.5, {1014, 634}, 0, {299, 401}, {8, 172, 71, 19}},
+    };
+    for (const auto& row : rows) {
+        SmallForm small;
+        // Fitted once without a bound, as before the window is shown, then
+        // again with the room the frame leaves.
+        radon::ScaleForm(small.form, row.dpi, textHeight, row.ratio);
+        radon::ScaleForm(small.form, row.dpi, textHeight, row.ratio, row.room);
+        if (row.windowFont != 0) {
+            EXPECT_EQ(small.form.font().pixelSize(), row.windowFont) << row.name;
+        }
+        EXPECT_EQ(small.form.size(), row.client) << row.name;
+        EXPECT_EQ(small.field->geometry(), row.field) << row.name;
     }
 }
 

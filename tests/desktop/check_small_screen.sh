@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The real program on real screens, under a real window manager (xfwm4): the
+# whole window, frame included, is on screen, scaled down where the screen is
+# too small for it and never below its size on a plain 96-DPI screen.
+# A window manager draws its frame only after the window is shown, which the
+# offscreen platform never does, so this needs X.
+# Exits 77 (skipped) where a piece is not installed.
+# Usage: check_small_screen.sh PROGRAM
+set -uo pipefail
+program=$1
+for need in Xvfb dbus-run-session xfwm4 xwininfo xprop; do
+    command -v "$need" >/dev/null || { echo "$need is not installed: not checked"; exit 77; }
+done
+
+title="Vantreo Radon in Water Calculator"
+# The client area on a plain 96-DPI screen, and at 150 %, in device pixels.
+plain_width=284 plain_height=380
+full_width=473 full_height=635
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Prints "x y width height left right top bottom": the client area's place and
+# size and the frame's margins, once the window manager has framed the window
+# and the program has stopped moving it.
+window_geometry() {
+    local last="" now="" id info extents
+    for _ in $(seq 40); do
+        sleep 0.25
+        info=$(xwininfo -name "$title" 2>/dev/null) || continue
+        id=$(awk '/Window id:/ {print $4}' <<<"$info")
+        extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9].*' | tr -d ',')
+        [ -n "$extents" ] || continue
+        now="$(awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                    /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}' <<<"$info") $extents"
+        [ "$now" = "$last" ] && { echo "$now"; return 0; }
+        last=$now
+    done
+    echo "$last"
+}
+
+# check SCREEN SCALE EXPECT: EXPECT is "design" (the window as designed at the
+# design position), "fits" (moved, not scaled) or "scaled" (scaled down).
+check() {
+    local screen=$1 scale=$2 expect=$3
+    local screen_width=${screen%x*} screen_height=${screen#*x}
+    local geometry
+    geometry=$(SCREEN=$screen SCALE=$scale PROGRAM=$program dbus-run-session -- bash -c '
+        display=:$((100 + RANDOM % 400))
+        Xvfb "$display" -screen 0 "${SCREEN}x24" -nolisten tcp >/dev/null 2>&1 & xvfb=$!
+        for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+        export DISPLAY=$display
+        xfwm4 --compositor=off >/dev/null 2>&1 & wm=$!
+        sleep 1
+        QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$SCALE "$PROGRAM" >/dev/null 2>&1 & app=$!
+        trap "kill $app $wm $xvfb 2>/dev/null" EXIT
+        '"$(declare -f window_geometry); title=\"$title\""'
+        window_geometry
+    ' 2>/dev/null | tail -n 1)
+    local x y width height left right top bottom
+    read -r x y width height left right top bottom <<<"$geometry"
+    local name="$screen at ${scale}x"
+    if [ -z "${bottom:-}" ]; then
+        fail "$name: no framed window found ($geometry)"
+        return
+    fi
+    local frame_left=$((x - left)) frame_top=$((y - top))
+    local frame_right=$((x + width + right)) frame_bottom=$((y + height + bottom))
+    echo "$name: client ${width}x${height} at $x,$y; frame $frame_left,$frame_top to $frame_right,$frame_bottom"
+    if [ "$frame_left" -lt 0 ] || [ "$frame_top" -lt 0 ] ||
+        [ "$frame_right" -gt "$screen_width" ] || [ "$frame_bottom" -gt "$screen_height" ]; then
+        fail "$name: the frame is not all on the ${screen} screen"
+    fi
+    case $expect in
+    design)
+        # The outer top-left corner at the design position, 376, 146.
+        local design_x design_y
+        design_x=$(awk -v s="$scale" 'BEGIN {printf "%d", 376 * s + 0.5}')
+        design_y=$(awk -v s="$scale" 'BEGIN {printf "%d", 146 * s + 0.5}')
+        [ "$frame_left,$frame_top" = "$design_x,$design_y" ] ||
+            fail "$name: the frame is at $frame_left,$frame_top, not at the design position $design_x,$design_y"
+        ;;
+    fits)
+        [ "$frame_bottom" -eq "$screen_height" ] ||
+            fail "$name: the frame ends on row $frame_bottom, not on the screen's last row $screen_height"
+        ;;
+    scaled)
+        if [ "$width" -ge "$full_width" ] || [ "$height" -ge "$full_height" ]; then
+            fail "$name: not scaled down (${width}x${height})"
+        fi
+        if [ "$width" -lt "$plain_width" ] || [ "$height" -lt "$plain_height" ]; then
+            fail "$name: smaller than on a plain screen (${width}x${height})"
+        fi
+        ;;
+    esac
+    case $expect in design | fits)
+        [ "$scale" = 1 ] && { local want_width=$plain_width want_height=$plain_height; } ||
+            { local want_width=$full_width want_height=$full_height; }
+        [ "${width}x${height}" = "${want_width}x${want_height}" ] ||
+            fail "$name: the window is ${width}x${height}, not ${want_width}x${want_height}"
+        ;;
+    esac
+}
+
+check 1920x1080 1.5 design
+check 1366x768 1.5 fits
+check 1024x600 1.5 scaled
+check 800x480 1 fits
+check 800x480 1.5 scaled
+
+[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
+echo "all windows on screen"
