@@ -11,6 +11,7 @@
 #include "application/application_title.h"
 #include "application/error_report.h"
 #include "application/main_window.h"
+#include "application/seatless_wayland.h"
 
 namespace radon {
 
@@ -26,6 +27,7 @@ void PrepareApplication() {
     // Task bars match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(RADON_APP_ID));
     InstallAccessibility();
+    AvoidAskingAMissingSeat();
 }
 
 QString FileFromCommandLine(const QStringList& arguments) {

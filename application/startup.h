@@ -16,8 +16,9 @@ void PrepareProcess();
 
 // Everything start-up does between creating the application object and
 // creating the main window: the title from the program file's name, the
-// application icon, the desktop entry the window belongs to, and the
-// accessible interface of the single-line fields.
+// application icon, the desktop entry the window belongs to, the
+// accessible interface of the single-line fields, and on a Wayland
+// compositor without a seat, fields that do not ask it for one.
 void PrepareApplication();
 
 // The configuration file the command line names, or an empty text when it
