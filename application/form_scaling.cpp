@@ -106,7 +106,8 @@ void ScaleForm(QWidget& form, int screenDpi, const std::function<int(const QFont
     const QList<QWidget*> children = form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     if (!form.property(DesignClientSizeProperty).isValid()) {
         form.setProperty(DesignClientSizeProperty, form.size());
-        for (QWidget* child : children) child->setProperty(DesignGeometryProperty, child->geometry());
+        for (QWidget* child : children)
+            child->setProperty(DesignGeometryProperty, child->geometry());
     }
     const QSize designClient = form.property(DesignClientSizeProperty).toSize();
 

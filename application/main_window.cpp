@@ -246,9 +246,9 @@ bool TMainWindow::KeepOnScreen() {
     // frame was known may have been moved further than the frame needs.
     const QRect fitted = geometry().marginsAdded(margins);
     const QPoint offset = WindowPosition - fitted.topLeft();
-    const QPoint place = radon::PlaceFrameOnScreen(fitted.translated(offset),
-                                                   geometry().translated(offset),
-                                                   screen->availableGeometry(), ratio);
+    const QPoint place =
+        radon::PlaceFrameOnScreen(fitted.translated(offset), geometry().translated(offset),
+                                  screen->availableGeometry(), ratio);
     // A window's position is its frame's.
     if (place != fitted.topLeft()) {
         move(place);

@@ -176,17 +176,33 @@ TEST(FormScaling, PlacesTheWholeFrameOnAScaledScreen) {
     } rows[] = {
         {"fits", {376, 146, 294, 414}, {381, 175, 284, 380}, {0, 0, 1920, 1080}, 1, {376, 146}},
         // The frame's bottom border counted: the frame ends on the last row.
-        {"too low at 96 DPI", {376, 146, 294, 414}, {381, 175, 284, 380}, {0, 0, 800, 480}, 1,
+        {"too low at 96 DPI",
+         {376, 146, 294, 414},
+         {381, 175, 284, 380},
+         {0, 0, 800, 480},
+         1,
          {376, 66}},
         // Device frame 483 x 669 at 564,219 on 1366 x 768: up to 99, which
         // is logical 66; logical 67 would end on device row 769.
-        {"too low at 150 %", {376, 146, 321, 445}, {379, 165, 315, 423}, {0, 0, 911, 512}, 1.5,
+        {"too low at 150 %",
+         {376, 146, 321, 445},
+         {379, 165, 315, 423},
+         {0, 0, 911, 512},
+         1.5,
          {376, 66}},
         // Left to device column 541; logical 360 starts at 540 and ends on 1023.
-        {"too far right at 150 %", {376, 146, 321, 445}, {379, 165, 315, 423}, {0, 0, 683, 800},
-         1.5, {360, 146}},
-        {"off to the top left at 150 %", {-10, -30, 321, 445}, {-7, -11, 315, 423},
-         {0, 0, 911, 512}, 1.5, {0, 0}},
+        {"too far right at 150 %",
+         {376, 146, 321, 445},
+         {379, 165, 315, 423},
+         {0, 0, 683, 800},
+         1.5,
+         {360, 146}},
+        {"off to the top left at 150 %",
+         {-10, -30, 321, 445},
+         {-7, -11, 315, 423},
+         {0, 0, 911, 512},
+         1.5,
+         {0, 0}},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(radon::PlaceFrameOnScreen(row.frame, row.client, row.available, row.ratio),
@@ -279,9 +295,13 @@ TEST(FormScaling, ScalesDownJustEnoughToFitTheRoom) {
         {"room enough", 144, 1, {473, 634}, 17, {473, 634}, {13, 271, 112, 30}},
         // 1024 x 600 less a 5, 29, 5, 5 frame: M 18 would be 570 high.
         {"netbook at 150 %", 144, 1, {1014, 566}, 14, {402, 539}, {11, 231, 95, 25}},
-        {"never below a plain screen's size", 144, 1, {300, 300}, 11, {331, 444},
-         {9, 190, 79, 21}},
-        {"a plain screen too small stays as it is", 96, 1, {300, 300}, 11, {331, 444},
+        {"never below a plain screen's size", 144, 1, {300, 300}, 11, {331, 444}, {9, 190, 79, 21}},
+        {"a plain screen too small stays as it is",
+         96,
+         1,
+         {300, 300},
+         11,
+         {331, 444},
          {9, 190, 79, 21}},
         // At a ratio the logical size comes back one device pixel larger:
         // 634 device rows are 423 logical, shown as 635.

@@ -9,10 +9,7 @@ the accessibility bus, a virtual display and the program.
 import sys
 import time
 
-import pyatspi
-
-PROGRAM = "radon-in-water"
-PATIENCE = 20  # seconds
+from accessible_program import PATIENCE, PROGRAM, descendants, find_application
 
 FIELDS = [  # accessible name, description (the unit)
     ("Description", ""),
@@ -32,24 +29,6 @@ passes = []
 def check(condition, what):
     print(("ok     " if condition else "FAILED ") + what)
     (passes if condition else failures).append(what)
-
-
-def find_application():
-    end = time.time() + PATIENCE
-    while time.time() < end:
-        for application in pyatspi.Registry.getDesktop(0):
-            if application is not None and application.name == PROGRAM:
-                return application
-        time.sleep(0.2)
-    return None
-
-
-def descendants(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
 
 
 def text_of(node):

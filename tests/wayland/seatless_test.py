@@ -1,34 +1,14 @@
 """SAVE and OPEN on a Wayland compositor without a seat (no keyboard, no
 pointer), pressed through AT-SPI: each file dialog opens and the program
 goes on running. Run by run_seatless_test.sh with the program's process id
-as its argument.
+and the button's name as its arguments.
 """
 import os
 import sys
 import time
 
-import pyatspi
-
-PROGRAM = "radon-in-water"
-PATIENCE = 20  # seconds
-
-
-def find_application():
-    end = time.time() + PATIENCE
-    while time.time() < end:
-        for application in pyatspi.Registry.getDesktop(0):
-            if application is not None and application.name == PROGRAM:
-                return application
-        time.sleep(0.2)
-    return None
-
-
-def descendants(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "atspi"))
+from accessible_program import PATIENCE, descendants, find_application  # noqa: E402
 
 
 def alive(pid):
@@ -46,7 +26,7 @@ def main():
     button_name = sys.argv[2]
     application = find_application()
     if application is None:
-        print(f"FAILED the program did not appear on the accessibility bus")
+        print("FAILED the program did not appear on the accessibility bus")
         return 1
     buttons = [n for n in descendants(application)
                if n.getRoleName() == "push button" and n.name == button_name]

@@ -1,0 +1,27 @@
+"""Finding the program and its parts on the accessibility bus, for the
+AT-SPI tests."""
+import time
+
+import pyatspi
+
+PROGRAM = "radon-in-water"
+PATIENCE = 20  # seconds
+
+
+def find_application():
+    """The program's accessible application, once it has appeared."""
+    end = time.time() + PATIENCE
+    while time.time() < end:
+        for application in pyatspi.Registry.getDesktop(0):
+            if application is not None and application.name == PROGRAM:
+                return application
+        time.sleep(0.2)
+    return None
+
+
+def descendants(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
