@@ -24,8 +24,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # size and the frame's margins, once the window manager has framed the window
 # and the program has stopped moving it.
 window_geometry() {
-    local last="" now="" id info extents
-    for _ in $(seq 40); do
+    local last="" now="" id info extents same=0
+    for _ in $(seq 60); do
         sleep 0.25
         info=$(xwininfo -name "$title" 2>/dev/null) || continue
         id=$(awk '/Window id:/ {print $4}' <<<"$info")
@@ -33,7 +33,13 @@ window_geometry() {
         [ -n "$extents" ] || continue
         now="$(awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
                     /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}' <<<"$info") $extents"
-        [ "$now" = "$last" ] && { echo "$now"; return 0; }
+        # Unchanged for most of a second: the program has done with it.
+        if [ "$now" = "$last" ]; then
+            same=$((same + 1))
+            [ "$same" -ge 3 ] && { echo "$now"; return 0; }
+        else
+            same=0
+        fi
         last=$now
     done
     echo "$last"
