@@ -8,7 +8,7 @@
 # Usage: check_small_screen.sh PROGRAM
 set -uo pipefail
 program=$1
-for need in Xvfb dbus-run-session xfwm4 xwininfo xprop; do
+for need in Xvfb dbus-run-session xfwm4 xwininfo xprop xrdb; do
     command -v "$need" >/dev/null || { echo "$need is not installed: not checked"; exit 77; }
 done
 
@@ -45,19 +45,27 @@ window_geometry() {
     echo "$last"
 }
 
-# check SCREEN SCALE EXPECT: EXPECT is "design" (the window as designed at the
-# design position), "fits" (moved, not scaled) or "scaled" (scaled down).
+# check SCREEN SCALE EXPECT [DPI]: EXPECT is "design" (the window as designed
+# at the design position), "fits" (moved, not scaled) or "scaled" (scaled
+# down, but larger than on a plain screen). The screen is scaled by SCALE
+# through Qt, or, where DPI is given, by the desktop's font density
+# (Xft.dpi), as a desktop's own setting does.
 check() {
-    local screen=$1 scale=$2 expect=$3
+    local screen=$1 scale=$2 expect=$3 dpi=${4:-}
     local screen_width=${screen%x*} screen_height=${screen#*x}
     local geometry
-    geometry=$(SCREEN=$screen SCALE=$scale PROGRAM=$program dbus-run-session -- bash -c '
+    local qt_scale=$scale
+    [ -n "$dpi" ] && qt_scale=1
+    geometry=$(SCREEN=$screen SCALE=$qt_scale DPI=$dpi PROGRAM=$program dbus-run-session -- bash -c '
         display=:$((100 + RANDOM % 400))
         Xvfb "$display" -screen 0 "${SCREEN}x24" -nolisten tcp >/dev/null 2>&1 & xvfb=$!
         for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
         export DISPLAY=$display
         xfwm4 --compositor=off >/dev/null 2>&1 & wm=$!
         sleep 1
+        # With a client connected: the server forgets its resources when the
+        # last one leaves.
+        [ -n "$DPI" ] && echo "Xft.dpi: $DPI" | xrdb -nocpp -merge
         QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$SCALE "$PROGRAM" >/dev/null 2>&1 & app=$!
         trap "kill $app $wm $xvfb 2>/dev/null" EXIT
         '"$(declare -f window_geometry); title=\"$title\""'
@@ -65,7 +73,7 @@ check() {
     ' 2>/dev/null | tail -n 1)
     local x y width height left right top bottom
     read -r x y width height left right top bottom <<<"$geometry"
-    local name="$screen at ${scale}x"
+    local name="$screen at ${scale}x${dpi:+ (Xft.dpi $dpi)}"
     if [ -z "${bottom:-}" ]; then
         fail "$name: no framed window found ($geometry)"
         return
@@ -94,8 +102,9 @@ check() {
         if [ "$width" -ge "$full_width" ] || [ "$height" -ge "$full_height" ]; then
             fail "$name: not scaled down (${width}x${height})"
         fi
-        if [ "$width" -lt "$plain_width" ] || [ "$height" -lt "$plain_height" ]; then
-            fail "$name: smaller than on a plain screen (${width}x${height})"
+        # These screens have room for more than the plain screen's size.
+        if [ "$width" -le "$plain_width" ] || [ "$height" -le "$plain_height" ]; then
+            fail "$name: not larger than on a plain screen (${width}x${height})"
         fi
         ;;
     esac
@@ -111,6 +120,7 @@ check() {
 check 1920x1080 1.5 design
 check 1366x768 1.5 fits
 check 1024x600 1.5 scaled
+check 1024x600 1.5 scaled 144
 check 800x480 1 fits
 check 800x480 1.5 scaled
 
