@@ -46,8 +46,9 @@ window_geometry() {
 }
 
 # check SCREEN SCALE EXPECT [DPI]: EXPECT is "design" (the window as designed
-# at the design position), "fits" (moved, not scaled) or "scaled" (scaled
-# down, but larger than on a plain screen). The screen is scaled by SCALE
+# at the design position), "fits" (moved, not scaled), "scaled" (scaled
+# down, but larger than on a plain screen) or "top" (too small even for the
+# plain screen's size: that size, with the title bar on the top row). The screen is scaled by SCALE
 # through Qt, or, where DPI is given, by the desktop's font density
 # (Xft.dpi), as a desktop's own setting does.
 check() {
@@ -81,6 +82,14 @@ check() {
     local frame_left=$((x - left)) frame_top=$((y - top))
     local frame_right=$((x + width + right)) frame_bottom=$((y + height + bottom))
     echo "$name: client ${width}x${height} at $x,$y; frame $frame_left,$frame_top to $frame_right,$frame_bottom"
+    if [ "$expect" = top ]; then
+        # Taller than the screen even at its smallest: the title bar shown.
+        [ "$frame_top" -eq 0 ] && [ "$frame_left" -ge 0 ] ||
+            fail "$name: the frame's top left is at $frame_left,$frame_top, not on the screen's top row"
+        [ "${width}x${height}" = "${plain_width}x${plain_height}" ] ||
+            fail "$name: the window is ${width}x${height}, not ${plain_width}x${plain_height}"
+        return
+    fi
     if [ "$frame_left" -lt 0 ] || [ "$frame_top" -lt 0 ] ||
         [ "$frame_right" -gt "$screen_width" ] || [ "$frame_bottom" -gt "$screen_height" ]; then
         fail "$name: the frame is not all on the ${screen} screen"
@@ -123,6 +132,7 @@ check 1024x600 1.5 scaled
 check 1024x600 1.5 scaled 144
 check 800x480 1 fits
 check 800x480 1.5 scaled
+check 640x400 1 top
 
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
 echo "all windows on screen"
