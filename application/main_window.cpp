@@ -200,6 +200,7 @@ void TMainWindow::FitToScreen(const QMargins& frameMargins) {
     // The design's rule works on the screen's physical density.
     radon::ScaleForm(*this, static_cast<int>(std::lround(logicalDpiY() * ratio)), radon::TextHeight,
                      ratio, room);
+    fittedFrame_ = frameMargins;
     // Labels are sized to their text, in whatever font the screen gave them.
     for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
     setFixedSize(size());
@@ -237,8 +238,10 @@ bool TMainWindow::KeepOnScreen() {
     const qreal ratio = devicePixelRatioF();
     const QSize room = radon::ClientRoom(screen->availableGeometry(), margins, ratio);
     bool changed = false;
-    if (std::lround(width() * ratio) > room.width() ||
-        std::lround(height() * ratio) > room.height()) {
+    // Fitted again only for a frame it was not fitted with: a screen too
+    // small even for the plain size gets nothing more from another try.
+    if (margins != fittedFrame_ && (std::lround(width() * ratio) > room.width() ||
+                                    std::lround(height() * ratio) > room.height())) {
         FitToScreen(margins);
         changed = true;
     }

@@ -74,5 +74,7 @@ private:
     // The folder OPEN or SAVE used last, where both dialogs start.
     QString lastFolder_;
     bool placed_ = false;
+    // The window frame the form was last fitted to the screen with.
+    QMargins fittedFrame_;
     TDescriptionBox* descriptionBox_ = nullptr;  // a child of the memo
 };
