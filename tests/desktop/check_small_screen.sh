@@ -48,9 +48,9 @@ window_geometry() {
 # check SCREEN SCALE EXPECT [DPI]: EXPECT is "design" (the window as designed
 # at the design position), "fits" (moved, not scaled), "scaled" (scaled
 # down, but larger than on a plain screen) or "top" (too small even for the
-# plain screen's size: that size, with the title bar on the top row). The screen is scaled by SCALE
-# through Qt, or, where DPI is given, by the desktop's font density
-# (Xft.dpi), as a desktop's own setting does.
+# plain screen's size: that size, with the title bar on the top row). The
+# screen is scaled by SCALE through Qt, or, where DPI is given, by the
+# desktop's font density (Xft.dpi), as a desktop's own setting does.
 check() {
     local screen=$1 scale=$2 expect=$3 dpi=${4:-}
     local screen_width=${screen%x*} screen_height=${screen#*x}
