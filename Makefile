@@ -27,7 +27,7 @@ WASM_ENV := NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 FUZZ_TARGETS := number_text_in number_text_out configuration_record extended_arithmetic sample_sheet
 FUZZ_SECONDS ?= 60
 # Our own sources, for clang-tidy (a regular expression) and clang-format.
-LINT_SOURCES := '$(CURDIR)/(calculation|configuration|application|cli|tests|bench)/.*\.cpp$$'
+LINT_SOURCES := '$(CURDIR)/(arithmetic|calculation|configuration|sheets|application|cli|tests|bench)/.*\.cpp$$'
 FORMAT_FILES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)

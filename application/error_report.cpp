@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <exception>
 
-#include "calculation/errors.h"
-#include "calculation/messages.h"
+#include "arithmetic/errors.h"
+#include "arithmetic/messages.h"
 
 namespace radon {
 

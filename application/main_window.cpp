@@ -24,11 +24,11 @@
 #include "application/error_report.h"
 #include "application/form_scaling.h"
 #include "application/palette.h"
+#include "arithmetic/number_text.h"
 #include "calculation/calculation.h"
-#include "calculation/messages.h"
-#include "calculation/number_text.h"
 #include "configuration/configuration_file.h"
 #include "configuration/configuration_texts.h"
+#include "configuration/messages.h"
 #include "ui_main_window.h"
 
 namespace {

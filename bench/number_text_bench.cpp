@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "arithmetic/number_text.h"
 #include "calculation/calculation.h"
-#include "calculation/number_text.h"
 
 namespace {
 

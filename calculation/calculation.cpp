@@ -1,8 +1,8 @@
 #include "calculation/calculation.h"
 
+#include "arithmetic/extended.h"
+#include "arithmetic/number_text.h"
 #include "calculation/constants.h"
-#include "calculation/extended.h"
-#include "calculation/number_text.h"
 
 namespace radon {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "calculation/errors.h"
+#include "arithmetic/errors.h"
 
 namespace radon {
 

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -17,11 +16,12 @@
 #include <system_error>
 #include <vector>
 
-#include "calculation/number_text.h"
-#include "calculation/sample_report.h"
-#include "calculation/sample_sheet.h"
-#include "calculation/sample_time.h"
+#include "arithmetic/number_text.h"
 #include "configuration/configuration_file.h"
+#include "sheets/configuration_listing.h"
+#include "sheets/sample_report.h"
+#include "sheets/sample_sheet.h"
+#include "sheets/sample_time.h"
 
 namespace {
 
@@ -66,21 +66,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string LineText(std::size_t line) {
-    char buffer[24];
-    const auto end = std::to_chars(std::begin(buffer), std::end(buffer), line).ptr;
-    return {buffer, end};
-}
-
 // Runs a file operation, naming `name` in its failure.
 template <typename Operation>
 decltype(auto) OnFile(const std::string& name, Operation&& operation) {
     try {
         return operation();
     } catch (const radon::ESheetError& error) {
-        throw Failure(name + ":" + LineText(error.Line()) + ": " + error.what());
+        throw Failure(radon::SheetFailureMessage(name, error));
     } catch (const radon::EInOutError& error) {
-        throw Failure(name + ": " + error.what());
+        throw Failure(radon::SheetFailureMessage(name, error));
     }
 }
 

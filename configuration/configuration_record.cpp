@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "calculation/messages.h"
+#include "configuration/messages.h"
 
 namespace radon {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "calculation/errors.h"
+#include "arithmetic/errors.h"
 
 namespace radon {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "calculation/number_text.h"
+#include "arithmetic/number_text.h"
 
 namespace radon {
 

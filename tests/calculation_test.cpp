@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "calculation/extended.h"
+#include "arithmetic/extended.h"
 #include "calculation_cases.h"
 #include "expected_texts.h"
 #include "test_support.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "calculation/errors.h"
+#include "arithmetic/errors.h"
 #include "expected_texts.h"
 #include "test_support.h"
 

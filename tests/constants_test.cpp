@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "calculation/number_text.h"
+#include "arithmetic/number_text.h"
 #include "test_support.h"
 
 namespace radon {

@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
+#include "arithmetic/extended.h"
 #include "calculation/constants.h"
-#include "calculation/extended.h"
 #include "test_support.h"
 
 namespace radon {

@@ -1,7 +1,7 @@
 // The software extended format against the x87 unit itself: on x86-64 the
 // hardware's long double is the independent reference, and every result must
 // agree with it bit for bit. Elsewhere only the hardware-free checks run.
-#include "calculation/extended.h"
+#include "arithmetic/extended.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "calculation/wide_integer.h"
+#include "arithmetic/wide_integer.h"
 #include "long_double_reference.h"
 #include "test_support.h"
 

@@ -7,8 +7,8 @@
 #include <clocale>
 #include <string>
 
+#include "arithmetic/number_text.h"
 #include "calculation/calculation.h"
-#include "calculation/number_text.h"
 #include "configuration/configuration_file.h"
 #include "expected_texts.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "calculation/extended.h"
+#include "arithmetic/extended.h"
 
 static_assert(std::numeric_limits<long double>::digits == 64, "x87 long double expected");
 

@@ -1,4 +1,4 @@
-#include "calculation/number_text.h"
+#include "arithmetic/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // (sample_evaluation_mpfr_test.cpp), which also confirms every text below.
 #include <cstdint>
 
-#include "calculation/sample_evaluation.h"
+#include "sheets/sample_evaluation.h"
 
 namespace radon {
 

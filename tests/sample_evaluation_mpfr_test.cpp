@@ -7,11 +7,11 @@
 
 #include <string>
 
+#include "arithmetic/number_text.h"
 #include "calculation/calculation.h"
-#include "calculation/number_text.h"
-#include "calculation/sample_evaluation.h"
 #include "long_double_reference.h"
 #include "sample_evaluation_cases.h"
+#include "sheets/sample_evaluation.h"
 #include "test_support.h"
 
 namespace radon {

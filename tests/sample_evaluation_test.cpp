@@ -1,4 +1,4 @@
-#include "calculation/sample_evaluation.h"
+#include "sheets/sample_evaluation.h"
 
 #include <gtest/gtest.h>
 
@@ -79,9 +79,16 @@ TEST(EvaluateSample, ARelativeUncertaintyIsThatShareOfTheInputsMagnitude) {
         const char *relative, *absolute;
         const char* airConcentration;
     } rows[] = {
-        {"10 %", "100", "1000"},  {"10%", "100", "1000"}, {"  2.5 % ", "25", "1000"},
+        {"10 %", "100", "1000"},
+        {"10%", "100", "1000"},
+        {"  2.5 % ", "25", "1000"},
         {"10 %", "100", "-1000"},  // of the magnitude: a negative reading too
-        {"0%", "0", "1000"},      {"", "0", "1000"},
+        {"0%", "0", "1000"},
+        {"", "0", "1000"},
+        // Tabs, and the no-break spaces German spreadsheets put before "%".
+        {"5 %\t", "50", "1000"},
+        {"6\u00A0%", "60", "1000"},
+        {"\t6\u202F%\u00A0", "60", "1000"},
     };
     for (const auto& row : rows) {
         SampleInputs relative = InputsOf({"100", "130", "22", "1", row.airConcentration, "", ""});

@@ -1,4 +1,4 @@
-#include "calculation/sample_report.h"
+#include "sheets/sample_report.h"
 
 #include <gtest/gtest.h>
 

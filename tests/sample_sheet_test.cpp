@@ -1,4 +1,4 @@
-#include "calculation/sample_sheet.h"
+#include "sheets/sample_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "configuration/configuration_file.h"
+#include "sheets/csv_record.h"
 #include "test_support.h"
 
 namespace radon {

@@ -1,4 +1,4 @@
-#include "calculation/sample_time.h"
+#include "sheets/sample_time.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,19 @@ TEST(ReadSampleTime, ReadsUtcAndOffsetTimes) {
         const char* text;
         std::int64_t seconds;
     } rows[] = {
-        {"2026-03-01T12:00Z", 1772366400},      {"2026-03-01 12:00Z", 1772366400},
-        {"2026-03-01T12:00:00Z", 1772366400},   {"  2026-03-01T12:00Z ", 1772366400},
-        {"2026-03-01T13:00+01:00", 1772366400}, {"2026-03-01T06:30-05:30", 1772366400},
+        {"2026-03-01T12:00Z", 1772366400},
+        {"2026-03-01 12:00Z", 1772366400},
+        {"2026-03-01T12:00:00Z", 1772366400},
+        {"  2026-03-01T12:00Z ", 1772366400},
+        {"2026-03-01T13:00+01:00", 1772366400},
+        {"2026-03-01T06:30-05:30", 1772366400},
         {"2024-02-29T23:59:59Z", 1709251199},  // a leap day
-        {"1969-12-31T23:00Z", -3600},           {"2026-03-01T12:00+00:00", 1772366400},
+        {"1969-12-31T23:00Z", -3600},
+        {"2026-03-01T12:00+00:00", 1772366400},
+        // Every space a spreadsheet writes around a cell: tab, no-break
+        // space, narrow no-break space.
+        {"2026-03-01T12:00Z\t", 1772366400},
+        {"\u00A02026-03-01T12:00Z\u202F", 1772366400},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(ReadSampleTime(row.text), row.seconds) << row.text;
@@ -47,7 +55,7 @@ TEST(ReadSampleTime, RefusesWhatIsNotATime) {
                              "2026-03-01T12:00.5Z",
                              "01.03.2026 12:00",
                              "heute",
-                             "2026-03-01T12:00Z\t"}) {
+                             "2026-03-01\tT12:00Z"}) {
         try {
             (void)ReadSampleTime(text);
             ADD_FAILURE() << "'" << text << "' was read";

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "calculation/extended.h"
+#include "arithmetic/extended.h"
 
 // Exact text of a number for failure messages, its bits in hexadecimal: two
 // values that print alike in decimal can still differ in their last bit.

@@ -24,6 +24,12 @@ LN2_LOWER = Fraction(
     sum((1 << LN2_BITS) // (k << k) for k in range(1, LN2_BITS + 1)), 1 << LN2_BITS)
 LN2_ERROR = Fraction(1, 1 << (LN2_BITS - 10))
 
+# The half-life of radon-222 as texts state it, in days; the calculation uses
+# it in seconds.
+HALF_LIFE_DAYS_DECIMAL = "3.8235"
+HALF_LIFE_DAYS = Fraction(HALF_LIFE_DAYS_DECIMAL)
+SECONDS_PER_DAY = 86400
+
 # name, exact value, the decimal it is written as (read back by the tests;
 # None where the value has no finite decimal), comment.
 CONSTANTS = [
@@ -35,7 +41,7 @@ CONSTANTS = [
      "The distribution coefficient's floor, the 0.1 in k."),
     ("LitresPerCubicMetre", Fraction(1000), "1000",
      "Bq/m³ per Bq/L."),
-    ("HalfLifeSeconds", Fraction("330350.4"), "330350.4",
+    ("HalfLifeSeconds", HALF_LIFE_DAYS * SECONDS_PER_DAY, "330350.4",
      "The half-life of radon-222, 3.8235 d, in seconds."),
     ("BecquerelsPerPicocurie", Fraction("0.037"), "0.037",
      "Bq per pCi, exactly: 1 pCi = 0.037 Bq."),
@@ -85,7 +91,7 @@ def header():
         "",
         "#include <string_view>",
         "",
-        '#include "calculation/extended.h"',
+        '#include "arithmetic/extended.h"',
         "",
         "namespace radon {",
         "",
@@ -99,17 +105,19 @@ def header():
         lines.append(f"// {comment}")
         definition = f"inline constexpr Extended {name} ="
         image = f"Extended::FromBits(0x{significand:016X}ULL, 0x{biased:04X});"
-        image += f"  // {decimal}" if decimal else ""
         if len(definition) + 1 + len(image) <= 100:  # the line length clang-format keeps
             lines.append(f"{definition} {image}")
         else:
             lines += [definition, f"    {image}"]
         if decimal:
+            assert Fraction(decimal) == value, name
+            lines.append(f'inline constexpr std::string_view {name}Decimal = "{decimal}";')
             decimals.append((name, decimal))
     lines += [
         "",
         "// Each constant that is a decimal, by name and decimal: reading the decimal",
-        "// as a field text gives exactly the constant.",
+        "// as a field text gives exactly the constant. The texts that state a",
+        "// constant (a report's model) take its ...Decimal from here as well.",
         "struct DecimalConstant {",
         "    std::string_view name;",
         "    std::string_view decimal;",
@@ -117,9 +125,12 @@ def header():
         "};",
         "inline constexpr DecimalConstant DecimalConstants[] = {",
     ]
-    lines += [f'    {{"{name}", "{decimal}", {name}}},' for name, decimal in decimals]
+    lines += [f'    {{"{name}", {name}Decimal, {name}}},' for name, decimal in decimals]
     lines += [
         "};",
+        "",
+        "// The half-life in days, as a report states it: HalfLifeSeconds / 86400.",
+        f'inline constexpr std::string_view HalfLifeDaysDecimal = "{HALF_LIFE_DAYS_DECIMAL}";',
         "",
         "}  // namespace radon",
         "",

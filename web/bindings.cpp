@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "arithmetic/errors.h"
 #include "calculation/calculation.h"
-#include "calculation/errors.h"
-#include "calculation/messages.h"
 #include "configuration/configuration_file.h"
 #include "configuration/configuration_record.h"
 #include "configuration/configuration_texts.h"
+#include "configuration/messages.h"
 
 namespace {
 

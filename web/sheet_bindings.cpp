@@ -5,7 +5,6 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <charconv>
 #include <cstdint>
 #include <ctime>
 #include <exception>
@@ -15,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "calculation/errors.h"
-#include "calculation/messages.h"
-#include "calculation/number_text.h"
-#include "calculation/sample_report.h"
-#include "calculation/sample_sheet.h"
-#include "calculation/sample_time.h"
+#include "arithmetic/errors.h"
+#include "arithmetic/number_text.h"
 #include "configuration/configuration_file.h"
 #include "configuration/configuration_record.h"
+#include "sheets/messages.h"
+#include "sheets/sample_report.h"
+#include "sheets/sample_sheet.h"
+#include "sheets/sample_time.h"
 
 namespace {
 
@@ -30,14 +29,9 @@ using emscripten::val;
 
 // Sheets beyond this are left to the command line, which reads them piece by
 // piece: the page holds the file, every row for the report and a table row
-// per sample at once.
-constexpr double MaxSheetBytes = 32.0 * 1024 * 1024;
-
-std::string LineText(std::size_t line) {
-    char buffer[24];
-    const auto end = std::to_chars(std::begin(buffer), std::end(buffer), line).ptr;
-    return {buffer, end};
-}
+// per sample at once. Its message states it in whole MB.
+constexpr int MaxSheetMegabytes = 32;
+constexpr double MaxSheetBytes = MaxSheetMegabytes * 1024.0 * 1024.0;
 
 // The file name a sheet's configuration cell names, without its folders:
 // the page is given files, not a folder tree.
@@ -166,10 +160,8 @@ private:
     val Guarded(Step&& step) {
         try {
             step();
-        } catch (const radon::ESheetError& error) {
-            return ErrorResult(sheetName_ + ":" + LineText(error.Line()) + ": " + error.what());
         } catch (const std::exception& error) {
-            return ErrorResult(sheetName_ + ": " + error.what());
+            return ErrorResult(radon::SheetFailureMessage(sheetName_, error));
         }
         return val::null();
     }
@@ -183,9 +175,9 @@ private:
 // The message for a sheet too large for the page, or null.
 val SheetSizeError(const std::string& sheetName, double bytes) {
     if (bytes <= MaxSheetBytes) return val::null();
-    return val(sheetName +
-               ": Die Datei ist zu groß für diese Seite (höchstens 32 MB); bitte mit "
-               "radon-in-water-cli auswerten");
+    return val(radon::FileMessage(sheetName, "Die Datei ist zu groß für diese Seite (höchstens " +
+                                                 std::to_string(MaxSheetMegabytes) +
+                                                 " MB); bitte mit radon-in-water-cli auswerten"));
 }
 
 }  // namespace

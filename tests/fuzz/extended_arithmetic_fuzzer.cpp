@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "calculation/extended.h"
+#include "arithmetic/extended.h"
 #include "long_double_reference.h"
 
 namespace {

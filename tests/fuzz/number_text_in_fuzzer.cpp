@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "calculation/number_text.h"
+#include "arithmetic/number_text.h"
 #include "long_double_reference.h"
 
 namespace {

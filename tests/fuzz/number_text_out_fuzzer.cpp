@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "calculation/number_text.h"
+#include "arithmetic/number_text.h"
 #include "long_double_reference.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "calculation/sample_sheet.h"
 #include "configuration/configuration_file.h"
+#include "sheets/sample_sheet.h"
 
 namespace {
 

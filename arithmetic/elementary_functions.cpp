@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "calculation/extended.h"
-#include "calculation/extended_internal.h"
-#include "calculation/wide_integer.h"
+#include "arithmetic/extended.h"
+#include "arithmetic/extended_internal.h"
+#include "arithmetic/wide_integer.h"
 
 namespace radon {
 

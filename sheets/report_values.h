@@ -1,11 +1,10 @@
 #pragma once
 
 #include <string>
-#include <vector>
-
-#include "calculation/sample_sheet.h"
 
 namespace radon {
+
+// The numbers a report states of a result, and its standing against a level.
 
 // A result and its expanded uncertainty rounded for a report: U to two
 // significant digits, the value to the same decimal place, each rounded
@@ -28,28 +27,5 @@ LevelComparison CompareWithLevel(double value, double expandedUncertainty, doubl
 // and the class its marks are styled by ("above", "below", "unclear").
 const char* ComparisonWord(LevelComparison comparison);
 const char* ComparisonClass(LevelComparison comparison);
-
-struct ReportOptions {
-    double referenceLevel = 100;  // Bq/L
-    std::string referenceLevelText = "100";
-    std::string sheetName;  // as the user named it
-    std::string madeAt;     // LocalTimeText of the time the report is made
-    std::string programVersion;
-};
-
-// The report of an evaluated sheet, one self-contained HTML page (inline
-// CSS and SVG, no script, nothing fetched) that prints on A4: the sheet, the
-// time it was made and the program version; one table row per evaluated
-// sample (sample, sampled at, analysed at, the window's concentration, the
-// concentration ± U (k = 2) rounded by GumRounded, pCi/L, and its standing
-// against the reference level); a chart with each sample's concentration and
-// its ± U bar against the reference-level line, in panels of at most
-// ChartRowsPerPanel samples that share one scale; the rows that failed with
-// their messages; and a footnote with the model, its constants and what it
-// neglects. Texts from the sheet are escaped. Never throws (beyond
-// std::bad_alloc).
-inline constexpr std::size_t ChartRowsPerPanel = 50;
-std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>& rows,
-                        const ReportOptions& options);
 
 }  // namespace radon

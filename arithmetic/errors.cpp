@@ -1,6 +1,6 @@
-#include "calculation/errors.h"
+#include "arithmetic/errors.h"
 
-#include "calculation/messages.h"
+#include "arithmetic/messages.h"
 
 namespace radon {
 

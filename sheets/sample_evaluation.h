@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "arithmetic/errors.h"
+#include "arithmetic/extended.h"
 #include "calculation/calculation.h"
-#include "calculation/errors.h"
-#include "calculation/extended.h"
 
 namespace radon {
 
@@ -38,9 +38,9 @@ struct SampleInputs {
     // Seconds since 1970-01-01T00:00Z. Both or the decay is not corrected.
     std::optional<std::int64_t> sampledAt, analysedAt;
     // When set, each input's standard uncertainty (k = 1): a number in the
-    // input's unit, or a number followed by "%" (spaces allowed before and
-    // after it) for that percentage of the input's magnitude. An empty text
-    // counts as 0.
+    // input's unit, or a number followed by "%" (any of TrimmedCell's spaces
+    // allowed around either) for that percentage of the input's magnitude.
+    // An empty text counts as 0.
     bool withUncertainty = false;
     std::string uWaterVolume, uAirVolume, uWaterTemperature, uCorrection, uAirConcentration;
 };

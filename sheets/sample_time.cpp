@@ -1,10 +1,13 @@
-#include "calculation/sample_time.h"
+#include "sheets/sample_time.h"
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
 #include <set>
 
-#include "calculation/messages.h"
+#include "arithmetic/number_text.h"
+#include "sheets/cell_text.h"
+#include "sheets/messages.h"
 
 namespace radon {
 
@@ -111,24 +114,18 @@ std::set<std::int64_t> LocalInstants(const WallTime& wall) {
     return instants;
 }
 
+// A field of a time, zero-padded to `width` digits: (7, 2) -> "07".
 void AppendDigits(std::string& text, std::int64_t value, int width) {
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
-        value /= 10;
-    } while (value > 0);
-    while (digits.size() < static_cast<std::size_t>(width)) digits.insert(digits.begin(), '0');
+    const std::string digits = IntegerText(value);
+    text.append(static_cast<std::size_t>(std::max(0, width - static_cast<int>(digits.size()))),
+                '0');
     text += digits;
 }
 
 }  // namespace
 
 std::int64_t ReadSampleTime(std::string_view text) {
-    std::string_view trimmed = text;
-    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
-    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
-
-    Scanner scan(trimmed);
+    Scanner scan(TrimmedCell(text));
     WallTime wall;
     const auto year = scan.Digits(4);
     if (!year || !scan.Take('-')) Invalid(text);

@@ -1,6 +1,7 @@
-#include "calculation/number_text.h"
-
+// Writing field texts: the exact decimal expansion of a double and
+// NumberToText's fixed and scientific forms.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,17 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "calculation/messages.h"
-#include "calculation/wide_integer.h"
+#include "arithmetic/number_text.h"
+#include "arithmetic/wide_integer.h"
 
 namespace radon {
 
 namespace {
-
-constexpr char Space = ' ';
-
-// Exponent digits stop being taken once the exponent reaches this value.
-constexpr int ExponentDigitLimit = 500;
 
 // Significant digits of the decimal expansion every written text starts from.
 constexpr std::size_t ExpansionDigits = 18;
@@ -28,26 +24,7 @@ constexpr std::size_t ExpansionDigits = 18;
 constexpr int MaxPrecision = 18;
 constexpr int MaxDecimals = 18;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 int DigitValue(char c) { return c - '0'; }
-
-// An integer's decimal digits, without the C locale.
-std::string DecimalText(int value) {
-    const bool negative = value < 0;
-    unsigned magnitude =
-        negative ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
-        magnitude /= 10;
-    } while (magnitude != 0);
-    return negative ? "-" + digits : digits;
-}
-
-[[noreturn]] void RejectText(std::string_view text) {
-    throw EConvertError(InvalidNumberMessage(text));
-}
 
 // A decimal digit string d1 d2 ... with exponent X: the value 0.d1d2... * 10^X.
 struct DecimalDigits {
@@ -297,7 +274,7 @@ std::string ScientificForm(const DecimalDigits& number, int decimals, char decim
     }
     text += 'E';
     // Only reached when the exponent exceeds the precision, so it is positive.
-    const std::string exponent = DecimalText(number.exponent - 1);
+    const std::string exponent = IntegerText(number.exponent - 1);
     constexpr int MaxPaddedExponentDigits = 4;
     if (decimals <= MaxPaddedExponentDigits && static_cast<int>(exponent.size()) < decimals) {
         text.append(static_cast<std::size_t>(decimals) - exponent.size(), '0');
@@ -307,120 +284,6 @@ std::string ScientificForm(const DecimalDigits& number, int decimals, char decim
 }
 
 }  // namespace
-
-namespace {
-
-// A number text taken apart: the digits before and after the separator
-// (views into the text) and the exponent as written.
-struct ScannedNumber {
-    bool negative = false;
-    std::string_view integerDigits;
-    std::string_view fractionDigits;
-    int exponent = 0;
-};
-
-struct Scan {
-    ScannedNumber number;
-    NumberTextRefusal refusal = NumberTextRefusal::None;
-};
-
-// The first step: the text's form, checked from the left, without any
-// arithmetic on the digits.
-Scan ScanNumberText(std::string_view text, char decimalSeparator) {
-    Scan scan;
-    std::size_t position = 0;
-    const auto atEnd = [&] { return position >= text.size(); };
-    const auto skipSpaces = [&] {
-        while (!atEnd() && text[position] == Space) ++position;
-    };
-    const auto digitsFrom = [&](std::size_t start) {
-        while (!atEnd() && IsDigit(text[position])) ++position;
-        return text.substr(start, position - start);
-    };
-
-    skipSpaces();
-    if (!atEnd() && (text[position] == '+' || text[position] == '-')) {
-        scan.number.negative = text[position] == '-';
-        ++position;
-    }
-    scan.number.integerDigits = digitsFrom(position);
-    bool separatorSeen = false;
-    if (!atEnd() && text[position] == decimalSeparator) {
-        separatorSeen = true;
-        scan.number.fractionDigits = digitsFrom(++position);
-    }
-    if (scan.number.integerDigits.empty() && !separatorSeen) {
-        scan.refusal = NumberTextRefusal::NoDigits;
-        return scan;
-    }
-
-    if (!atEnd() && (text[position] == 'E' || text[position] == 'e')) {
-        ++position;
-        bool negativeExponent = false;
-        if (!atEnd() && (text[position] == '+' || text[position] == '-')) {
-            negativeExponent = text[position] == '-';
-            ++position;
-        }
-        int exponent = 0;
-        while (!atEnd() && IsDigit(text[position]) && exponent < ExponentDigitLimit) {
-            exponent = exponent * 10 + DigitValue(text[position++]);
-        }
-        // A digit left unread: the exponent reached its limit before it.
-        if (!atEnd() && IsDigit(text[position])) {
-            scan.refusal = NumberTextRefusal::ExponentTooLong;
-            return scan;
-        }
-        scan.number.exponent = negativeExponent ? -exponent : exponent;
-    }
-
-    skipSpaces();
-    if (!atEnd()) scan.refusal = NumberTextRefusal::TextAfterNumber;
-    return scan;
-}
-
-// The second step: all digits as one integer (value * 10 + digit, in
-// extended precision), then multiplied by 10^p or divided by 10^-p,
-// p = exponent - number of fraction digits.
-NumberReading ScaleNumber(const ScannedNumber& number) {
-    const Extended ten(10);
-    Extended mantissa;
-    for (const std::string_view digits : {number.integerDigits, number.fractionDigits}) {
-        for (const char digit : digits) mantissa = mantissa * ten + Extended(DigitValue(digit));
-    }
-    // Widened so that a text with billions of fraction digits cannot wrap.
-    const long long scale = static_cast<long long>(number.exponent) -
-                            static_cast<long long>(number.fractionDigits.size());
-    Extended value = mantissa;
-    if (!mantissa.IsZero() && scale != 0) {
-        constexpr long long BeyondExtendedRange = 5000;
-        const Extended power =
-            PowerOfTen(static_cast<int>(std::min(scale < 0 ? -scale : scale, BeyondExtendedRange)));
-        if (!power.IsFinite()) return {Extended(), NumberTextRefusal::OutOfRange};
-        value = scale > 0 ? mantissa * power : mantissa / power;
-    }
-    if (!value.IsFinite()) return {Extended(), NumberTextRefusal::OutOfRange};
-    return {number.negative ? -value : value, NumberTextRefusal::None};
-}
-
-}  // namespace
-
-NumberReading ReadNumberText(std::string_view text, char decimalSeparator) {
-    const Scan scan = ScanNumberText(text, decimalSeparator);
-    if (scan.refusal != NumberTextRefusal::None) return {Extended(), scan.refusal};
-    return ScaleNumber(scan.number);
-}
-
-Extended TextToNumber(std::string_view text, char decimalSeparator) {
-    const NumberReading reading = ReadNumberText(text, decimalSeparator);
-    if (reading.refusal != NumberTextRefusal::None) RejectText(text);
-    return reading.value;
-}
-
-double RoundToDouble(Extended value) {
-    const double stored = value.ToDouble();
-    if (std::isinf(stored) && value.IsFinite()) throw EOverflow();
-    return stored;
-}
 
 DecimalExpansion DecimalExpansionOf(double value) {
     if (!std::isfinite(value)) return {};
@@ -451,6 +314,12 @@ std::string NumberToText(double value, int precision, int decimals, char decimal
 
     if (number.exponent > precision) return ScientificForm(number, decimals, decimalSeparator);
     return FixedForm(number, decimals, decimalSeparator);
+}
+
+std::string IntegerText(long long value) {
+    char buffer[24];
+    const auto end = std::to_chars(std::begin(buffer), std::end(buffer), value).ptr;
+    return {buffer, end};
 }
 
 }  // namespace radon

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "calculation/errors.h"
-#include "calculation/extended.h"
+#include "arithmetic/errors.h"
+#include "arithmetic/extended.h"
 
 namespace radon {
 
@@ -88,5 +88,10 @@ DecimalExpansion DecimalExpansionOf(double value);
 //   (+inf) -> "INF"   (-inf) -> "-INF"   (NaN) -> "NAN"
 // Never throws (beyond std::bad_alloc).
 std::string NumberToText(double value, int precision, int decimals, char decimalSeparator);
+
+// A whole number in decimal digits, as every text the program writes one,
+// never through the C locale:
+//   -12 -> "-12"     1234567 -> "1234567"     0 -> "0"
+std::string IntegerText(long long value);
 
 }  // namespace radon

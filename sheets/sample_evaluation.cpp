@@ -1,11 +1,12 @@
-#include "calculation/sample_evaluation.h"
+#include "sheets/sample_evaluation.h"
 
 #include <string_view>
 
+#include "arithmetic/number_text.h"
 #include "calculation/calculation.h"
 #include "calculation/constants.h"
-#include "calculation/messages.h"
-#include "calculation/number_text.h"
+#include "sheets/cell_text.h"
+#include "sheets/messages.h"
 
 namespace radon {
 
@@ -21,22 +22,18 @@ Extended Square(Extended value) { return CheckedMultiply(value, value); }
 
 Extended Magnitude(Extended value) { return value.IsNegative() ? -value : value; }
 
-std::string_view TrimmedSpaces(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
-
 // An uncertainty text for an input of value `of`: "" is 0, "0.5" is 0.5 in
 // the input's unit, "2 %" is 2 % of |of|.
 Extended ReadUncertainty(const std::string& text, double of, char decimalSeparator) {
-    const std::string_view trimmed = TrimmedSpaces(text);
+    const std::string_view trimmed = TrimmedCell(text);
     if (trimmed.empty()) return 0;
+    // A spreadsheet may set the "%" apart by any space it writes.
     const bool relative = trimmed.back() == '%';
     double value = 0;
     try {
-        value = RoundToDouble(TextToNumber(
-            relative ? trimmed.substr(0, trimmed.size() - 1) : trimmed, decimalSeparator));
+        value = RoundToDouble(
+            TextToNumber(relative ? TrimmedCell(trimmed.substr(0, trimmed.size() - 1)) : trimmed,
+                         decimalSeparator));
     } catch (const EConvertError&) {
         throw EConvertError(InvalidUncertaintyMessage(text));
     }

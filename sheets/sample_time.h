@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "calculation/errors.h"
+#include "arithmetic/errors.h"
 
 namespace radon {
 
 // Reads the instant of a sampling or an analysis, in seconds since
-// 1970-01-01T00:00Z. Spaces around the text are ignored. Accepted:
+// 1970-01-01T00:00Z. Spaces around the text (TrimmedCell) are ignored. Accepted:
 //   "YYYY-MM-DDTHH:MM" or "YYYY-MM-DDTHH:MM:SS", a space allowed for the "T",
 //   then "Z" (UTC), "+HH:MM" or "-HH:MM" (that offset from UTC), or nothing:
 //   the local time of the machine's time zone (TZ), as the C library knows it.

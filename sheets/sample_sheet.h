@@ -9,21 +9,19 @@
 #include <string_view>
 #include <vector>
 
-#include "calculation/errors.h"
+#include "arithmetic/errors.h"
 #include "configuration/configuration_record.h"
+#include "sheets/csv_reader.h"
 
 namespace radon {
 
 // A sample sheet, as labs' spreadsheets write it, evaluated row by row into
 // a results sheet.
 //
-// The sheet: RFC 4180 CSV (cells in double quotes may hold delimiters,
-// doubled quotes and line breaks; records end in CR LF, LF or CR), UTF-8
-// with or without a byte-order mark; a record that is not valid UTF-8 is read
-// as Windows-1252, as spreadsheets on Windows write it. The delimiter is ";"
-// when the header line holds one outside quotes, "," otherwise; with ";" the
-// decimal separator is ",", otherwise "." (SheetOptions overrides it). Cells
-// are read by the window's rules with that separator.
+// The sheet: CSV as CsvReader reads it (RFC 4180, UTF-8 or Windows-1252,
+// ";" or "," as delimiter); with ";" the decimal separator is ",", otherwise
+// "." (SheetOptions overrides it). Each cell the evaluation reads is trimmed
+// by TrimmedCell, then read by the window's rules with that separator.
 //
 // Columns are found by their header name, in any order, case and
 // surrounding spaces ignored:
@@ -56,22 +54,6 @@ inline constexpr const char* ResultColumns[] = {
     "expanded_uncertainty_bq_l",
     "water_concentration_at_sampling_pci_l",
     "error",
-};
-
-// The longest record a sheet may have: a bound on memory for a file with no
-// line breaks (binary junk) that still takes a cell of millions of characters.
-inline constexpr std::size_t MaxRecordBytes = std::size_t{64} << 20;
-
-// A sheet that cannot be evaluated at all: empty, without a required column,
-// with a record beyond MaxRecordBytes. `line` is the line of the sheet (from
-// 1) where the fault lies.
-class ESheetError : public Exception {
-public:
-    ESheetError(std::size_t line, const std::string& message) : Exception(message), line_(line) {}
-    std::size_t Line() const noexcept { return line_; }
-
-private:
-    std::size_t line_;
 };
 
 struct SheetOptions {
@@ -138,20 +120,5 @@ struct SheetResults {
 };
 SheetResults EvaluateSheet(std::string_view sheet, const SheetOptions& options,
                            const ConfigurationSource& configurations);
-
-// One CSV record: cells joined by `delimiter`, a cell quoted (its quotes
-// doubled) when it holds the delimiter, a quote, CR or LF, or begins or ends
-// with a space; then `lineEnd`.
-//   {"a", "b;c", "say \"hi\""}, ';', "\n" -> "a;\"b;c\";\"say \"\"hi\"\"\"\n"
-std::string CsvRecord(const std::vector<std::string>& cells, char delimiter,
-                      std::string_view lineEnd);
-
-// The header and one row of the `show` listing of configuration files: the
-// file name, the two volumes, the correction and the description as OPEN
-// shows them (TextsFromRecord, "." as separator), or the name and why the
-// file cannot be read.
-std::string ConfigurationListingHeader();
-std::string ConfigurationListingRow(const std::string& name, const TConfigurationRecord& record);
-std::string ConfigurationListingFailure(const std::string& name, const std::string& message);
 
 }  // namespace radon

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "calculation/extended.h"
-#include "calculation/wide_integer.h"
+#include "arithmetic/extended.h"
+#include "arithmetic/wide_integer.h"
 
 namespace radon::detail {
 

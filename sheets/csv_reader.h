@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arithmetic/errors.h"
+
+namespace radon {
+
+// Reads CSV as spreadsheets write it (RFC 4180): cells in double quotes may
+// hold delimiters, doubled quotes and line breaks; records end in CR LF, LF
+// or CR. A UTF-8 byte-order mark before the first record is noted and left
+// out. The delimiter is ";" when the first record (the header line) holds
+// one outside quotes, "," otherwise. A record that is not valid UTF-8 is read
+// as Windows-1252, as spreadsheets on Windows write it, and handed on in
+// UTF-8.
+//   "\xEF\xBB\xBFa;\"b;c\"\r\n1;2\r\n" -> {"a", "b;c"} (line 1, by CR), {"1", "2"} (line 2)
+//
+// Bytes go in as pieces of any size; each record is handed to the consumer
+// as soon as it is complete. Memory stays within a record's size.
+
+// What a UTF-8 file may start with to say that it is UTF-8.
+inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The longest record a sheet may have: a bound on memory for a file with no
+// line breaks (binary junk) that still takes a cell of millions of characters.
+inline constexpr std::size_t MaxRecordBytes = std::size_t{64} << 20;
+
+// A sheet that cannot be read at all: empty, without a required column,
+// with a record beyond MaxRecordBytes. `line` is the line of the sheet (from
+// 1) where the fault lies.
+class ESheetError : public Exception {
+public:
+    ESheetError(std::size_t line, const std::string& message) : Exception(message), line_(line) {}
+    std::size_t Line() const noexcept { return line_; }
+
+private:
+    std::size_t line_;
+};
+
+// How a front end reports a failure that ends a sheet, naming the sheet and,
+// for an ESheetError, its line: "a.csv:3: Es fehlt die Spalte 'sample'",
+// "a.csv: Datei nicht gefunden".
+std::string SheetFailureMessage(std::string_view sheetName, const std::exception& error);
+
+// One complete record: its cells in UTF-8, the line it starts on, and
+// whether it ended in CR (alone or as CR LF) rather than LF or the end of the
+// sheet. The consumer may move the cells away.
+struct CsvRecordRead {
+    std::vector<std::string>& cells;
+    std::size_t line;
+    bool endedByCarriageReturn;
+};
+using RecordConsumer = std::function<void(CsvRecordRead record)>;
+
+class CsvReader {
+public:
+    explicit CsvReader(RecordConsumer consumer) : consumer_(std::move(consumer)) {}
+
+    // Throws ESheetError for a record beyond MaxRecordBytes, and whatever the
+    // consumer throws.
+    void Feed(std::string_view bytes);
+    // Ends the sheet: the last record, if it has no line break of its own.
+    // Throws ESheetError "Ein Anführungszeichen wird nicht geschlossen" when
+    // a quoted cell is still open.
+    void Finish();
+
+    // Known once the first record is complete (or the sheet finished).
+    char Delimiter() const { return delimiter_; }
+    bool HasByteOrderMark() const { return byteOrderMark_; }
+
+private:
+    void Take(std::string_view bytes);
+    void TakeByte(char byte);
+    void EndRecord(bool byCarriageReturn);
+    void KnowDelimiter(std::string_view headerLine);
+
+    RecordConsumer consumer_;
+
+    // Before the header line is complete its bytes wait here, until the
+    // delimiter is known.
+    bool delimiterKnown_ = false;
+    std::string pending_;
+    std::size_t headerScanned_ = 0;
+    bool headerScanInQuotes_ = false;
+    char delimiter_ = ',';
+    bool byteOrderMarkChecked_ = false;
+    bool byteOrderMark_ = false;
+
+    // The record being read.
+    enum class CellState { Start, Unquoted, Quoted, QuoteInQuoted };
+    CellState cellState_ = CellState::Start;
+    bool afterCarriageReturn_ = false;
+    std::vector<std::string> cells_;
+    std::string cell_;
+    std::size_t recordBytes_ = 0;
+    std::size_t line_ = 1, recordLine_ = 1;
+};
+
+}  // namespace radon

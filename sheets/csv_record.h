@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace radon {
+
+// One CSV record: cells joined by `delimiter`, a cell quoted (its quotes
+// doubled) when it holds the delimiter, a quote, CR or LF, or begins or ends
+// with a space; then `lineEnd`.
+//   {"a", "b;c", "say \"hi\""}, ';', "\n" -> "a;\"b;c\";\"say \"\"hi\"\"\"\n"
+std::string CsvRecord(const std::vector<std::string>& cells, char delimiter,
+                      std::string_view lineEnd);
+
+}  // namespace radon

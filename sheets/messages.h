@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace radon {
+
+// The texts of the sample sheets' failures, as the user reads them (German,
+// without the full stop the error report adds).
+
+// The evaluation of a sample sheet: a row's failures, quoting the cell as it
+// was written ("'viel' ist keine gültige Unsicherheit").
+inline std::string InvalidUncertaintyMessage(std::string_view text) {
+    return "'" + std::string(text) + "' ist keine gültige Unsicherheit";
+}
+inline constexpr char AnalysisBeforeSamplingMessage[] = "Die Analyse liegt vor der Probenahme";
+inline std::string InvalidTimeMessage(std::string_view text) {
+    return "'" + std::string(text) + "' ist keine gültige Zeitangabe";
+}
+// A local time the clocks skip or repeat when they change.
+inline std::string NonexistentLocalTimeMessage(std::string_view text) {
+    return "'" + std::string(text) +
+           "' gibt es in der Ortszeit nicht (Zeitumstellung); bitte mit Zeitzone angeben, z. B. "
+           "+01:00";
+}
+inline std::string AmbiguousLocalTimeMessage(std::string_view text) {
+    return "'" + std::string(text) +
+           "' ist in der Ortszeit mehrdeutig (Zeitumstellung); bitte mit Zeitzone angeben, z. B. "
+           "+01:00";
+}
+inline constexpr char TooManyCellsMessage[] = "Die Zeile hat mehr Zellen als die Kopfzeile";
+
+// A sample sheet that cannot be evaluated at all. `columns` is a list of
+// quoted names: "'sample', 'correction'".
+inline constexpr char EmptySheetMessage[] = "Die Tabelle ist leer";
+inline std::string MissingColumnMessage(std::string_view column) {
+    return "Es fehlt die Spalte " + std::string(column);
+}
+inline std::string MissingColumnsMessage(std::string_view columns) {
+    return "Es fehlen die Spalten " + std::string(columns);
+}
+inline std::string RepeatedColumnMessage(std::string_view column) {
+    return "Die Spalte '" + std::string(column) + "' kommt mehr als einmal vor";
+}
+inline constexpr char UnclosedQuoteMessage[] = "Ein Anführungszeichen wird nicht geschlossen";
+// A record beyond the reader's bound, which is stated in whole MiB:
+//   64 << 20 -> "Datensatz länger als 64 MiB"
+inline std::string RecordTooLongMessage(std::size_t maxRecordBytes) {
+    return "Datensatz länger als " + std::to_string(maxRecordBytes >> 20) + " MiB";
+}
+
+// A failure named by the file, and the line, where it lies; a configuration
+// file a row names, a sheet, a results file:
+//   "a.wsa", "Datei nicht gefunden" -> "a.wsa: Datei nicht gefunden"
+//   "a.csv", 3, "Die Tabelle ist leer" -> "a.csv:3: Die Tabelle ist leer"
+inline std::string FileMessage(std::string_view file, std::string_view message) {
+    return std::string(file) + ": " + std::string(message);
+}
+inline std::string FileLineMessage(std::string_view file, std::size_t line,
+                                   std::string_view message) {
+    return std::string(file) + ":" + std::to_string(line) + ": " + std::string(message);
+}
+
+}  // namespace radon

@@ -1,0 +1,156 @@
+#include "sheets/report_chart.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "arithmetic/number_text.h"
+#include "calculation/calculation.h"
+#include "sheets/html_text.h"
+
+namespace radon {
+
+namespace {
+
+// The chart's geometry, in the SVG's own units (about a pixel on screen;
+// the drawing scales to the page's width).
+constexpr int ChartWidth = 720;
+constexpr int LabelWidth = 170;
+constexpr int PlotLeft = LabelWidth + 10;
+constexpr int PlotRight = ChartWidth - 20;
+constexpr int RowHeight = 16;
+constexpr int AxisTop = 30;
+constexpr int AxisBottom = 34;
+constexpr int MarkRadius = 4;
+constexpr int TickCount = 6;
+constexpr std::size_t LabelCharacters = 24;
+
+// A label that fits its column: long names are cut, with an ellipsis, at a
+// character boundary.
+std::string ShortLabel(const std::string& text) {
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+        if (++characters > LabelCharacters) return text.substr(0, at) + "…";
+    }
+    return text;
+}
+
+// A scale from `low` to `high` on round ticks (1, 2 or 5 times a power of ten).
+struct Scale {
+    double low = 0, high = 1, step = 1;
+    int decimals = 0;
+
+    int X(double value) const {
+        const double fraction = (value - low) / (high - low);
+        return PlotLeft + static_cast<int>(std::lround(fraction * (PlotRight - PlotLeft)));
+    }
+};
+
+Scale ScaleFor(double low, double high) {
+    Scale scale;
+    if (!(high > low)) high = low + 1;
+    const double raw = (high - low) / (TickCount - 1);
+    int power = static_cast<int>(std::floor(std::log10(raw)));
+    const double unit = std::pow(10.0, power);
+    double step = unit;
+    for (const double multiple : {1.0, 2.0, 5.0, 10.0}) {
+        step = multiple * unit;
+        if (step >= raw) break;
+    }
+    if (step >= 10 * unit) ++power;
+    scale.step = step;
+    scale.decimals = std::max(0, -power);
+    scale.low = std::floor(low / step) * step;
+    scale.high = std::ceil(high / step) * step;
+    return scale;
+}
+
+std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from, std::size_t to,
+                       const Scale& scale, const ChartLevel& level, char separator) {
+    const int plotTop = AxisTop;
+    const int plotBottom = plotTop + static_cast<int>(to - from) * RowHeight;
+    const int height = plotBottom + AxisBottom;
+    std::string svg = "<svg class=\"chart\" role=\"img\" viewBox=\"0 0 " + IntegerText(ChartWidth) +
+                      " " + IntegerText(height) + "\">\n";
+    svg += "<title>Concentration of samples " + IntegerText(static_cast<long long>(from) + 1) +
+           " to " + IntegerText(static_cast<long long>(to)) + " with ± U (k = 2) against " +
+           Escaped(level.text) + " Bq/L</title>\n";
+    // Grid and ticks, at the top and the bottom so a tall panel reads at either end.
+    for (double tick = scale.low; tick <= scale.high + scale.step / 2; tick += scale.step) {
+        const std::string x = IntegerText(scale.X(tick));
+        const std::string label =
+            NumberToText(tick, ConcentrationPrecision, scale.decimals, separator);
+        Append(svg, {"<line class=\"grid\" x1=\"", x, "\" x2=\"", x, "\" y1=\"",
+                     IntegerText(plotTop), "\" y2=\"", IntegerText(plotBottom), "\"/>"});
+        Append(svg, {"<text class=\"tick\" x=\"", x, "\" y=\"", IntegerText(plotTop - 6), "\">",
+                     label, "</text>"});
+        Append(svg, {"<text class=\"tick\" x=\"", x, "\" y=\"", IntegerText(plotBottom + 14), "\">",
+                     label, "</text>\n"});
+    }
+    svg += "<text class=\"unit\" x=\"" + IntegerText(PlotRight) + "\" y=\"" +
+           IntegerText(plotBottom + 30) + "\">Bq/L</text>\n";
+    for (std::size_t at = from; at < to; ++at) {
+        const SheetRow& row = *samples[at].row;
+        const int y = plotTop + static_cast<int>(at - from) * RowHeight + RowHeight / 2;
+        const std::string yText = IntegerText(y);
+        if ((at - from) % 2 == 1) {
+            svg += "<rect class=\"band\" x=\"0\" y=\"" + IntegerText(y - RowHeight / 2) +
+                   "\" width=\"" + IntegerText(ChartWidth) + "\" height=\"" +
+                   IntegerText(RowHeight) + "\"/>";
+        }
+        svg += "<text class=\"label\" x=\"" + IntegerText(LabelWidth) + "\" y=\"" +
+               IntegerText(y + 4) + "\">" + Escaped(ShortLabel(row.sample)) + "</text>";
+        const RoundedResult rounded =
+            GumRounded(row.concentration, row.expandedUncertainty, separator);
+        svg += "<g class=\"mark " + std::string(ComparisonClass(samples[at].comparison)) +
+               "\"><title>" + Escaped(row.sample) + ": " + rounded.value + " ± " +
+               rounded.uncertainty + " Bq/L, " + ComparisonWord(samples[at].comparison) +
+               "</title>";
+        if (row.expandedUncertainty > 0) {
+            const std::string left =
+                IntegerText(scale.X(row.concentration - row.expandedUncertainty));
+            const std::string right =
+                IntegerText(scale.X(row.concentration + row.expandedUncertainty));
+            Append(svg, {"<line class=\"bar\" x1=\"", left, "\" x2=\"", right, "\" y1=\"", yText,
+                         "\" y2=\"", yText, "\"/>"});
+            for (const std::string& end : {left, right}) {
+                Append(svg, {"<line class=\"bar\" x1=\"", end, "\" x2=\"", end, "\" y1=\"",
+                             IntegerText(y - 3), "\" y2=\"", IntegerText(y + 3), "\"/>"});
+            }
+        }
+        svg += "<circle cx=\"" + IntegerText(scale.X(row.concentration)) + "\" cy=\"" + yText +
+               "\" r=\"" + IntegerText(MarkRadius) + "\"/></g>\n";
+    }
+    const std::string levelX = IntegerText(scale.X(level.value));
+    svg += "<line class=\"level\" x1=\"" + levelX + "\" x2=\"" + levelX + "\" y1=\"" +
+           IntegerText(plotTop) + "\" y2=\"" + IntegerText(plotBottom) + "\"/>";
+    svg += "<text class=\"level-label\" x=\"" + levelX + "\" y=\"" + IntegerText(plotBottom + 28) +
+           "\">" + Escaped(level.text) + " Bq/L</text>\n";
+    svg += "</svg>\n";
+    return svg;
+}
+
+}  // namespace
+
+std::string ReportChart(const std::vector<ChartSample>& samples, const ChartLevel& level,
+                        char separator) {
+    if (samples.empty()) return {};
+    double low = 0, high = level.value;
+    for (const ChartSample& sample : samples) {
+        low = std::min(low, sample.row->concentration - sample.row->expandedUncertainty);
+        high = std::max(high, sample.row->concentration + sample.row->expandedUncertainty);
+    }
+    const Scale scale = ScaleFor(low, high);
+    std::string html =
+        "<h2>Chart</h2>\n<p class=\"legend\"><span><i style=\"background:#a50f15\"></i>"
+        "above the level</span><span><i style=\"background:#d06d00\"></i>not "
+        "distinguishable</span><span><i style=\"background:#08519c\"></i>below the "
+        "level</span><span>bars: ± U (k = 2); dashed line: reference level</span></p>\n";
+    for (std::size_t from = 0; from < samples.size(); from += ChartRowsPerPanel) {
+        html += ChartPanel(samples, from, std::min(samples.size(), from + ChartRowsPerPanel), scale,
+                           level, separator);
+    }
+    return html;
+}
+
+}  // namespace radon

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "sheets/report_values.h"
+#include "sheets/sample_sheet.h"
+
+namespace radon {
+
+// The report's chart: each evaluated sample's concentration as a mark with
+// its ± U bar, against the reference level's dashed line, on one scale of
+// round ticks for every panel. Panels hold at most ChartRowsPerPanel samples,
+// so that a printed page breaks between them, not inside one.
+inline constexpr std::size_t ChartRowsPerPanel = 50;
+
+struct ChartSample {
+    const SheetRow* row;
+    LevelComparison comparison;
+};
+struct ChartLevel {
+    double value;
+    std::string text;  // as the user wrote it
+};
+
+// The chart's heading, legend and panels (inline SVG) for the samples, or
+// nothing when there are none. Texts from the sheet are escaped.
+std::string ReportChart(const std::vector<ChartSample>& samples, const ChartLevel& level,
+                        char separator);
+
+}  // namespace radon

@@ -1,0 +1,290 @@
+#include "sheets/sample_sheet.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <utility>
+#include <variant>
+
+#include "configuration/configuration_texts.h"
+#include "sheets/cell_text.h"
+#include "sheets/csv_record.h"
+#include "sheets/messages.h"
+#include "sheets/sample_evaluation.h"
+#include "sheets/sample_time.h"
+
+namespace radon {
+
+namespace {
+
+// Results are handed to the sink in pieces of about this size.
+constexpr std::size_t SinkPieceBytes = std::size_t{64} << 10;
+// Configuration files already read, by name; a sheet names a handful.
+constexpr std::size_t ConfigurationCacheLimit = 64;
+
+// The columns the evaluation reads, in the order of this table.
+enum Column : std::size_t {
+    SampleColumn,
+    WaterVolumeColumn,
+    AirVolumeColumn,
+    CorrectionColumn,
+    WaterTemperatureColumn,
+    AirConcentrationColumn,
+    ConfigurationColumn,
+    SampledAtColumn,
+    AnalysedAtColumn,
+    UAirConcentrationColumn,
+    UWaterVolumeColumn,
+    UAirVolumeColumn,
+    UWaterTemperatureColumn,
+    UCorrectionColumn,
+    ColumnCount
+};
+constexpr std::array<const char*, ColumnCount> ColumnNames = {
+    "sample",
+    "water_volume_ml",
+    "air_volume_ml",
+    "correction",
+    "water_temperature_c",
+    "displayed_concentration_bq_m3",
+    "configuration",
+    "sampled_at",
+    "analysed_at",
+    "u_displayed_concentration_bq_m3",
+    "u_water_volume_ml",
+    "u_air_volume_ml",
+    "u_water_temperature_c",
+    "u_correction",
+};
+constexpr std::size_t RequiredColumns = ConfigurationColumn;  // the first six
+constexpr std::size_t FirstUncertaintyColumn = UAirConcentrationColumn;
+
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& character : lower) {
+        if (character >= 'A' && character <= 'Z')
+            character = static_cast<char>(character - 'A' + 'a');
+    }
+    return lower;
+}
+
+}  // namespace
+
+struct SheetEvaluator::State {
+    explicit State(SheetOptions options, ConfigurationSource configurations, ResultSink sink)
+        : options(options),
+          configurations(std::move(configurations)),
+          sink(std::move(sink)),
+          reader([this](CsvRecordRead record) { TakeRecord(record); }) {}
+
+    SheetOptions options;
+    ConfigurationSource configurations;
+    ResultSink sink;
+    CsvReader reader;
+
+    // The header, once read.
+    bool headerRead = false;
+    std::vector<std::string> header;
+    std::array<std::optional<std::size_t>, ColumnCount> columns{};
+    bool withUncertainty = false;
+    std::array<bool, ColumnCount> columnUsed{};
+    std::string lineEnd = "\n";
+    char decimalSeparator = '.';
+
+    std::map<std::string, std::variant<ConfigurationTexts, std::string>> configurationCache;
+    std::string output;
+    SheetSummary summary;
+    std::vector<SheetRow> rows;
+
+    void Write(const std::vector<std::string>& record) {
+        output += CsvRecord(record, reader.Delimiter(), lineEnd);
+        if (output.size() >= SinkPieceBytes) Flush();
+    }
+    void Flush() {
+        if (!output.empty()) sink(output);
+        output.clear();
+    }
+
+    void TakeRecord(const CsvRecordRead& record);
+    void ReadHeader(const CsvRecordRead& record);
+    void EvaluateRow(const CsvRecordRead& record);
+    const ConfigurationTexts& ConfigurationOf(const std::string& name);
+};
+
+void SheetEvaluator::State::TakeRecord(const CsvRecordRead& record) {
+    if (!headerRead) return ReadHeader(record);
+    for (const std::string& cell : record.cells) {
+        if (!TrimmedCell(cell).empty()) return EvaluateRow(record);
+    }
+}
+
+void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
+    header = record.cells;
+    for (std::size_t at = 0; at < header.size(); ++at) {
+        const std::string name = LowerAscii(TrimmedCell(header[at]));
+        for (std::size_t column = 0; column < ColumnCount; ++column) {
+            if (name != ColumnNames[column]) continue;
+            if (columns[column]) {
+                throw ESheetError(record.line, RepeatedColumnMessage(name));
+            }
+            columns[column] = at;
+        }
+    }
+    std::string missing;
+    std::size_t missingCount = 0;
+    for (std::size_t column = 0; column < RequiredColumns; ++column) {
+        if (columns[column]) continue;
+        missing += (missing.empty() ? "'" : ", '") + std::string(ColumnNames[column]) + "'";
+        ++missingCount;
+    }
+    if (missingCount == 1) throw ESheetError(record.line, MissingColumnMessage(missing));
+    if (missingCount > 1) throw ESheetError(record.line, MissingColumnsMessage(missing));
+
+    for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
+        withUncertainty = withUncertainty || columns[column].has_value();
+    }
+    lineEnd = record.endedByCarriageReturn ? "\r\n" : "\n";
+    decimalSeparator = options.decimalSeparator.value_or(reader.Delimiter() == ';' ? ',' : '.');
+    summary.decimalSeparator = decimalSeparator;
+    summary.decayColumns = columns[SampledAtColumn] && columns[AnalysedAtColumn];
+    headerRead = true;
+
+    if (reader.HasByteOrderMark()) output += Utf8ByteOrderMark;
+    std::vector<std::string> names = header;
+    for (const char* result : ResultColumns) names.emplace_back(result);
+    Write(names);
+}
+
+const ConfigurationTexts& SheetEvaluator::State::ConfigurationOf(const std::string& name) {
+    auto found = configurationCache.find(name);
+    if (found == configurationCache.end()) {
+        if (configurationCache.size() >= ConfigurationCacheLimit) configurationCache.clear();
+        std::variant<ConfigurationTexts, std::string> entry;
+        try {
+            entry = TextsFromRecord(configurations(name), decimalSeparator);
+        } catch (const Exception& error) {
+            entry = FileMessage(name, error.what());
+        }
+        found = configurationCache.emplace(name, std::move(entry)).first;
+    }
+    if (const auto* message = std::get_if<std::string>(&found->second)) throw Exception(*message);
+    return std::get<ConfigurationTexts>(found->second);
+}
+
+void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
+    const std::vector<std::string>& cells = read.cells;
+    // A cell as written, for the report, and as the evaluation reads it.
+    const auto rawCellOf = [&](Column column) -> std::string {
+        if (!columns[column] || *columns[column] >= cells.size()) return {};
+        return cells[*columns[column]];
+    };
+    const auto cellOf = [&](Column column) { return std::string(TrimmedCell(rawCellOf(column))); };
+    SheetRow row;
+    row.line = read.line;
+    row.sample = rawCellOf(SampleColumn);
+    row.sampledAt = rawCellOf(SampledAtColumn);
+    row.analysedAt = rawCellOf(AnalysedAtColumn);
+
+    SampleResult result;
+    try {
+        if (cells.size() > header.size()) {
+            throw Exception(TooManyCellsMessage);
+        }
+        SampleInputs inputs;
+        inputs.texts.waterVolume = cellOf(WaterVolumeColumn);
+        inputs.texts.airVolume = cellOf(AirVolumeColumn);
+        inputs.texts.correction = cellOf(CorrectionColumn);
+        inputs.texts.waterTemperature = cellOf(WaterTemperatureColumn);
+        inputs.texts.airConcentration = cellOf(AirConcentrationColumn);
+        if (const std::string name = cellOf(ConfigurationColumn); !name.empty()) {
+            const ConfigurationTexts& configuration = ConfigurationOf(name);
+            const auto fill = [](std::string& text, const std::string& from) {
+                if (text.empty()) text = from;
+            };
+            fill(inputs.texts.waterVolume, configuration.WaterVolume);
+            fill(inputs.texts.airVolume, configuration.AirVolume);
+            fill(inputs.texts.correction, configuration.Correction);
+        }
+        if (const std::string at = cellOf(SampledAtColumn); !at.empty()) {
+            inputs.sampledAt = ReadSampleTime(at);
+        }
+        if (const std::string at = cellOf(AnalysedAtColumn); !at.empty()) {
+            inputs.analysedAt = ReadSampleTime(at);
+        }
+        inputs.withUncertainty = withUncertainty;
+        inputs.uAirConcentration = cellOf(UAirConcentrationColumn);
+        inputs.uWaterVolume = cellOf(UWaterVolumeColumn);
+        inputs.uAirVolume = cellOf(UAirVolumeColumn);
+        inputs.uWaterTemperature = cellOf(UWaterTemperatureColumn);
+        inputs.uCorrection = cellOf(UCorrectionColumn);
+        for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
+            if (!cellOf(static_cast<Column>(column)).empty()) columnUsed[column] = true;
+        }
+        result = EvaluateSample(inputs, decimalSeparator);
+    } catch (const Exception& error) {
+        row.error = WithFullStop(error.what());
+    }
+
+    std::vector<std::string> record = cells;
+    record.resize(std::max(record.size(), header.size()));
+    if (row.error.empty()) {
+        record.insert(record.begin() + static_cast<std::ptrdiff_t>(header.size()),
+                      {result.conversionFactor, result.waterConcentration, result.decayFactorText,
+                       result.atSamplingText, result.standardUncertaintyText,
+                       result.expandedUncertaintyText, result.picocuriesText, ""});
+        row.waterConcentration = result.waterConcentration;
+        row.decayCorrected = result.decayCorrected;
+        row.withUncertainty = result.withUncertainty;
+        row.concentration = result.concentration.ToDouble();
+        row.expandedUncertainty = result.expandedUncertainty.ToDouble();
+        row.picocuriesPerLitre = result.picocuriesPerLitre.ToDouble();
+    } else {
+        std::vector<std::string> failed(std::size(ResultColumns));
+        failed.back() = row.error;
+        record.insert(record.begin() + static_cast<std::ptrdiff_t>(header.size()), failed.begin(),
+                      failed.end());
+        ++summary.failedRows;
+    }
+    ++summary.rows;
+    Write(record);
+    if (options.keepRows) rows.push_back(std::move(row));
+}
+
+SheetEvaluator::SheetEvaluator(SheetOptions options, ConfigurationSource configurations,
+                               ResultSink sink)
+    : state_(std::make_unique<State>(options, std::move(configurations), std::move(sink))) {}
+
+SheetEvaluator::~SheetEvaluator() = default;
+
+void SheetEvaluator::Feed(std::string_view bytes) { state_->reader.Feed(bytes); }
+
+void SheetEvaluator::Finish() {
+    state_->reader.Finish();
+    if (!state_->headerRead) throw ESheetError(1, EmptySheetMessage);
+    state_->Flush();
+}
+
+const SheetSummary& SheetEvaluator::Summary() const {
+    SheetSummary& summary = state_->summary;
+    summary.uncertainInputs.clear();
+    for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
+        if (state_->columnUsed[column]) summary.uncertainInputs.emplace_back(ColumnNames[column]);
+    }
+    return summary;
+}
+
+const std::vector<SheetRow>& SheetEvaluator::Rows() const { return state_->rows; }
+
+SheetResults EvaluateSheet(std::string_view sheet, const SheetOptions& options,
+                           const ConfigurationSource& configurations) {
+    SheetResults results;
+    SheetEvaluator evaluator(options, configurations,
+                             [&](std::string_view bytes) { results.results += bytes; });
+    evaluator.Feed(sheet);
+    evaluator.Finish();
+    results.summary = evaluator.Summary();
+    results.rows = evaluator.Rows();
+    return results;
+}
+
+}  // namespace radon
