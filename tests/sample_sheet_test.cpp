@@ -55,6 +55,24 @@ TEST(SampleSheet, EvaluatesEachRowAndCarriesEveryOtherColumn) {
     EXPECT_EQ(results.summary.failedRows, 1U);
 }
 
+// Spreadsheets put tabs, no-break spaces (German LibreOffice before "%")
+// and narrow no-break spaces around a cell's text: every cell the
+// evaluation reads is trimmed of them alike, and a cell of nothing else is
+// empty.
+TEST(SampleSheet, TrimsEveryCellByOneRule) {
+    const std::string header = std::string(Required) + ",u_displayed_concentration_bq_m3\n";
+    const std::string plain = Evaluated(header + "W1,100,130,1,22,1000,5 %\n").results;
+    for (const char* row :
+         {"W1,100\t,\t130,1,22,1000,5 %\t\n", "W1,\u00A0100,130\u202F,1,22,1000,5\u00A0%\n",
+          "W1,100,130,1,22,1000,\t5\u202F%\u00A0\n"}) {
+        const std::string results = Evaluated(header + row).results;
+        // The carried cells stay as written; the computed ones are the same.
+        EXPECT_EQ(results.substr(results.find("1.541")), plain.substr(plain.find("1.541"))) << row;
+    }
+    const SheetResults empty = Evaluated(header + "W1,100,130,1,22,1000,5 %\n\t,\u00A0,,,,,\n");
+    EXPECT_EQ(empty.summary.rows, 1U);
+}
+
 TEST(SampleSheet, ReadsSemicolonSheetsWithDecimalCommasAndKeepsTheirByteOrderMarkAndLineEnds) {
     const SheetResults results = Evaluated(
         "\xEF\xBB\xBFProbe;sample;water_volume_ml;air_volume_ml;correction;water_temperature_c;"
