@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -18,7 +19,9 @@
 
 #include "arithmetic/number_text.h"
 #include "configuration/configuration_file.h"
+#include "configuration/messages.h"
 #include "sheets/configuration_listing.h"
+#include "sheets/messages.h"
 #include "sheets/sample_report.h"
 #include "sheets/sample_sheet.h"
 #include "sheets/sample_time.h"
@@ -97,28 +100,41 @@ struct EvaluateArguments {
 EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments) {
     EvaluateArguments parsed;
     bool sheetGiven = false;
+    bool optionsEnded = false;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
-        const std::string_view argument = arguments[at];
+        std::string_view argument = arguments[at];
+        // "--name=value" is "--name value", as getopt_long reads it.
+        std::optional<std::string> attached;
+        if (!optionsEnded && argument.starts_with("--")) {
+            if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
+                attached = std::string(argument.substr(equals + 1));
+                argument = argument.substr(0, equals);
+            }
+        }
         const auto value = [&]() -> std::string {
+            if (attached) return *attached;
             if (at + 1 >= arguments.size()) {
                 throw UsageError(std::string(argument) + " needs a value");
             }
             return std::string(arguments[++at]);
         };
-        if (argument == "-o" || argument == "--output") {
+        const bool option = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (option && argument == "--" && !attached) {
+            optionsEnded = true;  // every argument after it is a file name
+        } else if (option && (argument == "-o" || argument == "--output")) {
             parsed.results = value();
-        } else if (argument == "--report") {
+        } else if (option && argument == "--report") {
             parsed.report = value();
-        } else if (argument == "--reference-level") {
+        } else if (option && argument == "--reference-level") {
             parsed.referenceLevel = value();
-        } else if (argument == "--decimal-separator") {
+        } else if (option && argument == "--decimal-separator") {
             const std::string separator = value();
             if (separator != "." && separator != ",") {
                 throw UsageError("--decimal-separator takes '.' or ','");
             }
             parsed.decimalSeparator = separator[0];
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            throw UsageError("unknown option " + std::string(argument));
+        } else if (option) {
+            throw UsageError("unknown option " + std::string(arguments[at]));
         } else if (!sheetGiven) {
             parsed.sheet = argument;
             sheetGiven = true;
@@ -132,12 +148,35 @@ EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments) 
 }
 
 // Whether two names lead to the same file (or, for one not there yet, the
-// same place).
+// same place). "-" is standard input as a sheet and standard output as
+// results: standard input is the same file as a name when a shell has
+// redirected that file into it.
 bool SameFile(const std::string& first, const std::string& second) {
-    if (first == "-" || second == "-") return false;
+    if (first == "-" && second == "-") return false;
+    if (first == "-" || second == "-") {
+        const std::string& name = first == "-" ? second : first;
+        struct stat input {};
+        struct stat named {};
+        return first == "-" && ::fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode) &&
+               ::stat(name.c_str(), &named) == 0 && named.st_dev == input.st_dev &&
+               named.st_ino == input.st_ino;
+    }
     std::error_code error;
     if (fs::equivalent(first, second, error)) return true;
     return fs::weakly_canonical(first, error) == fs::weakly_canonical(second, error) && !error;
+}
+
+// A destination is checked before anything is written, so that a run
+// writes both files or neither: its folder must be there.
+void CheckDestination(const std::string& name) {
+    if (name == "-") return;
+    const fs::path path(name);
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        throw Failure(radon::FileMessage(
+            name, radon::InOutErrorMessage(radon::InOutErrorCode(ENOENT, path))));
+    }
 }
 
 class SheetInput {
@@ -183,11 +222,15 @@ private:
 
 std::string VersionText() { return RADON_VERSION; }
 
+std::string SheetName(const std::string& sheet) { return sheet == "-" ? "standard input" : sheet; }
+
 int Evaluate(const std::vector<std::string_view>& arguments) {
     const EvaluateArguments parsed = ParseEvaluate(arguments);
-    if (SameFile(parsed.sheet, parsed.results) ||
-        (!parsed.report.empty() && SameFile(parsed.sheet, parsed.report))) {
-        throw UsageError("the results would overwrite the sheet " + parsed.sheet);
+    if (SameFile(parsed.sheet, parsed.results)) {
+        throw UsageError("the results would overwrite the sheet " + SheetName(parsed.sheet));
+    }
+    if (!parsed.report.empty() && SameFile(parsed.sheet, parsed.report)) {
+        throw UsageError("the report would overwrite the sheet " + SheetName(parsed.sheet));
     }
     if (!parsed.report.empty() && SameFile(parsed.results, parsed.report)) {
         throw UsageError("the results and the report name the same file");
@@ -198,17 +241,31 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     } catch (const radon::Exception&) {
         throw UsageError("--reference-level takes a number in Bq/L, such as 100 or 11.1");
     }
+    // A level the chart can draw and the comparison can mean.
+    if (!std::isfinite(referenceLevel) || !(referenceLevel > 0)) {
+        throw UsageError("--reference-level takes a number of Bq/L above 0, such as 100 or 11.1");
+    }
+    CheckDestination(parsed.results);
+    if (!parsed.report.empty()) CheckDestination(parsed.report);
 
     const fs::path folder = parsed.sheet == "-" ? fs::path() : fs::path(parsed.sheet).parent_path();
     const radon::ConfigurationSource configurations = [&](const std::string& name) {
-        const fs::path file(name);
-        return radon::ReadConfigurationFile(file.is_absolute() ? file : folder / file);
+        const fs::path given(name);
+        const fs::path file = given.is_absolute() ? given : folder / given;
+        // Only a file: a FIFO, a device or standard input named in a cell
+        // would hang the run or take bytes of the sheet itself.
+        std::error_code error;
+        if (const fs::file_status status = fs::status(file, error);
+            fs::exists(status) && !fs::is_regular_file(status)) {
+            throw radon::Exception(radon::NotARegularFileMessage);
+        }
+        return radon::ReadConfigurationFile(file);
     };
     radon::SheetOptions options;
     options.decimalSeparator = parsed.decimalSeparator;
     options.keepRows = !parsed.report.empty();
 
-    const std::string sheetName = parsed.sheet == "-" ? "standard input" : parsed.sheet;
+    const std::string sheetName = SheetName(parsed.sheet);
     SheetInput input = OnFile(sheetName, [&] { return SheetInput(parsed.sheet); });
     std::optional<radon::SheetEvaluator> evaluator;
     const auto run = [&](const radon::ResultSink& sink) {
@@ -220,12 +277,24 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
             evaluator->Finish();
         });
     };
+    // A failure to write names the results, not the sheet being read.
+    const auto namingResults = [&parsed](radon::ByteWriter write) {
+        return [write = std::move(write), &parsed](std::string_view bytes) {
+            try {
+                write(bytes);
+            } catch (const radon::EInOutError& error) {
+                throw Failure(radon::FileMessage(
+                    parsed.results == "-" ? "standard output" : parsed.results, error.what()));
+            }
+        };
+    };
     if (parsed.results == "-") {
-        run([](std::string_view bytes) { WriteOut(STDOUT_FILENO, bytes); });
+        run(namingResults([](std::string_view bytes) { WriteOut(STDOUT_FILENO, bytes); }));
     } else {
         OnFile(parsed.results, [&] {
-            radon::WriteWholeFile(parsed.results,
-                                  [&](const radon::ByteWriter& write) { run(write); });
+            radon::WriteWholeFile(parsed.results, [&](const radon::ByteWriter& write) {
+                run(namingResults(write));
+            });
         });
     }
 

@@ -17,6 +17,10 @@ inline constexpr char AccessDeniedMessage[] = "Dateizugriff verweigert";
 inline constexpr char ReadPastEndMessage[] = "Versuch hinter dem Dateiende zu lesen";
 inline constexpr char ShortWriteMessage[] = "Zu wenig Speicherplatz";
 
+// A name that must be a file but is a FIFO, a device or a folder (a
+// sample sheet's configuration cell naming /dev/stdin).
+inline constexpr char NotARegularFileMessage[] = "Keine reguläre Datei";
+
 // Any other failure of a file operation, by its number:
 //   28 -> "E/A-Fehler 28"
 inline std::string NumberedInOutErrorMessage(int code) {
