@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -237,12 +236,12 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     }
     double referenceLevel = 0;
     try {
-        referenceLevel = radon::RoundToDouble(radon::TextToNumber(parsed.referenceLevel, '.'));
-    } catch (const radon::Exception&) {
+        referenceLevel = radon::ReadReferenceLevel(parsed.referenceLevel, '.');
+    } catch (const radon::EConvertError&) {
         throw UsageError("--reference-level takes a number in Bq/L, such as 100 or 11.1");
-    }
-    // A level the chart can draw and the comparison can mean.
-    if (!std::isfinite(referenceLevel) || !(referenceLevel > 0)) {
+    } catch (const radon::EMathError&) {
+        throw UsageError("--reference-level takes a number in Bq/L, such as 100 or 11.1");
+    } catch (const radon::Exception&) {
         throw UsageError("--reference-level takes a number of Bq/L above 0, such as 100 or 11.1");
     }
     CheckDestination(parsed.results);
@@ -292,9 +291,8 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
         run(namingResults([](std::string_view bytes) { WriteOut(STDOUT_FILENO, bytes); }));
     } else {
         OnFile(parsed.results, [&] {
-            radon::WriteWholeFile(parsed.results, [&](const radon::ByteWriter& write) {
-                run(namingResults(write));
-            });
+            radon::WriteWholeFile(
+                parsed.results, [&](const radon::ByteWriter& write) { run(namingResults(write)); });
         });
     }
 

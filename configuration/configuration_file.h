@@ -55,7 +55,10 @@ void WriteConfigurationFile(const std::filesystem::path& path, const TConfigurat
 // bits and extended attributes; where the new file cannot get them, the
 // write is refused (5) before `produce` runs, as it is never written in
 // place. A target that is not a regular file (a FIFO, a terminal) is written
-// straight, as a stream.
+// straight, as a stream; a name of one of the process's own descriptors
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) is written through
+// that descriptor, whatever it is open on, so that `-o /dev/stdout >> all.csv`
+// appends as the shell promised.
 // Throws EInOutError with the codes of WriteConfigurationFile.
 void WriteWholeFile(const std::filesystem::path& path,
                     const std::function<void(const ByteWriter& write)>& produce);

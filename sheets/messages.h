@@ -31,6 +31,12 @@ inline std::string AmbiguousLocalTimeMessage(std::string_view text) {
 }
 inline constexpr char TooManyCellsMessage[] = "Die Zeile hat mehr Zellen als die Kopfzeile";
 
+// A reference level that is a number but no level: "'0' ist kein
+// Referenzwert über 0 Bq/L".
+inline std::string ReferenceLevelNotAboveZeroMessage(std::string_view text) {
+    return "'" + std::string(text) + "' ist kein Referenzwert über 0 Bq/L";
+}
+
 // A sample sheet that cannot be evaluated at all. `columns` is a list of
 // quoted names: "'sample', 'correction'".
 inline constexpr char EmptySheetMessage[] = "Die Tabelle ist leer";

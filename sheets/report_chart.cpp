@@ -35,20 +35,43 @@ std::string ShortLabel(const std::string& text) {
     return text;
 }
 
+// The widest range the chart's scale spans: a value beyond it (a slip of a
+// thousand orders of magnitude, an overflowing U) is drawn at the chart's
+// edge, its number still in its mark's title, so that the scale and every
+// position on it stay finite.
+constexpr double ChartLimit = 1e300;
+// The narrowest range, relative to the values: below it the ticks' powers
+// of ten would underflow.
+constexpr double ChartMinimumSpan = 1e-290;
+constexpr double ChartRelativeSpan = 1e-9;
+// More ticks than a scale of round steps over its range can have.
+constexpr int TickLimit = 3 * TickCount;
+
+double WithinChart(double value) {
+    if (std::isnan(value)) return 0;
+    return std::clamp(value, -ChartLimit, ChartLimit);
+}
+
 // A scale from `low` to `high` on round ticks (1, 2 or 5 times a power of ten).
 struct Scale {
     double low = 0, high = 1, step = 1;
     int decimals = 0;
 
+    // Where a value lies, drawn at the nearer edge when it lies beyond.
     int X(double value) const {
-        const double fraction = (value - low) / (high - low);
+        double fraction = (value - low) / (high - low);
+        if (!(fraction >= 0)) fraction = 0;  // NaN too
+        fraction = std::min(fraction, 1.0);
         return PlotLeft + static_cast<int>(std::lround(fraction * (PlotRight - PlotLeft)));
     }
 };
 
+// `low` and `high` within ChartLimit.
 Scale ScaleFor(double low, double high) {
     Scale scale;
-    if (!(high > low)) high = low + 1;
+    const double span = std::max(
+        {ChartMinimumSpan, std::abs(low) * ChartRelativeSpan, std::abs(high) * ChartRelativeSpan});
+    if (!(high - low >= span)) high = low + span;
     const double raw = (high - low) / (TickCount - 1);
     int power = static_cast<int>(std::floor(std::log10(raw)));
     const double unit = std::pow(10.0, power);
@@ -76,7 +99,9 @@ std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from
            " to " + IntegerText(static_cast<long long>(to)) + " with ± U (k = 2) against " +
            Escaped(level.text) + " Bq/L</title>\n";
     // Grid and ticks, at the top and the bottom so a tall panel reads at either end.
-    for (double tick = scale.low; tick <= scale.high + scale.step / 2; tick += scale.step) {
+    for (int index = 0; index <= TickLimit; ++index) {
+        const double tick = scale.low + index * scale.step;
+        if (tick > scale.high + scale.step / 2) break;
         const std::string x = IntegerText(scale.X(tick));
         const std::string label =
             NumberToText(tick, ConcentrationPrecision, scale.decimals, separator);
@@ -135,10 +160,11 @@ std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from
 std::string ReportChart(const std::vector<ChartSample>& samples, const ChartLevel& level,
                         char separator) {
     if (samples.empty()) return {};
-    double low = 0, high = level.value;
+    double low = 0, high = WithinChart(level.value);
     for (const ChartSample& sample : samples) {
-        low = std::min(low, sample.row->concentration - sample.row->expandedUncertainty);
-        high = std::max(high, sample.row->concentration + sample.row->expandedUncertainty);
+        const SheetRow& row = *sample.row;
+        low = std::min(low, WithinChart(row.concentration - row.expandedUncertainty));
+        high = std::max(high, WithinChart(row.concentration + row.expandedUncertainty));
     }
     const Scale scale = ScaleFor(low, high);
     std::string html =

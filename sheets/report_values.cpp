@@ -7,6 +7,7 @@
 #include "arithmetic/extended.h"
 #include "arithmetic/number_text.h"
 #include "calculation/calculation.h"
+#include "sheets/messages.h"
 
 namespace radon {
 
@@ -109,6 +110,12 @@ RoundedResult GumRounded(double value, double expandedUncertainty, char decimalS
         if (text.size() > 1 && text[0] == '0' && text[1] == '0') text = "0";
     }
     return {text, uncertainty};
+}
+
+double ReadReferenceLevel(std::string_view text, char decimalSeparator) {
+    const double level = RoundToDouble(TextToNumber(text, decimalSeparator));
+    if (!(level > 0)) throw Exception(ReferenceLevelNotAboveZeroMessage(text));
+    return level;
 }
 
 LevelComparison CompareWithLevel(double value, double expandedUncertainty, double level) {

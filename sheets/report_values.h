@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace radon {
 
@@ -27,5 +28,14 @@ LevelComparison CompareWithLevel(double value, double expandedUncertainty, doubl
 // and the class its marks are styled by ("above", "below", "unclear").
 const char* ComparisonWord(LevelComparison comparison);
 const char* ComparisonClass(LevelComparison comparison);
+
+// Reads the reference level a report compares with, in Bq/L: a number by the
+// window's rules, finite and above 0, so that every comparison means
+// something and the chart can draw its line.
+//   ("100", '.') -> 100     ("11,1", ',') -> 11.1
+// Throws TextToNumber's EConvertError for a text that is no number, EOverflow
+// beyond the double range, and Exception "'<text>' ist kein Referenzwert
+// über 0 Bq/L" for zero or a negative number.
+double ReadReferenceLevel(std::string_view text, char decimalSeparator);
 
 }  // namespace radon

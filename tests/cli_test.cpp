@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -210,7 +211,33 @@ TEST(Cli, RefusesWhatItCannotDo) {
          "radon-in-water-cli: the results would overwrite the sheet sheet.csv"},
         {"a report over the sheet",
          {"evaluate", "sheet.csv", "--report", "./sheet.csv"},
-         "radon-in-water-cli: the results would overwrite the sheet sheet.csv"},
+         "radon-in-water-cli: the report would overwrite the sheet sheet.csv"},
+        {"a level of zero",
+         {"evaluate", "sheet.csv", "--reference-level", "0"},
+         "radon-in-water-cli: --reference-level takes a number of Bq/L above 0, such as 100 or "
+         "11.1"},
+        {"a negative level",
+         {"evaluate", "sheet.csv", "--reference-level=-5"},
+         "radon-in-water-cli: --reference-level takes a number of Bq/L above 0, such as 100 or "
+         "11.1"},
+        {"a level beyond a double",
+         {"evaluate", "sheet.csv", "--reference-level", "1e309"},
+         "radon-in-water-cli: --reference-level takes a number in Bq/L, such as 100 or 11.1"},
+        {"an option after --, which is a file name",
+         {"evaluate", "--", "--fast"},
+         "radon-in-water-cli: --fast: Datei nicht gefunden"},
+        {"an empty --output=",
+         {"evaluate", "sheet.csv", "--output="},
+         "radon-in-water-cli: an empty file name"},
+        {"an unknown --name=value",
+         {"evaluate", "sheet.csv", "--fast=yes"},
+         "radon-in-water-cli: unknown option --fast=yes"},
+        {"a report into a missing folder, found before the results are written",
+         {"evaluate", "sheet.csv", "-o", "new.csv", "--report", "nowhere/report.html"},
+         "radon-in-water-cli: nowhere/report.html: Ungültiger Dateiname"},
+        {"results that cannot be written, named as they are",
+         {"evaluate", "sheet.csv", "-o", "/dev/full"},
+         "radon-in-water-cli: /dev/full: Zu wenig Speicherplatz"},
         {"a missing sheet",
          {"evaluate", "missing.csv"},
          "radon-in-water-cli: missing.csv: Datei nicht gefunden"},
@@ -227,6 +254,71 @@ TEST(Cli, RefusesWhatItCannotDo) {
         EXPECT_EQ(outcome.out, "") << row.name;
     }
     EXPECT_EQ(FileText(folder.Path() / "sheet.csv"), Sheet);
+    EXPECT_FALSE(fs::exists(folder.Path() / "new.csv"));
+}
+
+// Runs a shell command line in `folder`, with the program's path as $CLI,
+// for the redirections a user's shell makes; its exit status.
+int InShell(const fs::path& folder, const std::string& command) {
+    const std::string line =
+        "cd '" + folder.string() + "' && CLI='" + RADON_CLI + "' && " + command;
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Cli, WritesThroughTheDescriptorsTheShellGaveIt) {
+    const TemporaryFolder folder;
+    WriteText(folder.Path() / "sheet.csv", Sheet);
+    const struct {
+        const char* name;
+        const char* command;
+        const char* file;  // what the shell appends to
+    } rows[] = {
+        {"/dev/stdout appended", "\"$CLI\" evaluate sheet.csv -o /dev/stdout >> all.csv",
+         "all.csv"},
+        {"/proc/self/fd/1 appended", "\"$CLI\" evaluate sheet.csv -o /proc/self/fd/1 >> all2.csv",
+         "all2.csv"},
+        {"a report to /dev/fd/3 appended",
+         "\"$CLI\" evaluate sheet.csv -o results.csv --report /dev/fd/3 3>> report.html",
+         "report.html"},
+    };
+    for (const auto& row : rows) {
+        WriteText(folder.Path() / row.file, "kept\n");
+        EXPECT_EQ(InShell(folder.Path(), row.command), 0) << row.name;
+        const std::string text = FileText(folder.Path() / row.file);
+        EXPECT_EQ(text.substr(0, 5), "kept\n") << row.name;
+        EXPECT_GT(text.size(), 100U) << row.name;
+    }
+    EXPECT_EQ(FileText(folder.Path() / "all.csv"), "kept\n" + std::string(Results));
+
+    // The sheet on standard input is never the results' file.
+    EXPECT_EQ(InShell(folder.Path(), "\"$CLI\" evaluate - -o sheet.csv < sheet.csv 2>/dev/null"),
+              2);
+    EXPECT_EQ(FileText(folder.Path() / "sheet.csv"), Sheet);
+}
+
+TEST(Cli, AConfigurationCellNamesAFileNeverAStream) {
+    const TemporaryFolder folder;
+    ASSERT_EQ(::mkfifo((folder.Path() / "fifo.wsa").c_str(), 0600), 0);
+    fs::create_directory(folder.Path() / "folder.wsa");
+    const std::string sheet =
+        "sample,configuration,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+        "displayed_concentration_bq_m3\n"
+        "W1,fifo.wsa,,,,22,1000\n"
+        "W2,/dev/stdin,,,,22,1000\n"
+        "W3,folder.wsa,,,,22,1000\n"
+        "W4,,100,130,1,22,1000\n";
+    WriteText(folder.Path() / "sheet.csv", sheet);
+    // Standard input holds the sheet a second time: nothing of it may be read
+    // as a configuration.
+    const Outcome outcome = RunCli({"evaluate", "sheet.csv"}, sheet, {}, folder.Path());
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    const std::vector<std::string> lines = Lines(outcome.out);
+    ASSERT_EQ(lines.size(), 5U) << outcome.out;
+    EXPECT_EQ(lines[1], "W1,fifo.wsa,,,,22,1000,,,,,,,,fifo.wsa: Keine reguläre Datei.");
+    EXPECT_EQ(lines[2], "W2,/dev/stdin,,,,22,1000,,,,,,,,/dev/stdin: Keine reguläre Datei.");
+    EXPECT_EQ(lines[3], "W3,folder.wsa,,,,22,1000,,,,,,,,folder.wsa: Keine reguläre Datei.");
+    EXPECT_NE(lines[4].find(",1.541,1.541,"), std::string::npos) << lines[4];
 }
 
 TEST(Cli, ReadsASheetFromAFifo) {

@@ -167,5 +167,61 @@ TEST(SheetReport, StandsEachSampleAgainstTheReferenceLevel) {
     EXPECT_NE(html.find("Reference level: <strong>11.1 Bq/L</strong>"), std::string::npos);
 }
 
+TEST(ReadReferenceLevel, TakesANumberAboveZeroOnly) {
+    EXPECT_EQ(ReadReferenceLevel("100", '.'), 100);
+    EXPECT_EQ(ReadReferenceLevel(" 11,1", ','), 11.1);
+    for (const char* text : {"0", "-5", "-0"}) {
+        try {
+            (void)ReadReferenceLevel(text, '.');
+            ADD_FAILURE() << text << " was read";
+        } catch (const Exception& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "'" + std::string(text) + "' ist kein Referenzwert über 0 Bq/L");
+        }
+    }
+    EXPECT_THROW((void)ReadReferenceLevel("hoch", '.'), EConvertError);
+    EXPECT_THROW((void)ReadReferenceLevel("11.1", ','), EConvertError);
+    EXPECT_THROW((void)ReadReferenceLevel("1e309", '.'), EOverflow);
+}
+
+// Every finite value gives a finite chart: what the scale cannot hold is
+// drawn at its edge, and the report is made at once (a scale that rounded
+// up to infinity once looped on its ticks forever).
+TEST(SheetReport, DrawsEveryFiniteValueWithinTheChart) {
+    const struct {
+        const char* name;
+        double level;
+        std::vector<SheetRow> rows;
+    } cases[] = {
+        {"a reading of 1e308", 100, {Sample("huge", 1e308, 0), Sample("plain", 50, 5)}},
+        {"a level of 1.6e308", 1.6e308, {Sample("plain", 50, 5)}},
+        {"an uncertainty that overflows the bar", 100, {Sample("wide", 1e308, 1.7e308)}},
+        {"a huge negative reading", 100, {Sample("low", -1e308, 0)}},
+        {"a tiny level and zeros", 1e-300, {Sample("zero", 0, 0), Sample("zero", 0, 0)}},
+        {"one value", 100, {Sample("one", 100, 0)}},
+    };
+    for (const auto& row : cases) {
+        ReportOptions options;
+        options.referenceLevel = row.level;
+        const std::string html = SheetReport(SheetSummary{}, row.rows, options);
+        EXPECT_EQ(Parse(html).fault, "") << row.name;
+        std::size_t ticks = 0;
+        for (std::size_t at = html.find(" x1=\""); at != std::string::npos;
+             at = html.find(" x1=\"", at + 1)) {
+            const int x = std::stoi(html.substr(at + 5));
+            EXPECT_GE(x, 180) << row.name;
+            EXPECT_LE(x, 700) << row.name;
+            ++ticks;
+        }
+        EXPECT_GT(ticks, 0U) << row.name;
+        for (std::size_t at = html.find(" cx=\""); at != std::string::npos;
+             at = html.find(" cx=\"", at + 1)) {
+            const int x = std::stoi(html.substr(at + 5));
+            EXPECT_GE(x, 180) << row.name;
+            EXPECT_LE(x, 700) << row.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace radon

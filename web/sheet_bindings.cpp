@@ -102,14 +102,21 @@ public:
     // (read with `separator`), made now in the browser's time zone.
     // -> {rows: [{line, sample, windowConcentration, concentration,
     //    uncertainty, standing, standingClass, error}], report} or {error}
+    // Every failure comes back as its message, never as an exception that
+    // JavaScript would see as a bare number.
     val view(const std::string& levelText, const std::string& separator) const {
-        radon::ReportOptions options;
         try {
-            options.referenceLevel = radon::RoundToDouble(
-                radon::TextToNumber(levelText, separator.empty() ? '.' : separator[0]));
+            return View(levelText, separator);
         } catch (const std::exception& error) {
             return ErrorResult(radon::WithFullStop(error.what()));
         }
+    }
+
+private:
+    val View(const std::string& levelText, const std::string& separator) const {
+        radon::ReportOptions options;
+        options.referenceLevel =
+            radon::ReadReferenceLevel(levelText, separator.empty() ? '.' : separator[0]);
         options.referenceLevelText = levelText;
         options.sheetName = sheetName_;
         options.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
@@ -142,7 +149,6 @@ public:
         return result;
     }
 
-private:
     radon::TConfigurationRecord Configuration(const std::string& name) const {
         const auto found = configurations_.find(FileNameOf(name));
         if (found == configurations_.end()) throw radon::EInOutError(radon::FileNotFoundCode);
