@@ -125,19 +125,19 @@ void CsvReader::TakeByte(char byte) {
                 cellState_ = CellState::QuoteInQuoted;
             } else {
                 if (byte == '\n') ++line_;
-                cell_ += byte;
+                if (Keeping()) cell_ += byte;
             }
             return;
         case CellState::QuoteInQuoted:
             if (byte == '"') {  // a doubled quote stands for one
-                cell_ += byte;
+                if (Keeping()) cell_ += byte;
                 cellState_ = CellState::Quoted;
                 return;
             }
             break;
     }
     if (byte == delimiter_) {
-        cells_.push_back(std::move(cell_));
+        if (Keeping()) cells_.push_back(std::move(cell_));
         cell_.clear();
         cellState_ = CellState::Start;
     } else if (byte == '\r' || byte == '\n') {
@@ -147,15 +147,21 @@ void CsvReader::TakeByte(char byte) {
     } else {
         // Text after a closing quote, or a quote inside an unquoted cell, is
         // kept as it stands: spreadsheets read such cells the same way.
-        cell_ += byte;
+        if (Keeping()) cell_ += byte;
         cellState_ = CellState::Unquoted;
     }
 }
 
 void CsvReader::EndRecord(bool byCarriageReturn) {
-    cells_.push_back(std::move(cell_));
+    if (Keeping()) cells_.push_back(std::move(cell_));
     cell_.clear();
     cellState_ = CellState::Start;
+    if (!headerDone_) {
+        headerDone_ = true;
+        if (cells_.size() > MaxColumns) {
+            throw ESheetError(recordLine_, TooManyColumnsMessage(MaxColumns));
+        }
+    }
     DecodeRecord(cells_);
     consumer_({cells_, recordLine_, byCarriageReturn});
     cells_.clear();

@@ -30,6 +30,11 @@ inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 // line breaks (binary junk) that still takes a cell of millions of characters.
 inline constexpr std::size_t MaxRecordBytes = std::size_t{64} << 20;
 
+// The most columns a header line may name: a bound on every row's width,
+// which is padded to the header's, so that the results stay a small multiple
+// of the sheet however its header was made.
+inline constexpr std::size_t MaxColumns = 1024;
+
 // A sheet that cannot be read at all: empty, without a required column,
 // with a record beyond MaxRecordBytes. `line` is the line of the sheet (from
 // 1) where the fault lies.
@@ -69,6 +74,14 @@ public:
     // a quoted cell is still open.
     void Finish();
 
+    // Keeps at most `limit` cells of each record from now on; the bytes of
+    // any further cell are read past without being kept, so that a record
+    // of millions of delimiters takes no more memory than `limit` cells.
+    // The first record (the header) keeps at most MaxColumns + 1, and more
+    // than MaxColumns throws ESheetError "Die Kopfzeile hat mehr als 1024
+    // Spalten".
+    void LimitCells(std::size_t limit) { cellLimit_ = limit; }
+
     // Known once the first record is complete (or the sheet finished).
     char Delimiter() const { return delimiter_; }
     bool HasByteOrderMark() const { return byteOrderMark_; }
@@ -78,6 +91,7 @@ private:
     void TakeByte(char byte);
     void EndRecord(bool byCarriageReturn);
     void KnowDelimiter(std::string_view headerLine);
+    bool Keeping() const { return cells_.size() < cellLimit_; }
 
     RecordConsumer consumer_;
 
@@ -99,6 +113,8 @@ private:
     std::string cell_;
     std::size_t recordBytes_ = 0;
     std::size_t line_ = 1, recordLine_ = 1;
+    bool headerDone_ = false;
+    std::size_t cellLimit_ = MaxColumns + 1;
 };
 
 }  // namespace radon

@@ -56,6 +56,12 @@ inline std::string RecordTooLongMessage(std::size_t maxRecordBytes) {
     return "Datensatz länger als " + std::to_string(maxRecordBytes >> 20) + " MiB";
 }
 
+// A header line beyond the reader's bound on columns:
+//   1024 -> "Die Kopfzeile hat mehr als 1024 Spalten"
+inline std::string TooManyColumnsMessage(std::size_t maxColumns) {
+    return "Die Kopfzeile hat mehr als " + std::to_string(maxColumns) + " Spalten";
+}
+
 // A failure named by the file, and the line, where it lies; a configuration
 // file a row names, a sheet, a results file:
 //   "a.wsa", "Datei nicht gefunden" -> "a.wsa: Datei nicht gefunden"

@@ -19,6 +19,9 @@ namespace {
 
 // Results are handed to the sink in pieces of about this size.
 constexpr std::size_t SinkPieceBytes = std::size_t{64} << 10;
+// The cells a row may have beyond the header's that are carried to the
+// results after its error.
+constexpr std::size_t MaxCarriedExtraCells = 16;
 // Configuration files already read, by name; a sheet names a handful.
 constexpr std::size_t ConfigurationCacheLimit = 64;
 
@@ -143,6 +146,9 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
         withUncertainty = withUncertainty || columns[column].has_value();
     }
+    // A row's cells beyond the header's are carried after `error`, a few
+    // of them: enough to see what slipped, never a row of millions.
+    reader.LimitCells(header.size() + MaxCarriedExtraCells);
     lineEnd = record.endedByCarriageReturn ? "\r\n" : "\n";
     decimalSeparator = options.decimalSeparator.value_or(reader.Delimiter() == ';' ? ',' : '.');
     summary.decimalSeparator = decimalSeparator;

@@ -297,6 +297,41 @@ TEST(Cli, WritesThroughTheDescriptorsTheShellGaveIt) {
     EXPECT_EQ(FileText(folder.Path() / "sheet.csv"), Sheet);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;  // the sanitizer's shadow memory needs the address space
+#else
+constexpr bool Sanitized = false;
+#endif
+
+// Hostile sheets end in bounded memory: a record of 60 million delimiters
+// keeps a few cells, not 60 million, and a header of 200,000 names is
+// refused, not padded into every row.
+TEST(Cli, AHostileSheetTakesLittleMemory) {
+    const TemporaryFolder folder;
+    std::string commas(std::string(Sheet).substr(0, std::string(Sheet).find('\n') + 1));
+    commas += "W1,100,130,1,22,1000" + std::string(60'000'000, ',') + "\n";
+    WriteText(folder.Path() / "commas.csv", commas);
+    commas.clear();
+    commas.shrink_to_fit();
+    std::string wide = std::string(200'000, ',') + "\n";
+    for (int row = 0; row < 2000; ++row) wide += "x\n";
+    WriteText(folder.Path() / "wide.csv", wide);
+
+    const std::string limit = Sanitized ? "" : "ulimit -v 600000 && ";
+    EXPECT_EQ(InShell(folder.Path(), limit + "\"$CLI\" evaluate commas.csv -o commas-results.csv"),
+              1);
+    const std::string results = FileText(folder.Path() / "commas-results.csv");
+    EXPECT_LT(results.size(), 2000U);
+    EXPECT_NE(results.find("Die Zeile hat mehr Zellen als die Kopfzeile."), std::string::npos);
+
+    EXPECT_EQ(InShell(folder.Path(), limit + "\"$CLI\" evaluate wide.csv -o wide-results.csv 2> "
+                                             "wide-errors.txt"),
+              2);
+    EXPECT_EQ(FileText(folder.Path() / "wide-errors.txt"),
+              "radon-in-water-cli: wide.csv:1: Die Kopfzeile hat mehr als 1024 Spalten\n");
+    EXPECT_FALSE(fs::exists(folder.Path() / "wide-results.csv"));
+}
+
 TEST(Cli, AConfigurationCellNamesAFileNeverAStream) {
     const TemporaryFolder folder;
     ASSERT_EQ(::mkfifo((folder.Path() / "fifo.wsa").c_str(), 0600), 0);
