@@ -31,16 +31,6 @@ void DecodeRecord(std::vector<std::string>& cells) {
     }
 }
 
-// The header line's delimiter: ";" when one stands outside quotes.
-char DelimiterOf(std::string_view headerLine) {
-    bool inQuotes = false;
-    for (const char byte : headerLine) {
-        if (byte == '"') inQuotes = !inQuotes;
-        if (!inQuotes && byte == ';') return ';';
-    }
-    return ',';
-}
-
 }  // namespace
 
 std::string SheetFailureMessage(std::string_view sheetName, const std::exception& error) {
@@ -49,6 +39,13 @@ std::string SheetFailureMessage(std::string_view sheetName, const std::exception
     }
     return FileMessage(sheetName, error.what());
 }
+
+CsvReader::CsvReader(RecordConsumer consumer, char delimiter)
+    : consumer_(std::move(consumer)),
+      delimiterKnown_(true),
+      delimiter_(delimiter),
+      byteOrderMarkChecked_(true),
+      firstRecordOnly_(true) {}
 
 void CsvReader::Feed(std::string_view bytes) {
     if (delimiterKnown_) return Take(bytes);
@@ -63,23 +60,36 @@ void CsvReader::Feed(std::string_view bytes) {
         byteOrderMarkChecked_ = true;
         byteOrderMark_ = pending_.starts_with(Utf8ByteOrderMark);
         if (byteOrderMark_) pending_.erase(0, Utf8ByteOrderMark.size());
+        probed_ = 0;
     }
-    for (; headerScanned_ < pending_.size(); ++headerScanned_) {
-        const char byte = pending_[headerScanned_];
-        if (byte == '"') headerScanInQuotes_ = !headerScanInQuotes_;
-        if (!headerScanInQuotes_ && (byte == '\r' || byte == '\n')) break;
-    }
-    if (headerScanned_ == pending_.size()) {
-        if (pending_.size() > MaxRecordBytes) {
-            throw ESheetError(1, RecordTooLongMessage(MaxRecordBytes));
-        }
-        return;
-    }
-    KnowDelimiter(std::string_view(pending_).substr(0, headerScanned_));
+    ProbeHeader(false);
 }
 
-void CsvReader::KnowDelimiter(std::string_view headerLine) {
-    delimiter_ = DelimiterOf(headerLine);
+// The delimiter is ";" when the header, read by this very parser with ";" as
+// its delimiter, has more than one cell: a ";" outside quotes by the rule
+// that reads every cell, where a quote opens a quoted cell only at the
+// cell's start. A header the probe cannot read (a record beyond the bound,
+// an open quote) is read with ",", which then reports its fault itself.
+void CsvReader::ProbeHeader(bool atEnd) {
+    if (!probe_) {
+        probe_ = std::unique_ptr<CsvReader>(new CsvReader(
+            [this](CsvRecordRead record) { probeCells_ = record.cells.size(); }, ';'));
+    }
+    bool failed = false;
+    try {
+        probe_->Take(std::string_view(pending_).substr(probed_));
+        probed_ = pending_.size();
+        if (atEnd && !probeCells_) probe_->Finish();
+    } catch (const ESheetError&) {
+        failed = true;
+    }
+    if (!probeCells_ && !failed && !atEnd) return;
+    KnowDelimiter(probeCells_.value_or(0) > 1 ? ';' : ',');
+}
+
+void CsvReader::KnowDelimiter(char delimiter) {
+    probe_.reset();
+    delimiter_ = delimiter;
     delimiterKnown_ = true;
     const std::string header = std::exchange(pending_, {});
     Take(header);
@@ -90,8 +100,9 @@ void CsvReader::Finish() {
         if (!byteOrderMarkChecked_ && pending_.starts_with(Utf8ByteOrderMark)) {
             byteOrderMark_ = true;
             pending_.erase(0, Utf8ByteOrderMark.size());
+            probed_ = 0;
         }
-        KnowDelimiter(pending_);
+        ProbeHeader(true);
     }
     if (cellState_ == CellState::Quoted) {
         throw ESheetError(recordLine_, UnclosedQuoteMessage);
@@ -100,7 +111,10 @@ void CsvReader::Finish() {
 }
 
 void CsvReader::Take(std::string_view bytes) {
-    for (const char byte : bytes) TakeByte(byte);
+    for (const char byte : bytes) {
+        TakeByte(byte);
+        if (firstRecordOnly_ && headerDone_) return;
+    }
 }
 
 void CsvReader::TakeByte(char byte) {

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +17,8 @@ namespace radon {
 // hold delimiters, doubled quotes and line breaks; records end in CR LF, LF
 // or CR. A UTF-8 byte-order mark before the first record is noted and left
 // out. The delimiter is ";" when the first record (the header line) holds
-// one outside quotes, "," otherwise. A record that is not valid UTF-8 is read
-// as Windows-1252, as spreadsheets on Windows write it, and handed on in
-// UTF-8.
+// one outside quotes, by the same rule that reads the cells, "," otherwise. A record that is not
+// valid UTF-8 is read as Windows-1252, as spreadsheets on Windows write it, and handed on in UTF-8.
 //   "\xEF\xBB\xBFa;\"b;c\"\r\n1;2\r\n" -> {"a", "b;c"} (line 1, by CR), {"1", "2"} (line 2)
 //
 // Bytes go in as pieces of any size; each record is handed to the consumer
@@ -90,20 +91,25 @@ private:
     void Take(std::string_view bytes);
     void TakeByte(char byte);
     void EndRecord(bool byCarriageReturn);
-    void KnowDelimiter(std::string_view headerLine);
+    // A probe that reads the header alone with a given delimiter.
+    CsvReader(RecordConsumer consumer, char delimiter);
+    void ProbeHeader(bool atEnd);
+    void KnowDelimiter(char delimiter);
     bool Keeping() const { return cells_.size() < cellLimit_; }
 
     RecordConsumer consumer_;
 
-    // Before the header line is complete its bytes wait here, until the
-    // delimiter is known.
+    // Before the header is complete its bytes wait here, until the delimiter
+    // is known; the probe has read them up to `probed_`.
     bool delimiterKnown_ = false;
     std::string pending_;
-    std::size_t headerScanned_ = 0;
-    bool headerScanInQuotes_ = false;
+    std::unique_ptr<CsvReader> probe_;
+    std::size_t probed_ = 0;
+    std::optional<std::size_t> probeCells_;
     char delimiter_ = ',';
     bool byteOrderMarkChecked_ = false;
     bool byteOrderMark_ = false;
+    bool firstRecordOnly_ = false;
 
     // The record being read.
     enum class CellState { Start, Unquoted, Quoted, QuoteInQuoted };

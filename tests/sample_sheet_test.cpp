@@ -73,6 +73,41 @@ TEST(SampleSheet, TrimsEveryCellByOneRule) {
     EXPECT_EQ(empty.summary.rows, 1U);
 }
 
+// The delimiter is chosen by the rule that reads the cells: a quote opens a
+// quoted cell only at a cell's start, so a quote inside a name (an inch
+// sign) neither hides a ";" nor runs the header on into the rows.
+TEST(SampleSheet, ChoosesTheDelimiterByTheParsersOwnQuotes) {
+    const struct {
+        const char* name;
+        std::string sheet;
+        const char* firstResult;  // where the first computed cell starts
+    } rows[] = {
+        {"an inch sign in a header name",
+         std::string(Required) + ",Rohr 1/2\"\nW1,100,130,1,22,1000,x\n", ",x,1.541,1.541,"},
+        {"an inch sign before a semicolon",
+         "Rohr 1/2\";sample;water_volume_ml;air_volume_ml;correction;water_temperature_c;"
+         "displayed_concentration_bq_m3\nx;W1;100;130;1;22;1000\n",
+         ";1000;1,541;1,541;"},
+        {"a semicolon inside a quoted header name",
+         "\"a;b\"," + std::string(Required) + "\nx,W1,100,130,1,22,1000\n", ",1000,1.541,1.541,"},
+    };
+    for (const auto& row : rows) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, row.sheet.size()}) {
+            std::string results;
+            SheetEvaluator evaluator({}, NoConfigurations,
+                                     [&](std::string_view bytes) { results += bytes; });
+            for (std::size_t at = 0; at < row.sheet.size(); at += piece) {
+                evaluator.Feed(std::string_view(row.sheet).substr(at, piece));
+            }
+            evaluator.Finish();
+            EXPECT_EQ(evaluator.Summary().rows, 1U) << row.name;
+            EXPECT_NE(results.find(row.firstResult), std::string::npos)
+                << row.name << ", pieces of " << piece << ":\n"
+                << results;
+        }
+    }
+}
+
 TEST(SampleSheet, ReadsSemicolonSheetsWithDecimalCommasAndKeepsTheirByteOrderMarkAndLineEnds) {
     const SheetResults results = Evaluated(
         "\xEF\xBB\xBFProbe;sample;water_volume_ml;air_volume_ml;correction;water_temperature_c;"
