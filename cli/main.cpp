@@ -297,6 +297,12 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     }
 
     const radon::SheetSummary& summary = evaluator->Summary();
+    if (!parsed.report.empty() && summary.rows > radon::MaxReportSamples) {
+        // The results are written; the report alone is refused.
+        throw Failure(radon::FileMessage(
+            parsed.report,
+            radon::TooManySamplesForReportMessage(summary.rows, radon::MaxReportSamples)));
+    }
     if (!parsed.report.empty()) {
         radon::ReportOptions report;
         report.referenceLevel = referenceLevel;

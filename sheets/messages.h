@@ -62,6 +62,13 @@ inline std::string TooManyColumnsMessage(std::size_t maxColumns) {
     return "Die Kopfzeile hat mehr als " + std::to_string(maxColumns) + " Spalten";
 }
 
+// A report asked for a sheet of more samples than a report shows:
+//   (12000, 10000) -> "Ein Bericht zeigt höchstens 10000 Proben; die Tabelle hat 12000"
+inline std::string TooManySamplesForReportMessage(std::size_t samples, std::size_t maxSamples) {
+    return "Ein Bericht zeigt höchstens " + std::to_string(maxSamples) +
+           " Proben; die Tabelle hat " + std::to_string(samples);
+}
+
 // A failure named by the file, and the line, where it lies; a configuration
 // file a row names, a sheet, a results file:
 //   "a.wsa", "Datei nicht gefunden" -> "a.wsa: Datei nicht gefunden"

@@ -253,7 +253,7 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     }
     ++summary.rows;
     Write(record);
-    if (options.keepRows) rows.push_back(std::move(row));
+    if (options.keepRows && rows.size() < MaxReportSamples) rows.push_back(std::move(row));
 }
 
 SheetEvaluator::SheetEvaluator(SheetOptions options, ConfigurationSource configurations,

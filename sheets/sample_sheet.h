@@ -56,11 +56,18 @@ inline constexpr const char* ResultColumns[] = {
     "error",
 };
 
+// The most samples a report shows: beyond it no browser lays out the page,
+// and keeping the rows for it would take memory that grows with the sheet.
+// A front end asked for a report of a longer sheet refuses it with
+// TooManySamplesForReportMessage (and still gives the results).
+inline constexpr std::size_t MaxReportSamples = 10000;
+
 struct SheetOptions {
     // Overrides the separator the delimiter implies.
     std::optional<char> decimalSeparator;
-    // Keeps every row for SheetReport; otherwise memory stays the same
-    // however long the sheet is.
+    // Keeps the rows for SheetReport, up to MaxReportSamples of them (the
+    // rows beyond are counted in the summary, not kept); otherwise memory
+    // stays the same however long the sheet is.
     bool keepRows = false;
 };
 

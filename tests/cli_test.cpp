@@ -332,6 +332,24 @@ TEST(Cli, AHostileSheetTakesLittleMemory) {
     EXPECT_FALSE(fs::exists(folder.Path() / "wide-results.csv"));
 }
 
+// A report of more samples than a browser lays out is refused; the results
+// are written all the same, and the exit status says that not all was done.
+TEST(Cli, RefusesAReportNoBrowserCouldShow) {
+    const TemporaryFolder folder;
+    std::string sheet(std::string(Sheet).substr(0, std::string(Sheet).find('\n') + 1));
+    for (int row = 0; row < 10001; ++row) sheet += "W,100,130,1,22,1000\n";
+    WriteText(folder.Path() / "sheet.csv", sheet);
+    const Outcome outcome =
+        RunCli({"evaluate", "sheet.csv", "-o", "results.csv", "--report", "report.html"}, "", {},
+               folder.Path());
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err,
+              "radon-in-water-cli: report.html: Ein Bericht zeigt höchstens 10000 Proben; die "
+              "Tabelle hat 10001\n");
+    EXPECT_EQ(Lines(FileText(folder.Path() / "results.csv")).size(), 10002U);
+    EXPECT_FALSE(fs::exists(folder.Path() / "report.html"));
+}
+
 TEST(Cli, AConfigurationCellNamesAFileNeverAStream) {
     const TemporaryFolder folder;
     ASSERT_EQ(::mkfifo((folder.Path() / "fifo.wsa").c_str(), 0600), 0);

@@ -40,6 +40,11 @@ std::string FileNameOf(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// A sheet the page does not take, and why: the command line takes it.
+std::string LeftToTheCommandLine(const std::string& sheetName, const std::string& reason) {
+    return radon::FileMessage(sheetName, reason + "; bitte mit radon-in-water-cli auswerten");
+}
+
 val ErrorResult(const std::string& message) {
     val result = val::object();
     result.set("error", message);
@@ -89,6 +94,14 @@ public:
     val finish() {
         val failure = Guarded([&] { evaluator_->Finish(); });
         if (!failure.isNull()) return failure;
+        // The page shows every sample in its table and its report: a longer
+        // sheet is left to the command line, as a larger file is.
+        if (const std::size_t samples = evaluator_->Summary().rows;
+            samples > radon::MaxReportSamples) {
+            return ErrorResult(LeftToTheCommandLine(
+                sheetName_,
+                radon::TooManySamplesForReportMessage(samples, radon::MaxReportSamples)));
+        }
         val result = val::object();
         result.set("results", BytesOf(results_));
         result.set("rows", evaluator_->Summary().rows);
