@@ -35,12 +35,35 @@ constexpr std::size_t TemporarySuffixLength = 8;
 constexpr std::size_t TemporaryNameRoom = FileNameLimit - 2 - TemporarySuffixLength;
 constexpr int TemporaryNameAttempts = 64;
 
+// Whether the kernel's protection of shared folders lets this user follow
+// the link at `link`: in a sticky folder that everyone may write to (/tmp, a
+// lab's shared folder) a link is followed only when it is the user's own or
+// the folder owner's, so that a link planted by someone else cannot make
+// the user overwrite a file of theirs it points to. The rule is kept here
+// whatever fs.protected_symlinks says, as every current distribution sets it.
+bool MayFollow(const fs::path& link) {
+    struct stat linkStatus {};
+    struct stat folderStatus {};
+    const fs::path folder = link.parent_path().empty() ? fs::path(".") : link.parent_path();
+    if (::lstat(link.c_str(), &linkStatus) != 0 || ::stat(folder.c_str(), &folderStatus) != 0) {
+        return true;  // gone meanwhile: the open that follows reports it
+    }
+    const bool sharedSticky =
+        (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
+    return !sharedSticky || linkStatus.st_uid == ::geteuid() ||
+           linkStatus.st_uid == folderStatus.st_uid;
+}
+
 // The file a chain of symbolic links ends at, existing or not, so that saving
-// through a link replaces what it points to and keeps the link.
+// through a link replaces what it points to and keeps the link. A link the
+// kernel would not follow for this user refuses the save (5) with nothing
+// written.
 fs::path FollowLinks(fs::path path) {
+    const fs::path given = path;
     for (int hop = 0; hop < LinkFollowLimit; ++hop) {
         std::error_code error;
         if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
+        if (!MayFollow(path)) Fail(EACCES, given);
         const fs::path target = fs::read_symlink(path, error);
         if (error) return path;
         path = target.is_absolute() ? target : path.parent_path() / target;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -412,6 +413,40 @@ TEST(ConfigurationFile, OtherUsersWritableFileInAStickyFolderIsSaved) {
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, 1000U);
     EXPECT_EQ(FolderEntries(shared), std::vector<fs::path>{"theirs.wsa"});
+}
+
+// A link another user planted in a shared sticky folder is not followed,
+// as the kernel would not follow it: the save is refused and the file it
+// points to keeps what it held. The user's own link there is followed.
+TEST(ConfigurationFile, ALinkPlantedByAnotherUserInAStickyFolderIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand a link to another user";
+    TemporaryFolder folder;
+    const fs::path shared = folder / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms(01777));
+    const fs::path mine = folder / "mine.wsa";
+    WriteConfigurationFile(mine, StartUpRecord);
+    const fs::path planted = shared / "planted.wsa";
+    fs::create_symlink(mine, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), 12345, 12345), 0);
+
+    for (const auto& save : std::vector<std::function<void()>>{
+             [&] { WriteConfigurationFile(planted, OtherRecord); },
+             [&] { WriteWholeFile(planted, [](const ByteWriter& write) { write("x"); }); }}) {
+        try {
+            save();
+            ADD_FAILURE() << "saved through the planted link";
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.Code(), AccessDeniedCode);
+        }
+        EXPECT_TRUE(FileIsRecord(mine, StartUpRecord));
+        EXPECT_TRUE(fs::is_symlink(planted));
+    }
+
+    const fs::path own = shared / "own.wsa";
+    fs::create_symlink(mine, own);
+    WriteConfigurationFile(own, OtherRecord);
+    EXPECT_TRUE(FileIsRecord(mine, OtherRecord));
 }
 
 // A group-shared file saved by a group member stays its owner's: a rename
