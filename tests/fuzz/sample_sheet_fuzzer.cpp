@@ -1,14 +1,18 @@
 // The sheet reader: any bytes either evaluate or fail with ESheetError, never
-// anything else; the results are valid UTF-8 whatever the sheet's bytes; and
+// anything else; the results are valid UTF-8 whatever the sheet's bytes;
 // feeding the sheet in two pieces, cut where the fuzzer's first byte says,
-// gives the same results as feeding it whole.
+// gives the same results as feeding it whole; and the report of what was
+// evaluated is made, against a level from tiny to the largest a double
+// holds, and ends as an HTML page ends (a hang is the fuzzer's timeout).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "configuration/configuration_file.h"
+#include "sheets/sample_report.h"
 #include "sheets/sample_sheet.h"
 
 namespace {
@@ -29,8 +33,11 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
-// The results, or "!" and the message of the sheet's refusal.
-std::string Evaluate(std::string_view sheet, std::size_t cut, bool keepRows) {
+constexpr double Levels[] = {100, 11.1, 1e-300, 1.6e308};
+
+// The results, or "!" and the message of the sheet's refusal; with
+// `keepRows` the report is made as well.
+std::string Evaluate(std::string_view sheet, std::size_t cut, bool keepRows, double level) {
     std::string results;
     radon::SheetOptions options;
     options.keepRows = keepRows;
@@ -43,6 +50,12 @@ std::string Evaluate(std::string_view sheet, std::size_t cut, bool keepRows) {
     } catch (const radon::ESheetError& error) {
         return std::string("!") + error.what();
     }
+    if (keepRows) {
+        radon::ReportOptions report;
+        report.referenceLevel = level;
+        const std::string html = radon::SheetReport(evaluator.Summary(), evaluator.Rows(), report);
+        if (!html.ends_with("</html>\n")) std::abort();
+    }
     return results;
 }
 
@@ -52,8 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::string_view sheet(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::size_t cut = data[0] % (sheet.size() + 1);
-    const std::string whole = Evaluate(sheet, sheet.size(), false);
-    if (Evaluate(sheet, cut, true) != whole) std::abort();
+    const double level = Levels[data[0] % std::size(Levels)];
+    const std::string whole = Evaluate(sheet, sheet.size(), false, level);
+    if (Evaluate(sheet, cut, true, level) != whole) std::abort();
     if (!whole.starts_with("!") && !IsUtf8(whole)) std::abort();
     return 0;
 }
