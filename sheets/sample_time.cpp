@@ -1,12 +1,12 @@
 #include "sheets/sample_time.h"
 
 #include <algorithm>
-#include <ctime>
 #include <optional>
-#include <set>
+#include <vector>
 
 #include "arithmetic/number_text.h"
 #include "sheets/cell_text.h"
+#include "sheets/local_zone.h"
 #include "sheets/messages.h"
 
 namespace radon {
@@ -19,7 +19,6 @@ constexpr std::int64_t SecondsPerDay = 86400;
 constexpr int MonthsPerYear = 12;
 constexpr int HoursPerDay = 24;
 constexpr int MinutesPerHour = 60;
-constexpr int TmYearBase = 1900;
 
 // A calendar date and wall-clock time as written, before any time zone.
 struct WallTime {
@@ -85,33 +84,33 @@ std::int64_t SecondsOf(const WallTime& time) {
            time.hour * SecondsPerHour + time.minute * SecondsPerMinute + time.second;
 }
 
-// Every instant at which the machine's local clock shows `wall`: none in the
-// hour skipped in spring, two in the hour repeated in autumn. The C library
-// is asked once as standard time and once as summer time; an answer counts
-// only when the clock at that instant really shows `wall`.
-std::set<std::int64_t> LocalInstants(const WallTime& wall) {
-    std::set<std::int64_t> instants;
-    for (const int daylightSaving : {0, 1}) {
-        std::tm fields{};
-        fields.tm_year = wall.year - TmYearBase;
-        fields.tm_mon = wall.month - 1;
-        fields.tm_mday = wall.day;
-        fields.tm_hour = wall.hour;
-        fields.tm_min = wall.minute;
-        fields.tm_sec = wall.second;
-        fields.tm_isdst = daylightSaving;
-        const std::time_t instant = std::mktime(&fields);
-        std::tm shown{};
-        if (instant == static_cast<std::time_t>(-1) || ::localtime_r(&instant, &shown) == nullptr) {
-            continue;
-        }
-        if (shown.tm_year + TmYearBase == wall.year && shown.tm_mon + 1 == wall.month &&
-            shown.tm_mday == wall.day && shown.tm_hour == wall.hour &&
-            shown.tm_min == wall.minute && shown.tm_sec == wall.second) {
-            instants.insert(static_cast<std::int64_t>(instant));
-        }
-    }
-    return instants;
+// The date of a day counted from 1970-01-01, the inverse of DaysFromCivil.
+WallTime CivilFromDays(std::int64_t days) {
+    constexpr std::int64_t DaysToEpoch = 719468;
+    const std::int64_t shiftedDays = days + DaysToEpoch;
+    const std::int64_t era = (shiftedDays >= 0 ? shiftedDays : shiftedDays - 146096) / 146097;
+    const std::int64_t dayOfEra = shiftedDays - era * 146097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
+    WallTime date;
+    date.day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    date.month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    date.year = static_cast<int>(yearOfEra + era * 400 + (date.month <= 2 ? 1 : 0));
+    return date;
+}
+
+// The wall time `seconds` shows when read as UTC.
+WallTime WallTimeOf(std::int64_t seconds) {
+    const std::int64_t days =
+        (seconds >= 0 ? seconds : seconds - (SecondsPerDay - 1)) / SecondsPerDay;
+    const std::int64_t rest = seconds - days * SecondsPerDay;
+    WallTime wall = CivilFromDays(days);
+    wall.hour = static_cast<int>(rest / SecondsPerHour);
+    wall.minute = static_cast<int>(rest % SecondsPerHour / SecondsPerMinute);
+    wall.second = static_cast<int>(rest % SecondsPerMinute);
+    return wall;
 }
 
 // A field of a time, zero-padded to `width` digits: (7, 2) -> "07".
@@ -166,36 +165,30 @@ std::int64_t ReadSampleTime(std::string_view text) {
     }
     if (!scan.AtEnd()) Invalid(text);
 
-    const std::set<std::int64_t> instants = LocalInstants(wall);
+    const std::vector<std::int64_t> instants = LocalInstantsOf(SecondsOf(wall));
     if (instants.empty()) throw Exception(NonexistentLocalTimeMessage(text));
     if (instants.size() > 1) throw Exception(AmbiguousLocalTimeMessage(text));
-    return *instants.begin();
+    return instants.front();
 }
 
 std::string LocalTimeText(std::int64_t secondsSinceEpoch) {
-    const auto instant = static_cast<std::time_t>(secondsSinceEpoch);
-    std::tm shown{};
-    if (::localtime_r(&instant, &shown) == nullptr) return {};
-    // The offset is the difference between the wall clock read as UTC and
-    // the instant itself.
-    const std::int64_t offset =
-        SecondsOf({shown.tm_year + TmYearBase, shown.tm_mon + 1, shown.tm_mday, shown.tm_hour,
-                   shown.tm_min, shown.tm_sec}) -
-        secondsSinceEpoch;
+    const std::optional<std::int64_t> offset = LocalOffsetAt(secondsSinceEpoch);
+    if (!offset) return {};
+    const WallTime shown = WallTimeOf(secondsSinceEpoch + *offset);
     std::string text;
-    AppendDigits(text, shown.tm_year + TmYearBase, 4);
+    AppendDigits(text, shown.year, 4);
     text += '-';
-    AppendDigits(text, shown.tm_mon + 1, 2);
+    AppendDigits(text, shown.month, 2);
     text += '-';
-    AppendDigits(text, shown.tm_mday, 2);
+    AppendDigits(text, shown.day, 2);
     text += ' ';
-    AppendDigits(text, shown.tm_hour, 2);
+    AppendDigits(text, shown.hour, 2);
     text += ':';
-    AppendDigits(text, shown.tm_min, 2);
+    AppendDigits(text, shown.minute, 2);
     text += ':';
-    AppendDigits(text, shown.tm_sec, 2);
-    text += offset < 0 ? " -" : " +";
-    const std::int64_t magnitude = offset < 0 ? -offset : offset;
+    AppendDigits(text, shown.second, 2);
+    text += *offset < 0 ? " -" : " +";
+    const std::int64_t magnitude = *offset < 0 ? -*offset : *offset;
     AppendDigits(text, magnitude / SecondsPerHour, 2);
     text += ':';
     AppendDigits(text, magnitude % SecondsPerHour / SecondsPerMinute, 2);

@@ -89,20 +89,12 @@ private:
     std::optional<std::string> old_;
 };
 
-// Central European time as a POSIX rule, which needs no time-zone files:
-// summer time from the last Sunday of March, 02:00, to the last Sunday of
-// October, 03:00.
-constexpr const char* CentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
-
-bool ZoneIsHonoured() {
-    const std::time_t summer = 1782900000;  // 2026-07-01T10:00Z
-    std::tm shown{};
-    return ::localtime_r(&summer, &shown) != nullptr && shown.tm_hour == 12;
-}
+// Central European time by its name in the time-zone database, which the C
+// library and a browser (node, in the WebAssembly suite) both read.
+constexpr const char* CentralEurope = "Europe/Berlin";
 
 TEST(ReadSampleTime, ReadsLocalTimesAndRefusesThoseTheClockChangeSkipsOrRepeats) {
     const TimeZone zone(CentralEurope);
-    if (!ZoneIsHonoured()) GTEST_SKIP() << "this C library ignores TZ";
     EXPECT_EQ(ReadSampleTime("2026-03-01T13:00"), 1772366400);        // winter, +01:00
     EXPECT_EQ(ReadSampleTime("2026-07-01 12:00"), 1782900000);        // summer, +02:00
     EXPECT_EQ(ReadSampleTime("2026-03-29T03:30"), 1774747800);        // just after the gap
@@ -128,12 +120,44 @@ TEST(ReadSampleTime, ReadsLocalTimesAndRefusesThoseTheClockChangeSkipsOrRepeats)
     }
 }
 
+// Local times are read against the zone's real offsets: a zone that changed
+// its standard offset repeats or skips wall times as a summer-time change
+// does, and every date a sheet may hold is read, before 1901 and after 2038
+// too (Python's zoneinfo gave the instants).
+TEST(ReadSampleTime, ReadsLocalTimesAgainstTheZonesRealOffsets) {
+    const struct {
+        const char *zone, *text;
+        std::optional<std::int64_t> seconds;  // nothing: refused as ambiguous or skipped
+    } rows[] = {
+        {"Asia/Pyongyang", "2015-08-14 23:45", std::nullopt},  // +09:00 to +08:30, repeated
+        {"Asia/Pyongyang", "2015-08-14 22:45", 1439559900},
+        {"America/Caracas", "2007-12-09 02:45", std::nullopt},  // -04:00 to -04:30, repeated
+        {"America/Caracas", "2007-12-09 04:00", 1197189000},
+        {"UTC", "1969-12-31 23:59:59", -1},
+        {"Europe/Berlin", "1900-06-01 12:00", -2195902800},
+        {"Europe/Berlin", "2040-07-01 12:00", 2224749600},
+        {"Europe/Berlin", "2040-03-25 02:30", std::nullopt},  // skipped
+    };
+    for (const auto& row : rows) {
+        const TimeZone zone(row.zone);
+        try {
+            const std::int64_t seconds = ReadSampleTime(row.text);
+            EXPECT_EQ(std::optional<std::int64_t>(seconds), row.seconds)
+                << row.zone << " " << row.text;
+        } catch (const Exception& error) {
+            EXPECT_FALSE(row.seconds) << row.zone << " " << row.text << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find("(Zeitumstellung)"), std::string::npos);
+        }
+    }
+}
+
 TEST(LocalTimeText, WritesTheWallClockWithItsOffset) {
     const TimeZone zone(CentralEurope);
-    if (!ZoneIsHonoured()) GTEST_SKIP() << "this C library ignores TZ";
     EXPECT_EQ(LocalTimeText(1772366400), "2026-03-01 13:00:00 +01:00");
     EXPECT_EQ(LocalTimeText(1782900000), "2026-07-01 12:00:00 +02:00");
-    const TimeZone west("EST5");
+    EXPECT_EQ(LocalTimeText(-1), "1970-01-01 00:59:59 +01:00");
+    EXPECT_EQ(LocalTimeText(4102444800), "2100-01-01 01:00:00 +01:00");
+    const TimeZone west("America/New_York");
     EXPECT_EQ(LocalTimeText(1772366400), "2026-03-01 07:00:00 -05:00");
 }
 
