@@ -29,6 +29,13 @@ inline std::string AmbiguousLocalTimeMessage(std::string_view text) {
            "' ist in der Ortszeit mehrdeutig (Zeitumstellung); bitte mit Zeitzone angeben, z. B. "
            "+01:00";
 }
+// A row's failure that is about one cell, after the name of its column as
+// the sheet's header wrote it:
+//   "water_volume_ml", "'' ist kein gültiger Gleitkommawert"
+//     -> "water_volume_ml: '' ist kein gültiger Gleitkommawert"
+inline std::string ColumnMessage(std::string_view column, std::string_view message) {
+    return std::string(column) + ": " + std::string(message);
+}
 inline constexpr char TooManyCellsMessage[] = "Die Zeile hat mehr Zellen als die Kopfzeile";
 
 // A sample sheet that cannot be evaluated at all. `columns` is a list of

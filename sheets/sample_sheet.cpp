@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "arithmetic/number_text.h"
 #include "configuration/configuration_texts.h"
 #include "sheets/cell_text.h"
 #include "sheets/csv_record.h"
@@ -71,10 +72,11 @@ std::string LowerAscii(std::string_view text) {
 }  // namespace
 
 struct SheetEvaluator::State {
-    explicit State(SheetOptions options, ConfigurationSource configurations, ResultSink sink)
-        : options(options),
-          configurations(std::move(configurations)),
-          sink(std::move(sink)),
+    explicit State(SheetOptions givenOptions, ConfigurationSource givenConfigurations,
+                   ResultSink givenSink)
+        : options(givenOptions),
+          configurations(std::move(givenConfigurations)),
+          sink(std::move(givenSink)),
           reader([this](CsvRecordRead record) { TakeRecord(record); }) {}
 
     SheetOptions options;
@@ -109,6 +111,20 @@ struct SheetEvaluator::State {
     void ReadHeader(const CsvRecordRead& record);
     void EvaluateRow(const CsvRecordRead& record);
     const ConfigurationTexts& ConfigurationOf(const std::string& name);
+
+    // Runs `read` on a cell of `column`; what it throws is named by the
+    // column, as the header wrote it.
+    template <typename Read>
+    void InColumn(Column column, Read&& read) const {
+        try {
+            read();
+        } catch (const Exception& error) {
+            const std::string name = columns[column]
+                                         ? std::string(TrimmedCell(header[*columns[column]]))
+                                         : std::string(ColumnNames[column]);
+            throw Exception(ColumnMessage(name, error.what()));
+        }
+    }
 };
 
 void SheetEvaluator::State::TakeRecord(const CsvRecordRead& record) {
@@ -205,11 +221,24 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
             fill(inputs.texts.airVolume, configuration.AirVolume);
             fill(inputs.texts.correction, configuration.Correction);
         }
+        // Each cell is read here first, as the evaluation will read it, so
+        // that a failure names its column; the evaluation then fails only
+        // for what is about no one cell.
+        const std::pair<Column, const std::string*> numbers[] = {
+            {WaterVolumeColumn, &inputs.texts.waterVolume},
+            {AirVolumeColumn, &inputs.texts.airVolume},
+            {WaterTemperatureColumn, &inputs.texts.waterTemperature},
+            {CorrectionColumn, &inputs.texts.correction},
+            {AirConcentrationColumn, &inputs.texts.airConcentration},
+        };
+        for (const auto& [column, text] : numbers) {
+            InColumn(column, [&] { (void)RoundToDouble(TextToNumber(*text, decimalSeparator)); });
+        }
         if (const std::string at = cellOf(SampledAtColumn); !at.empty()) {
-            inputs.sampledAt = ReadSampleTime(at);
+            InColumn(SampledAtColumn, [&] { inputs.sampledAt = ReadSampleTime(at); });
         }
         if (const std::string at = cellOf(AnalysedAtColumn); !at.empty()) {
-            inputs.analysedAt = ReadSampleTime(at);
+            InColumn(AnalysedAtColumn, [&] { inputs.analysedAt = ReadSampleTime(at); });
         }
         inputs.withUncertainty = withUncertainty;
         inputs.uAirConcentration = cellOf(UAirConcentrationColumn);
@@ -218,7 +247,10 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         inputs.uWaterTemperature = cellOf(UWaterTemperatureColumn);
         inputs.uCorrection = cellOf(UCorrectionColumn);
         for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
-            if (!cellOf(static_cast<Column>(column)).empty()) columnUsed[column] = true;
+            const std::string text = cellOf(static_cast<Column>(column));
+            if (!text.empty()) columnUsed[column] = true;
+            InColumn(static_cast<Column>(column),
+                     [&] { (void)ReadUncertaintyText(text, decimalSeparator); });
         }
         result = EvaluateSample(inputs, decimalSeparator);
     } catch (const Exception& error) {

@@ -38,7 +38,9 @@ namespace radon {
 // same delimiter, decimal separator, line ending (CR LF when the header line
 // ended so, LF otherwise) and byte-order mark as the sheet, always UTF-8.
 // Each row gets EvaluateSample's texts, or, when it fails, only its message
-// (with its full stop, as the window shows it) in `error`. Without both time
+// (with its full stop, as the window shows it) in `error`; a failure about
+// one cell comes after its column's header name, as the sheet wrote it
+// (trimmed): "water_volume_ml: '' ist kein gültiger Gleitkommawert.". Without both time
 // columns the decay and at-sampling cells stay empty; without any u_ column
 // the uncertainty cells do, and where some are given a missing one counts as
 // 0. A row with more cells than the header fails, its extra cells carried

@@ -250,7 +250,7 @@ TEST(Cli, AskForAnOffsetForALocalTimeTheClockChangeSkips) {
     EXPECT_EQ(outcome.status, 1) << outcome.err;
     const std::vector<std::string> lines = Lines(outcome.out);
     ASSERT_EQ(lines.size(), 3U);
-    EXPECT_NE(lines[1].find(",\"'2026-03-29T02:30' gibt es in der Ortszeit nicht"),
+    EXPECT_NE(lines[1].find(",\"sampled_at: '2026-03-29T02:30' gibt es in der Ortszeit nicht"),
               std::string::npos)
         << lines[1];
     EXPECT_NE(lines[2].find(",1.541,1.541,1.00000,1.541,"), std::string::npos) << lines[2];

@@ -50,7 +50,8 @@ TEST(SampleSheet, EvaluatesEachRowAndCarriesEveryOtherColumn) {
     EXPECT_EQ(results.results,
               std::string(Required) + ",location," + Results + "\n" +
                   "W1,100,130,1,22,1000,\"Brunnen, \"\"Nord\"\"\nam Hang\",1.541,1.541,,,,,,\n"
-                  "W2,100,130,1,22,abc,Süd,,,,,,,,'abc' ist kein gültiger Gleitkommawert.\n");
+                  "W2,100,130,1,22,abc,Süd,,,,,,,,displayed_concentration_bq_m3: 'abc' ist kein "
+                  "gültiger Gleitkommawert.\n");
     EXPECT_EQ(results.summary.rows, 2U);
     EXPECT_EQ(results.summary.failedRows, 1U);
 }
@@ -136,11 +137,13 @@ TEST(SampleSheet, HandlesShortLongAndEmptyRows) {
                                            "\n"
                                            "W2,100,130,1,22,1000,surplus,more\n"
                                            "W3,100,130,1,22,1000\n");
-    EXPECT_EQ(results.results, std::string(Required) + "," + Results + "\n" +
-                                   "W1,100,130,1,22,,,,,,,,,'' ist kein gültiger Gleitkommawert.\n"
-                                   "W2,100,130,1,22,1000,,,,,,,,Die Zeile hat mehr Zellen als die "
-                                   "Kopfzeile.,surplus,more\n"
-                                   "W3,100,130,1,22,1000,1.541,1.541,,,,,,\n");
+    EXPECT_EQ(results.results,
+              std::string(Required) + "," + Results + "\n" +
+                  "W1,100,130,1,22,,,,,,,,,displayed_concentration_bq_m3: '' ist kein "
+                  "gültiger Gleitkommawert.\n"
+                  "W2,100,130,1,22,1000,,,,,,,,Die Zeile hat mehr Zellen als die "
+                  "Kopfzeile.,surplus,more\n"
+                  "W3,100,130,1,22,1000,1.541,1.541,,,,,,\n");
 }
 
 TEST(SampleSheet, AHeaderAloneGivesAHeaderAlone) {
@@ -206,10 +209,68 @@ TEST(SampleSheet, DecayAndUncertaintiesOnlyWhereTheSheetGivesThem) {
             "W2,100,130,1,22,1000,,2026-03-01T08:00Z,,,1.541,1.541,,,0.000,0.000,,\n"
             "W3,100,130,1,22,1000,2026-03-01T08:00Z,2026-02-01T08:00Z,,,,,,,,,,Die Analyse "
             "liegt vor der Probenahme.\n"
-            "W4,100,130,1,22,1000,2026-03-01 08:00 MEZ,2026-03-01T08:00Z,,,,,,,,,,'2026-03-01 "
-            "08:00 MEZ' ist keine gültige Zeitangabe.\n");
+            "W4,100,130,1,22,1000,2026-03-01 08:00 MEZ,2026-03-01T08:00Z,,,,,,,,,,sampled_at: "
+            "'2026-03-01 08:00 MEZ' ist keine gültige Zeitangabe.\n");
     EXPECT_EQ(results.summary.uncertainInputs,
               std::vector<std::string>{"u_displayed_concentration_bq_m3"});
+}
+
+// The error a sheet's only row gets.
+std::string RowError(const std::string& sheet,
+                     const ConfigurationSource& configurations = NoConfigurations) {
+    SheetOptions options;
+    options.keepRows = true;
+    const SheetResults results = EvaluateSheet(sheet, options, configurations);
+    if (results.rows.size() != 1) {
+        ADD_FAILURE() << "not one row: " << results.results;
+        return {};
+    }
+    return results.rows[0].error;
+}
+
+TEST(SampleSheet, ARowsErrorNamesTheColumnAsTheSheetWroteIt) {
+    // Every column the evaluation reads, the water temperature's name in
+    // the sheet's own case and spaces.
+    const std::string header =
+        "sample,water_volume_ml,air_volume_ml,correction, Water_Temperature_C ,"
+        "displayed_concentration_bq_m3,sampled_at,analysed_at,u_displayed_concentration_bq_m3,"
+        "u_water_volume_ml,u_air_volume_ml,u_water_temperature_c,u_correction\n";
+    const struct {
+        const char *row, *error;
+    } rows[] = {
+        {"W1,,130,1,22,1000,,,,,,,", "water_volume_ml: '' ist kein gültiger Gleitkommawert."},
+        {"W1,100,x,1,22,1000,,,,,,,", "air_volume_ml: 'x' ist kein gültiger Gleitkommawert."},
+        {"W1,100,130,1E400,22,1000,,,,,,,", "correction: Gleitkommaüberlauf."},
+        {"W1,100,130,1,warm,1000,,,,,,,",
+         "Water_Temperature_C: 'warm' ist kein gültiger Gleitkommawert."},
+        {"W1,100,130,1,22,1 000,,,,,,,",
+         "displayed_concentration_bq_m3: '1 000' ist kein gültiger Gleitkommawert."},
+        {"W1,100,130,1,22,1000,gestern,2026-03-01T08:00Z,,,,,",
+         "sampled_at: 'gestern' ist keine gültige Zeitangabe."},
+        {"W1,100,130,1,22,1000,2026-03-01T08:00Z,heute,,,,,",
+         "analysed_at: 'heute' ist keine gültige Zeitangabe."},
+        {"W1,100,130,1,22,1000,,,viel,,,,",
+         "u_displayed_concentration_bq_m3: 'viel' ist keine gültige Unsicherheit."},
+        {"W1,100,130,1,22,1000,,,,-1,,,",
+         "u_water_volume_ml: '-1' ist keine gültige Unsicherheit."},
+        {"W1,100,130,1,22,1000,,,,,%,,", "u_air_volume_ml: '%' ist keine gültige Unsicherheit."},
+        {"W1,100,130,1,22,1000,,,,,,,x %", "u_correction: 'x %' ist keine gültige Unsicherheit."},
+        // Failures of no one column stay as they are.
+        {"W1,100,130,1,22,1000,,,,,,1,5,", "Die Zeile hat mehr Zellen als die Kopfzeile."},
+        {"W1,100,130,1,22,1000,2026-03-02T08:00Z,2026-03-01T08:00Z,,,,,",
+         "Die Analyse liegt vor der Probenahme."},
+        {"W1,100,130,1E-10,22,1E308,,,,,,,", "Gleitkommaüberlauf."},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(RowError(header + row.row + "\n"), row.error) << row.row;
+    }
+    // A cell a configuration file fills is named by its column as well.
+    const ConfigurationSource configurations = [](const std::string&) {
+        return TConfigurationRecord{250, 640, 0.987, ""};
+    };
+    EXPECT_EQ(
+        RowError(std::string(Required) + ",configuration\nW1,,x,,22,1000,c.wsa\n", configurations),
+        "air_volume_ml: 'x' ist kein gültiger Gleitkommawert.");
 }
 
 TEST(SampleSheet, CarriesACellOfAMillionCharacters) {
@@ -229,7 +290,8 @@ TEST(SampleSheet, KeepsRowsForAReportOnlyWhenAsked) {
     EXPECT_EQ(results.rows[0].sample, "W1");
     EXPECT_EQ(results.rows[0].waterConcentration, "1.541");
     EXPECT_EQ(results.rows[1].line, 3U);
-    EXPECT_EQ(results.rows[1].error, "'x' ist kein gültiger Gleitkommawert.");
+    EXPECT_EQ(results.rows[1].error,
+              "displayed_concentration_bq_m3: 'x' ist kein gültiger Gleitkommawert.");
 }
 
 TEST(CsvRecord, QuotesOnlyTheCellsThatNeedIt) {
