@@ -15,6 +15,8 @@ inline std::string InvalidUncertaintyMessage(std::string_view text) {
     return "'" + std::string(text) + "' ist keine gültige Unsicherheit";
 }
 inline constexpr char AnalysisBeforeSamplingMessage[] = "Die Analyse liegt vor der Probenahme";
+inline constexpr char OneTimeOnlyMessage[] =
+    "Es braucht sampled_at und analysed_at, oder keines von beiden";
 inline std::string InvalidTimeMessage(std::string_view text) {
     return "'" + std::string(text) + "' ist keine gültige Zeitangabe";
 }

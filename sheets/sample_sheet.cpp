@@ -240,6 +240,10 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         if (const std::string at = cellOf(AnalysedAtColumn); !at.empty()) {
             InColumn(AnalysedAtColumn, [&] { inputs.analysedAt = ReadSampleTime(at); });
         }
+        // One time alone would leave the decay uncorrected without a word.
+        if (inputs.sampledAt.has_value() != inputs.analysedAt.has_value()) {
+            throw Exception(OneTimeOnlyMessage);
+        }
         inputs.withUncertainty = withUncertainty;
         inputs.uAirConcentration = cellOf(UAirConcentrationColumn);
         inputs.uWaterVolume = cellOf(UWaterVolumeColumn);

@@ -196,7 +196,7 @@ TEST(SampleSheet, DecayAndUncertaintiesOnlyWhereTheSheetGivesThem) {
                   ",sampled_at,analysed_at,u_displayed_concentration_bq_m3,u_water_volume_ml\n"
                   // W1 is analysed five half-lives after it was sampled: D = 32.
                   "W1,100,130,1,22,1000,2026-03-01T08:00Z,2026-03-20T10:49:12Z,10 %,\n"
-                  "W2,100,130,1,22,1000,,2026-03-01T08:00Z,,\n"
+                  "W2,100,130,1,22,1000,,,,\n"
                   "W3,100,130,1,22,1000,2026-03-01T08:00Z,2026-02-01T08:00Z,,\n"
                   "W4,100,130,1,22,1000,2026-03-01 08:00 MEZ,2026-03-01T08:00Z,,\n");
     EXPECT_EQ(
@@ -206,7 +206,7 @@ TEST(SampleSheet, DecayAndUncertaintiesOnlyWhereTheSheetGivesThem) {
             "\n" +
             "W1,100,130,1,22,1000,2026-03-01T08:00Z,2026-03-20T10:49:12Z,10 %,,1.541,1.541,"
             "32.00000,49.327,4.933,9.865,1333.163,\n"
-            "W2,100,130,1,22,1000,,2026-03-01T08:00Z,,,1.541,1.541,,,0.000,0.000,,\n"
+            "W2,100,130,1,22,1000,,,,,1.541,1.541,,,0.000,0.000,,\n"
             "W3,100,130,1,22,1000,2026-03-01T08:00Z,2026-02-01T08:00Z,,,,,,,,,,Die Analyse "
             "liegt vor der Probenahme.\n"
             "W4,100,130,1,22,1000,2026-03-01 08:00 MEZ,2026-03-01T08:00Z,,,,,,,,,,sampled_at: "
@@ -271,6 +271,26 @@ TEST(SampleSheet, ARowsErrorNamesTheColumnAsTheSheetWroteIt) {
     EXPECT_EQ(
         RowError(std::string(Required) + ",configuration\nW1,,x,,22,1000,c.wsa\n", configurations),
         "air_volume_ml: 'x' ist kein gültiger Gleitkommawert.");
+}
+
+TEST(SampleSheet, ARowGivesBothTimesOrNeither) {
+    const struct {
+        const char *header, *row, *error;
+    } rows[] = {
+        {",sampled_at,analysed_at", "W1,100,130,1,22,1000,2026-03-01T08:00Z,",
+         "Es braucht sampled_at und analysed_at, oder keines von beiden."},
+        {",sampled_at,analysed_at", "W1,100,130,1,22,1000, ,2026-03-01T08:00Z",
+         "Es braucht sampled_at und analysed_at, oder keines von beiden."},
+        // A sheet with one of the two columns only.
+        {",analysed_at", "W1,100,130,1,22,1000,2026-03-01T08:00Z",
+         "Es braucht sampled_at und analysed_at, oder keines von beiden."},
+        {",sampled_at,analysed_at", "W1,100,130,1,22,1000,,", ""},
+        {",analysed_at", "W1,100,130,1,22,1000,", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(RowError(std::string(Required) + row.header + "\n" + row.row + "\n"), row.error)
+            << row.header << " / " << row.row;
+    }
 }
 
 TEST(SampleSheet, CarriesACellOfAMillionCharacters) {
