@@ -38,6 +38,26 @@ inline std::string AmbiguousLocalTimeMessage(std::string_view text) {
 inline std::string ColumnMessage(std::string_view column, std::string_view message) {
     return std::string(column) + ": " + std::string(message);
 }
+// A value no water sample can have (sheets/plausibility.h), quoting the
+// cell; the column's name comes before it.
+inline std::string NotAboveZeroMessage(std::string_view text) {
+    return "'" + std::string(text) + "' liegt nicht über 0";
+}
+inline std::string BelowZeroMessage(std::string_view text) {
+    return "'" + std::string(text) + "' liegt unter 0";
+}
+//   "150", -2, 100 -> "'150' liegt nicht zwischen -2 und 100 °C"
+inline std::string TemperatureOutOfRangeMessage(std::string_view text, int lowest, int highest) {
+    return "'" + std::string(text) + "' liegt nicht zwischen " + std::to_string(lowest) + " und " +
+           std::to_string(highest) + " °C";
+}
+// After the analysed_at column's name, with ten half-lives in days:
+//   "38,235" -> "die Analyse liegt mehr als zehn Halbwertszeiten (38,235 Tage) nach der
+//   Probenahme"
+inline std::string DecayTooLongMessage(std::string_view days) {
+    return "die Analyse liegt mehr als zehn Halbwertszeiten (" + std::string(days) +
+           " Tage) nach der Probenahme";
+}
 inline constexpr char TooManyCellsMessage[] = "Die Zeile hat mehr Zellen als die Kopfzeile";
 
 // A sample sheet that cannot be evaluated at all. `columns` is a list of

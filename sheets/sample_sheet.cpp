@@ -11,6 +11,7 @@
 #include "sheets/cell_text.h"
 #include "sheets/csv_record.h"
 #include "sheets/messages.h"
+#include "sheets/plausibility.h"
 #include "sheets/sample_evaluation.h"
 #include "sheets/sample_time.h"
 
@@ -59,6 +60,30 @@ constexpr std::array<const char*, ColumnCount> ColumnNames = {
 };
 constexpr std::size_t RequiredColumns = ConfigurationColumn;  // the first six
 constexpr std::size_t FirstUncertaintyColumn = UAirConcentrationColumn;
+
+// Why the value a cell reads as is none a water sample can have, or nothing.
+std::optional<std::string> ImplausibleValue(Column column, double value, const std::string& text) {
+    switch (column) {
+        case WaterVolumeColumn:
+            if (!IsPlausibleWaterVolume(value)) return NotAboveZeroMessage(text);
+            break;
+        case AirVolumeColumn:
+            if (!IsPlausibleAirVolume(value)) return BelowZeroMessage(text);
+            break;
+        case CorrectionColumn:
+            if (!IsPlausibleCorrection(value)) return NotAboveZeroMessage(text);
+            break;
+        case WaterTemperatureColumn:
+            if (!IsPlausibleWaterTemperature(value)) {
+                return TemperatureOutOfRangeMessage(text, LowestWaterTemperature,
+                                                    HighestWaterTemperature);
+            }
+            break;
+        default:
+            break;  // a displayed concentration may be negative: a net reading
+    }
+    return std::nullopt;
+}
 
 std::string LowerAscii(std::string_view text) {
     std::string lower(text);
@@ -112,17 +137,19 @@ struct SheetEvaluator::State {
     void EvaluateRow(const CsvRecordRead& record);
     const ConfigurationTexts& ConfigurationOf(const std::string& name);
 
+    // A column's name as the header wrote it, for a row's message.
+    std::string ColumnName(Column column) const {
+        return columns[column] ? std::string(TrimmedCell(header[*columns[column]]))
+                               : std::string(ColumnNames[column]);
+    }
     // Runs `read` on a cell of `column`; what it throws is named by the
-    // column, as the header wrote it.
+    // column.
     template <typename Read>
     void InColumn(Column column, Read&& read) const {
         try {
             read();
         } catch (const Exception& error) {
-            const std::string name = columns[column]
-                                         ? std::string(TrimmedCell(header[*columns[column]]))
-                                         : std::string(ColumnNames[column]);
-            throw Exception(ColumnMessage(name, error.what()));
+            throw Exception(ColumnMessage(ColumnName(column), error.what()));
         }
     }
 };
@@ -232,7 +259,11 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
             {AirConcentrationColumn, &inputs.texts.airConcentration},
         };
         for (const auto& [column, text] : numbers) {
-            InColumn(column, [&] { (void)RoundToDouble(TextToNumber(*text, decimalSeparator)); });
+            double value = 0;
+            InColumn(column, [&] { value = RoundToDouble(TextToNumber(*text, decimalSeparator)); });
+            if (const std::optional<std::string> failure = ImplausibleValue(column, value, *text)) {
+                throw Exception(ColumnMessage(ColumnName(column), *failure));
+            }
         }
         if (const std::string at = cellOf(SampledAtColumn); !at.empty()) {
             InColumn(SampledAtColumn, [&] { inputs.sampledAt = ReadSampleTime(at); });
@@ -243,6 +274,15 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         // One time alone would leave the decay uncorrected without a word.
         if (inputs.sampledAt.has_value() != inputs.analysedAt.has_value()) {
             throw Exception(OneTimeOnlyMessage);
+        }
+        if (inputs.sampledAt && inputs.analysedAt) {
+            if (*inputs.analysedAt < *inputs.sampledAt) {
+                throw Exception(AnalysisBeforeSamplingMessage);
+            }
+            if (*inputs.analysedAt - *inputs.sampledAt > LongestDecaySeconds()) {
+                throw Exception(ColumnMessage(ColumnName(AnalysedAtColumn),
+                                              DecayTooLongMessage(LongestDecayDaysText())));
+            }
         }
         inputs.withUncertainty = withUncertainty;
         inputs.uAirConcentration = cellOf(UAirConcentrationColumn);

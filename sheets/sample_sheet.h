@@ -40,13 +40,15 @@ namespace radon {
 // Each row gets EvaluateSample's texts, or, when it fails, only its message
 // (with its full stop, as the window shows it) in `error`; a failure about
 // one cell comes after its column's header name, as the sheet wrote it
-// (trimmed): "water_volume_ml: '' ist kein gültiger Gleitkommawert.". A row gives both
-// times or neither (one alone fails the row); without them the decay and
-// at-sampling cells stay empty; without any u_ column
-// the uncertainty cells do, and where some are given a missing one counts as
-// 0. A row with more cells than the header fails, its extra cells carried
-// after `error`; a row with fewer has the missing ones empty. Rows whose
-// cells are all empty are left out.
+// (trimmed): "water_volume_ml: '' ist kein gültiger Gleitkommawert.". A row
+// whose values no water sample can have (sheets/plausibility.h) fails,
+// naming the column and the range; a negative displayed concentration is
+// evaluated, as measured. A row gives both times or neither (one alone
+// fails the row); without them the decay and at-sampling cells stay empty;
+// without any u_ column the uncertainty cells do, and where some are given
+// a missing one counts as 0. A row with more cells than the header fails,
+// its extra cells carried after `error`; a row with fewer has the missing
+// ones empty. Rows whose cells are all empty are left out.
 
 inline constexpr const char* ResultColumns[] = {
     "conversion_factor",

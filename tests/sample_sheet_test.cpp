@@ -293,6 +293,48 @@ TEST(SampleSheet, ARowGivesBothTimesOrNeither) {
     }
 }
 
+TEST(SampleSheet, RefusesValuesNoWaterSampleCanHave) {
+    const std::string header = std::string(Required) + ",sampled_at,analysed_at\n";
+    const struct {
+        const char *row, *error;
+    } rows[] = {
+        {"W1,0,130,1,22,1000,,", "water_volume_ml: '0' liegt nicht über 0."},
+        {"W1,-100,130,1,22,1000,,", "water_volume_ml: '-100' liegt nicht über 0."},
+        // Too small for a double: the window reads it as 0.
+        {"W1,1E-400,130,1,22,1000,,", "water_volume_ml: '1E-400' liegt nicht über 0."},
+        {"W1,100,-130,1,22,1000,,", "air_volume_ml: '-130' liegt unter 0."},
+        {"W1,100,130,0,22,1000,,", "correction: '0' liegt nicht über 0."},
+        {"W1,100,130,-0.5,22,1000,,", "correction: '-0.5' liegt nicht über 0."},
+        {"W1,100,130,1,-2.1,1000,,",
+         "water_temperature_c: '-2.1' liegt nicht zwischen -2 und 100 °C."},
+        {"W1,100,130,1,100.01,1000,,",
+         "water_temperature_c: '100.01' liegt nicht zwischen -2 und 100 °C."},
+        {"W1,100,130,1,-300,1000,,",
+         "water_temperature_c: '-300' liegt nicht zwischen -2 und 100 °C."},
+        {"W1,100,130,1,1E6,1000,,",
+         "water_temperature_c: '1E6' liegt nicht zwischen -2 und 100 °C."},
+        // Ten half-lives are 3 303 504 s; a year typed wrong is far beyond.
+        {"W1,100,130,1,22,1000,2026-03-01T00:00Z,2026-04-08T05:38:25Z",
+         "analysed_at: die Analyse liegt mehr als zehn Halbwertszeiten (38,235 Tage) nach der "
+         "Probenahme."},
+        {"W1,100,130,1,22,1000,2025-03-02T08:00Z,2026-03-02T09:00Z",
+         "analysed_at: die Analyse liegt mehr als zehn Halbwertszeiten (38,235 Tage) nach der "
+         "Probenahme."},
+        // The edges themselves, no air, and a negative reading, which a monitor's
+        // net reading can be at low levels, are evaluated.
+        {"W1,1E-3,0,1E-3,-2,1000,,", ""},
+        {"W1,100,-0,1,100,-1000,,", ""},
+        {"W1,100,130,1,22,1000,2026-03-01T00:00Z,2026-04-08T05:38:24Z", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(RowError(header + row.row + "\n"), row.error) << row.row;
+    }
+    // Read with the sheet's decimal separator, quoted as written.
+    EXPECT_EQ(RowError("sample;water_volume_ml;air_volume_ml;correction;water_temperature_c;"
+                       "displayed_concentration_bq_m3\nW1;100;130;1;100,5;1000\n"),
+              "water_temperature_c: '100,5' liegt nicht zwischen -2 und 100 °C.");
+}
+
 TEST(SampleSheet, CarriesACellOfAMillionCharacters) {
     const std::string huge = Repeated("Radon", 200000);
     const SheetResults results =
