@@ -79,6 +79,11 @@ inline std::string RecordTooLongMessage(std::size_t maxRecordBytes) {
     return "Datensatz länger als " + std::to_string(maxRecordBytes >> 20) + " MiB";
 }
 
+// A file whose volumes or correction no water sample has (any 280 bytes
+// read as a configuration record), after the file's name.
+inline constexpr char NotAConfigurationMessage[] =
+    "Keine Konfigurationsdatei (Volumen oder Korrektur unmöglich)";
+
 // A failure named by the file, and the line, where it lies; a configuration
 // file a row names, a sheet, a results file:
 //   "a.wsa", "Datei nicht gefunden" -> "a.wsa: Datei nicht gefunden"

@@ -204,7 +204,9 @@ const ConfigurationTexts& SheetEvaluator::State::ConfigurationOf(const std::stri
         if (configurationCache.size() >= ConfigurationCacheLimit) configurationCache.clear();
         std::variant<ConfigurationTexts, std::string> entry;
         try {
-            entry = TextsFromRecord(configurations(name), decimalSeparator);
+            const TConfigurationRecord record = configurations(name);
+            if (!IsPlausibleConfiguration(record)) throw Exception(NotAConfigurationMessage);
+            entry = TextsFromRecord(record, decimalSeparator);
         } catch (const Exception& error) {
             entry = FileMessage(name, error.what());
         }

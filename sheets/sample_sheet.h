@@ -29,9 +29,11 @@ namespace radon {
 //             water_temperature_c, displayed_concentration_bq_m3
 //   optional  configuration (a .wsa file whose water volume, air volume and
 //             correction, as OPEN shows them, fill those cells where they
-//             are empty), sampled_at, analysed_at (ReadSampleTime),
-//             u_displayed_concentration_bq_m3, u_water_volume_ml,
-//             u_air_volume_ml, u_water_temperature_c, u_correction
+//             are empty; a file whose volumes or correction no water
+//             sample has fails the rows naming it), sampled_at,
+//             analysed_at (ReadSampleTime), u_displayed_concentration_bq_m3,
+//             u_water_volume_ml, u_air_volume_ml, u_water_temperature_c,
+//             u_correction
 // Every other column is carried to the results unchanged.
 //
 // The results: the sheet's columns in their order, then ResultColumns; the

@@ -264,7 +264,8 @@ TEST(Cli, ShowsConfigurationFilesAsOpenShowsThem) {
               "file,water_volume_ml,air_volume_ml,correction,description,error\n"
               "long.wsa,101,130,0.99,Brunnen Süd,\n"
               "short.wsa,,,,,Versuch hinter dem Dateiende zu lesen.\n"
-              "infinite.wsa,INF,-INF,NAN,,\n");
+              "infinite.wsa,,,,,Keine Konfigurationsdatei (Volumen oder Korrektur "
+              "unmöglich)\n");
 }
 
 TEST(Cli, SaysWhatItIs) {

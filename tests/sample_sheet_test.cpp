@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "configuration/configuration_file.h"
+#include "sheets/configuration_listing.h"
 #include "sheets/csv_record.h"
 #include "test_support.h"
 
@@ -333,6 +335,57 @@ TEST(SampleSheet, RefusesValuesNoWaterSampleCanHave) {
     EXPECT_EQ(RowError("sample;water_volume_ml;air_volume_ml;correction;water_temperature_c;"
                        "displayed_concentration_bq_m3\nW1;100;130;1;100,5;1000\n"),
               "water_temperature_c: '100,5' liegt nicht zwischen -2 und 100 °C.");
+}
+
+// Records no water sample has, as any 280 bytes read as one.
+const struct {
+    const char* name;
+    TConfigurationRecord record;
+} ImpossibleConfigurations[] = {
+    {"infinite volumes", {HUGE_VAL, -HUGE_VAL, 1, ""}},
+    {"a NaN correction", {100, 130, std::nan(""), ""}},
+    {"no water", {0, 130, 1, ""}},
+    {"negative water", {-100, 130, 1, ""}},
+    {"negative air", {100, -130, 1, ""}},
+    {"no correction", {100, 130, 0, ""}},
+    {"a negative correction", {100, 130, -1, ""}},
+};
+
+TEST(SampleSheet, AConfigurationNoWaterSampleHasFailsItsRowsNamingTheFile) {
+    for (const auto& impossible : ImpossibleConfigurations) {
+        const ConfigurationSource configurations = [&](const std::string&) {
+            return impossible.record;
+        };
+        // Even a row whose own cells leave nothing to fill.
+        for (const char* cells : {",,", "100,130,1"}) {
+            EXPECT_EQ(
+                RowError(std::string(Required) + ",configuration\nW1," + cells + ",22,1000,a.wsa\n",
+                         configurations),
+                "a.wsa: Keine Konfigurationsdatei (Volumen oder Korrektur unmöglich)")
+                << impossible.name;
+        }
+    }
+    // No air is a configuration.
+    const ConfigurationSource airless = [](const std::string&) {
+        return TConfigurationRecord{100, 0, 1, ""};
+    };
+    EXPECT_EQ(RowError(std::string(Required) + ",configuration\nW1,,,,22,1000,a.wsa\n", airless),
+              "");
+}
+
+TEST(ConfigurationListing, RefusesARecordNoWaterSampleHas) {
+    for (const auto& impossible : ImpossibleConfigurations) {
+        try {
+            (void)ConfigurationListingRow("a.wsa", impossible.record);
+            ADD_FAILURE() << impossible.name << " was listed";
+        } catch (const Exception& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Keine Konfigurationsdatei (Volumen oder Korrektur unmöglich)")
+                << impossible.name;
+        }
+    }
+    EXPECT_EQ(ConfigurationListingRow("a.wsa", {100, 0, 1, "Luftfrei"}),
+              "a.wsa,100,0,1.00,Luftfrei,\n");
 }
 
 TEST(SampleSheet, CarriesACellOfAMillionCharacters) {
