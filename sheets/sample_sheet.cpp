@@ -85,6 +85,19 @@ std::optional<std::string> ImplausibleValue(Column column, double value, const s
     return std::nullopt;
 }
 
+// A carried cell as the results write it. A spreadsheet runs a cell that
+// starts with one of these as a formula when it opens the results, which are
+// the file passed on; a leading "'" makes it text. A number (by the sheet's
+// separator, after trimming) stays as it is: a negative reading is data.
+std::string Defused(const std::string& cell, char decimalSeparator) {
+    constexpr std::string_view FormulaStarts = "=+-@\t\r";
+    if (cell.empty() || FormulaStarts.find(cell.front()) == std::string_view::npos) return cell;
+    if (ReadNumberText(TrimmedCell(cell), decimalSeparator).refusal == NumberTextRefusal::None) {
+        return cell;
+    }
+    return "'" + cell;
+}
+
 std::string LowerAscii(std::string_view text) {
     std::string lower(text);
     for (char& character : lower) {
@@ -193,7 +206,8 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     headerRead = true;
 
     if (reader.HasByteOrderMark()) output += Utf8ByteOrderMark;
-    std::vector<std::string> names = header;
+    std::vector<std::string> names;
+    for (const std::string& name : header) names.push_back(Defused(name, decimalSeparator));
     for (const char* result : ResultColumns) names.emplace_back(result);
     Write(names);
 }
@@ -303,7 +317,8 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         row.error = WithFullStop(error.what());
     }
 
-    std::vector<std::string> record = cells;
+    std::vector<std::string> record;
+    for (const std::string& cell : cells) record.push_back(Defused(cell, decimalSeparator));
     record.resize(std::max(record.size(), header.size()));
     if (row.error.empty()) {
         record.insert(record.begin() + static_cast<std::ptrdiff_t>(header.size()),
@@ -318,7 +333,9 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         row.picocuriesPerLitre = result.picocuriesPerLitre.ToDouble();
     } else {
         std::vector<std::string> failed(std::size(ResultColumns));
-        failed.back() = row.error;
+        // The message quotes what the sheet held (a configuration's name
+        // comes first): a formula there must not run either.
+        failed.back() = Defused(row.error, decimalSeparator);
         record.insert(record.begin() + static_cast<std::ptrdiff_t>(header.size()), failed.begin(),
                       failed.end());
         ++summary.failedRows;

@@ -34,7 +34,11 @@ namespace radon {
 //             analysed_at (ReadSampleTime), u_displayed_concentration_bq_m3,
 //             u_water_volume_ml, u_air_volume_ml, u_water_temperature_c,
 //             u_correction
-// Every other column is carried to the results unchanged.
+// Every other column is carried to the results unchanged, but for a cell a
+// spreadsheet would run as a formula: one that starts with "=", "+", "-",
+// "@", a tab or a CR and is not a number (by the sheet's separator) gets a
+// leading "'" there, as does such an error message; the report shows the
+// cell as typed.
 //
 // The results: the sheet's columns in their order, then ResultColumns; the
 // same delimiter, decimal separator, line ending (CR LF when the header line
