@@ -125,6 +125,9 @@ struct SheetEvaluator::State {
     // The header, once read.
     bool headerRead = false;
     std::vector<std::string> header;
+    // The header's columns the results write afresh (a results file
+    // evaluated again): left out where they stand.
+    std::vector<bool> rewritten;
     std::array<std::optional<std::size_t>, ColumnCount> columns{};
     bool withUncertainty = false;
     std::array<bool, ColumnCount> columnUsed{};
@@ -176,8 +179,12 @@ void SheetEvaluator::State::TakeRecord(const CsvRecordRead& record) {
 
 void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     header = record.cells;
+    rewritten.assign(header.size(), false);
     for (std::size_t at = 0; at < header.size(); ++at) {
         const std::string name = LowerAscii(TrimmedCell(header[at]));
+        for (const char* result : ResultColumns) {
+            if (name == result) rewritten[at] = true;
+        }
         for (std::size_t column = 0; column < ColumnCount; ++column) {
             if (name != ColumnNames[column]) continue;
             if (columns[column]) {
@@ -207,7 +214,9 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
 
     if (reader.HasByteOrderMark()) output += Utf8ByteOrderMark;
     std::vector<std::string> names;
-    for (const std::string& name : header) names.push_back(Defused(name, decimalSeparator));
+    for (std::size_t at = 0; at < header.size(); ++at) {
+        if (!rewritten[at]) names.push_back(Defused(header[at], decimalSeparator));
+    }
     for (const char* result : ResultColumns) names.emplace_back(result);
     Write(names);
 }
@@ -317,11 +326,19 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         row.error = WithFullStop(error.what());
     }
 
+    // The carried cells, the results after them, then the cells beyond the
+    // header.
     std::vector<std::string> record;
-    for (const std::string& cell : cells) record.push_back(Defused(cell, decimalSeparator));
-    record.resize(std::max(record.size(), header.size()));
+    for (std::size_t at = 0; at < header.size(); ++at) {
+        if (rewritten[at]) continue;
+        record.push_back(at < cells.size() ? Defused(cells[at], decimalSeparator) : "");
+    }
+    const auto resultsAt = static_cast<std::ptrdiff_t>(record.size());
+    for (std::size_t at = header.size(); at < cells.size(); ++at) {
+        record.push_back(Defused(cells[at], decimalSeparator));
+    }
     if (row.error.empty()) {
-        record.insert(record.begin() + static_cast<std::ptrdiff_t>(header.size()),
+        record.insert(record.begin() + resultsAt,
                       {result.conversionFactor, result.waterConcentration, result.decayFactorText,
                        result.atSamplingText, result.standardUncertaintyText,
                        result.expandedUncertaintyText, result.picocuriesText, ""});
@@ -336,8 +353,7 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         // The message quotes what the sheet held (a configuration's name
         // comes first): a formula there must not run either.
         failed.back() = Defused(row.error, decimalSeparator);
-        record.insert(record.begin() + static_cast<std::ptrdiff_t>(header.size()), failed.begin(),
-                      failed.end());
+        record.insert(record.begin() + resultsAt, failed.begin(), failed.end());
         ++summary.failedRows;
     }
     ++summary.rows;

@@ -40,7 +40,9 @@ namespace radon {
 // leading "'" there, as does such an error message; the report shows the
 // cell as typed.
 //
-// The results: the sheet's columns in their order, then ResultColumns; the
+// The results: the sheet's columns in their order, then ResultColumns (a
+// column of the sheet named as one of those is left out where it stands and
+// written afresh: evaluating a results file gives the same results); the
 // same delimiter, decimal separator, line ending (CR LF when the header line
 // ended so, LF otherwise) and byte-order mark as the sheet, always UTF-8.
 // Each row gets EvaluateSample's texts, or, when it fails, only its message

@@ -451,6 +451,34 @@ TEST(SampleSheet, ACarriedCellASpreadsheetWouldRunAsAFormulaGetsAQuote) {
                   "\nW1,,,,22,1000,'=x.wsa,,,,,,,,'=x.wsa: Datei nicht gefunden.\n");
 }
 
+TEST(SampleSheet, EvaluatingTheResultsGivesTheSameResults) {
+    const std::string sheets[] = {
+        std::string(Required) +
+            ",sampled_at,analysed_at,u_displayed_concentration_bq_m3,notes\n"
+            "W1,100,130,1,22,1000,2026-03-01T08:00Z,2026-03-20T10:49:12Z,10 %,=Nord\n"
+            "W2,100,130,1,22,abc,,,,\"Süd, \"\"alt\"\"\"\n"
+            "W3,100,130,1,22,1000,,,,-\n"
+            "W4,100,130,1,22,1000,,,,x,surplus,more\n"
+            "W5,0,130,1,22,1000,,,,\n",
+        "\xEF\xBB\xBFsample;water_volume_ml;air_volume_ml;correction;water_temperature_c;"
+        "displayed_concentration_bq_m3;Ort\r\nW1;100;130;1;22;1000,5;Brunnen\r\n",
+    };
+    for (const std::string& sheet : sheets) {
+        const std::string results = Evaluated(sheet).results;
+        EXPECT_EQ(Evaluated(results).results, results) << sheet;
+    }
+}
+
+TEST(SampleSheet, ReplacesTheColumnsItWritesWhereverTheSheetHasThem) {
+    // A stale error and conversion factor, in another case and place.
+    const SheetResults results = Evaluated(
+        "sample,Error,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+        "displayed_concentration_bq_m3, conversion_factor ,notes\n"
+        "W1,alt,100,130,1,22,1000,9.999,n\n");
+    EXPECT_EQ(results.results, std::string(Required) + ",notes," + Results +
+                                   "\nW1,100,130,1,22,1000,n,1.541,1.541,,,,,,\n");
+}
+
 TEST(SampleSheet, CarriesACellOfAMillionCharacters) {
     const std::string huge = Repeated("Radon", 200000);
     const SheetResults results =
