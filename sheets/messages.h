@@ -17,8 +17,13 @@ inline std::string InvalidUncertaintyMessage(std::string_view text) {
 inline constexpr char AnalysisBeforeSamplingMessage[] = "Die Analyse liegt vor der Probenahme";
 inline constexpr char OneTimeOnlyMessage[] =
     "Es braucht sampled_at und analysed_at, oder keines von beiden";
+// A time of none of the forms ReadSampleTime reads, which it lists by
+// example.
 inline std::string InvalidTimeMessage(std::string_view text) {
-    return "'" + std::string(text) + "' ist keine gültige Zeitangabe";
+    return "'" + std::string(text) +
+           "' ist keine gültige Zeitangabe; möglich sind z. B. 2026-03-02T07:40, 2026-03-02 "
+           "07:40:30, mit Z oder +01:00 dahinter, und 2.3.2026 7:40 oder 02.03.2026 07:40:30; "
+           "ohne Zone gilt die Ortszeit";
 }
 // A local time the clocks skip or repeat when they change.
 inline std::string NonexistentLocalTimeMessage(std::string_view text) {

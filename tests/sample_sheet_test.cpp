@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "configuration/configuration_file.h"
+#include "expected_texts.h"
 #include "sheets/configuration_listing.h"
 #include "sheets/csv_record.h"
 #include "test_support.h"
@@ -211,8 +212,8 @@ TEST(SampleSheet, DecayAndUncertaintiesOnlyWhereTheSheetGivesThem) {
             "W2,100,130,1,22,1000,,,,,1.541,1.541,,,0.000,0.000,,\n"
             "W3,100,130,1,22,1000,2026-03-01T08:00Z,2026-02-01T08:00Z,,,,,,,,,,Die Analyse "
             "liegt vor der Probenahme.\n"
-            "W4,100,130,1,22,1000,2026-03-01 08:00 MEZ,2026-03-01T08:00Z,,,,,,,,,,sampled_at: "
-            "'2026-03-01 08:00 MEZ' ist keine gültige Zeitangabe.\n");
+            "W4,100,130,1,22,1000,2026-03-01 08:00 MEZ,2026-03-01T08:00Z,,,,,,,,,,\"sampled_at: " +
+            expected::Reported(expected::InvalidTime("2026-03-01 08:00 MEZ")) + "\"\n");
     EXPECT_EQ(results.summary.uncertainInputs,
               std::vector<std::string>{"u_displayed_concentration_bq_m3"});
 }
@@ -238,7 +239,8 @@ TEST(SampleSheet, ARowsErrorNamesTheColumnAsTheSheetWroteIt) {
         "displayed_concentration_bq_m3,sampled_at,analysed_at,u_displayed_concentration_bq_m3,"
         "u_water_volume_ml,u_air_volume_ml,u_water_temperature_c,u_correction\n";
     const struct {
-        const char *row, *error;
+        const char* row;
+        std::string error;
     } rows[] = {
         {"W1,,130,1,22,1000,,,,,,,", "water_volume_ml: '' ist kein gültiger Gleitkommawert."},
         {"W1,100,x,1,22,1000,,,,,,,", "air_volume_ml: 'x' ist kein gültiger Gleitkommawert."},
@@ -248,9 +250,9 @@ TEST(SampleSheet, ARowsErrorNamesTheColumnAsTheSheetWroteIt) {
         {"W1,100,130,1,22,1 000,,,,,,,",
          "displayed_concentration_bq_m3: '1 000' ist kein gültiger Gleitkommawert."},
         {"W1,100,130,1,22,1000,gestern,2026-03-01T08:00Z,,,,,",
-         "sampled_at: 'gestern' ist keine gültige Zeitangabe."},
+         "sampled_at: " + expected::Reported(expected::InvalidTime("gestern"))},
         {"W1,100,130,1,22,1000,2026-03-01T08:00Z,heute,,,,,",
-         "analysed_at: 'heute' ist keine gültige Zeitangabe."},
+         "analysed_at: " + expected::Reported(expected::InvalidTime("heute"))},
         {"W1,100,130,1,22,1000,,,viel,,,,",
          "u_displayed_concentration_bq_m3: 'viel' ist keine gültige Unsicherheit."},
         {"W1,100,130,1,22,1000,,,,-1,,,",
