@@ -258,6 +258,9 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         if (cells.size() > header.size()) {
             throw Exception(TooManyCellsMessage);
         }
+        for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
+            if (!cellOf(static_cast<Column>(column)).empty()) columnUsed[column] = true;
+        }
         SampleInputs inputs;
         inputs.texts.waterVolume = cellOf(WaterVolumeColumn);
         inputs.texts.airVolume = cellOf(AirVolumeColumn);
@@ -316,10 +319,9 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         inputs.uWaterTemperature = cellOf(UWaterTemperatureColumn);
         inputs.uCorrection = cellOf(UCorrectionColumn);
         for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
-            const std::string text = cellOf(static_cast<Column>(column));
-            if (!text.empty()) columnUsed[column] = true;
-            InColumn(static_cast<Column>(column),
-                     [&] { (void)ReadUncertaintyText(text, decimalSeparator); });
+            InColumn(static_cast<Column>(column), [&] {
+                (void)ReadUncertaintyText(cellOf(static_cast<Column>(column)), decimalSeparator);
+            });
         }
         result = EvaluateSample(inputs, decimalSeparator);
     } catch (const Exception& error) {

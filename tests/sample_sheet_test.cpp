@@ -481,6 +481,13 @@ TEST(SampleSheet, ReplacesTheColumnsItWritesWhereverTheSheetHasThem) {
                                    "\nW1,100,130,1,22,1000,n,1.541,1.541,,,,,,\n");
 }
 
+TEST(SampleSheet, AnUncertaintyGivenInARowThatFailsStillCountsAsGiven) {
+    const SheetResults results = Evaluated(
+        std::string(Required) + ",u_water_volume_ml,u_correction\nW1,0,130,1,22,1000,1,\n");
+    EXPECT_EQ(results.summary.failedRows, 1U);
+    EXPECT_EQ(results.summary.uncertainInputs, std::vector<std::string>{"u_water_volume_ml"});
+}
+
 TEST(SampleSheet, CarriesACellOfAMillionCharacters) {
     const std::string huge = Repeated("Radon", 200000);
     const SheetResults results =
