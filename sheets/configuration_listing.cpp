@@ -2,6 +2,8 @@
 
 #include "configuration/configuration_texts.h"
 #include "sheets/csv_record.h"
+#include "sheets/messages.h"
+#include "sheets/plausibility.h"
 
 namespace radon {
 
@@ -12,6 +14,7 @@ std::string ConfigurationListingHeader() {
 }
 
 std::string ConfigurationListingRow(const std::string& name, const TConfigurationRecord& record) {
+    if (!IsPlausibleConfiguration(record)) throw Exception(NotAConfigurationMessage);
     const ConfigurationTexts texts = TextsFromRecord(record, '.');
     return CsvRecord(
         {name, texts.WaterVolume, texts.AirVolume, texts.Correction, texts.Description, ""}, ',',

@@ -15,8 +15,15 @@ inline std::string InvalidUncertaintyMessage(std::string_view text) {
     return "'" + std::string(text) + "' ist keine gültige Unsicherheit";
 }
 inline constexpr char AnalysisBeforeSamplingMessage[] = "Die Analyse liegt vor der Probenahme";
+inline constexpr char OneTimeOnlyMessage[] =
+    "Es braucht sampled_at und analysed_at, oder keines von beiden";
+// A time of none of the forms ReadSampleTime reads, which it lists by
+// example.
 inline std::string InvalidTimeMessage(std::string_view text) {
-    return "'" + std::string(text) + "' ist keine gültige Zeitangabe";
+    return "'" + std::string(text) +
+           "' ist keine gültige Zeitangabe; möglich sind z. B. 2026-03-02T07:40, 2026-03-02 "
+           "07:40:30, mit Z oder +01:00 dahinter, und 2.3.2026 7:40 oder 02.03.2026 07:40:30; "
+           "ohne Zone gilt die Ortszeit";
 }
 // A local time the clocks skip or repeat when they change.
 inline std::string NonexistentLocalTimeMessage(std::string_view text) {
@@ -28,6 +35,33 @@ inline std::string AmbiguousLocalTimeMessage(std::string_view text) {
     return "'" + std::string(text) +
            "' ist in der Ortszeit mehrdeutig (Zeitumstellung); bitte mit Zeitzone angeben, z. B. "
            "+01:00";
+}
+// A row's failure that is about one cell, after the name of its column as
+// the sheet's header wrote it:
+//   "water_volume_ml", "'' ist kein gültiger Gleitkommawert"
+//     -> "water_volume_ml: '' ist kein gültiger Gleitkommawert"
+inline std::string ColumnMessage(std::string_view column, std::string_view message) {
+    return std::string(column) + ": " + std::string(message);
+}
+// A value no water sample can have (sheets/plausibility.h), quoting the
+// cell; the column's name comes before it.
+inline std::string NotAboveZeroMessage(std::string_view text) {
+    return "'" + std::string(text) + "' liegt nicht über 0";
+}
+inline std::string BelowZeroMessage(std::string_view text) {
+    return "'" + std::string(text) + "' liegt unter 0";
+}
+//   "150", -2, 100 -> "'150' liegt nicht zwischen -2 und 100 °C"
+inline std::string TemperatureOutOfRangeMessage(std::string_view text, int lowest, int highest) {
+    return "'" + std::string(text) + "' liegt nicht zwischen " + std::to_string(lowest) + " und " +
+           std::to_string(highest) + " °C";
+}
+// After the analysed_at column's name, with ten half-lives in days:
+//   "38,235" -> "die Analyse liegt mehr als zehn Halbwertszeiten (38,235 Tage) nach der
+//   Probenahme"
+inline std::string DecayTooLongMessage(std::string_view days) {
+    return "die Analyse liegt mehr als zehn Halbwertszeiten (" + std::string(days) +
+           " Tage) nach der Probenahme";
 }
 inline constexpr char TooManyCellsMessage[] = "Die Zeile hat mehr Zellen als die Kopfzeile";
 
@@ -68,6 +102,11 @@ inline std::string TooManySamplesForReportMessage(std::size_t samples, std::size
     return "Ein Bericht zeigt höchstens " + std::to_string(maxSamples) +
            " Proben; die Tabelle hat " + std::to_string(samples);
 }
+
+// A file whose volumes or correction no water sample has (any 280 bytes
+// read as a configuration record), after the file's name.
+inline constexpr char NotAConfigurationMessage[] =
+    "Keine Konfigurationsdatei (Volumen oder Korrektur unmöglich)";
 
 // A failure named by the file, and the line, where it lies; a configuration
 // file a row names, a sheet, a results file:

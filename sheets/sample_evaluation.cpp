@@ -25,21 +25,9 @@ Extended Magnitude(Extended value) { return value.IsNegative() ? -value : value;
 // An uncertainty text for an input of value `of`: "" is 0, "0.5" is 0.5 in
 // the input's unit, "2 %" is 2 % of |of|.
 Extended ReadUncertainty(const std::string& text, double of, char decimalSeparator) {
-    const std::string_view trimmed = TrimmedCell(text);
-    if (trimmed.empty()) return 0;
-    // A spreadsheet may set the "%" apart by any space it writes.
-    const bool relative = trimmed.back() == '%';
-    double value = 0;
-    try {
-        value = RoundToDouble(
-            TextToNumber(relative ? TrimmedCell(trimmed.substr(0, trimmed.size() - 1)) : trimmed,
-                         decimalSeparator));
-    } catch (const EConvertError&) {
-        throw EConvertError(InvalidUncertaintyMessage(text));
-    }
-    if (!(Extended{value} >= 0)) throw EConvertError(InvalidUncertaintyMessage(text));
-    if (!relative) return value;
-    return CheckedDivide(CheckedMultiply(Magnitude(of), value), Percent);
+    const UncertaintyReading reading = ReadUncertaintyText(text, decimalSeparator);
+    if (!reading.relative) return reading.value;
+    return CheckedDivide(CheckedMultiply(Magnitude(of), reading.value), Percent);
 }
 
 std::string ConcentrationText(Extended value, char decimalSeparator) {
@@ -85,6 +73,23 @@ Extended StandardUncertainty(const SampleInputs& inputs, const CalculationValues
 }
 
 }  // namespace
+
+UncertaintyReading ReadUncertaintyText(std::string_view text, char decimalSeparator) {
+    const std::string_view trimmed = TrimmedCell(text);
+    if (trimmed.empty()) return {};
+    // A spreadsheet may set the "%" apart by any space it writes.
+    UncertaintyReading reading;
+    reading.relative = trimmed.back() == '%';
+    try {
+        reading.value = RoundToDouble(TextToNumber(
+            reading.relative ? TrimmedCell(trimmed.substr(0, trimmed.size() - 1)) : trimmed,
+            decimalSeparator));
+    } catch (const EConvertError&) {
+        throw EConvertError(InvalidUncertaintyMessage(text));
+    }
+    if (!(Extended{reading.value} >= 0)) throw EConvertError(InvalidUncertaintyMessage(text));
+    return reading;
+}
 
 SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator) {
     SampleResult result;

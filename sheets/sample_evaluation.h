@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "arithmetic/errors.h"
 #include "arithmetic/extended.h"
@@ -66,6 +67,17 @@ struct SampleResult {
     std::string decayFactorText, atSamplingText, standardUncertaintyText, expandedUncertaintyText,
         picocuriesText;
 };
+
+// An uncertainty text as EvaluateSample reads it: its number, and whether
+// it is a percentage of the input's magnitude ("" reads as 0, absolute).
+//   "0.5" -> {0.5, false}     " 2 %" -> {2, true}
+// Throws EConvertError "'<text>' ist keine gültige Unsicherheit" for a text
+// that is not a number or a percentage, or is negative.
+struct UncertaintyReading {
+    double value = 0;
+    bool relative = false;
+};
+UncertaintyReading ReadUncertaintyText(std::string_view text, char decimalSeparator);
 
 // Evaluates one sample; `decimalSeparator` reads every text and writes every
 // result.

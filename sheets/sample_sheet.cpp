@@ -6,10 +6,12 @@
 #include <utility>
 #include <variant>
 
+#include "arithmetic/number_text.h"
 #include "configuration/configuration_texts.h"
 #include "sheets/cell_text.h"
 #include "sheets/csv_record.h"
 #include "sheets/messages.h"
+#include "sheets/plausibility.h"
 #include "sheets/sample_evaluation.h"
 #include "sheets/sample_time.h"
 
@@ -62,6 +64,43 @@ constexpr std::array<const char*, ColumnCount> ColumnNames = {
 constexpr std::size_t RequiredColumns = ConfigurationColumn;  // the first six
 constexpr std::size_t FirstUncertaintyColumn = UAirConcentrationColumn;
 
+// Why the value a cell reads as is none a water sample can have, or nothing.
+std::optional<std::string> ImplausibleValue(Column column, double value, const std::string& text) {
+    switch (column) {
+        case WaterVolumeColumn:
+            if (!IsPlausibleWaterVolume(value)) return NotAboveZeroMessage(text);
+            break;
+        case AirVolumeColumn:
+            if (!IsPlausibleAirVolume(value)) return BelowZeroMessage(text);
+            break;
+        case CorrectionColumn:
+            if (!IsPlausibleCorrection(value)) return NotAboveZeroMessage(text);
+            break;
+        case WaterTemperatureColumn:
+            if (!IsPlausibleWaterTemperature(value)) {
+                return TemperatureOutOfRangeMessage(text, LowestWaterTemperature,
+                                                    HighestWaterTemperature);
+            }
+            break;
+        default:
+            break;  // a displayed concentration may be negative: a net reading
+    }
+    return std::nullopt;
+}
+
+// A carried cell as the results write it. A spreadsheet runs a cell that
+// starts with one of these as a formula when it opens the results, which are
+// the file passed on; a leading "'" makes it text. A number (by the sheet's
+// separator, after trimming) stays as it is: a negative reading is data.
+std::string Defused(const std::string& cell, char decimalSeparator) {
+    constexpr std::string_view FormulaStarts = "=+-@\t\r";
+    if (cell.empty() || FormulaStarts.find(cell.front()) == std::string_view::npos) return cell;
+    if (ReadNumberText(TrimmedCell(cell), decimalSeparator).refusal == NumberTextRefusal::None) {
+        return cell;
+    }
+    return "'" + cell;
+}
+
 std::string LowerAscii(std::string_view text) {
     std::string lower(text);
     for (char& character : lower) {
@@ -74,10 +113,11 @@ std::string LowerAscii(std::string_view text) {
 }  // namespace
 
 struct SheetEvaluator::State {
-    explicit State(SheetOptions options, ConfigurationSource configurations, ResultSink sink)
-        : options(options),
-          configurations(std::move(configurations)),
-          sink(std::move(sink)),
+    explicit State(SheetOptions givenOptions, ConfigurationSource givenConfigurations,
+                   ResultSink givenSink)
+        : options(givenOptions),
+          configurations(std::move(givenConfigurations)),
+          sink(std::move(givenSink)),
           reader([this](CsvRecordRead record) { TakeRecord(record); }) {}
 
     SheetOptions options;
@@ -88,6 +128,9 @@ struct SheetEvaluator::State {
     // The header, once read.
     bool headerRead = false;
     std::vector<std::string> header;
+    // The header's columns the results write afresh (a results file
+    // evaluated again): left out where they stand.
+    std::vector<bool> rewritten;
     std::array<std::optional<std::size_t>, ColumnCount> columns{};
     bool withUncertainty = false;
     std::array<bool, ColumnCount> columnUsed{};
@@ -112,6 +155,22 @@ struct SheetEvaluator::State {
     void ReadHeader(const CsvRecordRead& record);
     void EvaluateRow(const CsvRecordRead& record);
     const ConfigurationTexts& ConfigurationOf(const std::string& name);
+
+    // A column's name as the header wrote it, for a row's message.
+    std::string ColumnName(Column column) const {
+        return columns[column] ? std::string(TrimmedCell(header[*columns[column]]))
+                               : std::string(ColumnNames[column]);
+    }
+    // Runs `read` on a cell of `column`; what it throws is named by the
+    // column.
+    template <typename Read>
+    void InColumn(Column column, Read&& read) const {
+        try {
+            read();
+        } catch (const Exception& error) {
+            throw Exception(ColumnMessage(ColumnName(column), error.what()));
+        }
+    }
 };
 
 void SheetEvaluator::State::TakeRecord(const CsvRecordRead& record) {
@@ -123,8 +182,12 @@ void SheetEvaluator::State::TakeRecord(const CsvRecordRead& record) {
 
 void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     header = record.cells;
+    rewritten.assign(header.size(), false);
     for (std::size_t at = 0; at < header.size(); ++at) {
         const std::string name = LowerAscii(TrimmedCell(header[at]));
+        for (const char* result : ResultColumns) {
+            if (name == result) rewritten[at] = true;
+        }
         for (std::size_t column = 0; column < ColumnCount; ++column) {
             if (name != ColumnNames[column]) continue;
             if (columns[column]) {
@@ -156,7 +219,10 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     headerRead = true;
 
     if (reader.HasByteOrderMark()) output += Utf8ByteOrderMark;
-    std::vector<std::string> names = header;
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < header.size(); ++at) {
+        if (!rewritten[at]) names.push_back(Defused(header[at], decimalSeparator));
+    }
     for (const char* result : ResultColumns) names.emplace_back(result);
     Write(names);
 }
@@ -167,7 +233,9 @@ const ConfigurationTexts& SheetEvaluator::State::ConfigurationOf(const std::stri
         if (configurationCache.size() >= ConfigurationCacheLimit) configurationCache.clear();
         std::variant<ConfigurationTexts, std::string> entry;
         try {
-            entry = TextsFromRecord(configurations(name), decimalSeparator);
+            const TConfigurationRecord record = configurations(name);
+            if (!IsPlausibleConfiguration(record)) throw Exception(NotAConfigurationMessage);
+            entry = TextsFromRecord(record, decimalSeparator);
         } catch (const Exception& error) {
             entry = FileMessage(name, error.what());
         }
@@ -196,6 +264,9 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         if (cells.size() > header.size()) {
             throw Exception(TooManyCellsMessage);
         }
+        for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
+            if (!cellOf(static_cast<Column>(column)).empty()) columnUsed[column] = true;
+        }
         SampleInputs inputs;
         inputs.texts.waterVolume = cellOf(WaterVolumeColumn);
         inputs.texts.airVolume = cellOf(AirVolumeColumn);
@@ -211,11 +282,41 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
             fill(inputs.texts.airVolume, configuration.AirVolume);
             fill(inputs.texts.correction, configuration.Correction);
         }
+        // Each cell is read here first, as the evaluation will read it, so
+        // that a failure names its column; the evaluation then fails only
+        // for what is about no one cell.
+        const std::pair<Column, const std::string*> numbers[] = {
+            {WaterVolumeColumn, &inputs.texts.waterVolume},
+            {AirVolumeColumn, &inputs.texts.airVolume},
+            {WaterTemperatureColumn, &inputs.texts.waterTemperature},
+            {CorrectionColumn, &inputs.texts.correction},
+            {AirConcentrationColumn, &inputs.texts.airConcentration},
+        };
+        for (const auto& [column, text] : numbers) {
+            double value = 0;
+            InColumn(column, [&] { value = RoundToDouble(TextToNumber(*text, decimalSeparator)); });
+            if (const std::optional<std::string> failure = ImplausibleValue(column, value, *text)) {
+                throw Exception(ColumnMessage(ColumnName(column), *failure));
+            }
+        }
         if (const std::string at = cellOf(SampledAtColumn); !at.empty()) {
-            inputs.sampledAt = ReadSampleTime(at);
+            InColumn(SampledAtColumn, [&] { inputs.sampledAt = ReadSampleTime(at); });
         }
         if (const std::string at = cellOf(AnalysedAtColumn); !at.empty()) {
-            inputs.analysedAt = ReadSampleTime(at);
+            InColumn(AnalysedAtColumn, [&] { inputs.analysedAt = ReadSampleTime(at); });
+        }
+        // One time alone would leave the decay uncorrected without a word.
+        if (inputs.sampledAt.has_value() != inputs.analysedAt.has_value()) {
+            throw Exception(OneTimeOnlyMessage);
+        }
+        if (inputs.sampledAt && inputs.analysedAt) {
+            if (*inputs.analysedAt < *inputs.sampledAt) {
+                throw Exception(AnalysisBeforeSamplingMessage);
+            }
+            if (*inputs.analysedAt - *inputs.sampledAt > LongestDecaySeconds()) {
+                throw Exception(ColumnMessage(ColumnName(AnalysedAtColumn),
+                                              DecayTooLongMessage(LongestDecayDaysText())));
+            }
         }
         inputs.withUncertainty = withUncertainty;
         inputs.uAirConcentration = cellOf(UAirConcentrationColumn);
@@ -224,17 +325,28 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         inputs.uWaterTemperature = cellOf(UWaterTemperatureColumn);
         inputs.uCorrection = cellOf(UCorrectionColumn);
         for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
-            if (!cellOf(static_cast<Column>(column)).empty()) columnUsed[column] = true;
+            InColumn(static_cast<Column>(column), [&] {
+                (void)ReadUncertaintyText(cellOf(static_cast<Column>(column)), decimalSeparator);
+            });
         }
         result = EvaluateSample(inputs, decimalSeparator);
     } catch (const Exception& error) {
         row.error = WithFullStop(error.what());
     }
 
-    std::vector<std::string> record = cells;
-    record.resize(std::max(record.size(), header.size()));
+    // The carried cells, the results after them, then the cells beyond the
+    // header.
+    std::vector<std::string> record;
+    for (std::size_t at = 0; at < header.size(); ++at) {
+        if (rewritten[at]) continue;
+        record.push_back(at < cells.size() ? Defused(cells[at], decimalSeparator) : "");
+    }
+    const auto resultsAt = static_cast<std::ptrdiff_t>(record.size());
+    for (std::size_t at = header.size(); at < cells.size(); ++at) {
+        record.push_back(Defused(cells[at], decimalSeparator));
+    }
     if (row.error.empty()) {
-        record.insert(record.begin() + static_cast<std::ptrdiff_t>(header.size()),
+        record.insert(record.begin() + resultsAt,
                       {result.conversionFactor, result.waterConcentration, result.decayFactorText,
                        result.atSamplingText, result.standardUncertaintyText,
                        result.expandedUncertaintyText, result.picocuriesText, ""});
@@ -246,9 +358,10 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         row.picocuriesPerLitre = result.picocuriesPerLitre.ToDouble();
     } else {
         std::vector<std::string> failed(std::size(ResultColumns));
-        failed.back() = row.error;
-        record.insert(record.begin() + static_cast<std::ptrdiff_t>(header.size()), failed.begin(),
-                      failed.end());
+        // The message quotes what the sheet held (a configuration's name
+        // comes first): a formula there must not run either.
+        failed.back() = Defused(row.error, decimalSeparator);
+        record.insert(record.begin() + resultsAt, failed.begin(), failed.end());
         ++summary.failedRows;
     }
     ++summary.rows;

@@ -29,21 +29,34 @@ namespace radon {
 //             water_temperature_c, displayed_concentration_bq_m3
 //   optional  configuration (a .wsa file whose water volume, air volume and
 //             correction, as OPEN shows them, fill those cells where they
-//             are empty), sampled_at, analysed_at (ReadSampleTime),
-//             u_displayed_concentration_bq_m3, u_water_volume_ml,
-//             u_air_volume_ml, u_water_temperature_c, u_correction
-// Every other column is carried to the results unchanged.
+//             are empty; a file whose volumes or correction no water
+//             sample has fails the rows naming it), sampled_at,
+//             analysed_at (ReadSampleTime), u_displayed_concentration_bq_m3,
+//             u_water_volume_ml, u_air_volume_ml, u_water_temperature_c,
+//             u_correction
+// Every other column is carried to the results unchanged, but for a cell a
+// spreadsheet would run as a formula: one that starts with "=", "+", "-",
+// "@", a tab or a CR and is not a number (by the sheet's separator) gets a
+// leading "'" there, as does such an error message; the report shows the
+// cell as typed.
 //
-// The results: the sheet's columns in their order, then ResultColumns; the
+// The results: the sheet's columns in their order, then ResultColumns (a
+// column of the sheet named as one of those is left out where it stands and
+// written afresh: evaluating a results file gives the same results); the
 // same delimiter, decimal separator, line ending (CR LF when the header line
 // ended so, LF otherwise) and byte-order mark as the sheet, always UTF-8.
 // Each row gets EvaluateSample's texts, or, when it fails, only its message
-// (with its full stop, as the window shows it) in `error`. Without both time
-// columns the decay and at-sampling cells stay empty; without any u_ column
-// the uncertainty cells do, and where some are given a missing one counts as
-// 0. A row with more cells than the header fails, its extra cells carried
-// after `error`; a row with fewer has the missing ones empty. Rows whose
-// cells are all empty are left out.
+// (with its full stop, as the window shows it) in `error`; a failure about
+// one cell comes after its column's header name, as the sheet wrote it
+// (trimmed): "water_volume_ml: '' ist kein gültiger Gleitkommawert.". A row
+// whose values no water sample can have (sheets/plausibility.h) fails,
+// naming the column and the range; a negative displayed concentration is
+// evaluated, as measured. A row gives both times or neither (one alone
+// fails the row); without them the decay and at-sampling cells stay empty;
+// without any u_ column the uncertainty cells do, and where some are given
+// a missing one counts as 0. A row with more cells than the header fails,
+// its extra cells carried after `error`; a row with fewer has the missing
+// ones empty. Rows whose cells are all empty are left out.
 
 inline constexpr const char* ResultColumns[] = {
     "conversion_factor",

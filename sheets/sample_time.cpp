@@ -60,6 +60,13 @@ public:
         at_ += count;
         return value;
     }
+    // One digit, or two: a German date's day, month and hour.
+    std::optional<int> OneOrTwoDigits() {
+        const auto first = Digits(1);
+        if (!first) return std::nullopt;
+        if (const auto second = Digits(1)) return *first * 10 + *second;
+        return first;
+    }
     bool Take(char wanted) {
         if (at_ < text_.size() && text_[at_] == wanted) {
             ++at_;
@@ -121,9 +128,50 @@ void AppendDigits(std::string& text, std::int64_t value, int width) {
     text += digits;
 }
 
+bool Exists(const WallTime& wall) {
+    return wall.month >= 1 && wall.month <= MonthsPerYear && wall.day >= 1 &&
+           wall.day <= DaysInMonth(wall.year, wall.month) && wall.hour < HoursPerDay &&
+           wall.minute < MinutesPerHour && wall.second < MinutesPerHour;
+}
+
+// The one instant the machine's local clock shows `wall` at.
+std::int64_t LocalInstant(const WallTime& wall, std::string_view text) {
+    const std::vector<std::int64_t> instants = LocalInstantsOf(SecondsOf(wall));
+    if (instants.empty()) throw Exception(NonexistentLocalTimeMessage(text));
+    if (instants.size() > 1) throw Exception(AmbiguousLocalTimeMessage(text));
+    return instants.front();
+}
+
+// "D.M.YYYY H:MM" or "D.M.YYYY H:MM:SS", as German spreadsheets write a
+// date and time (with or without leading zeros); nothing when the text is
+// not of that form.
+std::optional<WallTime> GermanWallTime(std::string_view text) {
+    Scanner scan(text);
+    const auto day = scan.OneOrTwoDigits();
+    if (!day || !scan.Take('.')) return std::nullopt;
+    const auto month = scan.OneOrTwoDigits();
+    if (!month || !scan.Take('.')) return std::nullopt;
+    const auto year = scan.Digits(4);
+    if (!year || !scan.Take(' ')) return std::nullopt;
+    const auto hour = scan.OneOrTwoDigits();
+    if (!hour || !scan.Take(':')) return std::nullopt;
+    const auto minute = scan.Digits(2);
+    if (!minute) return std::nullopt;
+    std::optional<int> second = 0;
+    if (scan.Take(':')) second = scan.Digits(2);
+    if (!second || !scan.AtEnd()) return std::nullopt;
+    return WallTime{*year, *month, *day, *hour, *minute, *second};
+}
+
 }  // namespace
 
 std::int64_t ReadSampleTime(std::string_view text) {
+    // A German date carries no zone: it is local time, by the same rules as
+    // the ISO form without one.
+    if (const std::optional<WallTime> german = GermanWallTime(TrimmedCell(text))) {
+        if (!Exists(*german)) Invalid(text);
+        return LocalInstant(*german, text);
+    }
     Scanner scan(TrimmedCell(text));
     WallTime wall;
     const auto year = scan.Digits(4);
@@ -140,11 +188,7 @@ std::int64_t ReadSampleTime(std::string_view text) {
     if (scan.Take(':')) second = scan.Digits(2);
     if (!second) Invalid(text);
     wall = {*year, *month, *day, *hour, *minute, *second};
-    if (wall.month < 1 || wall.month > MonthsPerYear || wall.day < 1 ||
-        wall.day > DaysInMonth(wall.year, wall.month) || wall.hour >= HoursPerDay ||
-        wall.minute >= MinutesPerHour || wall.second >= MinutesPerHour) {
-        Invalid(text);
-    }
+    if (!Exists(wall)) Invalid(text);
 
     if (scan.Take('Z')) {
         if (!scan.AtEnd()) Invalid(text);
@@ -164,11 +208,7 @@ std::int64_t ReadSampleTime(std::string_view text) {
         return SecondsOf(wall) - (*sign == '+' ? offset : -offset);
     }
     if (!scan.AtEnd()) Invalid(text);
-
-    const std::vector<std::int64_t> instants = LocalInstantsOf(SecondsOf(wall));
-    if (instants.empty()) throw Exception(NonexistentLocalTimeMessage(text));
-    if (instants.size() > 1) throw Exception(AmbiguousLocalTimeMessage(text));
-    return instants.front();
+    return LocalInstant(wall, text);
 }
 
 std::string LocalTimeText(std::int64_t secondsSinceEpoch) {

@@ -12,10 +12,14 @@ namespace radon {
 // 1970-01-01T00:00Z. Spaces around the text (TrimmedCell) are ignored. Accepted:
 //   "YYYY-MM-DDTHH:MM" or "YYYY-MM-DDTHH:MM:SS", a space allowed for the "T",
 //   then "Z" (UTC), "+HH:MM" or "-HH:MM" (that offset from UTC), or nothing:
-//   the local time of the machine's time zone (TZ), as the C library knows it.
+//   the local time of the machine's time zone (TZ), as the C library knows it;
+//   "D.M.YYYY H:MM" or "D.M.YYYY H:MM:SS" (day, month and hour with one digit
+//   or two), as German spreadsheets write it, always local time.
 //   "2026-03-01T12:00Z" -> 1772366400      "2026-03-01 13:00+01:00" -> 1772366400
+//   "1.3.2026 13:00" in Central European Time -> 1772366400
 // Throws Exception, with the text as given:
-//   - "'<text>' ist keine gültige Zeitangabe" for any other form, and for a
+//   - "'<text>' ist keine gültige Zeitangabe; möglich sind z. B. ..." (the
+//     accepted forms, by example) for any other form, and for a
 //     date or time that does not exist (2026-02-29, 24:00, 12:60, an offset
 //     of 24 hours or more);
 //   - "'<text>' gibt es in der Ortszeit nicht (Zeitumstellung); bitte mit

@@ -395,10 +395,34 @@ TEST(Cli, AskForAnOffsetForALocalTimeTheClockChangeSkips) {
     EXPECT_EQ(outcome.status, 1) << outcome.err;
     const std::vector<std::string> lines = Lines(outcome.out);
     ASSERT_EQ(lines.size(), 3U);
-    EXPECT_NE(lines[1].find(",\"'2026-03-29T02:30' gibt es in der Ortszeit nicht"),
+    EXPECT_NE(lines[1].find(",\"sampled_at: '2026-03-29T02:30' gibt es in der Ortszeit nicht"),
               std::string::npos)
         << lines[1];
     EXPECT_NE(lines[2].find(",1.541,1.541,1.00000,1.541,"), std::string::npos) << lines[2];
+}
+
+TEST(Cli, ReadsASheetAsAGermanSpreadsheetWritesIt) {
+    // Dates as German LibreOffice and Excel write them, in local time, a
+    // no-break space before "%": the same numbers as the ISO twin.
+    const std::string header =
+        "sample;water_volume_ml;air_volume_ml;correction;water_temperature_c;"
+        "displayed_concentration_bq_m3;sampled_at;analysed_at;u_displayed_concentration_bq_m3\n";
+    const std::vector<std::string> environment = {"TZ=CET-1CEST,M3.5.0,M10.5.0/3"};
+    const Outcome german =
+        RunCli({"evaluate", "-"},
+               header + "W1;100;130;1;22;1000,0;01.03.2026 09:00;20.3.2026 11:49:12;10\u00A0%\n",
+               environment);
+    const Outcome iso =
+        RunCli({"evaluate", "-"},
+               header + "W1;100;130;1;22;1000,0;2026-03-01T08:00Z;2026-03-20T10:49:12Z;10 %\n",
+               environment);
+    EXPECT_EQ(german.status, 0) << german.out;
+    EXPECT_EQ(iso.status, 0) << iso.out;
+    ASSERT_EQ(Lines(german.out).size(), 2U);
+    ASSERT_EQ(Lines(iso.out).size(), 2U);
+    const std::string results = ";1,541;1,541;32,00000;49,327;4,933;9,865;1333,163;";
+    EXPECT_TRUE(Lines(german.out)[1].ends_with(results)) << german.out;
+    EXPECT_TRUE(Lines(iso.out)[1].ends_with(results)) << iso.out;
 }
 
 TEST(Cli, ShowsConfigurationFilesAsOpenShowsThem) {
@@ -409,7 +433,8 @@ TEST(Cli, ShowsConfigurationFilesAsOpenShowsThem) {
               "file,water_volume_ml,air_volume_ml,correction,description,error\n"
               "long.wsa,101,130,0.99,Brunnen Süd,\n"
               "short.wsa,,,,,Versuch hinter dem Dateiende zu lesen.\n"
-              "infinite.wsa,INF,-INF,NAN,,\n");
+              "infinite.wsa,,,,,Keine Konfigurationsdatei (Volumen oder Korrektur "
+              "unmöglich)\n");
 }
 
 TEST(Cli, SaysWhatItIs) {

@@ -16,6 +16,14 @@ inline std::string InvalidNumber(std::string_view text) {
     return "'" + std::string(text) + "' ist kein gültiger Gleitkommawert";
 }
 
+// A sample time of no accepted form, which the message lists.
+inline std::string InvalidTime(std::string_view text) {
+    return "'" + std::string(text) +
+           "' ist keine gültige Zeitangabe; möglich sind z. B. 2026-03-02T07:40, 2026-03-02 "
+           "07:40:30, mit Z oder +01:00 dahinter, und 2.3.2026 7:40 oder 02.03.2026 07:40:30; "
+           "ohne Zone gilt die Ortszeit";
+}
+
 inline constexpr char FileNotFound[] = "Datei nicht gefunden";
 inline constexpr char PathNotFound[] = "Ungültiger Dateiname";
 inline constexpr char TooManyOpenFiles[] = "Zu viele geöffnete Dateien";

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "expected_texts.h"
+
 namespace radon {
 namespace {
 
@@ -53,15 +55,27 @@ TEST(ReadSampleTime, RefusesWhatIsNotATime) {
                              "2026-03-01T12:00:60Z",
                              "2026-03-01T12:00+24:00",
                              "2026-03-01T12:00.5Z",
-                             "01.03.2026 12:00",
+                             "1.3.26 12:00",
+                             "01.03.2026T12:00",
+                             "01.03.2026 12",
+                             "01.03.2026 12:00Z",
+                             "01.03.2026 12:00+01:00",
+                             "001.03.2026 12:00",
+                             "1.3.2026 123:00",
+                             "1.3.2026 12:0",
+                             "1.3.2026  12:00",
+                             "29.02.2026 12:00",
+                             "1.13.2026 12:00",
+                             "0.3.2026 12:00",
+                             "1.3.2026 24:00",
+                             "1.3.2026 12:00:60",
                              "heute",
                              "2026-03-01\tT12:00Z"}) {
         try {
             (void)ReadSampleTime(text);
             ADD_FAILURE() << "'" << text << "' was read";
         } catch (const Exception& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "'" + std::string(text) + "' ist keine gültige Zeitangabe");
+            EXPECT_EQ(std::string(error.what()), expected::InvalidTime(text));
         }
     }
 }
@@ -100,6 +114,11 @@ TEST(ReadSampleTime, ReadsLocalTimesAndRefusesThoseTheClockChangeSkipsOrRepeats)
     EXPECT_EQ(ReadSampleTime("2026-03-29T03:30"), 1774747800);        // just after the gap
     EXPECT_EQ(ReadSampleTime("2026-10-25T03:30"), 1792895400);        // just after the repeat
     EXPECT_EQ(ReadSampleTime("2026-10-25T02:30+02:00"), 1792888200);  // an offset settles it
+    // Dates as German spreadsheets write them, read by the same rules.
+    EXPECT_EQ(ReadSampleTime("01.03.2026 13:00"), 1772366400);
+    EXPECT_EQ(ReadSampleTime("1.3.2026 13:00:00"), 1772366400);
+    EXPECT_EQ(ReadSampleTime("\u00A01.7.2026 12:00 "), 1782900000);
+    EXPECT_EQ(ReadSampleTime("29.3.2026 3:30"), 1774747800);
     const struct {
         const char *text, *message;
     } refused[] = {
@@ -108,6 +127,12 @@ TEST(ReadSampleTime, ReadsLocalTimesAndRefusesThoseTheClockChangeSkipsOrRepeats)
          "Zeitzone angeben, z. B. +01:00"},
         {"2026-10-25T02:30",
          "'2026-10-25T02:30' ist in der Ortszeit mehrdeutig (Zeitumstellung); bitte mit "
+         "Zeitzone angeben, z. B. +01:00"},
+        {"29.03.2026 02:30",
+         "'29.03.2026 02:30' gibt es in der Ortszeit nicht (Zeitumstellung); bitte mit "
+         "Zeitzone angeben, z. B. +01:00"},
+        {"25.10.2026 2:30:00",
+         "'25.10.2026 2:30:00' ist in der Ortszeit mehrdeutig (Zeitumstellung); bitte mit "
          "Zeitzone angeben, z. B. +01:00"},
     };
     for (const auto& row : refused) {

@@ -1,0 +1,53 @@
+#include "sheets/plausibility.h"
+
+#include <cmath>
+
+#include "arithmetic/number_text.h"
+#include "calculation/constants.h"
+
+namespace radon {
+
+namespace {
+
+constexpr int LongestDecayHalfLives = 10;
+constexpr int SecondsPerDay = 86400;
+constexpr int DaysPrecision = 7;
+constexpr int DaysDecimals = 3;
+
+Extended LongestDecay() { return CheckedMultiply(HalfLifeSeconds, LongestDecayHalfLives); }
+
+}  // namespace
+
+bool IsPlausibleWaterVolume(double millilitres) {
+    return std::isfinite(millilitres) && millilitres > 0;
+}
+
+bool IsPlausibleAirVolume(double millilitres) {
+    return std::isfinite(millilitres) && millilitres >= 0;
+}
+
+bool IsPlausibleCorrection(double correction) {
+    return std::isfinite(correction) && correction > 0;
+}
+
+bool IsPlausibleWaterTemperature(double celsius) {
+    return celsius >= LowestWaterTemperature && celsius <= HighestWaterTemperature;
+}
+
+std::int64_t LongestDecaySeconds() {
+    // The product lies within a rounding step of a whole second; the double
+    // nearest it is that second exactly.
+    return static_cast<std::int64_t>(RoundToDouble(LongestDecay()));
+}
+
+std::string LongestDecayDaysText() {
+    return NumberToText(RoundToDouble(CheckedDivide(LongestDecay(), SecondsPerDay)), DaysPrecision,
+                        DaysDecimals, ',');
+}
+
+bool IsPlausibleConfiguration(const TConfigurationRecord& record) {
+    return IsPlausibleWaterVolume(record.WaterVolume) && IsPlausibleAirVolume(record.AirVolume) &&
+           IsPlausibleCorrection(record.Correction);
+}
+
+}  // namespace radon

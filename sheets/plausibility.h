@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "configuration/configuration_record.h"
+
+namespace radon {
+
+// The values a water sample can have. In a batch nobody looks at each row,
+// so a sheet row (or a configuration file it names) outside them fails
+// rather than giving a confident number; the window, where the user sees
+// every input, calculates whatever it is given.
+//   water volume > 0 ml, air volume >= 0 ml, correction > 0 (all finite),
+//   water temperature from -2 °C (sea water still liquid) to 100 °C,
+//   the analysis at most ten half-lives after the sampling: beyond that the
+//   decay factor exceeds 1024 and a slip in a date (a wrong year) is the
+//   likelier cause.
+inline constexpr int LowestWaterTemperature = -2;
+inline constexpr int HighestWaterTemperature = 100;
+
+bool IsPlausibleWaterVolume(double millilitres);
+bool IsPlausibleAirVolume(double millilitres);
+bool IsPlausibleCorrection(double correction);
+bool IsPlausibleWaterTemperature(double celsius);
+
+// Ten half-lives of radon-222, from HalfLifeSeconds: in whole seconds
+// (3303504), and in days as a German text says it ("38,235").
+std::int64_t LongestDecaySeconds();
+std::string LongestDecayDaysText();
+
+// Whether a record's volumes and correction are those of a water sample:
+// any 280 bytes read as a record, and most are not one.
+bool IsPlausibleConfiguration(const TConfigurationRecord& record);
+
+}  // namespace radon
