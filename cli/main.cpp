@@ -221,6 +221,25 @@ private:
 
 std::string VersionText() { return RADON_VERSION; }
 
+// The level with either decimal separator: "11.1" and "11,1" alike, as a
+// sheet with decimal commas has it (a level has no group separators).
+double ReadLevel(const std::string& text) {
+    try {
+        return radon::ReadReferenceLevel(text, '.');
+    } catch (const radon::EConvertError&) {
+        return radon::ReadReferenceLevel(text, ',');
+    }
+}
+
+// The level as the report prints it: with the sheet's decimal separator,
+// as it prints everything else.
+std::string LevelText(std::string text, char decimalSeparator) {
+    for (char& character : text) {
+        if (character == '.' || character == ',') character = decimalSeparator;
+    }
+    return text;
+}
+
 std::string SheetName(const std::string& sheet) { return sheet == "-" ? "standard input" : sheet; }
 
 int Evaluate(const std::vector<std::string_view>& arguments) {
@@ -236,7 +255,7 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     }
     double referenceLevel = 0;
     try {
-        referenceLevel = radon::ReadReferenceLevel(parsed.referenceLevel, '.');
+        referenceLevel = ReadLevel(parsed.referenceLevel);
     } catch (const radon::EConvertError&) {
         throw UsageError("--reference-level takes a number in Bq/L, such as 100 or 11.1");
     } catch (const radon::EMathError&) {
@@ -306,7 +325,7 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     if (!parsed.report.empty()) {
         radon::ReportOptions report;
         report.referenceLevel = referenceLevel;
-        report.referenceLevelText = parsed.referenceLevel;
+        report.referenceLevelText = LevelText(parsed.referenceLevel, summary.decimalSeparator);
         report.sheetName = sheetName;
         report.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
         report.programVersion = VersionText();

@@ -22,13 +22,17 @@ bool IsUtf8(std::string_view text) {
 
 // The cells of one record in UTF-8: as they are when the whole record is
 // valid UTF-8, read as Windows-1252 otherwise.
-void DecodeRecord(std::vector<std::string>& cells) {
+// Returns the record's encoding.
+TextEncoding DecodeRecord(std::vector<std::string>& cells) {
+    bool ascii = true;
     for (const std::string& cell : cells) {
         if (!IsUtf8(cell)) {
             for (std::string& each : cells) each = Utf8FromWindows1252(each);
-            return;
+            return TextEncoding::Windows1252;
         }
+        for (const char byte : cell) ascii = ascii && static_cast<unsigned char>(byte) < 0x80;
     }
+    return ascii ? TextEncoding::Ascii : TextEncoding::Utf8;
 }
 
 }  // namespace
@@ -176,8 +180,8 @@ void CsvReader::EndRecord(bool byCarriageReturn) {
             throw ESheetError(recordLine_, TooManyColumnsMessage(MaxColumns));
         }
     }
-    DecodeRecord(cells_);
-    consumer_({cells_, recordLine_, byCarriageReturn});
+    const TextEncoding encoding = DecodeRecord(cells_);
+    consumer_({cells_, recordLine_, byCarriageReturn, encoding});
     cells_.clear();
     recordBytes_ = 0;
     recordLine_ = line_;

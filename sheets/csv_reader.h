@@ -53,13 +53,18 @@ private:
 // "a.csv: Datei nicht gefunden".
 std::string SheetFailureMessage(std::string_view sheetName, const std::exception& error);
 
-// One complete record: its cells in UTF-8, the line it starts on, and
+// One complete record: its cells in UTF-8, the line it starts on,
 // whether it ended in CR (alone or as CR LF) rather than LF or the end of the
-// sheet. The consumer may move the cells away.
+// sheet, and how it was encoded. The consumer may move the cells away.
+// How a record was written: in ASCII alone (which reads the same in
+// either), in UTF-8, or in Windows-1252 (not valid UTF-8).
+enum class TextEncoding { Ascii, Utf8, Windows1252 };
+
 struct CsvRecordRead {
     std::vector<std::string>& cells;
     std::size_t line;
     bool endedByCarriageReturn;
+    TextEncoding encoding;
 };
 using RecordConsumer = std::function<void(CsvRecordRead record)>;
 

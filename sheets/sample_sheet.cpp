@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "arithmetic/number_text.h"
+#include "configuration/configuration_record.h"
 #include "configuration/configuration_texts.h"
 #include "sheets/cell_text.h"
 #include "sheets/csv_record.h"
@@ -24,6 +25,8 @@ constexpr std::size_t SinkPieceBytes = std::size_t{64} << 10;
 // The cells a row may have beyond the header's that are carried to the
 // results after its error.
 constexpr std::size_t MaxCarriedExtraCells = 16;
+// Results beyond ASCII held back while the sheet's encoding is not yet known.
+constexpr std::size_t HeldResultBytes = std::size_t{1} << 20;
 // Configuration files already read, by name; a sheet names a handful.
 constexpr std::size_t ConfigurationCacheLimit = 64;
 
@@ -143,12 +146,30 @@ struct SheetEvaluator::State {
     std::vector<SheetRow> rows;
 
     void Write(const std::vector<std::string>& record) {
+        const std::size_t from = output.size();
         output += CsvRecord(record, reader.Delimiter(), lineEnd);
+        for (std::size_t at = from; at < output.size() && !outputHasNonAscii; ++at) {
+            outputHasNonAscii = static_cast<unsigned char>(output[at]) >= 0x80;
+        }
         if (output.size() >= SinkPieceBytes) Flush();
     }
-    void Flush() {
-        if (!output.empty()) sink(output);
+    // The results are written in the sheet's encoding. Until a record shows
+    // it (the first one beyond ASCII), results that are ASCII alone read the
+    // same either way and go out; once a text beyond ASCII waits (a German
+    // message), the results wait with it, up to HeldResultBytes, beyond
+    // which the sheet is taken as UTF-8.
+    TextEncoding encoding = TextEncoding::Ascii;
+    bool outputHasNonAscii = false;
+
+    void Flush(bool atEnd = false) {
+        if (output.empty()) return;
+        if (encoding == TextEncoding::Ascii && outputHasNonAscii) {
+            if (!atEnd && output.size() < HeldResultBytes) return;
+            encoding = TextEncoding::Utf8;
+        }
+        sink(encoding == TextEncoding::Windows1252 ? Windows1252FromUtf8(output) : output);
         output.clear();
+        outputHasNonAscii = false;
     }
 
     void TakeRecord(const CsvRecordRead& record);
@@ -174,6 +195,9 @@ struct SheetEvaluator::State {
 };
 
 void SheetEvaluator::State::TakeRecord(const CsvRecordRead& record) {
+    if (encoding == TextEncoding::Ascii) {
+        encoding = reader.HasByteOrderMark() ? TextEncoding::Utf8 : record.encoding;
+    }
     if (!headerRead) return ReadHeader(record);
     for (const std::string& cell : record.cells) {
         if (!TrimmedCell(cell).empty()) return EvaluateRow(record);
@@ -380,7 +404,7 @@ void SheetEvaluator::Feed(std::string_view bytes) { state_->reader.Feed(bytes); 
 void SheetEvaluator::Finish() {
     state_->reader.Finish();
     if (!state_->headerRead) throw ESheetError(1, EmptySheetMessage);
-    state_->Flush();
+    state_->Flush(true);
 }
 
 const SheetSummary& SheetEvaluator::Summary() const {

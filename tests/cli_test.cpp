@@ -132,12 +132,59 @@ TEST(Cli, ReadsConfigurationsBesideTheSheetAndReportsTheRowsThatFail) {
 }
 
 TEST(Cli, ReadsAWindows1252SemicolonSheetWithDecimalCommas) {
+    // The results in the sheet's own code page, byte for byte as the
+    // fixture written by hand.
     const Outcome outcome = RunCli({"evaluate", (Sheets / "windows1252.csv").string()});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    const std::vector<std::string> lines = Lines(outcome.out);
-    ASSERT_EQ(lines.size(), 3U) << outcome.out;
-    EXPECT_EQ(lines[1], "W1;Brunnen Süd;100;130;1;22;1000,0;1,541;1,541;;;;;;\r");
-    EXPECT_EQ(lines[2], "W2;\"Straße; 3\";100,0;130;1;0;2000;1,825;3,650;;;;;;\r");
+    EXPECT_EQ(outcome.out, FileText(Sheets / "windows1252-results.csv"));
+}
+
+// The reference level is read with either separator and printed with the
+// sheet's.
+TEST(Cli, TakesTheReferenceLevelWithTheSheetsSeparator) {
+    const TemporaryFolder folder;
+    for (const char* level : {"11,1", "11.1"}) {
+        const Outcome outcome =
+            RunCli({"evaluate", (Sheets / "windows1252.csv").string(), "-o",
+                    (folder.Path() / "r.csv").string(), "--report",
+                    (folder.Path() / "r.html").string(), "--reference-level", level});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_NE(FileText(folder.Path() / "r.html").find("Reference level: <strong>11,1 Bq/L"),
+                  std::string::npos)
+            << level;
+    }
+}
+
+// A sheet as German LibreOffice exports it (";", decimal commas, a no-break
+// space before "%", 02.03.2026 07:40) gives the numbers of its English twin.
+TEST(Cli, ReadsAGermanLibreOfficeSheetAsItsEnglishTwin) {
+    const std::vector<std::string> environment = {"TZ=Europe/Berlin"};
+    const Outcome german =
+        RunCli({"evaluate", (Sheets / "libreoffice-de.csv").string()}, "", environment);
+    const Outcome english =
+        RunCli({"evaluate", (Sheets / "libreoffice-en.csv").string()}, "", environment);
+    EXPECT_EQ(german.status, 0) << german.out;
+    EXPECT_EQ(english.status, 0) << english.out;
+    const std::vector<std::string> germanLines = Lines(german.out);
+    const std::vector<std::string> englishLines = Lines(english.out);
+    ASSERT_EQ(germanLines.size(), 5U);
+    ASSERT_EQ(englishLines.size(), 5U);
+    const auto computed = [](const std::string& line, char delimiter) {
+        // The eight result cells at the end, with "." as the separator.
+        std::string cells = line;
+        std::size_t at = cells.size();
+        for (int cell = 0; cell < 8; ++cell) at = cells.rfind(delimiter, at - 1);
+        cells = cells.substr(at + 1);
+        if (delimiter == ';') {
+            for (char& c : cells) c = c == ',' ? '.' : c == ';' ? ',' : c;
+        }
+        return cells;
+    };
+    for (std::size_t line = 1; line < 5; ++line) {
+        EXPECT_EQ(computed(germanLines[line], ';'), computed(englishLines[line], ','))
+            << germanLines[line];
+        EXPECT_NE(germanLines[line].find(";1,"), std::string::npos);
+    }
 }
 
 TEST(Cli, ReadsStandardInputAndWritesStandardOutput) {

@@ -139,11 +139,44 @@ TEST(SampleSheet, AnOverriddenSeparatorReadsAndWrites) {
         << results.results;
 }
 
-TEST(SampleSheet, ReadsARecordThatIsNotUtf8AsWindows1252) {
-    const SheetResults results = Evaluated(std::string(Required) +
-                                           ",ort\nW1,100,130,1,22,1000,Brunnen S\xFC"
-                                           "d \x80\n");
-    EXPECT_NE(results.results.find("Brunnen Süd €,1.541"), std::string::npos) << results.results;
+// A sheet in Windows-1252 gets its results in Windows-1252, the program's
+// own texts included; one in UTF-8 gets UTF-8, with its byte-order mark when
+// it had one. Until a record beyond ASCII shows which, the results wait.
+TEST(SampleSheet, WritesTheResultsInTheSheetsEncoding) {
+    const std::string failing = "W0,100,130,1,22,viel,\n";  // a German message, before the name
+    const struct {
+        const char* name;
+        std::string sheet, expected;
+    } rows[] = {
+        {"Windows-1252",
+         std::string(Required) + ",ort\n" + failing + "W1,100,130,1,22,1000,Brunnen S\xFCd \x80\n",
+         "W0,100,130,1,22,viel,,,,,,,,,displayed_concentration_bq_m3: 'viel' ist kein "
+         "g\xFCltiger Gleitkommawert.\nW1,100,130,1,22,1000,Brunnen S\xFCd \x80,1.541,"},
+        {"UTF-8", std::string(Required) + ",ort\n" + failing + "W1,100,130,1,22,1000,Süd €\n",
+         "W0,100,130,1,22,viel,,,,,,,,,displayed_concentration_bq_m3: 'viel' ist kein "
+         "gültiger Gleitkommawert.\nW1,100,130,1,22,1000,Süd €,1.541,"},
+        {"ASCII alone, taken as UTF-8", std::string(Required) + ",ort\n" + failing,
+         "W0,100,130,1,22,viel,,,,,,,,,displayed_concentration_bq_m3: 'viel' ist kein "
+         "gültiger Gleitkommawert.\n"},
+        {"UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBF" + std::string(Required) + ",ort\n" + failing,
+         "W0,100,130,1,22,viel,,,,,,,,,displayed_concentration_bq_m3: 'viel' ist kein "
+         "gültiger Gleitkommawert.\n"},
+    };
+    for (const auto& row : rows) {
+        for (const std::size_t piece : {std::size_t{1}, row.sheet.size()}) {
+            std::string results;
+            SheetEvaluator evaluator({}, NoConfigurations,
+                                     [&](std::string_view bytes) { results += bytes; });
+            for (std::size_t at = 0; at < row.sheet.size(); at += piece) {
+                evaluator.Feed(std::string_view(row.sheet).substr(at, piece));
+            }
+            evaluator.Finish();
+            EXPECT_NE(results.find(row.expected), std::string::npos) << row.name << "\n" << results;
+            EXPECT_EQ(results.starts_with("\xEF\xBB\xBF"), row.sheet.starts_with("\xEF\xBB\xBF"))
+                << row.name;
+        }
+    }
 }
 
 TEST(SampleSheet, FindsColumnsByNameWhateverTheirOrderCaseAndSpaces) {

@@ -84,7 +84,7 @@ test.describe('in a German browser', () => {
     await chooseSheet(page, join(sheets, 'windows1252.csv'));
     await expect(page.locator('#SheetStatus')).toHaveText('windows1252.csv: 2 samples, 0 failed.');
     const { bytes } = await download(page);
-    const lines = bytes.toString('utf8').split('\n');
+    const lines = bytes.toString('latin1').split('\n');  // the results keep Windows-1252
     expect(lines[1]).toBe('W1;Brunnen Süd;100;130;1;22;1000,0;1,541;1,541;;;;;;\r');
     expect(lines[2]).toBe('W2;"Straße; 3";100,0;130;1;0;2000;1,825;3,650;;;;;;\r');
     const expected = cliResults(join(sheets, 'windows1252.csv'));
