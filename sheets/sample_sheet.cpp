@@ -316,7 +316,11 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
             {CorrectionColumn, &inputs.texts.correction},
             {AirConcentrationColumn, &inputs.texts.airConcentration},
         };
-        for (const auto& [column, text] : numbers) {
+        for (const auto& number : numbers) {
+            // Named, not a structured binding: the WebAssembly compiler's
+            // lambdas cannot capture one.
+            const Column column = number.first;
+            const std::string* text = number.second;
             double value = 0;
             InColumn(column, [&] { value = RoundToDouble(TextToNumber(*text, decimalSeparator)); });
             if (const std::optional<std::string> failure = ImplausibleValue(column, value, *text)) {
