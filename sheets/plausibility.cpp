@@ -14,6 +14,14 @@ constexpr int SecondsPerDay = 86400;
 constexpr int DaysPrecision = 7;
 constexpr int DaysDecimals = 3;
 
+// The bounds of a configuration file's values: a cubic metre of water or
+// air, a correction of a thousand; and the least that OPEN shows as other
+// than zero.
+constexpr double LargestConfigurationMillilitres = 1e6;
+constexpr double LargestConfigurationCorrection = 1e3;
+constexpr double SmallestShownMillilitres = 0.5;
+constexpr double SmallestShownCorrection = 0.005;
+
 Extended LongestDecay() { return CheckedMultiply(HalfLifeSeconds, LongestDecayHalfLives); }
 
 }  // namespace
@@ -46,8 +54,16 @@ std::string LongestDecayDaysText() {
 }
 
 bool IsPlausibleConfiguration(const TConfigurationRecord& record) {
+    // OPEN shows the volumes in whole millilitres and the correction to two
+    // decimals: a file must show a water sample there, and any other 280
+    // bytes (text, a sheet named by mistake) give magnitudes far outside.
     return IsPlausibleWaterVolume(record.WaterVolume) && IsPlausibleAirVolume(record.AirVolume) &&
-           IsPlausibleCorrection(record.Correction);
+           IsPlausibleCorrection(record.Correction) &&
+           record.WaterVolume >= SmallestShownMillilitres &&
+           record.WaterVolume <= LargestConfigurationMillilitres &&
+           record.AirVolume <= LargestConfigurationMillilitres &&
+           record.Correction >= SmallestShownCorrection &&
+           record.Correction <= LargestConfigurationCorrection;
 }
 
 }  // namespace radon

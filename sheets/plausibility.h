@@ -30,7 +30,10 @@ std::int64_t LongestDecaySeconds();
 std::string LongestDecayDaysText();
 
 // Whether a record's volumes and correction are those of a water sample:
-// any 280 bytes read as a record, and most are not one.
+// any 280 bytes read as a record, and most are not one. Beyond the rules
+// above, as OPEN shows them the water volume is at least 1 ml and the
+// correction at least 0.01, and neither volume is above a cubic metre nor
+// the correction above 1000.
 bool IsPlausibleConfiguration(const TConfigurationRecord& record);
 
 }  // namespace radon

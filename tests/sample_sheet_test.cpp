@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -437,7 +439,28 @@ const struct {
     {"negative air", {100, -130, 1, ""}},
     {"no correction", {100, 130, 0, ""}},
     {"a negative correction", {100, 130, -1, ""}},
+    {"a volume beyond a cubic metre, as text read as a record gives", {1.19e213, 130, 1, ""}},
+    {"a water volume OPEN shows as 0 ml", {0.4, 130, 1, ""}},
+    {"a correction OPEN shows as 0.00", {100, 130, 0.004, ""}},
+    {"a correction beyond 1000", {100, 130, 1e5, ""}},
 };
+
+// Text is no configuration: the first 280 bytes of a sheet or of a list of
+// users, read as a record, have volumes no water sample has.
+TEST(SampleSheet, TextIsNoConfiguration) {
+    for (std::string text : {std::string(Required) + ",configuration\nW1,,,,22,1000,self.csv\n",
+                             std::string("root:x:0:0:root:/root:/bin/bash\n"
+                                         "daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n")}) {
+        while (text.size() < ConfigurationRecordSize) text += text;
+        std::array<std::uint8_t, ConfigurationRecordSize> bytes{};
+        std::copy_n(text.begin(), bytes.size(), bytes.begin());
+        const TConfigurationRecord record = DecodeConfigurationRecord(bytes);
+        EXPECT_EQ(RowError(std::string(Required) + ",configuration\nW1,,,,22,1000,a.wsa\n",
+                           [&](const std::string&) { return record; }),
+                  "a.wsa: Keine Konfigurationsdatei (Volumen oder Korrektur unmöglich)")
+            << text.substr(0, 40);
+    }
+}
 
 TEST(SampleSheet, AConfigurationNoWaterSampleHasFailsItsRowsNamingTheFile) {
     for (const auto& impossible : ImpossibleConfigurations) {
