@@ -67,7 +67,7 @@ footer h2 { font-size: 9pt; margin: 0 0 .3em; }
 @media (forced-colors: active) {
   svg .tick, svg .unit, svg .label, svg .level-label { fill: CanvasText; }
   svg .grid { stroke: GrayText; }
-  svg .band { fill: Canvas; }
+  svg .band { fill: none; }
   svg .mark .bar, svg .level { stroke: CanvasText; }
   svg .mark .point { fill: CanvasText; stroke: Canvas; }
   .legend i { color: CanvasText; }

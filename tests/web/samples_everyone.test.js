@@ -281,6 +281,22 @@ test.describe('accessibility of the report', () => {
   }
 });
 
+test.describe('accessibility of a first visit and of the help page', () => {
+  test.use({ bypassCSP: true });
+  for (const scheme of ['light', 'dark']) {
+    for (const address of ['samples.html', 'help.html']) {
+      test(`an automated audit of ${address} finds no violation (${scheme})`, async ({ page }) => {
+        await page.emulateMedia({ colorScheme: scheme });
+        await page.goto(new URL(address, page.url()).href);
+        if (address === 'samples.html') await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
+        await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+        const results = await page.evaluate(async () => window.axe.run());
+        expect(results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`)).toEqual([]);
+      });
+    }
+  }
+});
+
 test('a first visit: what a sheet holds, an example to try, and help, offline too', async ({ page, context }) => {
   // The columns the manual names are the ones the page names.
   const manual = readFileSync(join(projectRoot, 'cli', 'radon-in-water-cli.1'), 'utf8');
