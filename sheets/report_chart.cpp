@@ -20,7 +20,7 @@ constexpr int PlotRight = ChartWidth - 20;
 constexpr int RowHeight = 16;
 constexpr int AxisTop = 30;
 constexpr int AxisBottom = 34;
-constexpr int MarkRadius = 4;
+constexpr int MarkRadius = 5;
 constexpr int TickCount = 6;
 constexpr std::size_t LabelCharacters = 24;
 
@@ -50,6 +50,37 @@ constexpr int TickLimit = 3 * TickCount;
 double WithinChart(double value) {
     if (std::isnan(value)) return 0;
     return std::clamp(value, -ChartLimit, ChartLimit);
+}
+
+// Each standing has its own mark, so that the chart reads without its
+// colours (forced colours, a grey print, a reader who cannot tell red from
+// orange): above the level a triangle pointing up, below one pointing down,
+// not distinguishable a diamond. The legend shows the same shapes as text.
+std::string MarkShape(LevelComparison comparison, int x, int y) {
+    const std::string r = IntegerText(MarkRadius), d = IntegerText(2 * MarkRadius);
+    switch (comparison) {
+        case LevelComparison::Above:
+            return "M" + IntegerText(x) + " " + IntegerText(y - MarkRadius) + "l" + r + " " + d +
+                   "h-" + d + "z";
+        case LevelComparison::Below:
+            return "M" + IntegerText(x) + " " + IntegerText(y + MarkRadius) + "l" + r + " -" + d +
+                   "h-" + d + "z";
+        case LevelComparison::NotDistinguishable:
+            break;
+    }
+    return "M" + IntegerText(x) + " " + IntegerText(y - MarkRadius) + "l" + r + " " + r + "l-" + r +
+           " " + r + "l-" + r + " -" + r + "z";
+}
+const char* LegendSymbol(LevelComparison comparison) {
+    switch (comparison) {
+        case LevelComparison::Above:
+            return "▲";
+        case LevelComparison::Below:
+            return "▼";
+        case LevelComparison::NotDistinguishable:
+            break;
+    }
+    return "◆";
 }
 
 // A scale from `low` to `high` on round ticks (1, 2 or 5 times a power of ten).
@@ -143,8 +174,8 @@ std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from
                              IntegerText(y - 3), "\" y2=\"", IntegerText(y + 3), "\"/>"});
             }
         }
-        svg += "<circle cx=\"" + IntegerText(scale.X(row.concentration)) + "\" cy=\"" + yText +
-               "\" r=\"" + IntegerText(MarkRadius) + "\"/></g>\n";
+        svg += "<path class=\"point\" d=\"" +
+               MarkShape(samples[at].comparison, scale.X(row.concentration), y) + "\"/></g>\n";
     }
     const std::string levelX = IntegerText(scale.X(level.value));
     svg += "<line class=\"level\" x1=\"" + levelX + "\" x2=\"" + levelX + "\" y1=\"" +
@@ -167,11 +198,18 @@ std::string ReportChart(const std::vector<ChartSample>& samples, const ChartLeve
         high = std::max(high, WithinChart(row.concentration + row.expandedUncertainty));
     }
     const Scale scale = ScaleFor(low, high);
-    std::string html =
-        "<h2>Chart</h2>\n<p class=\"legend\"><span><i style=\"background:#a50f15\"></i>"
-        "above the level</span><span><i style=\"background:#d06d00\"></i>not "
-        "distinguishable</span><span><i style=\"background:#08519c\"></i>below the "
-        "level</span><span>bars: ± U (k = 2); dashed line: reference level</span></p>\n";
+    // The legend's symbols are text, drawn in the marks' shapes: they keep
+    // their shape and stay visible where a theme forces its own colours.
+    std::string html = "<h2>Chart</h2>\n<p class=\"legend\">";
+    for (const LevelComparison comparison :
+         {LevelComparison::Above, LevelComparison::NotDistinguishable, LevelComparison::Below}) {
+        const std::string word = ComparisonWord(comparison);
+        Append(html,
+               {"<span><i class=\"", ComparisonClass(comparison), "\" aria-hidden=\"true\">",
+                LegendSymbol(comparison), "</i>", word,
+                comparison == LevelComparison::NotDistinguishable ? "" : " the level", "</span>"});
+    }
+    html += "<span class=\"key\">bars: ± U (k = 2); dashed line: reference level</span></p>\n";
     for (std::size_t from = 0; from < samples.size(); from += ChartRowsPerPanel) {
         html += ChartPanel(samples, from, std::min(samples.size(), from + ChartRowsPerPanel), scale,
                            level, separator);

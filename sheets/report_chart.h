@@ -10,7 +10,9 @@
 namespace radon {
 
 // The report's chart: each evaluated sample's concentration as a mark with
-// its ± U bar, against the reference level's dashed line, on one scale of
+// its ± U bar (the mark's shape, as its colour, by its standing: a triangle
+// up above the level, down below it, a diamond not distinguishable; the
+// legend shows the same shapes), against the reference level's dashed line, on one scale of
 // round ticks for every panel. Panels hold at most ChartRowsPerPanel samples,
 // so that a printed page breaks between them, not inside one.
 inline constexpr std::size_t ChartRowsPerPanel = 50;

@@ -11,39 +11,80 @@ namespace radon {
 
 namespace {
 
+// The colours are named once, for light paper and screens; a dark
+// preference swaps them on screen only (paper stays light), keeping every
+// standing's colour at 4.5:1 or more against its background. Forced colours
+// (a high-contrast theme) draw the chart in the theme's own colours, and the
+// marks keep their shapes there.
 constexpr std::string_view Style = R"(
+:root { color-scheme: light dark; --text: #111; --quiet: #333; --note: #555; --page: #fff;
+  --head: #eee; --rule: #bbb; --grid: #ddd; --band: #f5f5f5; --tick: #444;
+  --above: #a50f15; --below: #08519c; --unclear: #8c4a00; --unclear-mark: #d06d00; --halo: #fff; }
+@media screen and (prefers-color-scheme: dark) {
+  :root { --text: #ececec; --quiet: #d0d0d0; --note: #c4c4c4; --page: #161616;
+    --head: #2b2b2b; --rule: #5a5a5a; --grid: #3a3a3a; --band: #1f1f1f; --tick: #d0d0d0;
+    --above: #ff8f8f; --below: #8fbaff; --unclear: #f0aa50; --unclear-mark: #f0aa50; --halo: #161616; }
+}
+@media print { :root { color-scheme: light; } }
 @page { size: A4; margin: 14mm 12mm; }
-body { font: 10pt/1.35 "DejaVu Sans", "Liberation Sans", Arial, sans-serif; color: #111; margin: 1.5em auto; max-width: 190mm; }
+html { background: var(--page); color: var(--text); }
+body { font: 10pt/1.35 "DejaVu Sans", "Liberation Sans", Arial, sans-serif; margin: 1.5em auto; max-width: 190mm; }
 h1 { font-size: 16pt; margin: 0 0 .3em; }
 h2 { font-size: 12pt; margin: 1.4em 0 .4em; break-after: avoid; }
-.meta { margin: 0 0 1em; color: #333; }
+.meta { margin: 0 0 1em; color: var(--quiet); }
 .meta div { margin: .1em 0; }
 table { border-collapse: collapse; width: 100%; }
 thead { display: table-header-group; }
 tr { break-inside: avoid; }
-th, td { border-bottom: 1px solid #bbb; padding: .25em .45em; text-align: left; vertical-align: top; }
-th { background: #eee; font-weight: 600; }
+th, td { border-bottom: 1px solid var(--rule); padding: .25em .45em; text-align: left; vertical-align: top; }
+th { background: var(--head); font-weight: 600; }
 td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
-td.above { color: #a50f15; font-weight: 600; }
-td.below { color: #08519c; }
-td.unclear { color: #8c4a00; font-weight: 600; }
-.note { color: #555; font-size: 9pt; }
+td.above { color: var(--above); font-weight: 600; }
+td.below { color: var(--below); }
+td.unclear { color: var(--unclear); font-weight: 600; }
+.note { color: var(--note); font-size: 9pt; }
 svg.chart { display: block; width: 100%; height: auto; margin: .4em 0 1em; break-inside: avoid; }
-svg .grid { stroke: #ddd; stroke-width: 1; }
-svg .band { fill: #f5f5f5; }
-svg .tick, svg .unit { font-size: 10px; text-anchor: middle; fill: #444; }
+svg .grid { stroke: var(--grid); stroke-width: 1; }
+svg .band { fill: var(--band); }
+svg .tick, svg .unit { font-size: 10px; text-anchor: middle; fill: var(--tick); }
 svg .unit { text-anchor: end; }
-svg .label { font-size: 11px; text-anchor: end; fill: #111; }
+svg .label { font-size: 11px; text-anchor: end; fill: var(--text); }
 svg .mark .bar { stroke-width: 1.6; }
-svg .mark circle { stroke: #fff; stroke-width: 1; }
-svg .above .bar { stroke: #a50f15; } svg .above circle { fill: #a50f15; }
-svg .below .bar { stroke: #08519c; } svg .below circle { fill: #08519c; }
-svg .unclear .bar { stroke: #d06d00; } svg .unclear circle { fill: #d06d00; }
-svg .level { stroke: #a50f15; stroke-width: 1.5; stroke-dasharray: 5 3; }
-svg .level-label { font-size: 10px; fill: #a50f15; text-anchor: middle; font-weight: 600; }
-.legend span { margin-right: 1.2em; white-space: nowrap; }
-.legend i { display: inline-block; width: .8em; height: .8em; border-radius: 50%; margin-right: .3em; vertical-align: -0.05em; }
-footer { margin-top: 1.5em; font-size: 8.5pt; color: #333; border-top: 1px solid #bbb; padding-top: .5em; }
+svg .mark .point { stroke: var(--halo); stroke-width: 1; }
+svg .above .bar { stroke: var(--above); } svg .above .point { fill: var(--above); }
+svg .below .bar { stroke: var(--below); } svg .below .point { fill: var(--below); }
+svg .unclear .bar { stroke: var(--unclear-mark); } svg .unclear .point { fill: var(--unclear-mark); }
+svg .level { stroke: var(--above); stroke-width: 1.5; stroke-dasharray: 5 3; }
+svg .level-label { font-size: 10px; fill: var(--above); text-anchor: middle; font-weight: 600; }
+.legend { display: flex; flex-wrap: wrap; gap: .2em 1.2em; }
+.legend span { white-space: nowrap; }
+.legend span.key { white-space: normal; }
+.legend i { font-style: normal; margin-right: .3em; }
+.legend i.above { color: var(--above); } .legend i.below { color: var(--below); }
+.legend i.unclear { color: var(--unclear-mark); }
+footer { margin-top: 1.5em; font-size: 8.5pt; color: var(--quiet); border-top: 1px solid var(--rule); padding-top: .5em; }
+footer h2 { font-size: 9pt; margin: 0 0 .3em; }
+@media (forced-colors: active) {
+  svg .tick, svg .unit, svg .label, svg .level-label { fill: CanvasText; }
+  svg .grid { stroke: GrayText; }
+  svg .band { fill: none; }
+  svg .mark .bar, svg .level { stroke: CanvasText; }
+  svg .mark .point { fill: CanvasText; stroke: Canvas; }
+  .legend i { color: CanvasText; }
+}
+/* A screen narrower than the table: each sample becomes a block of labelled
+   lines, so that nothing is cut off or needs sideways scrolling. Paper keeps
+   the table. */
+@media screen and (max-width: 50em) {
+  body { margin: 1em .75em; }
+  table.results, .results tbody, .results tr, .results td { display: block; }
+  .results thead { display: none; }
+  .results tr { border-bottom: 1px solid var(--rule); padding: .35em 0; }
+  .results td { border: 0; padding: .1em 0; display: grid; grid-template-columns: minmax(7em, 45%) 1fr; gap: .6em; }
+  .results td.number { text-align: left; white-space: normal; }
+  .results td::before { content: attr(data-label); color: var(--quiet); font-weight: normal; }
+  .results td:first-child { display: block; font-weight: 600; }
+}
 )";
 
 std::string UncertainInputsText(const std::vector<std::string>& columns) {
@@ -83,7 +124,9 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         "initial-scale=1\">\n<title>Radon in water: " +
         Escaped(options.sheetName) + "</title>\n<style>" + std::string(Style) +
         "</style>\n</head>\n<body>\n";
-    html += "<h1>Radon in water: sample results</h1>\n<div class=\"meta\">\n";
+    // One main part a reader can jump to, its headings in order; the
+    // footnote is the page's footer.
+    html += "<main>\n<h1>Radon in water: sample results</h1>\n<div class=\"meta\">\n";
     html += "<div>Sheet: <strong>" + Escaped(options.sheetName) + "</strong></div>\n";
     html += "<div>Made: " + Escaped(options.madeAt) + " by radon-in-water-cli " +
             Escaped(options.programVersion) + "</div>\n";
@@ -100,12 +143,22 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
                                          : "from " + UncertainInputsText(summary.uncertainInputs)) +
         ".</div>\n</div>\n";
 
-    html +=
-        "<h2>Results</h2>\n<table>\n<thead><tr><th>Sample</th><th>Sampled at</th>"
-        "<th>Analysed at</th><th>Window's concentration (Bq/L, at analysis)</th>"
-        "<th>Concentration " +
-        when + " ± U (k = 2), Bq/L</th><th>pCi/L</th><th>Against " +
-        Escaped(options.referenceLevelText) + " Bq/L</th></tr></thead>\n<tbody>\n";
+    // Each cell but the sample's names its column too: a narrow screen shows
+    // a sample as its name over labelled lines instead of columns.
+    const std::string headings[] = {"Sample",
+                                    "Sampled at",
+                                    "Analysed at",
+                                    "Window's concentration (Bq/L, at analysis)",
+                                    "Concentration " + when + " ± U (k = 2), Bq/L",
+                                    "pCi/L",
+                                    "Against " + Escaped(options.referenceLevelText) + " Bq/L"};
+    html += "<h2>Results</h2>\n<table class=\"results\">\n<thead><tr>";
+    for (const std::string& heading : headings) html += "<th>" + heading + "</th>";
+    html += "</tr></thead>\n<tbody>\n";
+    const auto cell = [&headings](int column, const std::string& cls, const std::string& text) {
+        return "<td" + (cls.empty() ? std::string() : " class=\"" + cls + "\"") + " data-label=\"" +
+               headings[column] + "\">" + text + "</td>";
+    };
     for (const ChartSample& sample : evaluated) {
         const SheetRow& row = *sample.row;
         const RoundedResult rounded =
@@ -115,13 +168,13 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         const RoundedResult picocuries =
             GumRounded(row.picocuriesPerLitre, picocurieUncertainty.ToDouble(), separator);
         const std::string mark = row.decayCorrected || !anyAtSampling ? "" : " *";
-        html += "<tr class=\"sample\"><td>" + Escaped(row.sample) + "</td><td>" +
-                Escaped(row.sampledAt) + "</td><td>" + Escaped(row.analysedAt) +
-                "</td><td class=\"number\">" + Escaped(row.waterConcentration) +
-                "</td><td class=\"number\">" + rounded.value + " ± " + rounded.uncertainty + mark +
-                "</td><td class=\"number\">" + picocuries.value + " ± " + picocuries.uncertainty +
-                "</td><td class=\"" + ComparisonClass(sample.comparison) + "\">" +
-                ComparisonWord(sample.comparison) + "</td></tr>\n";
+        html += "<tr class=\"sample\"><td>" + Escaped(row.sample) + "</td>" +
+                cell(1, "", Escaped(row.sampledAt)) + cell(2, "", Escaped(row.analysedAt)) +
+                cell(3, "number", Escaped(row.waterConcentration)) +
+                cell(4, "number", rounded.value + " ± " + rounded.uncertainty + mark) +
+                cell(5, "number", picocuries.value + " ± " + picocuries.uncertainty) +
+                cell(6, ComparisonClass(sample.comparison), ComparisonWord(sample.comparison)) +
+                "</tr>\n";
     }
     html += "</tbody>\n</table>\n";
 
@@ -135,8 +188,10 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         }
         html += "</ul>\n";
     }
+    html += "</main>\n";
 
-    html += "<footer>\n<p>Model: Cw = Ca · F / (" + std::string(LitresPerCubicMetreDecimal) +
+    html += "<footer>\n<h2>How the results are calculated</h2>\n<p>Model: Cw = Ca · F / (" +
+            std::string(LitresPerCubicMetreDecimal) +
             " · c) with F = k + Va/Vw and the distribution coefficient k = " +
             std::string(CoefficientAmplitudeDecimal) + " · e^(−T/" +
             std::string(TemperatureScaleDecimal) + " °C) + " +

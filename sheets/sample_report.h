@@ -26,8 +26,11 @@ struct ReportOptions {
 // its ± U bar against the reference-level line, in panels of at most
 // ChartRowsPerPanel samples that share one scale; the rows that failed with
 // their messages; and a footnote with the model, its constants and what it
-// neglects. Texts from the sheet are escaped. Never throws (beyond
-// std::bad_alloc).
+// neglects. Texts from the sheet are escaped. On a screen the page follows
+// the reader: narrower than the table, each sample is its name over labelled
+// lines; a dark preference and forced colours recolour it (paper stays
+// light). The heading and sections are in a <main>, the footnote its footer.
+// Never throws (beyond std::bad_alloc).
 std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>& rows,
                         const ReportOptions& options);
 

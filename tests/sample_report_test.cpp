@@ -214,8 +214,9 @@ TEST(SheetReport, DrawsEveryFiniteValueWithinTheChart) {
             ++ticks;
         }
         EXPECT_GT(ticks, 0U) << row.name;
-        for (std::size_t at = html.find(" cx=\""); at != std::string::npos;
-             at = html.find(" cx=\"", at + 1)) {
+        // Each mark's shape starts at its centre's x.
+        for (std::size_t at = html.find(" d=\"M"); at != std::string::npos;
+             at = html.find(" d=\"M", at + 1)) {
             const int x = std::stoi(html.substr(at + 5));
             EXPECT_GE(x, 180) << row.name;
             EXPECT_LE(x, 700) << row.name;

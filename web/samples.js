@@ -61,6 +61,8 @@ try {
 /** @type {File|null} */ let sheetFile = null;
 /** @type {SheetSession|null} */ let session = null;
 /** @type {Uint8Array|null} */ let results = null;
+// The sheet's name and counts once it is evaluated, for the status.
+/** @type {{name: string, rows: number, failedRows: number}|null} */ let evaluated = null;
 // Each evaluation's number: an evaluation that finds a newer one started
 // stops where it is.
 let generation = 0;
@@ -76,10 +78,11 @@ function clearResults() {
   if (session) session.delete();
   session = null;
   results = null;
+  evaluated = null;
   table.replaceChildren();
   $('ResultsSection').hidden = true;
   $('ReportSection').hidden = true;
-  report.srcdoc = '';
+  showReport('');
   $('DownloadResults').disabled = true;
   $('PrintReport').disabled = true;
 }
@@ -109,7 +112,7 @@ async function evaluate() {
   status.textContent = `Evaluating ${file.name}…`;
   progress.value = 0;
   $('Progress').hidden = false;
-  $('SamplesPage').setAttribute('aria-busy', 'true');
+  $('Output').setAttribute('aria-busy', 'true');
   let evaluation = null;
   try {
     const bytes = new Uint8Array(await file.arrayBuffer());
@@ -128,12 +131,12 @@ async function evaluate() {
     session = evaluation;
     evaluation = null;
     results = finished.results;
-    $('DownloadResults').disabled = false;
     status.textContent = `Showing ${file.name}…`;
     if (!(await show(true))) return;
     // A level typed while the table was built.
-    if ($('ReferenceLevel').value !== shownLevel) await show();
-    status.textContent = `${file.name}: ${finished.rows} samples, ${finished.failedRows} failed.`;
+    if ($('ReferenceLevel').value !== shownLevel && !(await show())) return;
+    evaluated = { name: file.name, rows: finished.rows, failedRows: finished.failedRows };
+    tellStatus();
   } catch (failure) {
     if (mine !== generation) return;
     status.textContent = 'The sheet was not evaluated.';
@@ -142,7 +145,7 @@ async function evaluate() {
     if (evaluation) evaluation.delete();
     if (mine === generation) {
       $('Progress').hidden = true;
-      $('SamplesPage').setAttribute('aria-busy', 'false');
+      $('Output').setAttribute('aria-busy', 'false');
     }
   }
 }
@@ -189,7 +192,16 @@ async function show(first = false) {
   levelError.textContent = view.error ?? '';
   levelError.hidden = !view.error;
   $('ReferenceLevel').setAttribute('aria-invalid', String(Boolean(view.error)));
-  if (view.error) return true;
+  if (view.error) {
+    // Nothing stands against a level that is not one: no table, no report,
+    // nothing to download or print until the level is valid again.
+    shownLevel = null;
+    $('ResultsSection').hidden = true;
+    $('ReportSection').hidden = true;
+    $('DownloadResults').disabled = true;
+    $('PrintReport').disabled = true;
+    return true;
+  }
   $('StandingHeading').textContent = `Against ${level} Bq/L`;
   shownLevel = level;
   const sameRows = !first && table.rows.length === view.rows.length;
@@ -215,16 +227,52 @@ async function show(first = false) {
       if (turn !== generation) return false;
     }
   }
-  report.srcdoc = view.report;
+  showReport(view.report);
+  $('ResultsSection').hidden = false;
   $('ReportSection').hidden = false;
+  $('DownloadResults').disabled = !results;
   $('PrintReport').disabled = false;
   return true;
 }
 
-// The frame grows to the report, so the page scrolls instead of the frame.
+// What the status says of an evaluated sheet: its counts while its results
+// are on show, and why they are not while the level is invalid.
+function tellStatus() {
+  if (!evaluated) return;
+  status.textContent = shownLevel === null
+    ? `${evaluated.name} is evaluated; its results show once the reference level is valid.`
+    : `${evaluated.name}: ${evaluated.rows} samples, ${evaluated.failedRows} failed.`;
+}
+
+// The report's frame: it loads lazily, when it comes near the view (a long
+// sheet's report takes a while to lay out), or at once when printed. Whether
+// the report in it has loaded is kept here, since a press of Print must
+// print at once then and otherwise on its load.
+let reportLoaded = false;
+let printOnLoad = false;
+let reportSizer = null;
+function showReport(html) {
+  reportLoaded = false;
+  report.srcdoc = html;
+}
+function printReport() {
+  printOnLoad = false;
+  report.contentWindow?.print();
+}
+// The frame grows to the report, so the page scrolls instead of the frame;
+// it follows the report's height when the report reflows to a new width.
 report.addEventListener('load', () => {
   const page = report.contentDocument?.documentElement;
-  if (page) report.style.height = `${page.scrollHeight + 20}px`;
+  reportSizer?.disconnect();
+  reportSizer = null;
+  // The empty document of a cleared frame is no report.
+  if (!page || !report.contentDocument.querySelector('main')) return;
+  reportLoaded = true;
+  const fit = () => { report.style.height = `${page.scrollHeight + 20}px`; };
+  fit();
+  reportSizer = new ResizeObserver(fit);
+  reportSizer.observe(report.contentDocument.body);
+  if (printOnLoad) printReport();
 });
 
 function chooseSheet(file) {
@@ -242,7 +290,9 @@ $('ReferenceLevel').addEventListener('input', () => {
   clearTimeout(levelTimer);
   // While a sheet is evaluated, its table takes the level when it is done.
   if (!$('Progress').hidden) return;
-  levelTimer = setTimeout(() => show(), 200);
+  levelTimer = setTimeout(async () => {
+    if (await show()) tellStatus();
+  }, 200);
 });
 
 // A .csv dropped anywhere is the sheet; .wsa files dropped with it are
@@ -262,20 +312,28 @@ $('DownloadResults').addEventListener('click', () => {
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 0);
 });
-// The frame loads when it comes near the view (a long sheet's report takes
-// a while to lay out); printing loads it at once.
 $('PrintReport').addEventListener('click', () => {
-  const print = () => report.contentWindow?.print();
-  if (report.loading === 'eager' && report.contentDocument?.readyState === 'complete') {
-    print();
+  if (reportLoaded) {
+    printReport();
     return;
   }
-  report.addEventListener('load', print, { once: true });
+  printOnLoad = true;
   report.loading = 'eager';
+});
+
+// The example sheet, as if chosen: a first visit can see what a sheet gives.
+$('TryExample').addEventListener('click', async () => {
+  try {
+    const response = await fetch('example-sheet.csv');
+    if (!response.ok) throw new Error(String(response.status));
+    chooseSheet(new File([await response.blob()], 'example-sheet.csv', { type: 'text/csv' }));
+  } catch {
+    showError('The example sheet could not be loaded; please reload the page.');
+  }
 });
 
 $('SampleSheet').disabled = false;
 $('ConfigurationFiles').disabled = false;
-status.textContent = 'Choose a sample sheet.';
-$('SamplesPage').setAttribute('aria-busy', 'false');
+$('TryExample').disabled = false;
+status.textContent = 'Choose a sample sheet, or try the example.';
 document.body.dataset.ready = 'true';
