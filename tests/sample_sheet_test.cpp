@@ -151,9 +151,12 @@ TEST(SampleSheet, WritesTheResultsInTheSheetsEncoding) {
         std::string sheet, expected;
     } rows[] = {
         {"Windows-1252",
-         std::string(Required) + ",ort\n" + failing + "W1,100,130,1,22,1000,Brunnen S\xFCd \x80\n",
+         std::string(Required) + ",ort\n" + failing +
+             "W1,100,130,1,22,1000,Brunnen S\xFC"
+             "d \x80\n",
          "W0,100,130,1,22,viel,,,,,,,,,displayed_concentration_bq_m3: 'viel' ist kein "
-         "g\xFCltiger Gleitkommawert.\nW1,100,130,1,22,1000,Brunnen S\xFCd \x80,1.541,"},
+         "g\xFCltiger Gleitkommawert.\nW1,100,130,1,22,1000,Brunnen S\xFC"
+         "d \x80,1.541,"},
         {"UTF-8", std::string(Required) + ",ort\n" + failing + "W1,100,130,1,22,1000,Süd €\n",
          "W0,100,130,1,22,viel,,,,,,,,,displayed_concentration_bq_m3: 'viel' ist kein "
          "gültiger Gleitkommawert.\nW1,100,130,1,22,1000,Süd €,1.541,"},
