@@ -25,6 +25,10 @@ std::string Escaped(std::string_view text) {
     return escaped;
 }
 
+std::string Isolated(std::string_view text, bool html) {
+    return html ? "<bdi>" + Escaped(text) + "</bdi>" : "\u2068" + Escaped(text) + "\u2069";
+}
+
 void Append(std::string& to, std::initializer_list<std::string_view> parts) {
     for (const std::string_view part : parts) to += part;
 }

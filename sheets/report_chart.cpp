@@ -155,11 +155,11 @@ std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from
                    IntegerText(RowHeight) + "\"/>";
         }
         svg += "<text class=\"label\" x=\"" + IntegerText(LabelWidth) + "\" y=\"" +
-               IntegerText(y + 4) + "\">" + Escaped(ShortLabel(row.sample)) + "</text>";
+               IntegerText(y + 4) + "\">" + Isolated(ShortLabel(row.sample), false) + "</text>";
         const RoundedResult rounded =
             GumRounded(row.concentration, row.expandedUncertainty, separator);
         svg += "<g class=\"mark " + std::string(ComparisonClass(samples[at].comparison)) +
-               "\"><title>" + Escaped(row.sample) + ": " + rounded.value + " ± " +
+               "\"><title>" + Isolated(row.sample, false) + ": " + rounded.value + " ± " +
                rounded.uncertainty + " Bq/L, " + ComparisonWord(samples[at].comparison) +
                "</title>";
         if (row.expandedUncertainty > 0) {

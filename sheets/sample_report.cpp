@@ -127,7 +127,7 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
     // One main part a reader can jump to, its headings in order; the
     // footnote is the page's footer.
     html += "<main>\n<h1>Radon in water: sample results</h1>\n<div class=\"meta\">\n";
-    html += "<div>Sheet: <strong>" + Escaped(options.sheetName) + "</strong></div>\n";
+    html += "<div>Sheet: <strong>" + Isolated(options.sheetName) + "</strong></div>\n";
     html += "<div>Made: " + Escaped(options.madeAt) + " by radon-in-water-cli " +
             Escaped(options.programVersion) + "</div>\n";
     html += "<div>Samples: " + IntegerText(static_cast<long long>(evaluated.size())) +
@@ -168,8 +168,8 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         const RoundedResult picocuries =
             GumRounded(row.picocuriesPerLitre, picocurieUncertainty.ToDouble(), separator);
         const std::string mark = row.decayCorrected || !anyAtSampling ? "" : " *";
-        html += "<tr class=\"sample\"><td>" + Escaped(row.sample) + "</td>" +
-                cell(1, "", Escaped(row.sampledAt)) + cell(2, "", Escaped(row.analysedAt)) +
+        html += "<tr class=\"sample\"><td>" + Isolated(row.sample) + "</td>" +
+                cell(1, "", Isolated(row.sampledAt)) + cell(2, "", Isolated(row.analysedAt)) +
                 cell(3, "number", Escaped(row.waterConcentration)) +
                 cell(4, "number", rounded.value + " ± " + rounded.uncertainty + mark) +
                 cell(5, "number", picocuries.value + " ± " + picocuries.uncertainty) +
@@ -184,7 +184,7 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         html += "<h2>Rows that failed</h2>\n<ul class=\"failed\">\n";
         for (const SheetRow* row : failed) {
             html += "<li>Line " + IntegerText(static_cast<long long>(row->line)) + ", sample " +
-                    Escaped(row->sample) + ": " + Escaped(row->error) + "</li>\n";
+                    Isolated(row->sample) + ": " + Isolated(row->error) + "</li>\n";
         }
         html += "</ul>\n";
     }

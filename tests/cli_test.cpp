@@ -209,7 +209,7 @@ TEST(Cli, WritesTheResultsFileWholeAndLeavesTheSheetAlone) {
     EXPECT_EQ(FileText(folder.Path() / "results.csv"), Results);
     EXPECT_EQ(FileText(folder.Path() / "sheet.csv"), Sheet);
     const std::string report = FileText(folder.Path() / "report.html");
-    EXPECT_NE(report.find("<tr class=\"sample\"><td>W1</td>"), std::string::npos);
+    EXPECT_NE(report.find("<tr class=\"sample\"><td><bdi>W1</bdi></td>"), std::string::npos);
 
     // A sheet that cannot be evaluated leaves the old results as they were,
     // and no temporary file.

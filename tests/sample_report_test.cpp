@@ -140,8 +140,8 @@ TEST(SheetReport, HasOneTableRowAndOneChartMarkPerSampleAndListsTheFailures) {
         EXPECT_EQ(markup.counts["line.level"], markup.counts["svg"]);
         ASSERT_EQ(markup.texts.size(), 1U);
         EXPECT_EQ(markup.texts[0],
-                  "Line 7, sample &lt;b&gt;kaputt&lt;/b&gt;: 'abc' ist kein gültiger "
-                  "Gleitkommawert.");
+                  "Line 7, sample <bdi>&lt;b&gt;kaputt&lt;/b&gt;</bdi>: <bdi>'abc' ist kein "
+                  "gültiger Gleitkommawert.</bdi>");
         // Self-contained: nothing to run and nothing to fetch.
         for (const char* outside :
              {"<script", "src=", "href=", "url(", "http:", "https:", "@import"}) {
@@ -158,13 +158,24 @@ TEST(SheetReport, StandsEachSampleAgainstTheReferenceLevel) {
     options.referenceLevelText = "11.1";
     const std::string html = SheetReport(
         summary, {Sample("hoch", 20, 2), Sample("nah", 11, 1), Sample("tief", 5, 1)}, options);
-    EXPECT_NE(html.find("<td>hoch</td>"), std::string::npos);
+    EXPECT_NE(html.find("<td><bdi>hoch</bdi></td>"), std::string::npos);
     EXPECT_NE(html.find(">20.0 ± 2.0</td>"), std::string::npos);
     Markup markup = Parse(html);
     EXPECT_EQ(markup.counts["td.above"], 1);
     EXPECT_EQ(markup.counts["td.unclear"], 1);
     EXPECT_EQ(markup.counts["td.below"], 1);
     EXPECT_NE(html.find("Reference level: <strong>11.1 Bq/L</strong>"), std::string::npos);
+}
+
+// A direction control in a sample's name reaches no further than the name:
+// the table isolates each cell from the sheet, the chart each label.
+TEST(SheetReport, ShowsEachTextFromTheSheetAsTyped) {
+    const std::string name = "\u202Eevil";
+    const std::string html = SheetReport(SheetSummary{}, {Sample(name, 20, 2)}, ReportOptions{});
+    EXPECT_NE(html.find("<td><bdi>" + name + "</bdi></td>"), std::string::npos);
+    EXPECT_NE(html.find("\"><bdi>2026-03-01T08:00Z</bdi></td>"), std::string::npos);
+    EXPECT_NE(html.find(">\u2068" + name + "\u2069</text>"), std::string::npos);
+    EXPECT_EQ(Parse(html).fault, "");
 }
 
 TEST(ReadReferenceLevel, TakesANumberAboveZeroOnly) {
