@@ -101,6 +101,16 @@ test.describe('in a German browser', () => {
     await expect(page.locator('#ReferenceLevel')).toHaveAttribute('aria-invalid', 'true');
   });
 
+  test('sheets as German LibreOffice and Windows write them give the command line\'s bytes', async ({ page }) => {
+    for (const [name, count] of [['libreoffice-de.csv', 4], ['windows1252.csv', 2]]) {
+      await chooseSheet(page, join(sheets, name));
+      await expect(page.locator('#SheetStatus')).toHaveText(`${name}: ${count} samples, 0 failed.`);
+      const { bytes } = await download(page);
+      const expected = cliResults(join(sheets, name));
+      if (expected) expect(bytes.equals(expected)).toBe(true);
+    }
+  });
+
   test('local times are the browser\'s, and a time the clock change skips is that row\'s error', async ({ page }) => {
     const sheet = `${header.trimEnd()},sampled_at,analysed_at\n`
       + 'W1,100,130,1,22,1000,2026-03-29T02:30,2026-03-30T08:00\n'
