@@ -35,6 +35,19 @@ SheetResults Evaluated(std::string_view sheet,
     return EvaluateSheet(sheet, SheetOptions{}, configurations);
 }
 
+// The sheet fed in pieces of `piece` bytes, as a file is read.
+SheetResults EvaluatedInPieces(std::string_view sheet, std::size_t piece) {
+    SheetResults results;
+    SheetEvaluator evaluator({}, NoConfigurations,
+                             [&](std::string_view bytes) { results.results += bytes; });
+    for (std::size_t at = 0; at < sheet.size(); at += piece) {
+        evaluator.Feed(sheet.substr(at, piece));
+    }
+    evaluator.Finish();
+    results.summary = evaluator.Summary();
+    return results;
+}
+
 std::string SheetError(std::string_view sheet, std::size_t& line) {
     try {
         (void)Evaluated(sheet);
@@ -99,17 +112,11 @@ TEST(SampleSheet, ChoosesTheDelimiterByTheParsersOwnQuotes) {
     };
     for (const auto& row : rows) {
         for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, row.sheet.size()}) {
-            std::string results;
-            SheetEvaluator evaluator({}, NoConfigurations,
-                                     [&](std::string_view bytes) { results += bytes; });
-            for (std::size_t at = 0; at < row.sheet.size(); at += piece) {
-                evaluator.Feed(std::string_view(row.sheet).substr(at, piece));
-            }
-            evaluator.Finish();
-            EXPECT_EQ(evaluator.Summary().rows, 1U) << row.name;
-            EXPECT_NE(results.find(row.firstResult), std::string::npos)
+            const SheetResults results = EvaluatedInPieces(row.sheet, piece);
+            EXPECT_EQ(results.summary.rows, 1U) << row.name;
+            EXPECT_NE(results.results.find(row.firstResult), std::string::npos)
                 << row.name << ", pieces of " << piece << ":\n"
-                << results;
+                << results.results;
         }
     }
 }
@@ -170,13 +177,7 @@ TEST(SampleSheet, WritesTheResultsInTheSheetsEncoding) {
     };
     for (const auto& row : rows) {
         for (const std::size_t piece : {std::size_t{1}, row.sheet.size()}) {
-            std::string results;
-            SheetEvaluator evaluator({}, NoConfigurations,
-                                     [&](std::string_view bytes) { results += bytes; });
-            for (std::size_t at = 0; at < row.sheet.size(); at += piece) {
-                evaluator.Feed(std::string_view(row.sheet).substr(at, piece));
-            }
-            evaluator.Finish();
+            const std::string results = EvaluatedInPieces(row.sheet, piece).results;
             EXPECT_NE(results.find(row.expected), std::string::npos) << row.name << "\n" << results;
             EXPECT_EQ(results.starts_with("\xEF\xBB\xBF"), row.sheet.starts_with("\xEF\xBB\xBF"))
                 << row.name;
