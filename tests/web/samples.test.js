@@ -4,22 +4,12 @@ import { existsSync, readFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
-import { test as base, expect, dataFolder, projectRoot } from './fixtures.js';
+import { dataFolder, projectRoot } from './fixtures.js';
+import { test, expect, sheets, header, file } from './samples_fixtures.js';
 
 const require = createRequire(import.meta.url);
-const sheets = join(dataFolder, 'sheets');
 const cli = process.env.RADON_CLI ?? resolve(projectRoot, 'build', 'release', 'cli', 'radon-in-water-cli');
 
-const test = base.extend({
-  page: async ({ page, address }, use) => {
-    await page.goto(new URL('samples.html', address).href);
-    await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
-    await use(page);
-  },
-});
-
-const header = 'sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,displayed_concentration_bq_m3\n';
-const file = (name, text) => ({ name, mimeType: 'text/csv', buffer: Buffer.from(text) });
 const wsa = (name) => join(dataFolder, name);
 
 async function chooseSheet(page, sheet) {

@@ -4,25 +4,14 @@
 import { readFileSync, mkdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
-import { test as base, expect, dataFolder, projectRoot } from './fixtures.js';
+import { projectRoot } from './fixtures.js';
+import { test, expect, sheets, header, file } from './samples_fixtures.js';
 
 const require = createRequire(import.meta.url);
-const sheets = join(dataFolder, 'sheets');
 const exampleSheet = join(projectRoot, 'docs', 'example-sheet.csv');
 // Set to a folder to keep pictures of the phone's report and the chart in
 // forced colours (the README's are made so).
 const pictures = process.env.RADON_DOCS_SCREENSHOTS;
-
-const test = base.extend({
-  page: async ({ page, address }, use) => {
-    await page.goto(new URL('samples.html', address).href);
-    await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
-    await use(page);
-  },
-});
-
-const header = 'sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,displayed_concentration_bq_m3\n';
-const file = (name, text) => ({ name, mimeType: 'text/csv', buffer: Buffer.from(text) });
 
 // The report's frame once its chart is there (the frame loads lazily: it is
 // brought into view first).
