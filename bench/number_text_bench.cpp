@@ -1,7 +1,8 @@
 // Number text beside the standard library's conversions on the same inputs:
 // TextToNumber beside std::from_chars on typical field texts, NumberToText
-// beside std::to_chars(value, scientific, 17) on typical results, and one
-// whole Calculate. Prints the time ratios after the usual table.
+// beside std::to_chars(value, scientific, 17) on typical results, Exp beside
+// std::exp on the arguments sheets give it, and one whole Calculate. Prints
+// the time ratios after the usual table.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
