@@ -205,12 +205,10 @@ constexpr int HugeExponentLimit = 14;
 
 // ln 2 at each precision tried, worked out once.
 const Approximation& Ln2Approximation(int fractionLimbs) {
-    static const std::vector<Approximation> Table = [] {
-        std::vector<Approximation> ln2;
-        for (int limbs = FirstFractionLimbs; limbs <= LastFractionLimbs; limbs *= 2)
-            ln2.push_back(ComputeLn2(limbs));
-        return ln2;
-    }();  // allocated once, at the first argument the table route leaves
+    static_assert(FirstFractionLimbs * 8 == LastFractionLimbs, "four precisions, doubling");
+    static const std::array<Approximation, 4> Table = {
+        ComputeLn2(FirstFractionLimbs), ComputeLn2(FirstFractionLimbs * 2),
+        ComputeLn2(FirstFractionLimbs * 4), ComputeLn2(LastFractionLimbs)};
     std::size_t level = 0;
     while (Table[level].value.FractionLimbs() != fractionLimbs) ++level;
     return Table[level];
@@ -285,7 +283,7 @@ ExpAttempt ExpWithPrecision(const Unpacked& x, int fractionLimbs) {
 //       e^r~ differs from e^r by under 1.02u;
 //   (b) the series left off after r^12/12!: with |r| < 0.005416,
 //       |r|^13/13! * 1.001 < 0.09u;
-//   (c) the coefficients 1/i! rounded to the nearest unit (1 and 1 exact):
+//   (c) the coefficients 1/i! rounded to the nearest unit (1/0! and 1/1! exact):
 //       0.5u times r^i for i >= 2, under 0.001u together;
 //   (d) Horner's twelve cut products, each under 1u and each scaled by a
 //       further factor |r| on its way to the sum: under 1.006u;
