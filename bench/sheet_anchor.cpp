@@ -65,9 +65,10 @@ std::int64_t DaysFromCivil(int year, int month, int day) {
 // Seconds since 1970 of "YYYY-MM-DDTHH:MM[:SS][Z|+HH:MM|-HH:MM]".
 std::int64_t Instant(std::string_view text) {
     text = Trimmed(text);
+    const std::int64_t minutes = std::int64_t{Digits(text, 11, 2)} * 60 + Digits(text, 14, 2);
     std::int64_t seconds =
         DaysFromCivil(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2)) * 86400 +
-        Digits(text, 11, 2) * 3600 + Digits(text, 14, 2) * 60;
+        minutes * 60;
     std::size_t at = 16;
     if (at < text.size() && text[at] == ':') {
         seconds += Digits(text, at + 1, 2);

@@ -216,12 +216,12 @@ struct TableSweep {
 };
 
 std::vector<TableSweep> TableSweeps(std::mt19937_64& random) {
-    static const Extended halfLife = Extended(330350.4);
+    static const Extended HalfLife = Extended(330350.4);
     return {
         {"-T/20 for T from -20 to 100 in steps of 0.1", 1201,
          [](int i) { return -(Extended(-20.0 + 0.1 * i) / Extended(20)); }},
         {"ln 2 dt / half-life for dt from 1 min to 60 days in minutes", 86'400,
-         [](int i) { return Ln2 * Extended(60 * (i + 1)) / halfLife; }},
+         [](int i) { return Ln2 * Extended(60 * (i + 1)) / HalfLife; }},
         {"(n + 1/2) ln2/64 for n across the range", 20'000,
          [](int i) {
              const int n = -1'060'000 + 106 * i;
