@@ -1,11 +1,14 @@
 // The elementary functions of the extended format: e^x and the powers of
 // ten, each correctly rounded, in integer arithmetic on top of the format's
 // one rounding step.
+#include <array>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "arithmetic/exp_table.h"
 #include "arithmetic/extended.h"
 #include "arithmetic/extended_internal.h"
 #include "arithmetic/wide_integer.h"
@@ -20,6 +23,7 @@ using detail::Infinity;
 using detail::Normalized;
 using detail::Quieted;
 using detail::RoundPack;
+using detail::SignedWide;
 using detail::SignificandBits;
 using detail::Unpack;
 using detail::Unpacked;
@@ -33,24 +37,31 @@ namespace {
 
 using Limb = std::uint64_t;
 
-// A non-negative fixed-point number of any precision: limbs of 64 bits,
-// least significant first, the last one the integer part and all others
-// fraction. Every operation truncates, by less than one unit of the last
-// place ("a unit" below); the callers count those units.
+// The precisions the series tries, in 64-bit limbs of fraction: 256 bits
+// first (the table route has already tried 128), then twice as many each time
+// the result is not certain yet, up to 2048 bits.
+constexpr int FirstFractionLimbs = 4;
+constexpr int LastFractionLimbs = 32;
+
+// A non-negative fixed-point number of up to LastFractionLimbs limbs of
+// fraction: limbs of 64 bits, least significant first, the last one the
+// integer part and all others fraction. Every operation truncates, by less
+// than one unit of the last place ("a unit" below); the callers count those
+// units. The limbs live in the object itself, so that e^x never allocates.
 class Fixed {
 public:
-    explicit Fixed(int fractionLimbs) : limbs_(static_cast<std::size_t>(fractionLimbs) + 1) {}
+    explicit Fixed(int fractionLimbs) : size_(static_cast<std::size_t>(fractionLimbs) + 1) {}
     static Fixed Integer(int fractionLimbs, Limb value) {
         Fixed number(fractionLimbs);
-        number.limbs_.back() = value;
+        number.limbs_[number.size_ - 1] = value;
         return number;
     }
 
-    int FractionLimbs() const { return static_cast<int>(limbs_.size()) - 1; }
+    int FractionLimbs() const { return static_cast<int>(size_) - 1; }
     Limb operator[](std::size_t index) const { return limbs_[index]; }
     bool IsZero() const {
-        for (const Limb limb : limbs_) {
-            if (limb != 0) return false;
+        for (std::size_t i = 0; i < size_; ++i) {
+            if (limbs_[i] != 0) return false;
         }
         return true;
     }
@@ -66,13 +77,13 @@ public:
         const auto index = static_cast<std::size_t>(position / HalfBits);
         const int shift = position % HalfBits;
         number.limbs_[index] = significand << shift;
-        if (shift != 0 && index + 1 < number.limbs_.size())
+        if (shift != 0 && index + 1 < number.size_)
             number.limbs_[index + 1] = significand >> (HalfBits - shift);
         return number;
     }
 
     friend std::strong_ordering operator<=>(const Fixed& left, const Fixed& right) {
-        for (std::size_t i = left.limbs_.size(); i-- > 0;) {
+        for (std::size_t i = left.size_; i-- > 0;) {
             if (left.limbs_[i] != right.limbs_[i]) return left.limbs_[i] <=> right.limbs_[i];
         }
         return std::strong_ordering::equal;
@@ -80,7 +91,7 @@ public:
 
     Fixed& operator+=(const Fixed& addend) {
         Limb carry = 0;
-        for (std::size_t i = 0; i < limbs_.size(); ++i) {
+        for (std::size_t i = 0; i < size_; ++i) {
             const Wide sum = Wide{limbs_[i]} + addend.limbs_[i] + carry;
             limbs_[i] = static_cast<Limb>(sum);
             carry = static_cast<Limb>(sum >> HalfBits);
@@ -90,7 +101,7 @@ public:
     // For a subtrahend not above this number.
     Fixed& operator-=(const Fixed& subtrahend) {
         Limb borrow = 0;
-        for (std::size_t i = 0; i < limbs_.size(); ++i) {
+        for (std::size_t i = 0; i < size_; ++i) {
             const Wide difference = Wide{limbs_[i]} - subtrahend.limbs_[i] - borrow;
             limbs_[i] = static_cast<Limb>(difference);
             borrow = (difference >> HalfBits) != 0 ? 1 : 0;
@@ -111,7 +122,7 @@ public:
     Fixed operator*(Limb factor) const {
         Fixed product(FractionLimbs());
         Limb carry = 0;
-        for (std::size_t i = 0; i < limbs_.size(); ++i) {
+        for (std::size_t i = 0; i < size_; ++i) {
             const Wide partial = Wide{limbs_[i]} * factor + carry;
             product.limbs_[i] = static_cast<Limb>(partial);
             carry = static_cast<Limb>(partial >> HalfBits);
@@ -121,7 +132,7 @@ public:
     Fixed operator/(Limb divisor) const {
         Fixed quotient(FractionLimbs());
         Wide remainder = 0;
-        for (std::size_t i = limbs_.size(); i-- > 0;) {
+        for (std::size_t i = size_; i-- > 0;) {
             const Wide dividend = (remainder << HalfBits) | limbs_[i];
             quotient.limbs_[i] = static_cast<Limb>(dividend / divisor);
             remainder = dividend % divisor;
@@ -130,8 +141,8 @@ public:
     }
     // For a product below 2^64: the full product, then its fraction cut back.
     Fixed operator*(const Fixed& multiplier) const {
-        const std::size_t size = limbs_.size();
-        std::vector<Limb> full(2 * size, 0);
+        const std::size_t size = size_;
+        std::array<Limb, 2 * MaxLimbs> full{};
         for (std::size_t i = 0; i < size; ++i) {
             Limb carry = 0;
             for (std::size_t j = 0; j < size; ++j) {
@@ -151,7 +162,7 @@ public:
     // the significand and its rounding bit; the limbs further down only count
     // as sticky.
     Extended Rounded(int scale) const {
-        std::size_t top = limbs_.size() - 1;
+        std::size_t top = size_ - 1;
         while (top > 1 && limbs_[top] == 0) --top;
         const Wide window = (Wide{limbs_[top]} << HalfBits) | limbs_[top - 1];
         bool sticky = false;
@@ -161,7 +172,9 @@ public:
     }
 
 private:
-    std::vector<Limb> limbs_;
+    static constexpr std::size_t MaxLimbs = LastFractionLimbs + 1;
+    std::array<Limb, MaxLimbs> limbs_{};
+    std::size_t size_;
 };
 
 // ln 2 = 2 atanh(1/3) = sum over n of 2 / ((2n + 1) 3^(2n + 1)), below the
@@ -189,19 +202,13 @@ Approximation ComputeLn2(int fractionLimbs) {
 constexpr int TinyExponentLimit = -70;
 // From |x| >= 2^14 on e^x leaves the extended range either way.
 constexpr int HugeExponentLimit = 14;
-// The precisions tried, in 64-bit limbs of fraction: 128 bits first, then
-// twice as many each time the result is not certain yet, up to 2048 bits.
-constexpr int FirstFractionLimbs = 2;
-constexpr int LastFractionLimbs = 32;
 
 // ln 2 at each precision tried, worked out once.
 const Approximation& Ln2Approximation(int fractionLimbs) {
-    static const std::vector<Approximation> Table = [] {
-        std::vector<Approximation> ln2;
-        for (int limbs = FirstFractionLimbs; limbs <= LastFractionLimbs; limbs *= 2)
-            ln2.push_back(ComputeLn2(limbs));
-        return ln2;
-    }();
+    static_assert(FirstFractionLimbs * 8 == LastFractionLimbs, "four precisions, doubling");
+    static const std::array<Approximation, 4> Table = {
+        ComputeLn2(FirstFractionLimbs), ComputeLn2(FirstFractionLimbs * 2),
+        ComputeLn2(FirstFractionLimbs * 4), ComputeLn2(LastFractionLimbs)};
     std::size_t level = 0;
     while (Table[level].value.FractionLimbs() != fractionLimbs) ++level;
     return Table[level];
@@ -257,7 +264,137 @@ ExpAttempt ExpWithPrecision(const Unpacked& x, int fractionLimbs) {
     return {sum.Rounded(k), certain};
 }
 
+// ---------------------------------------------------------------------------
+// The table route: e^x in one pass of 128-bit fixed point, a unit ("u" below)
+// being 2^-127, with no loop over precisions and nothing allocated. Nearly
+// every argument ends here; the series above only takes the few whose
+// rounding this route cannot make certain.
+//
+//   x = n ln2/64 + r, n = 64k + j (0 <= j < 64), |r| <= ln2/128 (a little more
+//   when n is one off the nearest multiple; checked below)
+//   e^x = 2^k * 2^(j/64) * e^r, 2^(j/64) from the table (exp_table.h) and e^r
+//   from its Taylor series to r^12/12!
+//
+// The error bound, as the value V = 2^(j/64) e^r in units u (V < 2^128 since
+// 2^(63/64) e^(ln2/128) < 1.99):
+//   (a) r: exact but for one cut of |x| (when |x| < 2^-64, where n = 0) or of
+//       n times the step's last 64 bits (n >= 1), under 1u, and the step's
+//       own cut below 2^-64 u times n < 2^21; so |r~ - r| < 1.01u, and
+//       e^r~ differs from e^r by under 1.02u;
+//   (b) the series left off after r^12/12!: with |r| < 0.005416,
+//       |r|^13/13! * 1.001 < 0.09u;
+//   (c) the coefficients 1/i! rounded to the nearest unit (1/0! and 1/1! exact):
+//       0.5u times r^i for i >= 2, under 0.001u together;
+//   (d) Horner's twelve cut products, each under 1u and each scaled by a
+//       further factor |r| on its way to the sum: under 1.006u;
+//   so the series' value p is within 2.2u of e^r (and p < 1.006 * 2^127);
+//   (e) the table entry: within 0.5u, which p turns into 0.51u;
+//   (f) the product's cut: under 1u;
+//   V's error: 2 * 2.2u (the entry below 2 times p's) + 0.51u + 1u < 6u.
+// ExpTableError counts 16u, well above that: it only makes the route give up
+// a little more often (about one argument in 2^58).
+// ---------------------------------------------------------------------------
+
+using detail::ExpFractionBits;
+using detail::ExpInverseStep;
+using detail::ExpInverseStepBits;
+using detail::ExpStepHigh;
+using detail::ExpStepLow;
+using detail::ExpTableBits;
+using detail::PowersOfTwo64th;
+
+constexpr Wide ExpTableError = 16;
+constexpr int SeriesDegree = 12;
+constexpr Wide FixedOne = Wide{1} << ExpFractionBits;
+// |r| may exceed ln2/128 by a hair when the estimate of n is one off the
+// nearest multiple on a tie; beyond this something is wrong, and the series
+// decides instead.
+constexpr Wide ReducedLimit = (ExpStepHigh >> 1) + (ExpStepHigh >> 20);
+
+// 1/i! in units of 2^-127, rounded to the nearest unit.
+constexpr std::array<Wide, SeriesDegree + 1> SeriesCoefficients = [] {
+    std::array<Wide, SeriesDegree + 1> coefficients{};
+    Wide factorial = 1;
+    for (int i = 0; i <= SeriesDegree; ++i) {
+        if (i > 1) factorial *= static_cast<unsigned>(i);
+        coefficients[static_cast<std::size_t>(i)] = (FixedOne + factorial / 2) / factorial;
+    }
+    return coefficients;
+}();
+
+// floor(a * b / 2^127), for a product below 2^255: the 256-bit product from
+// four 64-bit ones, then cut.
+Wide MultiplyFixed(Wide a, Wide b) {
+    const auto aHigh = static_cast<std::uint64_t>(a >> HalfBits);
+    const auto aLow = static_cast<std::uint64_t>(a);
+    const auto bHigh = static_cast<std::uint64_t>(b >> HalfBits);
+    const auto bLow = static_cast<std::uint64_t>(b);
+    const Wide low = Wide{aLow} * bLow;
+    const Wide middle1 = Wide{aHigh} * bLow;
+    const Wide middle2 = Wide{aLow} * bHigh;
+    const Wide high = Wide{aHigh} * bHigh;
+    // Bits 64 to 191 of the product, then its upper half.
+    const Wide middle = (low >> HalfBits) + static_cast<std::uint64_t>(middle1) +
+                        static_cast<std::uint64_t>(middle2);
+    const Wide upper = high + (middle1 >> HalfBits) + (middle2 >> HalfBits) + (middle >> HalfBits);
+    constexpr int TopOfMiddle = HalfBits - 1;
+    return (upper << 1) | (static_cast<std::uint64_t>(middle) >> TopOfMiddle);
+}
+
 }  // namespace
+
+namespace detail {
+
+std::optional<ExpTableValue> ExpTableApproximation(Extended exponent) {
+    const Unpacked x = Normalized(Unpack(exponent));
+    // n, the multiple of ln2/64 nearest |x| (or one off it), from 64 bits of
+    // 64/ln 2: |x| * 64/ln2 = significand * ExpInverseStep * 2^-shift.
+    const int shift = ExpInverseStepBits - x.exponent;
+    std::uint64_t n = 0;
+    if (shift < detail::WideBits) {                                 // else |x| < 2^-8 and n = 0
+        const Wide product = Wide{x.significand} * ExpInverseStep;  // below 2^127
+        n = static_cast<std::uint64_t>((product + (Wide{1} << (shift - 1))) >> shift);
+    }
+    // r' = |x| - n ln2/64 in units, worked out modulo 2^128: both terms may
+    // reach 2^141, their difference is small, so the wrapped difference read
+    // as a signed number is r' itself.
+    const int position = x.exponent + ExpFractionBits;  // from -6 to 77
+    const Wide scaled =
+        position >= 0 ? Wide{x.significand} << position : Wide{x.significand} >> -position;
+    const Wide step = Wide{n} * ExpStepHigh + ((Wide{n} * ExpStepLow) >> HalfBits);
+    const auto reduced = static_cast<SignedWide>(scaled - step);
+    const Wide magnitude = reduced < 0 ? -static_cast<Wide>(reduced) : static_cast<Wide>(reduced);
+    if (magnitude > ReducedLimit) return std::nullopt;
+    // r = r' with x's sign; e^x = 2^k 2^(j/64) e^r for x's own multiple.
+    const bool negativeR = x.negative != (reduced < 0);
+    const int multiple = x.negative ? -static_cast<int>(n) : static_cast<int>(n);
+    const int k = multiple >> ExpTableBits;  // floor, also below zero
+    const auto j = static_cast<std::size_t>(multiple & ((1 << ExpTableBits) - 1));
+
+    // e^r by Horner's rule; for r < 0 every partial sum stays positive
+    // (|r| times the next one is far below the coefficient).
+    Wide series = SeriesCoefficients[SeriesDegree];
+    for (std::size_t i = SeriesDegree; i-- > 0;) {
+        const Wide product = MultiplyFixed(magnitude, series);
+        series = negativeR ? SeriesCoefficients[i] - product : SeriesCoefficients[i] + product;
+    }
+    return ExpTableValue{MultiplyFixed(PowersOfTwo64th[j], series), k - ExpFractionBits};
+}
+
+std::optional<Extended> ExpByTable(Extended exponent) {
+    const std::optional<ExpTableValue> approximation = ExpTableApproximation(exponent);
+    if (!approximation) return std::nullopt;
+    const auto [value, scale] = *approximation;
+    // Every value within the bound must round alike: rounding is monotonic,
+    // so the two ends suffice.
+    const Extended low = RoundPack(false, value - ExpTableError, scale, false);
+    const Extended high = RoundPack(false, value + ExpTableError, scale, false);
+    if (low.Significand() != high.Significand() || low.SignAndExponent() != high.SignAndExponent())
+        return std::nullopt;
+    return low;
+}
+
+}  // namespace detail
 
 Extended Exp(Extended exponent) {
     if (Unsupported(exponent)) return DefaultNaN;
@@ -272,8 +409,10 @@ Extended Exp(Extended exponent) {
     // e^x is never a halfway point between two extended values (it is
     // transcendental for every x != 0), so a precise enough approximation
     // always decides the rounding: more bits until it does. Nearly every
-    // argument is settled by the first 128; one lying within 2^-100 or so of
-    // a halfway point (tiny x, where the x^2/2 beyond x decides) needs more.
+    // argument is settled by the table route's 128; one lying within 2^-120
+    // or so of a halfway point (tiny x, where the x^2/2 beyond x decides)
+    // needs more, from the series.
+    if (const std::optional<Extended> result = detail::ExpByTable(exponent)) return *result;
     ExpAttempt attempt;
     for (int limbs = FirstFractionLimbs; limbs <= LastFractionLimbs && !attempt.certain; limbs *= 2)
         attempt = ExpWithPrecision(x, limbs);

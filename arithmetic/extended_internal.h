@@ -5,6 +5,7 @@
 // rounding step and the x87 unit's rules. Not for use outside the arithmetic.
 
 #include <cstdint>
+#include <optional>
 
 #include "arithmetic/extended.h"
 #include "arithmetic/wide_integer.h"
@@ -49,5 +50,21 @@ Unpacked Normalized(Unpacked value);
 // bit. Overflows to an infinity, underflows gradually to subnormals and zero.
 // The one rounding step of every operation.
 Extended RoundPack(bool negative, Wide value, int exponent, bool sticky);
+
+// e^x by its table route (elementary_functions.cpp), unrounded: value *
+// 2^scale within 6 * 2^scale of e^x (the bound worked out there) for a finite
+// x with 2^-70 <= |x| < 2^14; nothing when the reduced argument is out of
+// bounds (never seen).
+struct ExpTableValue {
+    Wide value = 0;
+    int scale = 0;
+};
+std::optional<ExpTableValue> ExpTableApproximation(Extended exponent);
+
+// e^x by its table route alone (elementary_functions.cpp), for a finite x
+// with 2^-70 <= |x| < 2^14: the correctly rounded result, or nothing when
+// the route's error bound leaves the rounding open (then Exp decides with its
+// series). Exp's own parts, and the tests' window onto which one decided.
+std::optional<Extended> ExpByTable(Extended exponent);
 
 }  // namespace radon::detail

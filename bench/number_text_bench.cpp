@@ -1,15 +1,18 @@
 // Number text beside the standard library's conversions on the same inputs:
 // TextToNumber beside std::from_chars on typical field texts, NumberToText
-// beside std::to_chars(value, scientific, 17) on typical results, and one
-// whole Calculate. Prints the time ratios after the usual table.
+// beside std::to_chars(value, scientific, 17) on typical results, Exp beside
+// std::exp on the arguments sheets give it, and one whole Calculate. Prints
+// the time ratios after the usual table.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "arithmetic/extended.h"
 #include "arithmetic/number_text.h"
 #include "calculation/calculation.h"
 
@@ -75,6 +78,31 @@ void CalculateBench(benchmark::State& state) {
 }
 BENCHMARK(CalculateBench);
 
+// e^x on the arguments a sheet gives it: -T/20 for water temperatures from
+// 4 to 25 degrees and ln 2 dt / 330350.4 for decay times of one hour to a
+// few days, beside the hardware's std::exp in double on the same values.
+const std::vector<double> ExpArguments = {-0.2,  -0.55,        -0.6,      -0.875,      -1.1,
+                                          -1.25, 0.0075540675, 0.0302162, 0.181297205, 0.36259441};
+
+void ExpBench(benchmark::State& state) {
+    std::vector<radon::Extended> arguments(ExpArguments.begin(), ExpArguments.end());
+    for (auto _ : state) {
+        for (const radon::Extended x : arguments) benchmark::DoNotOptimize(radon::Exp(x));
+    }
+}
+BENCHMARK(ExpBench);
+
+void StdExpBench(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const double x : ExpArguments) {
+            double value = x;
+            benchmark::DoNotOptimize(value);
+            benchmark::DoNotOptimize(std::exp(value));
+        }
+    }
+}
+BENCHMARK(StdExpBench);
+
 // Keeps each benchmark's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -99,7 +127,10 @@ int main(int argc, char** argv) {
     std::printf("\nratios (aims: TextToNumber at most 1.00, NumberToText at most 2.00)\n");
     ratio("TextToNumberBench", "FromCharsBench");
     ratio("NumberToTextBench", "ToCharsBench");
-    std::printf("CalculateBench: %.2f us (aim: under 5 us)\n",
+    ratio("ExpBench", "StdExpBench");
+    std::printf("ExpBench: %.0f ns for %zu calls\n", reporter.times["ExpBench"],
+                ExpArguments.size());
+    std::printf("CalculateBench: %.2f us (aim: under 1.6 us)\n",
                 reporter.times["CalculateBench"] / 1000.0);
     benchmark::Shutdown();
     return 0;

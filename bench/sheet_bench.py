@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """`make bench`: radon-in-water-cli evaluate on generated sheets with times and
 uncertainties. Rows per second of processor time on 100,000 rows beside sheet_baseline.py (the
-csv module and math in double) in the same run, each the best of RUNS; and
-the program's peak resident memory for 100,000 and 1,000,000 rows, which
-must not grow with the sheet.
-Usage: sheet_bench.py CLI WORK_FOLDER [RUNS]"""
+csv module and math in double) and sheet_anchor (plain C++ in doubles,
+std::from_chars and std::to_chars, one pass) in the same run, in alternating
+rounds, each the best of RUNS; and the program's peak resident memory for
+100,000 and 1,000,000 rows, which must not grow with the sheet.
+Usage: sheet_bench.py CLI WORK_FOLDER [RUNS [ANCHOR]]
+ANCHOR defaults to WORK_FOLDER/bench/sheet_anchor."""
 import os
 import random
 import resource
@@ -71,22 +73,34 @@ run.spent = 0.0
 def main():
     cli, folder = sys.argv[1], sys.argv[2]
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    anchor = sys.argv[4] if len(sys.argv) > 4 else os.path.join(folder, "bench", "sheet_anchor")
     baseline = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sheet_baseline.py")
     small, large = os.path.join(folder, "sheet-100k.csv"), os.path.join(folder, "sheet-1m.csv")
     make_sheet(small, 100_000)
     make_sheet(large, 1_000_000)
     output = os.path.join(folder, "sheet-results.csv")
 
-    ours = min(run([cli, "evaluate", small, "-o", output]) for _ in range(runs))
-    theirs = min(run([sys.executable, baseline, small, output]) for _ in range(runs))
+    commands = {
+        "cli": [cli, "evaluate", small, "-o", output],
+        "python": [sys.executable, baseline, small, output],
+        "anchor": [anchor, small, output],
+    }
+    best = {}
+    for _ in range(runs):  # alternating, so that a busy spell hits each alike
+        for name, command in commands.items():
+            best[name] = min(best.get(name, (float("inf"), 0)), run(command))
     big = run([cli, "evaluate", large, "-o", output])
-    rate, base_rate = 100_000 / ours[0], 100_000 / theirs[0]
+    ours, theirs, plain = best["cli"], best["python"], best["anchor"]
+    rate, base_rate, anchor_rate = (100_000 / entry[0] for entry in (ours, theirs, plain))
     print("\nsample sheets: radon-in-water-cli evaluate, best of", runs)
-    print("| | rows/s (100k) | peak KiB (100k) | peak KiB (1M) |")
-    print("|---|---:|---:|---:|")
-    print(f"| radon-in-water-cli | {rate:,.0f} | {ours[1]:,} | {big[1]:,} |")
-    print(f"| Python csv + math | {base_rate:,.0f} | {theirs[1]:,} | |")
-    print(f"| ratio / aim | {rate / base_rate:.2f} (>= 3) | | {big[1] / ours[1]:.2f} (= 1) |")
+    print("| | rows/s (100k) | peak KiB (100k) | peak KiB (1M) | CLI's ratio / aim |")
+    print("|---|---:|---:|---:|---:|")
+    print(f"| radon-in-water-cli | {rate:,.0f} | {ours[1]:,} | {big[1]:,} | |")
+    print(f"| Python csv + math | {base_rate:,.0f} | {theirs[1]:,} | | "
+          f"{rate / base_rate:.2f} (>= 3) |")
+    print(f"| C++ doubles (sheet_anchor) | {anchor_rate:,.0f} | {plain[1]:,} | | "
+          f"{rate / anchor_rate:.2f} (>= 0.4) |")
+    print(f"| memory 1M / 100k | | | {big[1] / ours[1]:.2f} (= 1) | |")
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "arithmetic/wide_integer.h"
+#include "calculation/constants.h"
 #include "long_double_reference.h"
 #include "test_support.h"
 
@@ -42,6 +43,42 @@ TEST(Extended, KnownValuesHaveTheirImages) {
         {"largest * 2", Extended::Max() * Extended(2), Extended::Infinity()},
     };
     for (const auto& row : rows) EXPECT_EQ(Hex(row.value), Hex(row.image)) << row.name;
+}
+
+// e^x by its images from GNU MPFR (extended_mpfr_test checks thousands more
+// where MPFR is at hand): here on every processor the suite runs on, so that
+// the table route and the series behind it give the same bits everywhere.
+// The arguments are the ones a sheet gives (-T/20, the decay), both ends of
+// the range with subnormal results, a tie between two multiples of ln2/64,
+// and a tiny argument whose rounding the table route leaves to the series.
+TEST(Extended, ExpGivesTheSameImagesEverywhere) {
+    const struct {
+        const char* name;
+        Extended argument;
+        Extended image;
+    } rows[] = {
+        {"-22/20", -(Extended(22) / Extended(20)), Bits(0xAA6E142488DF8861ULL, 0x3FFD)},
+        {"-4/20", -(Extended(4) / Extended(20)), Bits(0xD19856B0B30ACAB7ULL, 0x3FFE)},
+        {"-25/20", -(Extended(25) / Extended(20)), Bits(0x92B0C1B952C27939ULL, 0x3FFD)},
+        {"five half-lives of decay", Ln2 * Extended(1651752) / Extended(330350.4),
+         Bits(0xFFFFFFFFFFFFEE65ULL, 0x4003)},
+        {"-1000", Extended(-1000), Bits(0x9E210CF20C4AA07AULL, 0x3A5C)},
+        {"11356.5, near the largest value", Extended(11356.5), Bits(0xFA13DBA329DD768DULL, 0x7FFE)},
+        {"11356.6, beyond it", Extended(11356.6), Extended::Infinity()},
+        {"-11355, near the smallest normal value", Extended(-11355),
+         Bits(0x92CF78AB801959C5ULL, 0x0001)},
+        {"-11370, subnormal", Extended(-11370), Bits(0x000002F1757D6580ULL, 0x0000)},
+        {"-11390.25, subnormal", Extended(-11390.25), Bits(0x000000000000144BULL, 0x0000)},
+        {"-11399.5, below half the smallest subnormal", Extended(-11399.5), Bits(0, 0)},
+        {"2^-70", Bits(0x8000000000000000ULL, 0x3FFF - 70), Bits(0x8000000000000000ULL, 0x3FFF)},
+        {"2^-61 + 2^-64 - 2^-124, beside a halfway point", Bits(0x8FFFFFFFFFFFFFFFULL, 0x3FFF - 61),
+         Bits(0x8000000000000005ULL, 0x3FFF)},
+        {"2001 ln2/128, between two multiples of ln2/64", Ln2 * Extended(2001) / Extended(128),
+         Bits(0xC67990B5AA245F7AULL, 0x400E)},
+        {"-140003 ln2/128", -(Ln2 * Extended(140003) / Extended(128)),
+         Bits(0x95C3FE86D6CC7F18ULL, 0x3BB9)},
+    };
+    for (const auto& row : rows) EXPECT_EQ(Hex(Exp(row.argument)), Hex(row.image)) << row.name;
 }
 
 TEST(Extended, ComparesAsIEEE) {
