@@ -15,6 +15,7 @@
 #include "sheets/plausibility.h"
 #include "sheets/sample_evaluation.h"
 #include "sheets/sample_time.h"
+#include "sheets/sheet_columns.h"
 
 namespace radon {
 
@@ -29,89 +30,6 @@ constexpr std::size_t MaxCarriedExtraCells = 16;
 constexpr std::size_t HeldResultBytes = std::size_t{1} << 20;
 // Configuration files already read, by name; a sheet names a handful.
 constexpr std::size_t ConfigurationCacheLimit = 64;
-
-// The columns the evaluation reads, in the order of this table.
-enum Column : std::size_t {
-    SampleColumn,
-    WaterVolumeColumn,
-    AirVolumeColumn,
-    CorrectionColumn,
-    WaterTemperatureColumn,
-    AirConcentrationColumn,
-    ConfigurationColumn,
-    SampledAtColumn,
-    AnalysedAtColumn,
-    UAirConcentrationColumn,
-    UWaterVolumeColumn,
-    UAirVolumeColumn,
-    UWaterTemperatureColumn,
-    UCorrectionColumn,
-    ColumnCount
-};
-constexpr std::array<const char*, ColumnCount> ColumnNames = {
-    "sample",
-    "water_volume_ml",
-    "air_volume_ml",
-    "correction",
-    "water_temperature_c",
-    "displayed_concentration_bq_m3",
-    "configuration",
-    "sampled_at",
-    "analysed_at",
-    "u_displayed_concentration_bq_m3",
-    "u_water_volume_ml",
-    "u_air_volume_ml",
-    "u_water_temperature_c",
-    "u_correction",
-};
-constexpr std::size_t RequiredColumns = ConfigurationColumn;  // the first six
-constexpr std::size_t FirstUncertaintyColumn = UAirConcentrationColumn;
-
-// Why the value a cell reads as is none a water sample can have, or nothing.
-std::optional<std::string> ImplausibleValue(Column column, double value, const std::string& text) {
-    switch (column) {
-        case WaterVolumeColumn:
-            if (!IsPlausibleWaterVolume(value)) return NotAboveZeroMessage(text);
-            break;
-        case AirVolumeColumn:
-            if (!IsPlausibleAirVolume(value)) return BelowZeroMessage(text);
-            break;
-        case CorrectionColumn:
-            if (!IsPlausibleCorrection(value)) return NotAboveZeroMessage(text);
-            break;
-        case WaterTemperatureColumn:
-            if (!IsPlausibleWaterTemperature(value)) {
-                return TemperatureOutOfRangeMessage(text, LowestWaterTemperature,
-                                                    HighestWaterTemperature);
-            }
-            break;
-        default:
-            break;  // a displayed concentration may be negative: a net reading
-    }
-    return std::nullopt;
-}
-
-// A carried cell as the results write it. A spreadsheet runs a cell that
-// starts with one of these as a formula when it opens the results, which are
-// the file passed on; a leading "'" makes it text. A number (by the sheet's
-// separator, after trimming) stays as it is: a negative reading is data.
-std::string Defused(const std::string& cell, char decimalSeparator) {
-    constexpr std::string_view FormulaStarts = "=+-@\t\r";
-    if (cell.empty() || FormulaStarts.find(cell.front()) == std::string_view::npos) return cell;
-    if (ReadNumberText(TrimmedCell(cell), decimalSeparator).refusal == NumberTextRefusal::None) {
-        return cell;
-    }
-    return "'" + cell;
-}
-
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& character : lower) {
-        if (character >= 'A' && character <= 'Z')
-            character = static_cast<char>(character - 'A' + 'a');
-    }
-    return lower;
-}
 
 }  // namespace
 

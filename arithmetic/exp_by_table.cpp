@@ -1,0 +1,155 @@
+// e^x by the table route, the fast way to a correctly rounded e^x that
+// elementary_functions.cpp tries first.
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "arithmetic/exp_table.h"
+#include "arithmetic/extended.h"
+#include "arithmetic/extended_internal.h"
+#include "arithmetic/wide_integer.h"
+
+namespace radon {
+
+namespace {
+
+using detail::HalfBits;
+using detail::RoundPack;
+using detail::SignedWide;
+using detail::Unpack;
+using detail::Unpacked;
+using detail::Wide;
+
+// ---------------------------------------------------------------------------
+// The table route: e^x in one pass of 128-bit fixed point, a unit ("u" below)
+// being 2^-127, with no loop over precisions and nothing allocated. Nearly
+// every argument ends here; the series above only takes the few whose
+// rounding this route cannot make certain.
+//
+//   x = n ln2/64 + r, n = 64k + j (0 <= j < 64), |r| <= ln2/128 (a little more
+//   when n is one off the nearest multiple; checked below)
+//   e^x = 2^k * 2^(j/64) * e^r, 2^(j/64) from the table (exp_table.h) and e^r
+//   from its Taylor series to r^12/12!
+//
+// The error bound, as the value V = 2^(j/64) e^r in units u (V < 2^128 since
+// 2^(63/64) e^(ln2/128) < 1.99):
+//   (a) r: exact but for one cut of |x| (when |x| < 2^-64, where n = 0) or of
+//       n times the step's last 64 bits (n >= 1), under 1u, and the step's
+//       own cut below 2^-64 u times n < 2^21; so |r~ - r| < 1.01u, and
+//       e^r~ differs from e^r by under 1.02u;
+//   (b) the series left off after r^12/12!: with |r| < 0.005416,
+//       |r|^13/13! * 1.001 < 0.09u;
+//   (c) the coefficients 1/i! rounded to the nearest unit (1/0! and 1/1! exact):
+//       0.5u times r^i for i >= 2, under 0.001u together;
+//   (d) Horner's twelve cut products, each under 1u and each scaled by a
+//       further factor |r| on its way to the sum: under 1.006u;
+//   so the series' value p is within 2.2u of e^r (and p < 1.006 * 2^127);
+//   (e) the table entry: within 0.5u, which p turns into 0.51u;
+//   (f) the product's cut: under 1u;
+//   V's error: 2 * 2.2u (the entry below 2 times p's) + 0.51u + 1u < 6u.
+// ExpTableError counts 16u, well above that: it only makes the route give up
+// a little more often (about one argument in 2^58).
+// ---------------------------------------------------------------------------
+
+using detail::ExpFractionBits;
+using detail::ExpInverseStep;
+using detail::ExpInverseStepBits;
+using detail::ExpStepHigh;
+using detail::ExpStepLow;
+using detail::ExpTableBits;
+using detail::PowersOfTwo64th;
+
+constexpr Wide ExpTableError = 16;
+constexpr int SeriesDegree = 12;
+constexpr Wide FixedOne = Wide{1} << ExpFractionBits;
+// |r| may exceed ln2/128 by a hair when the estimate of n is one off the
+// nearest multiple on a tie; beyond this something is wrong, and the series
+// decides instead.
+constexpr Wide ReducedLimit = (ExpStepHigh >> 1) + (ExpStepHigh >> 20);
+
+// 1/i! in units of 2^-127, rounded to the nearest unit.
+constexpr std::array<Wide, SeriesDegree + 1> SeriesCoefficients = [] {
+    std::array<Wide, SeriesDegree + 1> coefficients{};
+    Wide factorial = 1;
+    for (int i = 0; i <= SeriesDegree; ++i) {
+        if (i > 1) factorial *= static_cast<unsigned>(i);
+        coefficients[static_cast<std::size_t>(i)] = (FixedOne + factorial / 2) / factorial;
+    }
+    return coefficients;
+}();
+
+// floor(a * b / 2^127), for a product below 2^255: the 256-bit product from
+// four 64-bit ones, then cut.
+Wide MultiplyFixed(Wide a, Wide b) {
+    const auto aHigh = static_cast<std::uint64_t>(a >> HalfBits);
+    const auto aLow = static_cast<std::uint64_t>(a);
+    const auto bHigh = static_cast<std::uint64_t>(b >> HalfBits);
+    const auto bLow = static_cast<std::uint64_t>(b);
+    const Wide low = Wide{aLow} * bLow;
+    const Wide middle1 = Wide{aHigh} * bLow;
+    const Wide middle2 = Wide{aLow} * bHigh;
+    const Wide high = Wide{aHigh} * bHigh;
+    // Bits 64 to 191 of the product, then its upper half.
+    const Wide middle = (low >> HalfBits) + static_cast<std::uint64_t>(middle1) +
+                        static_cast<std::uint64_t>(middle2);
+    const Wide upper = high + (middle1 >> HalfBits) + (middle2 >> HalfBits) + (middle >> HalfBits);
+    constexpr int TopOfMiddle = HalfBits - 1;
+    return (upper << 1) | (static_cast<std::uint64_t>(middle) >> TopOfMiddle);
+}
+
+}  // namespace
+
+namespace detail {
+
+std::optional<ExpTableValue> ExpTableApproximation(Extended exponent) {
+    const Unpacked x = Normalized(Unpack(exponent));
+    // n, the multiple of ln2/64 nearest |x| (or one off it), from 64 bits of
+    // 64/ln 2: |x| * 64/ln2 = significand * ExpInverseStep * 2^-shift.
+    const int shift = ExpInverseStepBits - x.exponent;
+    std::uint64_t n = 0;
+    if (shift < detail::WideBits) {                                 // else |x| < 2^-8 and n = 0
+        const Wide product = Wide{x.significand} * ExpInverseStep;  // below 2^127
+        n = static_cast<std::uint64_t>((product + (Wide{1} << (shift - 1))) >> shift);
+    }
+    // r' = |x| - n ln2/64 in units, worked out modulo 2^128: both terms may
+    // reach 2^141, their difference is small, so the wrapped difference read
+    // as a signed number is r' itself.
+    const int position = x.exponent + ExpFractionBits;  // from -6 to 77
+    const Wide scaled =
+        position >= 0 ? Wide{x.significand} << position : Wide{x.significand} >> -position;
+    const Wide step = Wide{n} * ExpStepHigh + ((Wide{n} * ExpStepLow) >> HalfBits);
+    const auto reduced = static_cast<SignedWide>(scaled - step);
+    const Wide magnitude = reduced < 0 ? -static_cast<Wide>(reduced) : static_cast<Wide>(reduced);
+    if (magnitude > ReducedLimit) return std::nullopt;
+    // r = r' with x's sign; e^x = 2^k 2^(j/64) e^r for x's own multiple.
+    const bool negativeR = x.negative != (reduced < 0);
+    const int multiple = x.negative ? -static_cast<int>(n) : static_cast<int>(n);
+    const int k = multiple >> ExpTableBits;  // floor, also below zero
+    const auto j = static_cast<std::size_t>(multiple & ((1 << ExpTableBits) - 1));
+
+    // e^r by Horner's rule; for r < 0 every partial sum stays positive
+    // (|r| times the next one is far below the coefficient).
+    Wide series = SeriesCoefficients[SeriesDegree];
+    for (std::size_t i = SeriesDegree; i-- > 0;) {
+        const Wide product = MultiplyFixed(magnitude, series);
+        series = negativeR ? SeriesCoefficients[i] - product : SeriesCoefficients[i] + product;
+    }
+    return ExpTableValue{MultiplyFixed(PowersOfTwo64th[j], series), k - ExpFractionBits};
+}
+
+std::optional<Extended> ExpByTable(Extended exponent) {
+    const std::optional<ExpTableValue> approximation = ExpTableApproximation(exponent);
+    if (!approximation) return std::nullopt;
+    const auto [value, scale] = *approximation;
+    // Every value within the bound must round alike: rounding is monotonic,
+    // so the two ends suffice.
+    const Extended low = RoundPack(false, value - ExpTableError, scale, false);
+    const Extended high = RoundPack(false, value + ExpTableError, scale, false);
+    if (low.Significand() != high.Significand() || low.SignAndExponent() != high.SignAndExponent())
+        return std::nullopt;
+    return low;
+}
+
+}  // namespace detail
+
+}  // namespace radon

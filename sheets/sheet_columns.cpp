@@ -1,0 +1,51 @@
+#include "sheets/sheet_columns.h"
+
+#include "arithmetic/number_text.h"
+#include "sheets/cell_text.h"
+#include "sheets/messages.h"
+#include "sheets/plausibility.h"
+
+namespace radon {
+
+std::optional<std::string> ImplausibleValue(Column column, double value, const std::string& text) {
+    switch (column) {
+        case WaterVolumeColumn:
+            if (!IsPlausibleWaterVolume(value)) return NotAboveZeroMessage(text);
+            break;
+        case AirVolumeColumn:
+            if (!IsPlausibleAirVolume(value)) return BelowZeroMessage(text);
+            break;
+        case CorrectionColumn:
+            if (!IsPlausibleCorrection(value)) return NotAboveZeroMessage(text);
+            break;
+        case WaterTemperatureColumn:
+            if (!IsPlausibleWaterTemperature(value)) {
+                return TemperatureOutOfRangeMessage(text, LowestWaterTemperature,
+                                                    HighestWaterTemperature);
+            }
+            break;
+        default:
+            break;  // a displayed concentration may be negative: a net reading
+    }
+    return std::nullopt;
+}
+
+std::string Defused(const std::string& cell, char decimalSeparator) {
+    constexpr std::string_view FormulaStarts = "=+-@\t\r";
+    if (cell.empty() || FormulaStarts.find(cell.front()) == std::string_view::npos) return cell;
+    if (ReadNumberText(TrimmedCell(cell), decimalSeparator).refusal == NumberTextRefusal::None) {
+        return cell;
+    }
+    return "'" + cell;
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& character : lower) {
+        if (character >= 'A' && character <= 'Z')
+            character = static_cast<char>(character - 'A' + 'a');
+    }
+    return lower;
+}
+
+}  // namespace radon
