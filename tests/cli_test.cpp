@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,9 @@ std::string ReadAll(int descriptor) {
 // environment changed by `environment` ("NAME=value").
 Outcome RunCli(const std::vector<std::string>& arguments, const std::string& input = "",
                const std::vector<std::string>& environment = {}, const fs::path& folder = {}) {
+    // A program that ends before it has read all its input must not end
+    // this test with SIGPIPE: the write then fails, and is left.
+    std::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
     const pid_t child = ::fork();
@@ -58,6 +62,7 @@ Outcome RunCli(const std::vector<std::string>& arguments, const std::string& inp
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
+        std::signal(SIGPIPE, SIG_DFL);  // the program as a shell starts it
         ::execv(RADON_CLI, argv.data());
         ::_exit(127);
     }
