@@ -15,7 +15,7 @@ namespace radon {
 namespace {
 
 // Every offset a zone has ever had lies within a day and two hours of UTC.
-constexpr std::int64_t OffsetReach = 26 * 3600;
+constexpr std::int64_t OffsetReach = std::int64_t{26} * 3600;
 
 #ifdef __EMSCRIPTEN__
 // The browser's offset at an instant, in seconds east of UTC; NaN where its

@@ -57,7 +57,7 @@ double WithinChart(double value) {
 // orange): above the level a triangle pointing up, below one pointing down,
 // not distinguishable a diamond. The legend shows the same shapes as text.
 std::string MarkShape(LevelComparison comparison, int x, int y) {
-    const std::string r = IntegerText(MarkRadius), d = IntegerText(2 * MarkRadius);
+    const std::string r = IntegerText(MarkRadius), d = IntegerText(2LL * MarkRadius);
     switch (comparison) {
         case LevelComparison::Above:
             return "M" + IntegerText(x) + " " + IntegerText(y - MarkRadius) + "l" + r + " " + d +

@@ -361,7 +361,10 @@ constexpr bool Sanitized = false;
 TEST(Cli, AHostileSheetTakesLittleMemory) {
     const TemporaryFolder folder;
     std::string commas(std::string(Sheet).substr(0, std::string(Sheet).find('\n') + 1));
-    commas += "W1,100,130,1,22,1000" + std::string(60'000'000, ',') + "\n";
+    constexpr std::size_t Commas = 60'000'000;
+    commas += "W1,100,130,1,22,1000";
+    commas.append(Commas, ',');
+    commas += "\n";
     WriteText(folder.Path() / "commas.csv", commas);
     commas.clear();
     commas.shrink_to_fit();

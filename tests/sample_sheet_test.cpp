@@ -458,9 +458,9 @@ TEST(SampleSheet, TextIsNoConfiguration) {
         while (text.size() < ConfigurationRecordSize) text += text;
         std::array<std::uint8_t, ConfigurationRecordSize> bytes{};
         std::copy_n(text.begin(), bytes.size(), bytes.begin());
-        const TConfigurationRecord record = DecodeConfigurationRecord(bytes);
+        TConfigurationRecord decoded = DecodeConfigurationRecord(bytes);
         EXPECT_EQ(RowError(std::string(Required) + ",configuration\nW1,,,,22,1000,a.wsa\n",
-                           [&](const std::string&) { return record; }),
+                           [&decoded](const std::string&) { return decoded; }),
                   "a.wsa: Keine Konfigurationsdatei (Volumen oder Korrektur unmöglich)")
             << text.substr(0, 40);
     }
