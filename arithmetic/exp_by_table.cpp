@@ -102,6 +102,10 @@ Wide MultiplyFixed(Wide a, Wide b) {
 namespace detail {
 
 std::optional<ExpTableValue> ExpTableApproximation(Extended exponent) {
+    // e^0 is 1 exactly. Exp answers infinities, NaNs and the arguments
+    // beyond 2^14 itself; for them the shifts below would leave the 128 bits.
+    if (exponent.IsZero()) return ExpTableValue{FixedOne, -ExpFractionBits};
+    if (!exponent.IsFinite()) return std::nullopt;
     const Unpacked x = Normalized(Unpack(exponent));
     // n, the multiple of ln2/64 nearest |x| (or one off it), from 64 bits of
     // 64/ln 2: |x| * 64/ln2 = significand * ExpInverseStep * 2^-shift.
@@ -114,9 +118,11 @@ std::optional<ExpTableValue> ExpTableApproximation(Extended exponent) {
     // r' = |x| - n ln2/64 in units, worked out modulo 2^128: both terms may
     // reach 2^141, their difference is small, so the wrapped difference read
     // as a signed number is r' itself.
-    const int position = x.exponent + ExpFractionBits;  // from -6 to 77
-    const Wide scaled =
-        position >= 0 ? Wide{x.significand} << position : Wide{x.significand} >> -position;
+    const int position = x.exponent + ExpFractionBits;  // from -6 to 77 where Exp calls
+    if (position >= detail::WideBits) return std::nullopt;
+    const Wide scaled = position >= 0                  ? Wide{x.significand} << position
+                        : -position < detail::WideBits ? Wide{x.significand} >> -position
+                                                       : 0;
     const Wide step = Wide{n} * ExpStepHigh + ((Wide{n} * ExpStepLow) >> HalfBits);
     const auto reduced = static_cast<SignedWide>(scaled - step);
     const Wide magnitude = reduced < 0 ? -static_cast<Wide>(reduced) : static_cast<Wide>(reduced);

@@ -64,6 +64,7 @@ Unpacked Unpack(Extended value) {
 }
 
 Unpacked Normalized(Unpacked value) {
+    if (value.significand == 0) return value;  // zero has no top bit to move up
     const int shift = LeadingZeros(value.significand);
     value.significand <<= shift;
     value.exponent -= shift;
