@@ -1,11 +1,14 @@
 #include "sheets/sample_report.h"
 
+#include <optional>
 #include <string_view>
 
 #include "arithmetic/extended.h"
 #include "arithmetic/number_text.h"
+#include "calculation/calculation.h"
 #include "calculation/constants.h"
 #include "sheets/html_text.h"
+#include "sheets/report_issuer.h"
 
 namespace radon {
 
@@ -62,6 +65,10 @@ svg .level-label { font-size: 10px; fill: var(--above); text-anchor: middle; fon
 .legend i { font-style: normal; margin-right: .3em; }
 .legend i.above { color: var(--above); } .legend i.below { color: var(--below); }
 .legend i.unclear { color: var(--unclear-mark); }
+.issuer { margin: 0 0 .8em; color: var(--quiet); }
+.issuer .lab { font-size: 12pt; font-weight: 600; color: var(--text); }
+.signatures { display: flex; gap: 3em; margin-top: 2.5em; break-inside: avoid; }
+.sign { flex: 1; margin-top: 3.5em; border-top: 1px solid var(--text); padding-top: .3em; font-size: 9pt; }
 footer { margin-top: 1.5em; font-size: 8.5pt; color: var(--quiet); border-top: 1px solid var(--rule); padding-top: .5em; }
 footer h2 { font-size: 9pt; margin: 0 0 .3em; }
 @media (forced-colors: active) {
@@ -86,6 +93,17 @@ footer h2 { font-size: 9pt; margin: 0 0 .3em; }
   .results td:first-child { display: block; font-weight: 600; }
 }
 )";
+
+// What the report writes for a result below its decision threshold, and
+// after a detection limit above the required one.
+constexpr std::string_view NotDetectedText = "not detected (&lt; DT)";
+constexpr std::string_view AboveRequiredText = "<br>above the required detection limit";
+
+// A limit as the results write it, or a dash where the row gives none.
+std::string LimitText(const std::optional<double>& limit, char separator) {
+    if (!limit) return "–";
+    return NumberToText(*limit, ConcentrationPrecision, ConcentrationDecimals, separator);
+}
 
 std::string UncertainInputsText(const std::vector<std::string>& columns) {
     std::string text;
@@ -126,9 +144,12 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         "</style>\n</head>\n<body>\n";
     // One main part a reader can jump to, its headings in order; the
     // footnote is the page's footer.
-    html += "<main>\n<h1>Radon in water: sample results</h1>\n<div class=\"meta\">\n";
+    const ReportIssue issue{options.lab, options.reportNumber, options.client,
+                            options.madeAt.substr(0, options.madeAt.find(' '))};
+    html += "<main>\n" + IssuerHeading(options.lab) +
+            "<h1>Radon in water: sample results</h1>\n<div class=\"meta\">\n" + IssueLines(issue);
     html += "<div>Sheet: <strong>" + Isolated(options.sheetName) + "</strong></div>\n";
-    html += "<div>Made: " + Escaped(options.madeAt) + " by radon-in-water-cli " +
+    html += "<div>Made: " + Escaped(options.madeAt) + " by " + Escaped(options.maker) + " " +
             Escaped(options.programVersion) + "</div>\n";
     html += "<div>Samples: " + IntegerText(static_cast<long long>(evaluated.size())) +
             " evaluated, " + IntegerText(static_cast<long long>(failed.size())) +
@@ -141,19 +162,31 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         "; uncertainties " +
         (summary.uncertainInputs.empty() ? std::string("not given")
                                          : "from " + UncertainInputsText(summary.uncertainInputs)) +
-        ".</div>\n</div>\n";
+        ".</div>\n";
+    if (summary.limitColumns) {
+        html += "<div>Required detection limit: <strong>" +
+                Escaped(options.requiredDetectionLimitText) + " Bq/L</strong> (" +
+                Escaped(options.requiredDetectionLimitSource) + ").</div>\n";
+    }
+    html += "</div>\n";
 
     // Each cell but the sample's names its column too: a narrow screen shows
     // a sample as its name over labelled lines instead of columns.
     const std::string headings[] = {"Sample",
                                     "Sampled at",
                                     "Analysed at",
-                                    "Window's concentration (Bq/L, at analysis)",
+                                    "Concentration at analysis (Bq/L)",
                                     "Concentration " + when + " ± U (k = 2), Bq/L",
                                     "pCi/L",
-                                    "Against " + Escaped(options.referenceLevelText) + " Bq/L"};
+                                    "Against " + Escaped(options.referenceLevelText) + " Bq/L",
+                                    "DT / DL, Bq/L"};
+    // The limits' column only where the sheet gives limits: a sheet without
+    // them makes the report it made before.
+    const std::size_t columnCount = std::size(headings) - (summary.limitColumns ? 0 : 1);
     html += "<h2>Results</h2>\n<table class=\"results\">\n<thead><tr>";
-    for (const std::string& heading : headings) html += "<th>" + heading + "</th>";
+    for (std::size_t column = 0; column < columnCount; ++column) {
+        html += "<th>" + headings[column] + "</th>";
+    }
     html += "</tr></thead>\n<tbody>\n";
     const auto cell = [&headings](int column, const std::string& cls, const std::string& text) {
         return "<td" + (cls.empty() ? std::string() : " class=\"" + cls + "\"") + " data-label=\"" +
@@ -168,13 +201,26 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         const RoundedResult picocuries =
             GumRounded(row.picocuriesPerLitre, picocurieUncertainty.ToDouble(), separator);
         const std::string mark = row.decayCorrected || !anyAtSampling ? "" : " *";
+        const bool detected = !summary.limitColumns || !row.decisionThreshold ||
+                              !(row.concentration < *row.decisionThreshold);
         html += "<tr class=\"sample\"><td>" + Isolated(row.sample) + "</td>" +
                 cell(1, "", Isolated(row.sampledAt)) + cell(2, "", Isolated(row.analysedAt)) +
                 cell(3, "number", Escaped(row.waterConcentration)) +
-                cell(4, "number", rounded.value + " ± " + rounded.uncertainty + mark) +
+                cell(4, "number",
+                     (detected ? rounded.value + " ± " + rounded.uncertainty
+                               : std::string(NotDetectedText)) +
+                         mark) +
                 cell(5, "number", picocuries.value + " ± " + picocuries.uncertainty) +
-                cell(6, ComparisonClass(sample.comparison), ComparisonWord(sample.comparison)) +
-                "</tr>\n";
+                cell(6, ComparisonClass(sample.comparison), ComparisonWord(sample.comparison));
+        if (summary.limitColumns) {
+            const bool aboveRequired =
+                row.detectionLimit && *row.detectionLimit > options.requiredDetectionLimit;
+            html += cell(7, aboveRequired ? "number above" : "number",
+                         LimitText(row.decisionThreshold, separator) + " / " +
+                             LimitText(row.detectionLimit, separator) +
+                             (aboveRequired ? std::string(AboveRequiredText) : std::string()));
+        }
+        html += "</tr>\n";
     }
     html += "</tbody>\n</table>\n";
 
@@ -188,7 +234,7 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         }
         html += "</ul>\n";
     }
-    html += "</main>\n";
+    html += SignatureLines(issue) + "</main>\n";
 
     html += "<footer>\n<h2>How the results are calculated</h2>\n<p>Model: Cw = Ca · F / (" +
             std::string(LitresPerCubicMetreDecimal) +
@@ -208,7 +254,18 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
             "0; U = 2 · u (k = 2), rounded to two significant digits, the result to the same "
             "decimal place. The uncertainties of the times and of the half-life are neglected. A "
             "result is above or below the reference level when the whole interval ± U lies on "
-            "that side, otherwise not distinguishable from it.</p>\n</footer>\n</body>\n</html>\n";
+            "that side, otherwise not distinguishable from it.</p>\n";
+    if (summary.limitColumns) {
+        html +=
+            "<p>Characteristic limits (ISO 11929): the decision threshold (DT) and the detection "
+            "limit (DL) of the monitor's reading, as the sheet gives them in Bq/m³, become the "
+            "water's as the reading does, L = L* · F / (" +
+            std::string(LitresPerCubicMetreDecimal) +
+            " · c), times the decay factor where the times are given. A result below its DT "
+            "reads not detected; a DL above the required " +
+            Escaped(options.requiredDetectionLimitText) + " Bq/L is marked.</p>\n";
+    }
+    html += "</footer>\n</body>\n</html>\n";
     return html;
 }
 

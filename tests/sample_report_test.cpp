@@ -27,6 +27,10 @@ TEST(GumRounded, KeepsTwoDigitsOfUAndTheValueToTheSamePlace) {
         {1.5414702105716838, 0, '.', "1.541", "0"},  // no uncertainty: the window's form
         {49.327, 9.865, '.', "49.3", "9.9"},
         {0.0001234, 0.0000456, '.', "0.000123", "0.000046"},
+        // From 10^15 on, the results' form rather than a row of digits.
+        {4.155856e28, 8.311712e27, '.', "4.155856E028", "8.311712E027"},
+        {5e14, 2e15, ',', "5E014", "2E015"},
+        {9.9e14, 1.2e13, '.', "990000000000000", "12000000000000"},  // still fixed below
     };
     for (const auto& row : rows) {
         const RoundedResult rounded = GumRounded(row.value, row.uncertainty, row.separator);
@@ -176,6 +180,21 @@ TEST(SheetReport, ShowsEachTextFromTheSheetAsTyped) {
     EXPECT_NE(html.find("\"><bdi>2026-03-01T08:00Z</bdi></td>"), std::string::npos);
     EXPECT_NE(html.find(">\u2068" + name + "\u2069</text>"), std::string::npos);
     EXPECT_EQ(Parse(html).fault, "");
+}
+
+// The words a reader meets: the concentration at analysis under its own
+// name, and the maker each front end names.
+TEST(SheetReport, NamesItsColumnsAndItsMakerInPlainWords) {
+    ReportOptions options;
+    options.maker = "the Sample sheets page";
+    options.programVersion = "1.2.3";
+    options.madeAt = "2026-03-02 10:00:00 +01:00";
+    const std::string html = SheetReport(SheetSummary{}, {Sample("W1", 20, 2)}, options);
+    EXPECT_NE(html.find("<th>Concentration at analysis (Bq/L)</th>"), std::string::npos);
+    EXPECT_EQ(html.find("Window"), std::string::npos);
+    EXPECT_NE(html.find("Made: 2026-03-02 10:00:00 +01:00 by the Sample sheets page 1.2.3</div>"),
+              std::string::npos);
+    EXPECT_EQ(html.find("radon-in-water-cli"), std::string::npos);
 }
 
 TEST(ReadReferenceLevel, TakesANumberAboveZeroOnly) {

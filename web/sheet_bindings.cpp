@@ -134,6 +134,8 @@ private:
         options.sheetName = sheetName_;
         options.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
         options.programVersion = RADON_VERSION;
+        // The page made this report, not the command line that shares its core.
+        options.maker = "the Sample sheets page";
 
         const radon::SheetSummary& summary = evaluator_->Summary();
         val rows = val::array();
