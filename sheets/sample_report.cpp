@@ -2,11 +2,13 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "arithmetic/extended.h"
 #include "arithmetic/number_text.h"
 #include "calculation/calculation.h"
 #include "calculation/constants.h"
+#include "sheets/cell_text.h"
 #include "sheets/html_text.h"
 #include "sheets/report_issuer.h"
 
@@ -29,6 +31,13 @@ constexpr std::string_view Style = R"(
     --above: #ff8f8f; --below: #8fbaff; --unclear: #f0aa50; --unclear-mark: #f0aa50; --halo: #161616; }
 }
 @media print { :root { color-scheme: light; } }
+/* Paper is 186 mm between the margins: the table keeps within it, its
+   cells wrapping rather than running past the edge. */
+@media print {
+  body { margin: 0; max-width: none; font-size: 9pt; }
+  th, td { padding: .2em .3em; }
+  td.number { white-space: normal; }
+}
 @page { size: A4; margin: 14mm 12mm; }
 html { background: var(--page); color: var(--text); }
 body { font: 10pt/1.35 "DejaVu Sans", "Liberation Sans", Arial, sans-serif; margin: 1.5em auto; max-width: 190mm; }
@@ -45,6 +54,8 @@ td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: 
 td.above { color: var(--above); font-weight: 600; }
 td.below { color: var(--below); }
 td.unclear { color: var(--unclear); font-weight: 600; }
+td.inputs { font-size: 8pt; color: var(--quiet); }
+td.inputs span { white-space: nowrap; }
 .note { color: var(--note); font-size: 9pt; }
 svg.chart { display: block; width: 100%; height: auto; margin: .4em 0 1em; break-inside: avoid; }
 svg .grid { stroke: var(--grid); stroke-width: 1; }
@@ -98,6 +109,27 @@ footer h2 { font-size: 9pt; margin: 0 0 .3em; }
 // after a detection limit above the required one.
 constexpr std::string_view NotDetectedText = "not detected (&lt; DT)";
 constexpr std::string_view AboveRequiredText = "<br>above the required detection limit";
+
+// The headings of the columns a sheet may not have.
+constexpr std::size_t LimitsHeading = 7;
+constexpr std::size_t LocationHeading = 8;
+constexpr std::size_t InputsHeading = 9;
+
+// The inputs behind a result as the evaluation read them (a configuration's
+// as OPEN shows them), in the order of the column's heading; each kept
+// whole on a line.
+std::string InputsText(const SheetRow& row) {
+    const auto input = [](std::string_view symbol, const std::string& text) {
+        return "<span>" + std::string(symbol) + " " + Isolated(text) + "</span>";
+    };
+    std::string reading = Isolated(row.airConcentration);
+    if (!TrimmedCell(row.uAirConcentration).empty()) {
+        reading += " ± " + Isolated(TrimmedCell(row.uAirConcentration));
+    }
+    return input("Vw", row.waterVolume) + " " + input("Va", row.airVolume) + " " +
+           input("c", row.correction) + " " + input("T", row.waterTemperature) + " <span>Ca " +
+           reading + "</span>";
+}
 
 // A limit as the results write it, or a dash where the row gives none.
 std::string LimitText(const std::optional<double>& limit, char separator) {
@@ -179,16 +211,21 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
                                     "Concentration " + when + " ± U (k = 2), Bq/L",
                                     "pCi/L",
                                     "Against " + Escaped(options.referenceLevelText) + " Bq/L",
-                                    "DT / DL, Bq/L"};
-    // The limits' column only where the sheet gives limits: a sheet without
-    // them makes the report it made before.
-    const std::size_t columnCount = std::size(headings) - (summary.limitColumns ? 0 : 1);
+                                    "DT / DL, Bq/L",
+                                    "Location",
+                                    "Inputs: Vw, Va (ml), c, T (°C), Ca ± u (Bq/m³)"};
+    // The columns in the order they stand: where and from what a result
+    // comes next to its sample, so a printed report traces each one alone.
+    // The location and the limits only where the sheet has them.
+    std::vector<std::size_t> order = {0};
+    if (summary.locationColumn) order.push_back(LocationHeading);
+    order.insert(order.end(), {InputsHeading, 1, 2, 3, 4, 5, 6});
+    if (summary.limitColumns) order.push_back(LimitsHeading);
     html += "<h2>Results</h2>\n<table class=\"results\">\n<thead><tr>";
-    for (std::size_t column = 0; column < columnCount; ++column) {
-        html += "<th>" + headings[column] + "</th>";
-    }
+    for (const std::size_t column : order) html += "<th>" + headings[column] + "</th>";
     html += "</tr></thead>\n<tbody>\n";
-    const auto cell = [&headings](int column, const std::string& cls, const std::string& text) {
+    const auto cell = [&headings](std::size_t column, const std::string& cls,
+                                  const std::string& text) {
         return "<td" + (cls.empty() ? std::string() : " class=\"" + cls + "\"") + " data-label=\"" +
                headings[column] + "\">" + text + "</td>";
     };
@@ -203,7 +240,9 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         const std::string mark = row.decayCorrected || !anyAtSampling ? "" : " *";
         const bool detected = !summary.limitColumns || !row.decisionThreshold ||
                               !(row.concentration < *row.decisionThreshold);
-        html += "<tr class=\"sample\"><td>" + Isolated(row.sample) + "</td>" +
+        html += "<tr class=\"sample\"><td>" + Isolated(row.sample) + "</td>";
+        if (summary.locationColumn) html += cell(LocationHeading, "", Isolated(row.location));
+        html += cell(InputsHeading, "inputs", InputsText(row)) +
                 cell(1, "", Isolated(row.sampledAt)) + cell(2, "", Isolated(row.analysedAt)) +
                 cell(3, "number", Escaped(row.waterConcentration)) +
                 cell(4, "number",
@@ -215,7 +254,7 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         if (summary.limitColumns) {
             const bool aboveRequired =
                 row.detectionLimit && *row.detectionLimit > options.requiredDetectionLimit;
-            html += cell(7, aboveRequired ? "number above" : "number",
+            html += cell(LimitsHeading, aboveRequired ? "number above" : "number",
                          LimitText(row.decisionThreshold, separator) + " / " +
                              LimitText(row.detectionLimit, separator) +
                              (aboveRequired ? std::string(AboveRequiredText) : std::string()));

@@ -254,5 +254,61 @@ TEST(SheetReport, DrawsEveryFiniteValueWithinTheChart) {
     }
 }
 
+// The tick labels of a chart by their x, in order.
+std::map<std::string, int> TickPositions(const std::string& html) {
+    std::map<std::string, int> ticks;
+    const std::string start = "<text class=\"tick\" x=\"";
+    for (std::size_t at = html.find(start); at != std::string::npos;
+         at = html.find(start, at + 1)) {
+        const int x = std::stoi(html.substr(at + start.size()));
+        const std::size_t label = html.find('>', at) + 1;
+        ticks[html.substr(label, html.find('<', label) - label)] = x;
+    }
+    return ticks;
+}
+
+// One sample a thousand times the others' would put them on the zero line
+// of a linear scale: beyond two decades the scale is logarithmic, says so,
+// and keeps every position on it.
+TEST(SheetReport, ChartGoesLogarithmicBeyondTwoDecades) {
+    const struct {
+        const char* name;
+        std::vector<SheetRow> rows;
+        bool logarithmic;
+    } cases[] = {
+        {"one sample at 5110", {Sample("a", 2, 0.5), Sample("b", 5110, 300)}, true},
+        {"a tenth of the level", {Sample("a", 0.05, 0.01), Sample("b", 40, 4)}, true},
+        {"two decades exactly", {Sample("a", 1, 0.1), Sample("b", 100, 10)}, false},
+        {"within a decade", {Sample("a", 20, 2), Sample("b", 80, 8)}, false},
+        {"zeros and negatives",
+         {Sample("a", 0, 1), Sample("b", -50, 5), Sample("c", 90, 9)},
+         false},
+    };
+    for (const auto& row : cases) {
+        const std::string html = SheetReport(SheetSummary{}, row.rows, ReportOptions{});
+        EXPECT_EQ(Parse(html).fault, "") << row.name;
+        EXPECT_EQ(html.find(">Bq/L, logarithmic</text>") != std::string::npos, row.logarithmic)
+            << row.name;
+        EXPECT_EQ(html.find("logarithmic scale: the values span more than two decades") !=
+                      std::string::npos,
+                  row.logarithmic)
+            << row.name;
+    }
+
+    const std::string html = SheetReport(
+        SheetSummary{}, {Sample("a", 2, 0.5), Sample("b", 5110, 300), Sample("zero", 0, 1)},
+        ReportOptions{});
+    std::map<std::string, int> ticks = TickPositions(html);
+    // Decades, evenly spaced, from the one below the least value to the one above the most.
+    ASSERT_EQ(ticks.size(), 5U) << html;
+    EXPECT_EQ(ticks["1"], 180);
+    EXPECT_EQ(ticks["10000"], 700);
+    EXPECT_EQ(ticks["100"] - ticks["10"], ticks["1000"] - ticks["100"]);
+    // The level's line on its decade; zero at the left edge.
+    EXPECT_NE(html.find("<line class=\"level\" x1=\"" + std::to_string(ticks["100"]) + "\""),
+              std::string::npos);
+    EXPECT_NE(html.find(" d=\"M180 "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace radon
