@@ -96,6 +96,12 @@ struct Scale {
         const double at = low + index * step;
         return logarithmic ? std::pow(10.0, at) : at;
     }
+    // The places the tick `index` is written with: on a logarithmic scale
+    // each decade its own (0.01, 0.1, 1, 10), not the smallest one's.
+    int TickDecimals(int index) const {
+        if (!logarithmic) return decimals;
+        return static_cast<int>(std::clamp(-(low + index * step), 0.0, 18.0));
+    }
     // Where a value lies, drawn at the nearer edge when it lies beyond (on
     // a logarithmic scale zero and below lie beyond its low end).
     int X(double value) const {
@@ -143,8 +149,6 @@ Scale LogarithmicScale(double smallest, double largest) {
     scale.high = std::max(scale.low + 1, std::ceil(std::log10(largest)));
     scale.step = std::max(1.0, std::ceil((scale.high - scale.low) / (TickCount - 1)));
     scale.high = scale.low + std::ceil((scale.high - scale.low) / scale.step) * scale.step;
-    // Every tick's digits: 0.001 needs three places, 1000 none.
-    scale.decimals = static_cast<int>(std::clamp(-scale.low, 0.0, 18.0));
     return scale;
 }
 
@@ -164,7 +168,7 @@ std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from
         const double tick = scale.Tick(index);
         const std::string x = IntegerText(scale.X(tick));
         const std::string label =
-            NumberToText(tick, ConcentrationPrecision, scale.decimals, separator);
+            NumberToText(tick, ConcentrationPrecision, scale.TickDecimals(index), separator);
         Append(svg, {"<line class=\"grid\" x1=\"", x, "\" x2=\"", x, "\" y1=\"",
                      IntegerText(plotTop), "\" y2=\"", IntegerText(plotBottom), "\"/>"});
         Append(svg, {"<text class=\"tick\" x=\"", x, "\" y=\"", IntegerText(plotTop - 6), "\">",

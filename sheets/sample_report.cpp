@@ -32,11 +32,14 @@ constexpr std::string_view Style = R"(
 }
 @media print { :root { color-scheme: light; } }
 /* Paper is 186 mm between the margins: the table keeps within it, its
-   cells wrapping rather than running past the edge. */
+   cells wrapping rather than running past the edge. (Selectors as specific
+   as the screen's rules below, which would win otherwise.) */
 @media print {
-  body { margin: 0; max-width: none; font-size: 9pt; }
-  th, td { padding: .2em .3em; }
-  td.number { white-space: normal; }
+  html body { margin: 0; max-width: none; font-size: 9pt; }
+  table.results { font-size: 7.5pt; }
+  table.results th, table.results td { padding: .2em .25em; }
+  table.results td.number { white-space: normal; }
+  table.results td.inputs { font-size: 7pt; }
 }
 @page { size: A4; margin: 14mm 12mm; }
 html { background: var(--page); color: var(--text); }

@@ -304,6 +304,10 @@ TEST(SheetReport, ChartGoesLogarithmicBeyondTwoDecades) {
     EXPECT_EQ(ticks["1"], 180);
     EXPECT_EQ(ticks["10000"], 700);
     EXPECT_EQ(ticks["100"] - ticks["10"], ticks["1000"] - ticks["100"]);
+    // Each decade written with its own places.
+    EXPECT_EQ(TickPositions(SheetReport(SheetSummary{}, {Sample("a", 0.05, 0.01)}, ReportOptions{}))
+                  .count("0.01"),
+              1U);
     // The level's line on its decade; zero at the left edge.
     EXPECT_NE(html.find("<line class=\"level\" x1=\"" + std::to_string(ticks["100"]) + "\""),
               std::string::npos);
