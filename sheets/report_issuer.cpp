@@ -1,5 +1,7 @@
 #include "sheets/report_issuer.h"
 
+#include <string_view>
+
 #include "sheets/html_text.h"
 
 namespace radon {
@@ -30,6 +32,39 @@ std::string IssueLines(const ReportIssue& issue) {
     if (!issue.client.empty()) html += "<div>Client: " + Isolated(issue.client) + "</div>\n";
     html += "<div>Date of issue: " + Escaped(issue.issuedOn) + "</div>\n";
     return html;
+}
+
+namespace {
+
+// A text as a CSS string's content: quotes, backslashes, controls and "<"
+// (which could close the style element) as hexadecimal escapes.
+std::string CssStringContent(std::string_view text) {
+    constexpr char Hex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (const char character : text) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (byte < 0x20 || byte == 0x7F || character == '"' || character == '\\' ||
+            character == '<') {
+            escaped += '\\';
+            if (byte >= 0x10) escaped += Hex[byte >> 4];
+            escaped += Hex[byte & 0xF];
+            escaped += ' ';
+        } else {
+            escaped += character;
+        }
+    }
+    return escaped;
+}
+
+}  // namespace
+
+std::string PrintedPageStyle(const ReportIssue& issue) {
+    if (issue.Empty()) return {};
+    const std::string number =
+        issue.reportNumber.empty() ? "" : "Report " + CssStringContent(issue.reportNumber) + " · ";
+    return "<style>@page { @bottom-right { content: \"" + number +
+           "page \" counter(page) \" of \" counter(pages); font: 8pt \"DejaVu Sans\", "
+           "\"Liberation Sans\", Arial, sans-serif; color: #333; } }</style>\n";
 }
 
 std::string SignatureLines(const ReportIssue& issue) {

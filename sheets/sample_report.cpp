@@ -170,17 +170,17 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
                              : anyAtAnalysis && !anyAtSampling ? "at analysis"
                                                                : "at sampling (*: at analysis)";
 
+    const ReportIssue issue{options.lab, options.reportNumber, options.client,
+                            options.madeAt.substr(0, options.madeAt.find(' '))};
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
         "'unsafe-inline'\">\n<meta name=\"viewport\" content=\"width=device-width, "
         "initial-scale=1\">\n<title>Radon in water: " +
-        Escaped(options.sheetName) + "</title>\n<style>" + std::string(Style) +
-        "</style>\n</head>\n<body>\n";
+        Escaped(options.sheetName) + "</title>\n<style>" + std::string(Style) + "</style>\n" +
+        PrintedPageStyle(issue) + "</head>\n<body>\n";
     // One main part a reader can jump to, its headings in order; the
     // footnote is the page's footer.
-    const ReportIssue issue{options.lab, options.reportNumber, options.client,
-                            options.madeAt.substr(0, options.madeAt.find(' '))};
     html += "<main>\n" + IssuerHeading(options.lab) +
             "<h1>Radon in water: sample results</h1>\n<div class=\"meta\">\n" + IssueLines(issue);
     html += "<div>Sheet: <strong>" + Isolated(options.sheetName) + "</strong></div>\n";
@@ -278,25 +278,28 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
     }
     html += SignatureLines(issue) + "</main>\n";
 
-    html += "<footer>\n<h2>How the results are calculated</h2>\n<p>Model: Cw = Ca · F / (" +
-            std::string(LitresPerCubicMetreDecimal) +
-            " · c) with F = k + Va/Vw and the distribution coefficient k = " +
-            std::string(CoefficientAmplitudeDecimal) + " · e^(−T/" +
-            std::string(TemperatureScaleDecimal) + " °C) + " +
-            std::string(CoefficientFloorDecimal) +
-            " (Ca the monitor's concentration in Bq/m³, Va and Vw the air and water volumes, c the "
-            "correction, T the water temperature). Decay to the time of sampling: Cs = Cw · "
-            "e^(λ·Δt), λ = ln 2 / T½, T½ = " +
-            std::string(HalfLifeDaysDecimal) +
-            " d (radon-222), Δt from sampling to analysis. 1 pCi = " +
-            std::string(BecquerelsPerPicocurieDecimal) +
-            " Bq.</p>\n"
-            "<p>Uncertainty: first-order propagation for uncorrelated inputs (GUM), standard "
-            "uncertainties (k = 1) of the inputs as given in the sheet, a missing one counted as "
-            "0; U = 2 · u (k = 2), rounded to two significant digits, the result to the same "
-            "decimal place. The uncertainties of the times and of the half-life are neglected. A "
-            "result is above or below the reference level when the whole interval ± U lies on "
-            "that side, otherwise not distinguishable from it.</p>\n";
+    html +=
+        "<footer>\n<h2>How the results are calculated</h2>\n<p>Method: emanometry, the "
+        "water sample degassed into a radon monitor's closed air loop, whose reading gives the "
+        "water's concentration by the model below.</p>\n<p>Model: Cw = Ca · F / (" +
+        std::string(LitresPerCubicMetreDecimal) +
+        " · c) with F = k + Va/Vw and the distribution coefficient k = " +
+        std::string(CoefficientAmplitudeDecimal) + " · e^(−T/" +
+        std::string(TemperatureScaleDecimal) + " °C) + " + std::string(CoefficientFloorDecimal) +
+        " (Ca the monitor's concentration in Bq/m³, Va and Vw the air and water volumes, c the "
+        "correction, T the water temperature). Decay to the time of sampling: Cs = Cw · "
+        "e^(λ·Δt), λ = ln 2 / T½, T½ = " +
+        std::string(HalfLifeDaysDecimal) +
+        " d (radon-222), Δt from sampling to analysis. 1 pCi = " +
+        std::string(BecquerelsPerPicocurieDecimal) +
+        " Bq.</p>\n"
+        "<p>Uncertainty: first-order propagation for uncorrelated inputs (GUM), standard "
+        "uncertainties (k = 1) of the inputs as given in the sheet, a missing one counted as "
+        "0; U = 2 · u (k = 2, a coverage probability of about 95 %), rounded to two significant "
+        "digits, the result to the same "
+        "decimal place. The uncertainties of the times and of the half-life are neglected. A "
+        "result is above or below the reference level when the whole interval ± U lies on "
+        "that side, otherwise not distinguishable from it.</p>\n";
     if (summary.limitColumns) {
         html +=
             "<p>Characteristic limits (ISO 11929): the decision threshold (DT) and the detection "

@@ -67,6 +67,35 @@ TEST(ReportContents, WithoutALocationColumnThereIsNoLocationColumn) {
               std::string::npos);
 }
 
+// Every printed page of an issued report carries its number and "page x of
+// y"; a number that holds CSS's or HTML's own characters stays text.
+TEST(ReportContents, AnIssuedReportNumbersEveryPrintedPage) {
+    SheetRow row;
+    row.sample = "W1";
+    const struct {
+        const char *number, *client, *footer;  // footer: nullptr, none
+    } cases[] = {
+        {"", "", nullptr},
+        {"2026-0042", "",
+         "content: \"Report 2026-0042 · page \" counter(page) \" of \" counter(pages);"},
+        {"", "Gemeinde", "content: \"page \" counter(page) \" of \" counter(pages);"},
+        {"7\"</style><script>", "", "content: \"Report 7\\22 \\3C /style>\\3C script> · page \""},
+        {"a\\b\nc", "", "content: \"Report a\\5C b\\A c · page \""},
+    };
+    for (const auto& issued : cases) {
+        ReportOptions options;
+        options.reportNumber = issued.number;
+        options.client = issued.client;
+        const std::string html = SheetReport(SheetSummary{}, {row}, options);
+        if (issued.footer == nullptr) {
+            EXPECT_EQ(html.find("counter(pages)"), std::string::npos);
+            continue;
+        }
+        EXPECT_NE(html.find(issued.footer), std::string::npos) << issued.number << "\n" << html;
+        EXPECT_EQ(html.find("<script"), std::string::npos);
+    }
+}
+
 TEST(LabDetails, ReadsKeyValueLines) {
     const struct {
         const char* text;
