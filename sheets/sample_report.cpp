@@ -31,14 +31,20 @@ constexpr std::string_view Style = R"(
     --above: #ff8f8f; --below: #8fbaff; --unclear: #f0aa50; --unclear-mark: #f0aa50; --halo: #161616; }
 }
 @media print { :root { color-scheme: light; } }
-/* Paper is 186 mm between the margins: the table keeps within it, its
-   cells wrapping rather than running past the edge. (Selectors as specific
-   as the screen's rules below, which would win otherwise.) */
+/* The table keeps within the body's width, on a wide screen as on paper
+   (186 mm between the margins): its cells wrap rather than run past the
+   edge. (Selectors as specific as the rules below, which would win
+   otherwise.) */
+table.results { font-size: 8pt; }
+table.results td.number { white-space: normal; }
+table.results td.inputs { font-size: 7.5pt; }
+/* A time with its zone is the table's longest word: it may break where it
+   must, rather than push the table past the edge. */
+table.results td[data-label$=" at"] { overflow-wrap: anywhere; }
 @media print {
   html body { margin: 0; max-width: none; font-size: 9pt; }
   table.results { font-size: 7.5pt; }
   table.results th, table.results td { padding: .2em .25em; }
-  table.results td.number { white-space: normal; }
   table.results td.inputs { font-size: 7pt; }
 }
 @page { size: A4; margin: 14mm 12mm; }
@@ -57,7 +63,7 @@ td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: 
 td.above { color: var(--above); font-weight: 600; }
 td.below { color: var(--below); }
 td.unclear { color: var(--unclear); font-weight: 600; }
-td.inputs { font-size: 8pt; color: var(--quiet); }
+td.inputs { color: var(--quiet); }
 td.inputs span { white-space: nowrap; }
 .note { color: var(--note); font-size: 9pt; }
 svg.chart { display: block; width: 100%; height: auto; margin: .4em 0 1em; break-inside: avoid; }
@@ -73,6 +79,7 @@ svg .below .bar { stroke: var(--below); } svg .below .point { fill: var(--below)
 svg .unclear .bar { stroke: var(--unclear-mark); } svg .unclear .point { fill: var(--unclear-mark); }
 svg .level { stroke: var(--above); stroke-width: 1.5; stroke-dasharray: 5 3; }
 svg .level-label { font-size: 10px; fill: var(--above); text-anchor: middle; font-weight: 600; }
+.legend { break-after: avoid; }  /* the legend stays with its chart */
 .legend { display: flex; flex-wrap: wrap; gap: .2em 1.2em; }
 .legend span { white-space: nowrap; }
 .legend span.key { white-space: normal; }
