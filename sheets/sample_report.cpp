@@ -115,9 +115,7 @@ footer h2 { font-size: 9pt; margin: 0 0 .3em; }
 }
 )";
 
-// What the report writes for a result below its decision threshold, and
-// after a detection limit above the required one.
-constexpr std::string_view NotDetectedText = "not detected (&lt; DT)";
+// What the report writes after a detection limit above the required one.
 constexpr std::string_view AboveRequiredText = "<br>above the required detection limit";
 
 // The headings of the columns a sheet may not have.
@@ -157,6 +155,10 @@ std::string UncertainInputsText(const std::vector<std::string>& columns) {
 }
 
 }  // namespace
+
+bool NotDetected(const SheetRow& row) {
+    return row.decisionThreshold && row.concentration < *row.decisionThreshold;
+}
 
 std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>& rows,
                         const ReportOptions& options) {
@@ -248,8 +250,7 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         const RoundedResult picocuries =
             GumRounded(row.picocuriesPerLitre, picocurieUncertainty.ToDouble(), separator);
         const std::string mark = row.decayCorrected || !anyAtSampling ? "" : " *";
-        const bool detected = !summary.limitColumns || !row.decisionThreshold ||
-                              !(row.concentration < *row.decisionThreshold);
+        const bool detected = !summary.limitColumns || !NotDetected(row);
         html += "<tr class=\"sample\"><td>" + Isolated(row.sample) + "</td>";
         if (summary.locationColumn) html += cell(LocationHeading, "", Isolated(row.location));
         html += cell(InputsHeading, "inputs", InputsText(row)) +
@@ -257,7 +258,7 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
                 cell(3, "number", Escaped(row.waterConcentration)) +
                 cell(4, "number",
                      (detected ? rounded.value + " ± " + rounded.uncertainty
-                               : std::string(NotDetectedText)) +
+                               : Escaped(NotDetectedWords)) +
                          mark) +
                 cell(5, "number", picocuries.value + " ± " + picocuries.uncertainty) +
                 cell(6, ComparisonClass(sample.comparison), ComparisonWord(sample.comparison));

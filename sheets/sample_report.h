@@ -30,6 +30,12 @@ struct ReportOptions {
     std::string reportNumber, client;
 };
 
+// Whether a result lies below its decision threshold (ISO 11929): then it
+// is no detection, and every front end shows it as NotDetectedWords instead
+// of its number. A row without a threshold is detected.
+bool NotDetected(const SheetRow& row);
+inline constexpr char NotDetectedWords[] = "not detected (< DT)";
+
 // The report of an evaluated sheet, one self-contained HTML page (inline
 // CSS and SVG, no script, nothing fetched) that prints on A4: the sheet, the
 // time it was made and the program version; one table row per evaluated

@@ -151,6 +151,10 @@ private:
                     row.concentration, row.expandedUncertainty, summary.decimalSeparator);
                 const radon::LevelComparison comparison = radon::CompareWithLevel(
                     row.concentration, row.expandedUncertainty, options.referenceLevel);
+                // Below its decision threshold a result is no detection: the
+                // page says so in the report's words.
+                texts.set("notDetected", radon::NotDetected(row));
+                texts.set("notDetectedWords", std::string(radon::NotDetectedWords));
                 texts.set("concentration", rounded.value);
                 texts.set("uncertainty", rounded.uncertainty);
                 texts.set("standing", std::string(radon::ComparisonWord(comparison)));

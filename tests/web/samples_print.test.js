@@ -39,6 +39,9 @@ test('the printed report keeps every word within the page and names every sample
   }
   await page.setInputFiles('#SampleSheet', file('limits.csv', `${lines.join('\n')}\n`));
   await expect(page.locator('#SheetStatus')).toHaveText('limits.csv: 24 samples, 0 failed.');
+  // The page's table says what the report says of a result below its threshold.
+  await expect(page.locator('#Results tbody tr').nth(0)).toContainText('not detected (< DT)');
+  await expect(page.locator('#Results tbody tr').nth(1)).not.toContainText('not detected');
   const frame = await (await page.locator('#Report').elementHandle()).contentFrame();
   await frame.waitForSelector('svg.chart');
   const html = await frame.content();
