@@ -17,15 +17,20 @@
 #include <vector>
 
 #include "arithmetic/number_text.h"
+#include "cli/evaluate_arguments.h"
 #include "configuration/configuration_file.h"
 #include "configuration/messages.h"
 #include "sheets/configuration_listing.h"
+#include "sheets/lab_details.h"
 #include "sheets/messages.h"
 #include "sheets/sample_report.h"
 #include "sheets/sample_sheet.h"
 #include "sheets/sample_time.h"
 
 namespace {
+
+using cli::EvaluateArguments;
+using cli::UsageError;
 
 namespace fs = std::filesystem;
 
@@ -39,6 +44,8 @@ constexpr int ExitUsage = 2;
 constexpr std::string_view Usage =
     "Usage: radon-in-water-cli evaluate SHEET.csv [-o RESULTS.csv] [--report REPORT.html]\n"
     "                                  [--reference-level BQ_PER_L] [--decimal-separator C]\n"
+    "                                  [--required-detection-limit BQ_PER_L] [--lab LAB.txt]\n"
+    "                                  [--report-number NUMBER] [--client CLIENT]\n"
     "       radon-in-water-cli show FILE.wsa...\n"
     "       radon-in-water-cli --help | --version\n";
 
@@ -52,15 +59,16 @@ constexpr std::string_view Help =
     "    --report REPORT.html  also a report with a table and a chart\n"
     "    --reference-level N   the level in Bq/L the report compares with (100)\n"
     "    --decimal-separator C '.' or ',' instead of the one the delimiter implies\n"
+    "    --required-detection-limit N\n"
+    "                          the detection limit in Bq/L a sheet's limits must\n"
+    "                          reach (10, Council Directive 2013/51/Euratom)\n"
+    "    --lab LAB.txt         the lab's Name, Address, Accreditation for the report\n"
+    "    --report-number N     the report's number\n"
+    "    --client NAME         the client the report is for\n"
     "  show FILE.wsa...        one CSV row per configuration file\n"
     "\n"
     "Exit status: 0 every row evaluated, 1 a row failed (see its error column),\n"
     "2 a usage error or a sheet that cannot be read. See radon-in-water-cli(1).\n";
-
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // A failure that ends the command, its message naming the file (and line).
 class Failure : public std::runtime_error {
@@ -88,62 +96,6 @@ void WriteOut(int descriptor, std::string_view bytes) {
         if (written <= 0) throw radon::EInOutError(radon::InOutErrorCode(errno, "-"));
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-}
-
-struct EvaluateArguments {
-    std::string sheet, results = "-", report;
-    std::string referenceLevel = "100";
-    std::optional<char> decimalSeparator;
-};
-
-EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments) {
-    EvaluateArguments parsed;
-    bool sheetGiven = false;
-    bool optionsEnded = false;
-    for (std::size_t at = 0; at < arguments.size(); ++at) {
-        std::string_view argument = arguments[at];
-        // "--name=value" is "--name value", as getopt_long reads it.
-        std::optional<std::string> attached;
-        if (!optionsEnded && argument.starts_with("--")) {
-            if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
-                attached = std::string(argument.substr(equals + 1));
-                argument = argument.substr(0, equals);
-            }
-        }
-        const auto value = [&]() -> std::string {
-            if (attached) return *attached;
-            if (at + 1 >= arguments.size()) {
-                throw UsageError(std::string(argument) + " needs a value");
-            }
-            return std::string(arguments[++at]);
-        };
-        const bool option = !optionsEnded && argument.size() > 1 && argument[0] == '-';
-        if (option && argument == "--" && !attached) {
-            optionsEnded = true;  // every argument after it is a file name
-        } else if (option && (argument == "-o" || argument == "--output")) {
-            parsed.results = value();
-        } else if (option && argument == "--report") {
-            parsed.report = value();
-        } else if (option && argument == "--reference-level") {
-            parsed.referenceLevel = value();
-        } else if (option && argument == "--decimal-separator") {
-            const std::string separator = value();
-            if (separator != "." && separator != ",") {
-                throw UsageError("--decimal-separator takes '.' or ','");
-            }
-            parsed.decimalSeparator = separator[0];
-        } else if (option) {
-            throw UsageError("unknown option " + std::string(arguments[at]));
-        } else if (!sheetGiven) {
-            parsed.sheet = argument;
-            sheetGiven = true;
-        } else {
-            throw UsageError("more than one sheet given");
-        }
-    }
-    if (!sheetGiven) throw UsageError("no sheet given");
-    if (parsed.sheet.empty() || parsed.results.empty()) throw UsageError("an empty file name");
-    return parsed;
 }
 
 // Whether two names lead to the same file (or, for one not there yet, the
@@ -221,29 +173,10 @@ private:
 
 std::string VersionText() { return RADON_VERSION; }
 
-// The level with either decimal separator: "11.1" and "11,1" alike, as a
-// sheet with decimal commas has it (a level has no group separators).
-double ReadLevel(const std::string& text) {
-    try {
-        return radon::ReadReferenceLevel(text, '.');
-    } catch (const radon::EConvertError&) {
-        return radon::ReadReferenceLevel(text, ',');
-    }
-}
-
-// The level as the report prints it: with the sheet's decimal separator,
-// as it prints everything else.
-std::string LevelText(std::string text, char decimalSeparator) {
-    for (char& character : text) {
-        if (character == '.' || character == ',') character = decimalSeparator;
-    }
-    return text;
-}
-
 std::string SheetName(const std::string& sheet) { return sheet == "-" ? "standard input" : sheet; }
 
 int Evaluate(const std::vector<std::string_view>& arguments) {
-    const EvaluateArguments parsed = ParseEvaluate(arguments);
+    const EvaluateArguments parsed = cli::ParseEvaluate(arguments);
     if (SameFile(parsed.sheet, parsed.results)) {
         throw UsageError("the results would overwrite the sheet " + SheetName(parsed.sheet));
     }
@@ -253,15 +186,32 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     if (!parsed.report.empty() && SameFile(parsed.results, parsed.report)) {
         throw UsageError("the results and the report name the same file");
     }
-    double referenceLevel = 0;
-    try {
-        referenceLevel = ReadLevel(parsed.referenceLevel);
-    } catch (const radon::EConvertError&) {
-        throw UsageError("--reference-level takes a number in Bq/L, such as 100 or 11.1");
-    } catch (const radon::EMathError&) {
-        throw UsageError("--reference-level takes a number in Bq/L, such as 100 or 11.1");
-    } catch (const radon::Exception&) {
-        throw UsageError("--reference-level takes a number of Bq/L above 0, such as 100 or 11.1");
+    const double referenceLevel = cli::ReadLevelOption("--reference-level", parsed.referenceLevel);
+    std::optional<double> requiredDetectionLimit;
+    if (parsed.requiredDetectionLimit) {
+        requiredDetectionLimit =
+            cli::ReadLevelOption("--required-detection-limit", *parsed.requiredDetectionLimit);
+    }
+    // The lab's file is read before anything is written: a slip in it
+    // leaves no results behind.
+    radon::LabDetails lab;
+    if (!parsed.lab.empty()) {
+        std::string text;
+        OnFile(parsed.lab, [&] {
+            SheetInput file(parsed.lab);
+            for (std::string_view piece = file.Read(); !piece.empty(); piece = file.Read()) {
+                text += piece;
+                // A few lines; a device that never ends is no lab's file.
+                if (text.size() > radon::MaxLabFileBytes) {
+                    throw Failure(radon::FileMessage(parsed.lab, radon::LabFileTooLongMessage));
+                }
+            }
+        });
+        try {
+            lab = radon::ReadLabDetails(text);
+        } catch (const radon::Exception& error) {
+            throw Failure(radon::FileMessage(parsed.lab, error.what()));
+        }
     }
     CheckDestination(parsed.results);
     if (!parsed.report.empty()) CheckDestination(parsed.report);
@@ -325,10 +275,20 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     if (!parsed.report.empty()) {
         radon::ReportOptions report;
         report.referenceLevel = referenceLevel;
-        report.referenceLevelText = LevelText(parsed.referenceLevel, summary.decimalSeparator);
+        report.referenceLevelText = cli::LevelText(parsed.referenceLevel, summary.decimalSeparator);
         report.sheetName = sheetName;
         report.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
         report.programVersion = VersionText();
+        report.maker = std::string(ProgramName);
+        report.lab = lab;
+        report.reportNumber = parsed.reportNumber;
+        report.client = parsed.client;
+        if (requiredDetectionLimit) {
+            report.requiredDetectionLimit = *requiredDetectionLimit;
+            report.requiredDetectionLimitText =
+                cli::LevelText(*parsed.requiredDetectionLimit, summary.decimalSeparator);
+            report.requiredDetectionLimitSource = "as the lab requires";
+        }
         const std::string html = radon::SheetReport(summary, evaluator->Rows(), report);
         OnFile(parsed.report, [&] {
             radon::WriteWholeFile(parsed.report,

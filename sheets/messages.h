@@ -103,6 +103,24 @@ inline std::string TooManySamplesForReportMessage(std::size_t samples, std::size
            " Proben; die Tabelle hat " + std::to_string(samples);
 }
 
+// A lab file's line that cannot be read, after its number:
+//   3, "'Telefon 123' ist keine Zeile der Form Schlüssel: Wert"
+//     -> "Zeile 3: 'Telefon 123' ist keine Zeile der Form Schlüssel: Wert"
+inline std::string LabLineMessage(std::size_t line, std::string_view message) {
+    return "Zeile " + std::to_string(line) + ": " + std::string(message);
+}
+inline constexpr char LabFileTooLongMessage[] = "Die Datei ist länger als 64 KiB";
+inline std::string NoKeyValueMessage(std::string_view line) {
+    return "'" + std::string(line) + "' ist keine Zeile der Form Schlüssel: Wert";
+}
+inline std::string UnknownLabKeyMessage(std::string_view key) {
+    return "unbekannter Schlüssel '" + std::string(key) +
+           "'; möglich sind Name, Address und Accreditation";
+}
+inline std::string RepeatedLabKeyMessage(std::string_view key) {
+    return "'" + std::string(key) + "' kommt mehr als einmal vor";
+}
+
 // A file whose volumes or correction no water sample has (any 280 bytes
 // read as a configuration record), after the file's name.
 inline constexpr char NotAConfigurationMessage[] =

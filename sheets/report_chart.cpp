@@ -83,13 +83,29 @@ const char* LegendSymbol(LevelComparison comparison) {
     return "◆";
 }
 
-// A scale from `low` to `high` on round ticks (1, 2 or 5 times a power of ten).
+// A scale from `low` to `high` on round ticks (1, 2 or 5 times a power of
+// ten); or, logarithmic, from 10^low to 10^high with a tick every `step`
+// decades.
 struct Scale {
     double low = 0, high = 1, step = 1;
     int decimals = 0;
+    bool logarithmic = false;
 
-    // Where a value lies, drawn at the nearer edge when it lies beyond.
+    // The value of the tick `index` steps from the low end.
+    double Tick(int index) const {
+        const double at = low + index * step;
+        return logarithmic ? std::pow(10.0, at) : at;
+    }
+    // The places the tick `index` is written with: on a logarithmic scale
+    // each decade its own (0.01, 0.1, 1, 10), not the smallest one's.
+    int TickDecimals(int index) const {
+        if (!logarithmic) return decimals;
+        return static_cast<int>(std::clamp(-(low + index * step), 0.0, 18.0));
+    }
+    // Where a value lies, drawn at the nearer edge when it lies beyond (on
+    // a logarithmic scale zero and below lie beyond its low end).
     int X(double value) const {
+        if (logarithmic) value = value > 0 ? std::log10(value) : -ChartLimit;
         double fraction = (value - low) / (high - low);
         if (!(fraction >= 0)) fraction = 0;  // NaN too
         fraction = std::min(fraction, 1.0);
@@ -119,6 +135,23 @@ Scale ScaleFor(double low, double high) {
     return scale;
 }
 
+// More than this ratio between the largest and the smallest positive value
+// (two decades) puts the smaller ones on the zero line of a linear scale:
+// the chart then goes logarithmic.
+constexpr double LogarithmicRatio = 100;
+
+// Decades from the one below `smallest` to the one above `largest`, both
+// positive and finite, on at most TickCount-odd ticks.
+Scale LogarithmicScale(double smallest, double largest) {
+    Scale scale;
+    scale.logarithmic = true;
+    scale.low = std::floor(std::log10(smallest));
+    scale.high = std::max(scale.low + 1, std::ceil(std::log10(largest)));
+    scale.step = std::max(1.0, std::ceil((scale.high - scale.low) / (TickCount - 1)));
+    scale.high = scale.low + std::ceil((scale.high - scale.low) / scale.step) * scale.step;
+    return scale;
+}
+
 std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from, std::size_t to,
                        const Scale& scale, const ChartLevel& level, char separator) {
     const int plotTop = AxisTop;
@@ -131,11 +164,11 @@ std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from
            Escaped(level.text) + " Bq/L</title>\n";
     // Grid and ticks, at the top and the bottom so a tall panel reads at either end.
     for (int index = 0; index <= TickLimit; ++index) {
-        const double tick = scale.low + index * scale.step;
-        if (tick > scale.high + scale.step / 2) break;
+        if (scale.low + index * scale.step > scale.high + scale.step / 2) break;
+        const double tick = scale.Tick(index);
         const std::string x = IntegerText(scale.X(tick));
         const std::string label =
-            NumberToText(tick, ConcentrationPrecision, scale.decimals, separator);
+            NumberToText(tick, ConcentrationPrecision, scale.TickDecimals(index), separator);
         Append(svg, {"<line class=\"grid\" x1=\"", x, "\" x2=\"", x, "\" y1=\"",
                      IntegerText(plotTop), "\" y2=\"", IntegerText(plotBottom), "\"/>"});
         Append(svg, {"<text class=\"tick\" x=\"", x, "\" y=\"", IntegerText(plotTop - 6), "\">",
@@ -144,7 +177,8 @@ std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from
                      label, "</text>\n"});
     }
     svg += "<text class=\"unit\" x=\"" + IntegerText(PlotRight) + "\" y=\"" +
-           IntegerText(plotBottom + 30) + "\">Bq/L</text>\n";
+           IntegerText(plotBottom + 30) + "\">Bq/L" + (scale.logarithmic ? ", logarithmic" : "") +
+           "</text>\n";
     for (std::size_t at = from; at < to; ++at) {
         const SheetRow& row = *samples[at].row;
         const int y = plotTop + static_cast<int>(at - from) * RowHeight + RowHeight / 2;
@@ -197,7 +231,18 @@ std::string ReportChart(const std::vector<ChartSample>& samples, const ChartLeve
         low = std::min(low, WithinChart(row.concentration - row.expandedUncertainty));
         high = std::max(high, WithinChart(row.concentration + row.expandedUncertainty));
     }
-    const Scale scale = ScaleFor(low, high);
+    // The positive values: the concentrations and the level.
+    double smallest = ChartLimit, largest = 0;
+    const auto consider = [&](double value) {
+        value = WithinChart(value);
+        if (!(value > 0)) return;
+        smallest = std::min(smallest, value);
+        largest = std::max(largest, value);
+    };
+    consider(level.value);
+    for (const ChartSample& sample : samples) consider(sample.row->concentration);
+    const bool logarithmic = largest > 0 && largest / smallest > LogarithmicRatio;
+    const Scale scale = logarithmic ? LogarithmicScale(smallest, largest) : ScaleFor(low, high);
     // The legend's symbols are text, drawn in the marks' shapes: they keep
     // their shape and stay visible where a theme forces its own colours.
     std::string html = "<h2>Chart</h2>\n<p class=\"legend\">";
@@ -209,7 +254,11 @@ std::string ReportChart(const std::vector<ChartSample>& samples, const ChartLeve
                 LegendSymbol(comparison), "</i>", word,
                 comparison == LevelComparison::NotDistinguishable ? "" : " the level", "</span>"});
     }
-    html += "<span class=\"key\">bars: ± U (k = 2); dashed line: reference level</span></p>\n";
+    html += "<span class=\"key\">bars: ± U (k = 2); dashed line: reference level" +
+            std::string(logarithmic ? "; logarithmic scale: the values span more than two "
+                                      "decades, zero and below at its left edge"
+                                    : "") +
+            "</span></p>\n";
     for (std::size_t from = 0; from < samples.size(); from += ChartRowsPerPanel) {
         html += ChartPanel(samples, from, std::min(samples.size(), from + ChartRowsPerPanel), scale,
                            level, separator);

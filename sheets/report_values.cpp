@@ -36,6 +36,7 @@ const char* ComparisonClass(LevelComparison comparison) { return NamesOf(compari
 namespace {
 
 constexpr int UncertaintyDigits = 2;
+constexpr double FixedFormLimit = 1e15;
 
 // Rounds a normal double's magnitude half-up at `decimals` places (negative:
 // to tens, hundreds, ...), on its 18-digit expansion, and writes it in fixed
@@ -93,6 +94,14 @@ RoundedResult GumRounded(double value, double expandedUncertainty, char decimalS
         return {
             NumberToText(value, ConcentrationPrecision, ConcentrationDecimals, decimalSeparator),
             "0"};
+    }
+    // Beyond 10^15 the fixed form is a string of digits no one reads (a
+    // slipped exponent makes hundreds): both in the form the results use.
+    if (std::abs(value) >= FixedFormLimit || expandedUncertainty >= FixedFormLimit) {
+        return {
+            NumberToText(value, ConcentrationPrecision, ConcentrationDecimals, decimalSeparator),
+            NumberToText(expandedUncertainty, ConcentrationPrecision, ConcentrationDecimals,
+                         decimalSeparator)};
     }
     const DecimalExpansion expansion = DecimalExpansionOf(expandedUncertainty);
     int decimals = UncertaintyDigits - expansion.exponent;

@@ -11,9 +11,11 @@ namespace radon {
 // significant digits, the value to the same decimal place, each rounded
 // half-up on its 18-digit expansion like NumberToText. A U of zero, or one
 // that is not finite, leaves the value as NumberToText(value, 7, 3) and U
-// as "0".
+// as "0". From 10^15 on (the value's magnitude or U) both are written
+// NumberToText(x, 7, 3), as the results write them.
 //   (3.0834, 0.6166) -> {"3.08", "0.62"}     (1234.5, 87.6) -> {"1235", "88"}
 //   (25431, 1234)    -> {"25400", "1200"}    (0.5, 0.0996) -> {"0.50", "0.10"}
+//   (4.155856e28, 8.311712e27) -> {"4.155856E028", "8.311712E027"}
 struct RoundedResult {
     std::string value, uncertainty;
 };

@@ -122,6 +122,19 @@ SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator) {
         result.expandedUncertaintyText =
             ConcentrationText(result.expandedUncertainty, decimalSeparator);
     }
+    // L* F / (1000 c) * D: the same factor that makes the reading the water's
+    // concentration, so a limit compares with the result as the readings do.
+    const auto waterLimit = [&](const std::optional<double>& reading,
+                                std::optional<Extended>& limit, std::string& text) {
+        if (!reading) return;
+        const Extended scale = CheckedMultiply(LitresPerCubicMetre, values.correction);
+        limit = CheckedMultiply(
+            CheckedDivide(CheckedMultiply(*reading, values.conversionFactor), scale),
+            result.decayFactor);
+        text = ConcentrationText(*limit, decimalSeparator);
+    };
+    waterLimit(inputs.decisionThreshold, result.decisionThreshold, result.decisionThresholdText);
+    waterLimit(inputs.detectionLimit, result.detectionLimit, result.detectionLimitText);
     if (result.decayCorrected) {
         result.decayFactorText = NumberToText(RoundToDouble(result.decayFactor), DecayPrecision,
                                               DecayDecimals, decimalSeparator);

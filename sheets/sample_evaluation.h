@@ -26,6 +26,8 @@ namespace radon {
 //       ∂Cw/∂Vw = -Ca Va / (1000 c Vw²) ∂Cw/∂T  = -(0.425/20) e^(-T/20) Ca / (1000 c)
 //       ∂Cw/∂c  = -Cw / c
 //   u(Cs) = D * u(Cw),  U = 2 * u(Cs) (k = 2),  Cs / 0.037 in pCi/L (1 pCi = 0.037 Bq)
+//   a characteristic limit L* of the reading (Bq/m³, ISO 11929) as one of
+//       the water's: L = L* * F / (1000 c) * D, the model's line for Ca
 // The uncertainties of Δt and of the half-life are neglected. F and Cw are
 // the window's doubles; everything after them is computed in the extended
 // format, so every digit is the same on every processor.
@@ -44,6 +46,9 @@ struct SampleInputs {
     // An empty text counts as 0.
     bool withUncertainty = false;
     std::string uWaterVolume, uAirVolume, uWaterTemperature, uCorrection, uAirConcentration;
+    // The reading's decision threshold and detection limit in Bq/m³, where
+    // the sheet gives them.
+    std::optional<double> decisionThreshold, detectionLimit;
 };
 
 struct SampleResult {
@@ -66,6 +71,11 @@ struct SampleResult {
     // uncertainty texts do.
     std::string decayFactorText, atSamplingText, standardUncertaintyText, expandedUncertaintyText,
         picocuriesText;
+    // The inputs' limits as the water's, in Bq/L at the time the
+    // concentration is reported; a text, as the concentration's, only where
+    // the input has the limit.
+    std::optional<Extended> decisionThreshold, detectionLimit;
+    std::string decisionThresholdText, detectionLimitText;
 };
 
 // An uncertainty text as EvaluateSample reads it: its number, and whether

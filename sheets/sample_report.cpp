@@ -1,11 +1,16 @@
 #include "sheets/sample_report.h"
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "arithmetic/extended.h"
 #include "arithmetic/number_text.h"
+#include "calculation/calculation.h"
 #include "calculation/constants.h"
+#include "sheets/cell_text.h"
 #include "sheets/html_text.h"
+#include "sheets/report_issuer.h"
 
 namespace radon {
 
@@ -26,6 +31,22 @@ constexpr std::string_view Style = R"(
     --above: #ff8f8f; --below: #8fbaff; --unclear: #f0aa50; --unclear-mark: #f0aa50; --halo: #161616; }
 }
 @media print { :root { color-scheme: light; } }
+/* The table keeps within the body's width, on a wide screen as on paper
+   (186 mm between the margins): its cells wrap rather than run past the
+   edge. (Selectors as specific as the rules below, which would win
+   otherwise.) */
+table.results { font-size: 8pt; }
+table.results td.number { white-space: normal; }
+table.results td.inputs { font-size: 7.5pt; }
+/* A time with its zone is the table's longest word: it may break where it
+   must, rather than push the table past the edge. */
+table.results td[data-label$=" at"] { overflow-wrap: anywhere; }
+@media print {
+  html body { margin: 0; max-width: none; font-size: 9pt; }
+  table.results { font-size: 7.5pt; }
+  table.results th, table.results td { padding: .2em .25em; }
+  table.results td.inputs { font-size: 7pt; }
+}
 @page { size: A4; margin: 14mm 12mm; }
 html { background: var(--page); color: var(--text); }
 body { font: 10pt/1.35 "DejaVu Sans", "Liberation Sans", Arial, sans-serif; margin: 1.5em auto; max-width: 190mm; }
@@ -42,6 +63,8 @@ td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: 
 td.above { color: var(--above); font-weight: 600; }
 td.below { color: var(--below); }
 td.unclear { color: var(--unclear); font-weight: 600; }
+td.inputs { color: var(--quiet); }
+td.inputs span { white-space: nowrap; }
 .note { color: var(--note); font-size: 9pt; }
 svg.chart { display: block; width: 100%; height: auto; margin: .4em 0 1em; break-inside: avoid; }
 svg .grid { stroke: var(--grid); stroke-width: 1; }
@@ -56,12 +79,17 @@ svg .below .bar { stroke: var(--below); } svg .below .point { fill: var(--below)
 svg .unclear .bar { stroke: var(--unclear-mark); } svg .unclear .point { fill: var(--unclear-mark); }
 svg .level { stroke: var(--above); stroke-width: 1.5; stroke-dasharray: 5 3; }
 svg .level-label { font-size: 10px; fill: var(--above); text-anchor: middle; font-weight: 600; }
+.legend { break-after: avoid; }  /* the legend stays with its chart */
 .legend { display: flex; flex-wrap: wrap; gap: .2em 1.2em; }
 .legend span { white-space: nowrap; }
 .legend span.key { white-space: normal; }
 .legend i { font-style: normal; margin-right: .3em; }
 .legend i.above { color: var(--above); } .legend i.below { color: var(--below); }
 .legend i.unclear { color: var(--unclear-mark); }
+.issuer { margin: 0 0 .8em; color: var(--quiet); }
+.issuer .lab { font-size: 12pt; font-weight: 600; color: var(--text); }
+.signatures { display: flex; gap: 3em; margin-top: 2.5em; break-inside: avoid; }
+.sign { flex: 1; margin-top: 3.5em; border-top: 1px solid var(--text); padding-top: .3em; font-size: 9pt; }
 footer { margin-top: 1.5em; font-size: 8.5pt; color: var(--quiet); border-top: 1px solid var(--rule); padding-top: .5em; }
 footer h2 { font-size: 9pt; margin: 0 0 .3em; }
 @media (forced-colors: active) {
@@ -87,6 +115,36 @@ footer h2 { font-size: 9pt; margin: 0 0 .3em; }
 }
 )";
 
+// What the report writes after a detection limit above the required one.
+constexpr std::string_view AboveRequiredText = "<br>above the required detection limit";
+
+// The headings of the columns a sheet may not have.
+constexpr std::size_t LimitsHeading = 7;
+constexpr std::size_t LocationHeading = 8;
+constexpr std::size_t InputsHeading = 9;
+
+// The inputs behind a result as the evaluation read them (a configuration's
+// as OPEN shows them), in the order of the column's heading; each kept
+// whole on a line.
+std::string InputsText(const SheetRow& row) {
+    const auto input = [](std::string_view symbol, const std::string& text) {
+        return "<span>" + std::string(symbol) + " " + Isolated(text) + "</span>";
+    };
+    std::string reading = Isolated(row.airConcentration);
+    if (!TrimmedCell(row.uAirConcentration).empty()) {
+        reading += " ± " + Isolated(TrimmedCell(row.uAirConcentration));
+    }
+    return input("Vw", row.waterVolume) + " " + input("Va", row.airVolume) + " " +
+           input("c", row.correction) + " " + input("T", row.waterTemperature) + " <span>Ca " +
+           reading + "</span>";
+}
+
+// A limit as the results write it, or a dash where the row gives none.
+std::string LimitText(const std::optional<double>& limit, char separator) {
+    if (!limit) return "–";
+    return NumberToText(*limit, ConcentrationPrecision, ConcentrationDecimals, separator);
+}
+
 std::string UncertainInputsText(const std::vector<std::string>& columns) {
     std::string text;
     for (const std::string& column : columns) {
@@ -97,6 +155,10 @@ std::string UncertainInputsText(const std::vector<std::string>& columns) {
 }
 
 }  // namespace
+
+bool NotDetected(const SheetRow& row) {
+    return row.decisionThreshold && row.concentration < *row.decisionThreshold;
+}
 
 std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>& rows,
                         const ReportOptions& options) {
@@ -117,18 +179,21 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
                              : anyAtAnalysis && !anyAtSampling ? "at analysis"
                                                                : "at sampling (*: at analysis)";
 
+    const ReportIssue issue{options.lab, options.reportNumber, options.client,
+                            options.madeAt.substr(0, options.madeAt.find(' '))};
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
         "'unsafe-inline'\">\n<meta name=\"viewport\" content=\"width=device-width, "
         "initial-scale=1\">\n<title>Radon in water: " +
-        Escaped(options.sheetName) + "</title>\n<style>" + std::string(Style) +
-        "</style>\n</head>\n<body>\n";
+        Escaped(options.sheetName) + "</title>\n<style>" + std::string(Style) + "</style>\n" +
+        PrintedPageStyle(issue) + "</head>\n<body>\n";
     // One main part a reader can jump to, its headings in order; the
     // footnote is the page's footer.
-    html += "<main>\n<h1>Radon in water: sample results</h1>\n<div class=\"meta\">\n";
+    html += "<main>\n" + IssuerHeading(options.lab) +
+            "<h1>Radon in water: sample results</h1>\n<div class=\"meta\">\n" + IssueLines(issue);
     html += "<div>Sheet: <strong>" + Isolated(options.sheetName) + "</strong></div>\n";
-    html += "<div>Made: " + Escaped(options.madeAt) + " by radon-in-water-cli " +
+    html += "<div>Made: " + Escaped(options.madeAt) + " by " + Escaped(options.maker) + " " +
             Escaped(options.programVersion) + "</div>\n";
     html += "<div>Samples: " + IntegerText(static_cast<long long>(evaluated.size())) +
             " evaluated, " + IntegerText(static_cast<long long>(failed.size())) +
@@ -141,21 +206,38 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         "; uncertainties " +
         (summary.uncertainInputs.empty() ? std::string("not given")
                                          : "from " + UncertainInputsText(summary.uncertainInputs)) +
-        ".</div>\n</div>\n";
+        ".</div>\n";
+    if (summary.limitColumns) {
+        html += "<div>Required detection limit: <strong>" +
+                Escaped(options.requiredDetectionLimitText) + " Bq/L</strong> (" +
+                Escaped(options.requiredDetectionLimitSource) + ").</div>\n";
+    }
+    html += "</div>\n";
 
     // Each cell but the sample's names its column too: a narrow screen shows
     // a sample as its name over labelled lines instead of columns.
     const std::string headings[] = {"Sample",
                                     "Sampled at",
                                     "Analysed at",
-                                    "Window's concentration (Bq/L, at analysis)",
+                                    "Concentration at analysis (Bq/L)",
                                     "Concentration " + when + " ± U (k = 2), Bq/L",
                                     "pCi/L",
-                                    "Against " + Escaped(options.referenceLevelText) + " Bq/L"};
+                                    "Against " + Escaped(options.referenceLevelText) + " Bq/L",
+                                    "DT / DL, Bq/L",
+                                    "Location",
+                                    "Inputs: Vw, Va (ml), c, T (°C), Ca ± u (Bq/m³)"};
+    // The columns in the order they stand: where and from what a result
+    // comes next to its sample, so a printed report traces each one alone.
+    // The location and the limits only where the sheet has them.
+    std::vector<std::size_t> order = {0};
+    if (summary.locationColumn) order.push_back(LocationHeading);
+    order.insert(order.end(), {InputsHeading, 1, 2, 3, 4, 5, 6});
+    if (summary.limitColumns) order.push_back(LimitsHeading);
     html += "<h2>Results</h2>\n<table class=\"results\">\n<thead><tr>";
-    for (const std::string& heading : headings) html += "<th>" + heading + "</th>";
+    for (const std::size_t column : order) html += "<th>" + headings[column] + "</th>";
     html += "</tr></thead>\n<tbody>\n";
-    const auto cell = [&headings](int column, const std::string& cls, const std::string& text) {
+    const auto cell = [&headings](std::size_t column, const std::string& cls,
+                                  const std::string& text) {
         return "<td" + (cls.empty() ? std::string() : " class=\"" + cls + "\"") + " data-label=\"" +
                headings[column] + "\">" + text + "</td>";
     };
@@ -168,13 +250,27 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         const RoundedResult picocuries =
             GumRounded(row.picocuriesPerLitre, picocurieUncertainty.ToDouble(), separator);
         const std::string mark = row.decayCorrected || !anyAtSampling ? "" : " *";
-        html += "<tr class=\"sample\"><td>" + Isolated(row.sample) + "</td>" +
+        const bool detected = !summary.limitColumns || !NotDetected(row);
+        html += "<tr class=\"sample\"><td>" + Isolated(row.sample) + "</td>";
+        if (summary.locationColumn) html += cell(LocationHeading, "", Isolated(row.location));
+        html += cell(InputsHeading, "inputs", InputsText(row)) +
                 cell(1, "", Isolated(row.sampledAt)) + cell(2, "", Isolated(row.analysedAt)) +
                 cell(3, "number", Escaped(row.waterConcentration)) +
-                cell(4, "number", rounded.value + " ± " + rounded.uncertainty + mark) +
+                cell(4, "number",
+                     (detected ? rounded.value + " ± " + rounded.uncertainty
+                               : Escaped(NotDetectedWords)) +
+                         mark) +
                 cell(5, "number", picocuries.value + " ± " + picocuries.uncertainty) +
-                cell(6, ComparisonClass(sample.comparison), ComparisonWord(sample.comparison)) +
-                "</tr>\n";
+                cell(6, ComparisonClass(sample.comparison), ComparisonWord(sample.comparison));
+        if (summary.limitColumns) {
+            const bool aboveRequired =
+                row.detectionLimit && *row.detectionLimit > options.requiredDetectionLimit;
+            html += cell(LimitsHeading, aboveRequired ? "number above" : "number",
+                         LimitText(row.decisionThreshold, separator) + " / " +
+                             LimitText(row.detectionLimit, separator) +
+                             (aboveRequired ? std::string(AboveRequiredText) : std::string()));
+        }
+        html += "</tr>\n";
     }
     html += "</tbody>\n</table>\n";
 
@@ -188,27 +284,41 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         }
         html += "</ul>\n";
     }
-    html += "</main>\n";
+    html += SignatureLines(issue) + "</main>\n";
 
-    html += "<footer>\n<h2>How the results are calculated</h2>\n<p>Model: Cw = Ca · F / (" +
+    html +=
+        "<footer>\n<h2>How the results are calculated</h2>\n<p>Method: emanometry, the "
+        "water sample degassed into a radon monitor's closed air loop, whose reading gives the "
+        "water's concentration by the model below.</p>\n<p>Model: Cw = Ca · F / (" +
+        std::string(LitresPerCubicMetreDecimal) +
+        " · c) with F = k + Va/Vw and the distribution coefficient k = " +
+        std::string(CoefficientAmplitudeDecimal) + " · e^(−T/" +
+        std::string(TemperatureScaleDecimal) + " °C) + " + std::string(CoefficientFloorDecimal) +
+        " (Ca the monitor's concentration in Bq/m³, Va and Vw the air and water volumes, c the "
+        "correction, T the water temperature). Decay to the time of sampling: Cs = Cw · "
+        "e^(λ·Δt), λ = ln 2 / T½, T½ = " +
+        std::string(HalfLifeDaysDecimal) +
+        " d (radon-222), Δt from sampling to analysis. 1 pCi = " +
+        std::string(BecquerelsPerPicocurieDecimal) +
+        " Bq.</p>\n"
+        "<p>Uncertainty: first-order propagation for uncorrelated inputs (GUM), standard "
+        "uncertainties (k = 1) of the inputs as given in the sheet, a missing one counted as "
+        "0; U = 2 · u (k = 2, a coverage probability of about 95 %), rounded to two significant "
+        "digits, the result to the same "
+        "decimal place. The uncertainties of the times and of the half-life are neglected. A "
+        "result is above or below the reference level when the whole interval ± U lies on "
+        "that side, otherwise not distinguishable from it.</p>\n";
+    if (summary.limitColumns) {
+        html +=
+            "<p>Characteristic limits (ISO 11929): the decision threshold (DT) and the detection "
+            "limit (DL) of the monitor's reading, as the sheet gives them in Bq/m³, become the "
+            "water's as the reading does, L = L* · F / (" +
             std::string(LitresPerCubicMetreDecimal) +
-            " · c) with F = k + Va/Vw and the distribution coefficient k = " +
-            std::string(CoefficientAmplitudeDecimal) + " · e^(−T/" +
-            std::string(TemperatureScaleDecimal) + " °C) + " +
-            std::string(CoefficientFloorDecimal) +
-            " (Ca the monitor's concentration in Bq/m³, Va and Vw the air and water volumes, c the "
-            "correction, T the water temperature). Decay to the time of sampling: Cs = Cw · "
-            "e^(λ·Δt), λ = ln 2 / T½, T½ = " +
-            std::string(HalfLifeDaysDecimal) +
-            " d (radon-222), Δt from sampling to analysis. 1 pCi = " +
-            std::string(BecquerelsPerPicocurieDecimal) +
-            " Bq.</p>\n"
-            "<p>Uncertainty: first-order propagation for uncorrelated inputs (GUM), standard "
-            "uncertainties (k = 1) of the inputs as given in the sheet, a missing one counted as "
-            "0; U = 2 · u (k = 2), rounded to two significant digits, the result to the same "
-            "decimal place. The uncertainties of the times and of the half-life are neglected. A "
-            "result is above or below the reference level when the whole interval ± U lies on "
-            "that side, otherwise not distinguishable from it.</p>\n</footer>\n</body>\n</html>\n";
+            " · c), times the decay factor where the times are given. A result below its DT "
+            "reads not detected; a DL above the required " +
+            Escaped(options.requiredDetectionLimitText) + " Bq/L is marked.</p>\n";
+    }
+    html += "</footer>\n</body>\n</html>\n";
     return html;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "sheets/lab_details.h"
 #include "sheets/report_chart.h"
 #include "sheets/report_values.h"
 #include "sheets/sample_sheet.h"
@@ -15,18 +16,39 @@ struct ReportOptions {
     std::string sheetName;  // as the user named it
     std::string madeAt;     // LocalTimeText of the time the report is made
     std::string programVersion;
+    // The program that made the report, as the report names it: each front
+    // end its own.
+    std::string maker = "radon-in-water-cli";
+    // The detection limit a result must reach, and where that requirement
+    // comes from; stated and checked only for a sheet with limit columns.
+    double requiredDetectionLimit = 10;  // Bq/L
+    std::string requiredDetectionLimitText = "10";
+    std::string requiredDetectionLimitSource = "Council Directive 2013/51/Euratom, Annex III";
+    // Who issues the report and for whom; with any of them the report
+    // names them, its date of issue (madeAt's date) and has lines to sign.
+    LabDetails lab;
+    std::string reportNumber, client;
 };
+
+// Whether a result lies below its decision threshold (ISO 11929): then it
+// is no detection, and every front end shows it as NotDetectedWords instead
+// of its number. A row without a threshold is detected.
+bool NotDetected(const SheetRow& row);
+inline constexpr char NotDetectedWords[] = "not detected (< DT)";
 
 // The report of an evaluated sheet, one self-contained HTML page (inline
 // CSS and SVG, no script, nothing fetched) that prints on A4: the sheet, the
 // time it was made and the program version; one table row per evaluated
-// sample (sample, sampled at, analysed at, the window's concentration, the
+// sample (sample, sampled at, analysed at, the concentration at analysis, the
 // concentration ± U (k = 2) rounded by GumRounded, pCi/L, and its standing
 // against the reference level); a chart with each sample's concentration and
 // its ± U bar against the reference-level line, in panels of at most
 // ChartRowsPerPanel samples that share one scale; the rows that failed with
 // their messages; and a footnote with the model, its constants and what it
-// neglects. Texts from the sheet are escaped. On a screen the page follows
+// neglects. A sheet with the limit columns adds, per sample, its decision
+// threshold and detection limit: a result below its threshold reads "not
+// detected (< DT)", a detection limit above the required one is marked so.
+// Texts from the sheet are escaped. On a screen the page follows
 // the reader: narrower than the table, each sample is its name over labelled
 // lines; a dark preference and forced colours recolour it (paper stays
 // light). The heading and sections are in a <main>, the footnote its footer.

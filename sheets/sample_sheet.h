@@ -33,7 +33,10 @@ namespace radon {
 //             sample has fails the rows naming it), sampled_at,
 //             analysed_at (ReadSampleTime), u_displayed_concentration_bq_m3,
 //             u_water_volume_ml, u_air_volume_ml, u_water_temperature_c,
-//             u_correction
+//             u_correction, decision_threshold_bq_m3, detection_limit_bq_m3
+//             (the reading's characteristic limits, ISO 11929: a number of
+//             0 or more, or empty), location (carried, and named in the
+//             report)
 // Every other column is carried to the results unchanged, but for a cell a
 // spreadsheet would run as a formula: one that starts with "=", "+", "-",
 // "@", a tab or a CR and is not a number (by the sheet's separator) gets a
@@ -56,7 +59,10 @@ namespace radon {
 // without any u_ column the uncertainty cells do, and where some are given
 // a missing one counts as 0. A row with more cells than the header fails,
 // its extra cells carried after `error`; a row with fewer has the missing
-// ones empty. Rows whose cells are all empty are left out.
+// ones empty. Rows whose cells are all empty are left out. A sheet with
+// either limit column has LimitResultColumns before `error`, each limit as
+// the water's (EvaluateSample), empty where the row gives none; a sheet
+// without them has the results it had before there were limits.
 
 inline constexpr const char* ResultColumns[] = {
     "conversion_factor",
@@ -67,6 +73,10 @@ inline constexpr const char* ResultColumns[] = {
     "expanded_uncertainty_bq_l",
     "water_concentration_at_sampling_pci_l",
     "error",
+};
+inline constexpr const char* LimitResultColumns[] = {
+    "decision_threshold_bq_l",
+    "detection_limit_bq_l",
 };
 
 // The most samples a report shows: beyond it no browser lays out the page,
@@ -87,10 +97,15 @@ struct SheetOptions {
 // One row as the report shows it.
 struct SheetRow {
     std::size_t line = 0;  // where the row starts in the sheet
-    std::string sample, sampledAt, analysedAt;
+    std::string sample, sampledAt, analysedAt, location;
+    // The inputs as evaluated (a configuration's filled in), as written.
+    std::string waterVolume, airVolume, correction, waterTemperature, airConcentration,
+        uAirConcentration;
     std::string waterConcentration;  // the window's text
     bool decayCorrected = false, withUncertainty = false;
     double concentration = 0, expandedUncertainty = 0, picocuriesPerLitre = 0;  // Cs (or Cw), U
+    // The limits as the water's, at the time `concentration` is for.
+    std::optional<double> decisionThreshold, detectionLimit;
     std::string error;  // empty when the row was evaluated
 };
 
@@ -99,6 +114,7 @@ struct SheetSummary {
     std::size_t rows = 0, failedRows = 0;
     char decimalSeparator = '.';
     bool decayColumns = false;
+    bool limitColumns = false, locationColumn = false;
     // The header names of the u_ columns that held a value in some row.
     std::vector<std::string> uncertainInputs;
 };

@@ -24,6 +24,11 @@ std::optional<std::string> ImplausibleValue(Column column, double value, const s
                                                     HighestWaterTemperature);
             }
             break;
+        case DecisionThresholdColumn:
+        case DetectionLimitColumn:
+            // A limit below zero is no limit; NaN cannot come from a number text.
+            if (value < 0) return BelowZeroMessage(text);
+            break;
         default:
             break;  // a displayed concentration may be negative: a net reading
     }

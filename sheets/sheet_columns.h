@@ -23,6 +23,9 @@ enum Column : std::size_t {
     ConfigurationColumn,
     SampledAtColumn,
     AnalysedAtColumn,
+    DecisionThresholdColumn,
+    DetectionLimitColumn,
+    LocationColumn,
     UAirConcentrationColumn,
     UWaterVolumeColumn,
     UAirVolumeColumn,
@@ -40,6 +43,9 @@ inline constexpr std::array<const char*, ColumnCount> ColumnNames = {
     "configuration",
     "sampled_at",
     "analysed_at",
+    "decision_threshold_bq_m3",
+    "detection_limit_bq_m3",
+    "location",
     "u_displayed_concentration_bq_m3",
     "u_water_volume_ml",
     "u_air_volume_ml",
@@ -48,6 +54,9 @@ inline constexpr std::array<const char*, ColumnCount> ColumnNames = {
 };
 inline constexpr std::size_t RequiredColumns = ConfigurationColumn;  // the first six
 inline constexpr std::size_t FirstUncertaintyColumn = UAirConcentrationColumn;
+// The reading's characteristic limits (ISO 11929), carried through the model
+// when the sheet has either column.
+inline constexpr Column LimitColumns[] = {DecisionThresholdColumn, DetectionLimitColumn};
 
 // Why the value a cell of `column` reads as (`text` as written) is none a
 // water sample can have, after the column's name in the row's message, or

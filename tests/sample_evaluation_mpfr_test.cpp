@@ -172,5 +172,58 @@ TEST(SampleEvaluationAgainstMpfr, DecayAndUncertaintyAgreeToTheLastBitsOfTheForm
 #endif
 }
 
+// A limit L* of the reading becomes the water's as the reading does:
+// L* * F / (1000 c) * D, for every case's model and decay.
+TEST(SampleEvaluationAgainstMpfr, CharacteristicLimitsAgreeToTheLastBitsOfTheFormat) {
+#ifndef RADON_HAVE_HARDWARE_EXTENDED
+    GTEST_SKIP() << "needs the hardware's 80-bit format to hand values to MPFR";
+#else
+    // A threshold and a limit as monitors state them, and one of many digits.
+    const double readings[][2] = {{35.7, 71.3}, {0, 1e-3}, {123456.789, 9.87654321e12}};
+    for (const EvaluationCase& row : EvaluationCases) {
+        for (const auto& reading : readings) {
+            SCOPED_TRACE(std::string(row.name) + ", DT* " + NumberToText(reading[0], 18, 18, '.'));
+            SampleInputs inputs = InputsOf(row, 0);
+            inputs.decisionThreshold = reading[0];
+            inputs.detectionLimit = reading[1];
+            const SampleResult ours = EvaluateSample(inputs, '.');
+
+            CalculationTexts texts = inputs.texts;
+            const CalculationValues v = Calculate(texts, '.');
+            Big decay;
+            Big halfLife;
+            mpfr_set_str(halfLife.Get(), "330350.4", 10, MPFR_RNDN);
+            mpfr_const_log2(decay.Get(), MPFR_RNDN);
+            mpfr_mul_si(decay.Get(), decay.Get(), static_cast<long>(row.elapsed), MPFR_RNDN);
+            mpfr_div(decay.Get(), decay.Get(), halfLife.Get(), MPFR_RNDN);
+            mpfr_exp(decay.Get(), decay.Get(), MPFR_RNDN);
+
+            const auto water = [&](double limit, mpfr_ptr target) {
+                mpfr_set_d(target, limit, MPFR_RNDN);
+                mpfr_mul_d(target, target, v.conversionFactor, MPFR_RNDN);
+                mpfr_div_ui(target, target, 1000, MPFR_RNDN);
+                mpfr_div_d(target, target, v.correction, MPFR_RNDN);
+                mpfr_mul(target, target, decay.Get(), MPFR_RNDN);
+            };
+            Big threshold;
+            Big limit;
+            water(reading[0], threshold.Get());
+            water(reading[1], limit.Get());
+            ASSERT_TRUE(ours.decisionThreshold && ours.detectionLimit);
+            if (reading[0] == 0) {
+                EXPECT_TRUE(ours.decisionThreshold->IsZero());
+            } else {
+                EXPECT_TRUE(WithinTolerance("DT", *ours.decisionThreshold, threshold.Get()));
+            }
+            EXPECT_TRUE(WithinTolerance("DL", *ours.detectionLimit, limit.Get()));
+            EXPECT_EQ(ours.decisionThresholdText,
+                      NumberToText(mpfr_get_d(threshold.Get(), MPFR_RNDN), 7, 3, '.'));
+            EXPECT_EQ(ours.detectionLimitText,
+                      NumberToText(mpfr_get_d(limit.Get(), MPFR_RNDN), 7, 3, '.'));
+        }
+    }
+#endif
+}
+
 }  // namespace
 }  // namespace radon

@@ -27,6 +27,10 @@ TEST(GumRounded, KeepsTwoDigitsOfUAndTheValueToTheSamePlace) {
         {1.5414702105716838, 0, '.', "1.541", "0"},  // no uncertainty: the window's form
         {49.327, 9.865, '.', "49.3", "9.9"},
         {0.0001234, 0.0000456, '.', "0.000123", "0.000046"},
+        // From 10^15 on, the results' form rather than a row of digits.
+        {4.155856e28, 8.311712e27, '.', "4.155856E028", "8.311712E027"},
+        {5e14, 2e15, ',', "5E014", "2E015"},
+        {9.9e14, 1.2e13, '.', "990000000000000", "12000000000000"},  // still fixed below
     };
     for (const auto& row : rows) {
         const RoundedResult rounded = GumRounded(row.value, row.uncertainty, row.separator);
@@ -178,6 +182,21 @@ TEST(SheetReport, ShowsEachTextFromTheSheetAsTyped) {
     EXPECT_EQ(Parse(html).fault, "");
 }
 
+// The words a reader meets: the concentration at analysis under its own
+// name, and the maker each front end names.
+TEST(SheetReport, NamesItsColumnsAndItsMakerInPlainWords) {
+    ReportOptions options;
+    options.maker = "the Sample sheets page";
+    options.programVersion = "1.2.3";
+    options.madeAt = "2026-03-02 10:00:00 +01:00";
+    const std::string html = SheetReport(SheetSummary{}, {Sample("W1", 20, 2)}, options);
+    EXPECT_NE(html.find("<th>Concentration at analysis (Bq/L)</th>"), std::string::npos);
+    EXPECT_EQ(html.find("Window"), std::string::npos);
+    EXPECT_NE(html.find("Made: 2026-03-02 10:00:00 +01:00 by the Sample sheets page 1.2.3</div>"),
+              std::string::npos);
+    EXPECT_EQ(html.find("radon-in-water-cli"), std::string::npos);
+}
+
 TEST(ReadReferenceLevel, TakesANumberAboveZeroOnly) {
     EXPECT_EQ(ReadReferenceLevel("100", '.'), 100);
     EXPECT_EQ(ReadReferenceLevel(" 11,1", ','), 11.1);
@@ -233,6 +252,66 @@ TEST(SheetReport, DrawsEveryFiniteValueWithinTheChart) {
             EXPECT_LE(x, 700) << row.name;
         }
     }
+}
+
+// The tick labels of a chart by their x, in order.
+std::map<std::string, int> TickPositions(const std::string& html) {
+    std::map<std::string, int> ticks;
+    const std::string start = "<text class=\"tick\" x=\"";
+    for (std::size_t at = html.find(start); at != std::string::npos;
+         at = html.find(start, at + 1)) {
+        const int x = std::stoi(html.substr(at + start.size()));
+        const std::size_t label = html.find('>', at) + 1;
+        ticks[html.substr(label, html.find('<', label) - label)] = x;
+    }
+    return ticks;
+}
+
+// One sample a thousand times the others' would put them on the zero line
+// of a linear scale: beyond two decades the scale is logarithmic, says so,
+// and keeps every position on it.
+TEST(SheetReport, ChartGoesLogarithmicBeyondTwoDecades) {
+    const struct {
+        const char* name;
+        std::vector<SheetRow> rows;
+        bool logarithmic;
+    } cases[] = {
+        {"one sample at 5110", {Sample("a", 2, 0.5), Sample("b", 5110, 300)}, true},
+        {"a tenth of the level", {Sample("a", 0.05, 0.01), Sample("b", 40, 4)}, true},
+        {"two decades exactly", {Sample("a", 1, 0.1), Sample("b", 100, 10)}, false},
+        {"within a decade", {Sample("a", 20, 2), Sample("b", 80, 8)}, false},
+        {"zeros and negatives",
+         {Sample("a", 0, 1), Sample("b", -50, 5), Sample("c", 90, 9)},
+         false},
+    };
+    for (const auto& row : cases) {
+        const std::string html = SheetReport(SheetSummary{}, row.rows, ReportOptions{});
+        EXPECT_EQ(Parse(html).fault, "") << row.name;
+        EXPECT_EQ(html.find(">Bq/L, logarithmic</text>") != std::string::npos, row.logarithmic)
+            << row.name;
+        EXPECT_EQ(html.find("logarithmic scale: the values span more than two decades") !=
+                      std::string::npos,
+                  row.logarithmic)
+            << row.name;
+    }
+
+    const std::string html = SheetReport(
+        SheetSummary{}, {Sample("a", 2, 0.5), Sample("b", 5110, 300), Sample("zero", 0, 1)},
+        ReportOptions{});
+    std::map<std::string, int> ticks = TickPositions(html);
+    // Decades, evenly spaced, from the one below the least value to the one above the most.
+    ASSERT_EQ(ticks.size(), 5U) << html;
+    EXPECT_EQ(ticks["1"], 180);
+    EXPECT_EQ(ticks["10000"], 700);
+    EXPECT_EQ(ticks["100"] - ticks["10"], ticks["1000"] - ticks["100"]);
+    // Each decade written with its own places.
+    EXPECT_EQ(TickPositions(SheetReport(SheetSummary{}, {Sample("a", 0.05, 0.01)}, ReportOptions{}))
+                  .count("0.01"),
+              1U);
+    // The level's line on its decade; zero at the left edge.
+    EXPECT_NE(html.find("<line class=\"level\" x1=\"" + std::to_string(ticks["100"]) + "\""),
+              std::string::npos);
+    EXPECT_NE(html.find(" d=\"M180 "), std::string::npos);
 }
 
 }  // namespace

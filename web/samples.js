@@ -11,6 +11,8 @@ import RadonCore from './radon_core.js';
  * @property {string} windowConcentration the window's text, Bq/L
  * @property {string} [concentration] rounded to U's digits
  * @property {string} [uncertainty] U (k = 2)
+ * @property {boolean} [notDetected] below its decision threshold
+ * @property {string} [notDetectedWords] what the report shows for it instead
  * @property {string} [standing] "above", "below" or "not distinguishable"
  * @property {string} [standingClass] "above", "below" or "unclear"
  * @property {string} error empty when the row was evaluated
@@ -170,7 +172,8 @@ function tableRow(body, row) {
     message.lang = 'de';
   } else {
     cell(tr, row.windowConcentration, 'number');
-    cell(tr, `${row.concentration} ± ${row.uncertainty}`, 'number');
+    cell(tr, row.notDetected ? row.notDetectedWords : `${row.concentration} ± ${row.uncertainty}`,
+      'number');
     cell(tr, row.standing, `standing ${row.standingClass}`);
   }
 }

@@ -134,6 +134,8 @@ private:
         options.sheetName = sheetName_;
         options.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
         options.programVersion = RADON_VERSION;
+        // The page made this report, not the command line that shares its core.
+        options.maker = "the Sample sheets page";
 
         const radon::SheetSummary& summary = evaluator_->Summary();
         val rows = val::array();
@@ -149,6 +151,10 @@ private:
                     row.concentration, row.expandedUncertainty, summary.decimalSeparator);
                 const radon::LevelComparison comparison = radon::CompareWithLevel(
                     row.concentration, row.expandedUncertainty, options.referenceLevel);
+                // Below its decision threshold a result is no detection: the
+                // page says so in the report's words.
+                texts.set("notDetected", radon::NotDetected(row));
+                texts.set("notDetectedWords", std::string(radon::NotDetectedWords));
                 texts.set("concentration", rounded.value);
                 texts.set("uncertainty", rounded.uncertainty);
                 texts.set("standing", std::string(radon::ComparisonWord(comparison)));

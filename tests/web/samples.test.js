@@ -56,6 +56,9 @@ test('a sheet with configurations gives the command line\'s results, rows and re
   const report = page.frameLocator('#Report');
   await expect(report.locator('svg.chart')).toBeVisible();
   await expect(report.locator('tr.sample')).toHaveCount(2);
+  // The page names itself as the report's maker, not the command line.
+  await expect(report.locator('.meta')).toContainText(/ by the Sample sheets page \d+\.\d+\.\d+/);
+  await expect(report.locator('.meta')).not.toContainText('radon-in-water-cli');
 });
 
 test('without the configuration files their rows fail and the rest is evaluated', async ({ page }) => {

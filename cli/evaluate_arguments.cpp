@@ -1,0 +1,98 @@
+#include "cli/evaluate_arguments.h"
+
+#include "arithmetic/errors.h"
+#include "sheets/report_values.h"
+
+namespace cli {
+
+EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments) {
+    EvaluateArguments parsed;
+    bool sheetGiven = false;
+    bool optionsEnded = false;
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        std::string_view argument = arguments[at];
+        // "--name=value" is "--name value", as getopt_long reads it.
+        std::optional<std::string> attached;
+        if (!optionsEnded && argument.starts_with("--")) {
+            if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
+                attached = std::string(argument.substr(equals + 1));
+                argument = argument.substr(0, equals);
+            }
+        }
+        const auto value = [&]() -> std::string {
+            if (attached) return *attached;
+            if (at + 1 >= arguments.size()) {
+                throw UsageError(std::string(argument) + " needs a value");
+            }
+            return std::string(arguments[++at]);
+        };
+        const bool option = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (option && argument == "--" && !attached) {
+            optionsEnded = true;  // every argument after it is a file name
+        } else if (option && (argument == "-o" || argument == "--output")) {
+            parsed.results = value();
+        } else if (option && argument == "--report") {
+            parsed.report = value();
+        } else if (option && argument == "--reference-level") {
+            parsed.referenceLevel = value();
+        } else if (option && argument == "--required-detection-limit") {
+            parsed.requiredDetectionLimit = value();
+        } else if (option && argument == "--lab") {
+            parsed.lab = value();
+        } else if (option && argument == "--report-number") {
+            parsed.reportNumber = value();
+        } else if (option && argument == "--client") {
+            parsed.client = value();
+        } else if (option && argument == "--decimal-separator") {
+            const std::string separator = value();
+            if (separator != "." && separator != ",") {
+                throw UsageError("--decimal-separator takes '.' or ','");
+            }
+            parsed.decimalSeparator = separator[0];
+        } else if (option) {
+            throw UsageError("unknown option " + std::string(arguments[at]));
+        } else if (!sheetGiven) {
+            parsed.sheet = argument;
+            sheetGiven = true;
+        } else {
+            throw UsageError("more than one sheet given");
+        }
+    }
+    if (!sheetGiven) throw UsageError("no sheet given");
+    if (parsed.sheet.empty() || parsed.results.empty()) throw UsageError("an empty file name");
+    return parsed;
+}
+
+namespace {
+
+double ReadLevel(const std::string& text) {
+    try {
+        return radon::ReadReferenceLevel(text, '.');
+    } catch (const radon::EConvertError&) {
+        return radon::ReadReferenceLevel(text, ',');
+    }
+}
+
+}  // namespace
+
+double ReadLevelOption(std::string_view option, const std::string& text) {
+    const std::string name(option);
+    try {
+        return ReadLevel(text);
+    } catch (const radon::EConvertError&) {
+        throw UsageError(name + " takes a number in Bq/L, such as 100 or 11.1");
+    } catch (const radon::EMathError&) {
+        throw UsageError(name + " takes a number in Bq/L, such as 100 or 11.1");
+    } catch (const radon::Exception&) {
+        throw UsageError(name + " takes a number of Bq/L above 0, such as 100 or 11.1");
+    }
+}
+
+std::string LevelText(std::string text, char decimalSeparator) {
+    for (char& character : text) {
+        if (character == '.' || character == ',') character = decimalSeparator;
+    }
+    return text;
+}
+
+}  // namespace cli

@@ -1,0 +1,42 @@
+#pragma once
+
+// The arguments of "radon-in-water-cli evaluate", read before any file is
+// touched, so that a usage error leaves everything as it was.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+// A command line the program cannot run: reported with the usage, exit 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct EvaluateArguments {
+    std::string sheet, results = "-", report;
+    std::string referenceLevel = "100";
+    std::optional<char> decimalSeparator;
+    // For the report: the detection limit a result must reach, where the
+    // user names one; the lab's file; the report's number and its client.
+    std::optional<std::string> requiredDetectionLimit;
+    std::string lab, reportNumber, client;
+};
+
+EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments);
+
+// A level in Bq/L an option gives (--reference-level, ...), with either
+// decimal separator: "11.1" and "11,1" alike, as a sheet with decimal
+// commas has it (a level has no group separators). Throws UsageError,
+// naming the option, for a text that is no number of Bq/L above 0.
+double ReadLevelOption(std::string_view option, const std::string& text);
+
+// A level as the report prints it: with the sheet's decimal separator, as
+// it prints everything else.
+std::string LevelText(std::string text, char decimalSeparator);
+
+}  // namespace cli

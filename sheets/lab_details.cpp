@@ -1,0 +1,52 @@
+#include "sheets/lab_details.h"
+
+#include "arithmetic/errors.h"
+#include "sheets/cell_text.h"
+#include "sheets/messages.h"
+#include "sheets/sheet_columns.h"
+
+namespace radon {
+
+LabDetails ReadLabDetails(std::string_view text) {
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
+    LabDetails details;
+    std::size_t lineNumber = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++lineNumber;
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        line = TrimmedCell(line);
+        if (line.empty() || line.starts_with('#')) continue;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos) {
+            throw Exception(LabLineMessage(lineNumber, NoKeyValueMessage(line)));
+        }
+        const std::string key = LowerAscii(TrimmedCell(line.substr(0, colon)));
+        const std::string value(TrimmedCell(line.substr(colon + 1)));
+        // Name and Accreditation once each: a second one is a slip, not a
+        // second lab.
+        const auto once = [&](std::string& field) {
+            if (!field.empty()) {
+                throw Exception(LabLineMessage(lineNumber, RepeatedLabKeyMessage(key)));
+            }
+            field = value;
+        };
+        if (key == "name") {
+            once(details.name);
+        } else if (key == "accreditation") {
+            once(details.accreditation);
+        } else if (key == "address") {
+            if (!details.address.empty()) details.address += '\n';
+            details.address += value;
+        } else {
+            throw Exception(LabLineMessage(
+                lineNumber, UnknownLabKeyMessage(TrimmedCell(line.substr(0, colon)))));
+        }
+    }
+    return details;
+}
+
+}  // namespace radon

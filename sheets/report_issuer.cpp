@@ -1,0 +1,79 @@
+#include "sheets/report_issuer.h"
+
+#include <string_view>
+
+#include "sheets/html_text.h"
+
+namespace radon {
+
+std::string IssuerHeading(const LabDetails& lab) {
+    if (lab.Empty()) return {};
+    std::string html = "<header class=\"issuer\">\n";
+    if (!lab.name.empty()) html += "<div class=\"lab\">" + Isolated(lab.name) + "</div>\n";
+    // Each address line its own, as the lab wrote them.
+    for (std::size_t from = 0; !lab.address.empty();) {
+        const std::size_t end = lab.address.find('\n', from);
+        html += "<div>" + Isolated(lab.address.substr(from, end - from)) + "</div>\n";
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    if (!lab.accreditation.empty()) {
+        html += "<div>Accreditation: " + Isolated(lab.accreditation) + "</div>\n";
+    }
+    return html + "</header>\n";
+}
+
+std::string IssueLines(const ReportIssue& issue) {
+    if (issue.Empty()) return {};
+    std::string html;
+    if (!issue.reportNumber.empty()) {
+        html += "<div>Report number: <strong>" + Isolated(issue.reportNumber) + "</strong></div>\n";
+    }
+    if (!issue.client.empty()) html += "<div>Client: " + Isolated(issue.client) + "</div>\n";
+    html += "<div>Date of issue: " + Escaped(issue.issuedOn) + "</div>\n";
+    return html;
+}
+
+namespace {
+
+// A text as a CSS string's content: quotes, backslashes, controls and "<"
+// (which could close the style element) as hexadecimal escapes.
+std::string CssStringContent(std::string_view text) {
+    constexpr char Hex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (const char character : text) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (byte < 0x20 || byte == 0x7F || character == '"' || character == '\\' ||
+            character == '<') {
+            escaped += '\\';
+            if (byte >= 0x10) escaped += Hex[byte >> 4];
+            escaped += Hex[byte & 0xF];
+            escaped += ' ';
+        } else {
+            escaped += character;
+        }
+    }
+    return escaped;
+}
+
+}  // namespace
+
+std::string PrintedPageStyle(const ReportIssue& issue) {
+    if (issue.Empty()) return {};
+    const std::string number =
+        issue.reportNumber.empty() ? "" : "Report " + CssStringContent(issue.reportNumber) + " · ";
+    return "<style>@page { @bottom-right { content: \"" + number +
+           "page \" counter(page) \" of \" counter(pages); font: 8pt \"DejaVu Sans\", "
+           "\"Liberation Sans\", Arial, sans-serif; color: #333; } }</style>\n";
+}
+
+std::string SignatureLines(const ReportIssue& issue) {
+    if (issue.Empty()) return {};
+    // Lines a pen can use: each with its height of blank paper above.
+    return "<section class=\"signatures\" aria-label=\"Signatures\">\n"
+           "<div class=\"sign\">Analysed by (name, date, signature)</div>\n"
+           "<div class=\"sign\">Approved by (name, date, signature)</div>\n"
+           "</section>\n";
+}
+
+}  // namespace radon

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "sheets/lab_details.h"
+
+namespace radon {
+
+// Who issues a report and for whom: the lab's details, the report's number
+// and client, the date of issue, and the lines the lab signs it on. A report
+// without any of them shows none of these parts, not even empty ones.
+struct ReportIssue {
+    LabDetails lab;
+    std::string reportNumber, client;
+    std::string issuedOn;  // the date the report is made, as the report writes dates
+
+    bool Empty() const { return lab.Empty() && reportNumber.empty() && client.empty(); }
+};
+
+// The lab's heading above the report's title, or nothing without a lab.
+std::string IssuerHeading(const LabDetails& lab);
+// The report's number, its client and the date of issue, as lines of the
+// report's details (<div>s), or nothing when the report has no issue.
+std::string IssueLines(const ReportIssue& issue);
+// A style sheet that prints "Report <number> · page x of y" (without a
+// number, "page x of y") at the foot of every page, or nothing when the
+// report has no issue. The number is written as a CSS string, so that no
+// text of it ends the string or the style element.
+//   {reportNumber "2026-0042"} -> "<style>@page { @bottom-right { content:
+//     \"Report 2026-0042 · page \" counter(page) ... } }</style>\n"
+std::string PrintedPageStyle(const ReportIssue& issue);
+// "Analysed by" and "Approved by", each over a line with room to sign, or
+// nothing when the report has no issue.
+std::string SignatureLines(const ReportIssue& issue);
+
+}  // namespace radon

@@ -1,0 +1,142 @@
+// What a printed report must show to be traced on its own: where each
+// sample was taken and the inputs behind its result; and the lab's details
+// as its file gives them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "arithmetic/errors.h"
+#include "configuration/configuration_record.h"
+#include "sheets/lab_details.h"
+#include "sheets/sample_report.h"
+#include "sheets/sample_sheet.h"
+
+namespace radon {
+namespace {
+
+TConfigurationRecord Startup(const std::string& name) {
+    EXPECT_EQ(name, "a.wsa");
+    TConfigurationRecord record{};
+    record.WaterVolume = 100.5;
+    record.AirVolume = 130;
+    record.Correction = 0.987;
+    return record;
+}
+
+std::string Report(const std::string& sheet) {
+    SheetOptions options;
+    options.keepRows = true;
+    const SheetResults results = EvaluateSheet(sheet, options, Startup);
+    return SheetReport(results.summary, results.rows, ReportOptions{});
+}
+
+// The inputs as the evaluation read them: a configuration's as OPEN shows
+// them (whole millilitres, the correction to two decimals), the reading
+// with its uncertainty as the sheet wrote it.
+TEST(ReportContents, NamesEachSamplesLocationAndInputs) {
+    const std::string html = Report(
+        "sample,location,configuration,water_volume_ml,air_volume_ml,correction,"
+        "water_temperature_c,displayed_concentration_bq_m3,u_displayed_concentration_bq_m3\n"
+        "W1,\"Brunnen <Nord>\",,100,130,1,22,1000, 10 %\n"
+        "W2,Süd,a.wsa,,,,12.5,2000,\n");
+    EXPECT_NE(html.find("<th>Location</th>"), std::string::npos);
+    EXPECT_NE(html.find("<td data-label=\"Location\"><bdi>Brunnen &lt;Nord&gt;</bdi></td>"),
+              std::string::npos);
+    const std::string heading = "Inputs: Vw, Va (ml), c, T (°C), Ca ± u (Bq/m³)";
+    EXPECT_NE(html.find("<td class=\"inputs\" data-label=\"" + heading +
+                        "\"><span>Vw <bdi>100</bdi></span> <span>Va <bdi>130</bdi></span> "
+                        "<span>c <bdi>1</bdi></span> <span>T <bdi>22</bdi></span> <span>Ca "
+                        "<bdi>1000</bdi> ± <bdi>10 %</bdi></span></td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<span>Vw <bdi>101</bdi></span> <span>Va <bdi>130</bdi></span> "
+                        "<span>c <bdi>0.99</bdi></span> <span>T <bdi>12.5</bdi></span> <span>Ca "
+                        "<bdi>2000</bdi></span>"),
+              std::string::npos);
+    // The sample's own cell stays its name alone.
+    EXPECT_NE(html.find("<tr class=\"sample\"><td><bdi>W1</bdi></td><td data-label=\"Location\">"),
+              std::string::npos);
+}
+
+TEST(ReportContents, WithoutALocationColumnThereIsNoLocationColumn) {
+    const std::string html = Report(
+        "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+        "displayed_concentration_bq_m3\nW1,100,130,1,22,1000\n");
+    EXPECT_EQ(html.find("Location"), std::string::npos);
+    EXPECT_NE(html.find("<tr class=\"sample\"><td><bdi>W1</bdi></td><td class=\"inputs\""),
+              std::string::npos);
+}
+
+// Every printed page of an issued report carries its number and "page x of
+// y"; a number that holds CSS's or HTML's own characters stays text.
+TEST(ReportContents, AnIssuedReportNumbersEveryPrintedPage) {
+    SheetRow row;
+    row.sample = "W1";
+    const struct {
+        const char *number, *client, *footer;  // footer: nullptr, none
+    } cases[] = {
+        {"", "", nullptr},
+        {"2026-0042", "",
+         "content: \"Report 2026-0042 · page \" counter(page) \" of \" counter(pages);"},
+        {"", "Gemeinde", "content: \"page \" counter(page) \" of \" counter(pages);"},
+        {"7\"</style><script>", "", "content: \"Report 7\\22 \\3C /style>\\3C script> · page \""},
+        {"a\\b\nc", "", "content: \"Report a\\5C b\\A c · page \""},
+    };
+    for (const auto& issued : cases) {
+        ReportOptions options;
+        options.reportNumber = issued.number;
+        options.client = issued.client;
+        const std::string html = SheetReport(SheetSummary{}, {row}, options);
+        if (issued.footer == nullptr) {
+            EXPECT_EQ(html.find("counter(pages)"), std::string::npos);
+            continue;
+        }
+        EXPECT_NE(html.find(issued.footer), std::string::npos) << issued.number << "\n" << html;
+        EXPECT_EQ(html.find("<script"), std::string::npos);
+    }
+}
+
+TEST(LabDetails, ReadsKeyValueLines) {
+    const struct {
+        const char* text;
+        LabDetails details;
+    } cases[] = {
+        {"Name: Labor\nAddress: Weg 1\nAddress: 12345 Stadt\n",
+         {"Labor", "Weg 1\n12345 Stadt", ""}},
+        {"\xEF\xBB\xBFNAME :  Labor: Wasser \r\n\r\n# Kommentar\r\naccreditation:D-PL-1",
+         {"Labor: Wasser", "", "D-PL-1"}},  // only the first colon parts key and value
+        {"", {}},
+        {"Name:\n", {}},  // an empty value is none
+    };
+    for (const auto& row : cases) {
+        const LabDetails read = ReadLabDetails(row.text);
+        EXPECT_EQ(read.name, row.details.name) << row.text;
+        EXPECT_EQ(read.address, row.details.address) << row.text;
+        EXPECT_EQ(read.accreditation, row.details.accreditation) << row.text;
+    }
+    EXPECT_TRUE(ReadLabDetails("# nothing yet\n").Empty());
+}
+
+TEST(LabDetails, RefusesALineItCannotRead) {
+    const struct {
+        const char *text, *message;
+    } cases[] = {
+        {"Name: A\nTelefon 123\n",
+         "Zeile 2: 'Telefon 123' ist keine Zeile der Form Schlüssel: Wert"},
+        {"Fax: 1\n",
+         "Zeile 1: unbekannter Schlüssel 'Fax'; möglich sind Name, Address und Accreditation"},
+        {"Accreditation: A\r\naccreditation: B\r\n",
+         "Zeile 2: 'accreditation' kommt mehr als einmal vor"},
+    };
+    for (const auto& row : cases) {
+        try {
+            (void)ReadLabDetails(row.text);
+            ADD_FAILURE() << "read " << row.text;
+        } catch (const Exception& error) {
+            EXPECT_STREQ(error.what(), row.message);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace radon
