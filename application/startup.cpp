@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "application/accessibility.h"
 #include "application/application_title.h"
@@ -62,8 +63,29 @@ void OpenAtStart(TMainWindow& window, const QString& fileName) {
         Qt::QueuedConnection);
 }
 
+bool AsksForHelpOrVersion(int argc, const char* const argv[]) {
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument == "--") return false;  // what follows are file names
+        for (const std::string_view option :
+             {"-h", "--help", "--help-all", "-?", "-v", "--version"}) {
+            if (argument == option) return true;
+        }
+    }
+    return false;
+}
+
 int RunProgram(int& argc, char* argv[], const std::function<void(QWidget&)>& shown) {
     PrepareProcess();
+    if (AsksForHelpOrVersion(argc, argv)) {
+        // Over SSH or in a script there may be no display, and the widgets'
+        // application object cannot start without one: help and version come
+        // from a core application object, which needs none, and end here.
+        const QCoreApplication application(argc, argv);
+        SetApplicationTitle(ApplicationTitle(QCoreApplication::applicationFilePath()));
+        QCoreApplication::setApplicationVersion(QStringLiteral(RADON_VERSION));
+        FileFromCommandLine(QCoreApplication::arguments());
+    }
     QApplication application(argc, argv);
     PrepareApplication();
     QApplication::setApplicationVersion(QStringLiteral(RADON_VERSION));

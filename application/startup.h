@@ -33,7 +33,12 @@ QString FileFromCommandLine(const QStringList& arguments);
 // the same box over the window, which stays open. An empty name loads nothing.
 void OpenAtStart(TMainWindow& window, const QString& fileName);
 
-// The program from start to end, in this order: PrepareProcess, the
+// Whether the command line asks for --help or --version (or -h, -v, -?,
+// --help-all) before a "--": those are answered without a display.
+bool AsksForHelpOrVersion(int argc, const char* const argv[]);
+
+// The program from start to end, in this order: PrepareProcess, --help and
+// --version answered without a display when asked for, the
 // application object, PrepareApplication, the command line, the main window
 // from its form, shown, the file the command line names loaded into it, then
 // the event loop until that window is closed. Returns the exit code, 0.

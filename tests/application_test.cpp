@@ -376,4 +376,34 @@ TEST(Startup, TheCommandLineAnswersHelpAndVersionAndRefusesWhatItCannotTake) {
     }
 }
 
+// Over SSH there is no display: --help and --version still answer instead
+// of aborting because the toolkit finds nothing to connect to.
+TEST(Startup, HelpAndVersionAnswerWithoutADisplay) {
+    const struct {
+        QStringList arguments;
+        const char* output;
+    } rows[] = {
+        {{"--help"}, "[FILE.wsa]"},
+        {{"-h"}, "--version"},
+        {{"--version"}, "radon-in-water 1.0.0"},
+        {{"-v"}, "radon-in-water 1.0.0"},
+    };
+    for (const auto& row : rows) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(RADON_PROGRAM), row.arguments);
+        ASSERT_TRUE(program.waitForFinished(30000)) << row.arguments.join(' ').toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit)
+            << row.arguments.join(' ').toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << row.arguments.join(' ').toStdString();
+        const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+        EXPECT_TRUE(output.contains(QString::fromUtf8(row.output)))
+            << row.arguments.join(' ').toStdString() << ": " << output.toStdString();
+    }
+}
+
 }  // namespace
