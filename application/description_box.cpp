@@ -31,7 +31,7 @@ QString TypedText(const QEvent* event) {
     if (event->type() != QEvent::KeyPress) return {};
     const auto* key = static_cast<const QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return QStringLiteral("\n");
-    const QString text = key->text();
+    QString text = key->text();
     for (const QChar c : text) {
         if (!c.isPrint()) return {};
     }
