@@ -8,7 +8,7 @@ PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev googletest libm
             qt6-base-dev libgl-dev locales fonts-liberation fonts-dejavu-core \
             desktop-file-utils appstream dpkg-dev file tzdata
 WEB_PACKAGES := emscripten librsvg2-bin chromium
-TEST_PACKAGES := xvfb xauth dbus at-spi2-core python3 python3-pyatspi xdg-utils shared-mime-info libglib2.0-bin \
+TEST_PACKAGES := xvfb xauth poppler-utils dbus at-spi2-core python3 python3-pyatspi xdg-utils shared-mime-info libglib2.0-bin \
                  xfwm4 x11-utils x11-xserver-utils weston qt6-wayland \
                  $(WEB_PACKAGES)
 SCREENSHOT_PACKAGES := xvfb xauth x11-utils imagemagick

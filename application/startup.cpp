@@ -13,6 +13,7 @@
 #include "application/error_report.h"
 #include "application/main_window.h"
 #include "application/seatless_wayland.h"
+#include "application/sheet_window.h"
 
 namespace radon {
 
@@ -31,12 +32,16 @@ void PrepareApplication() {
     AvoidAskingAMissingSeat();
 }
 
-QString FileFromCommandLine(const QStringList& arguments) {
+CommandLine ReadCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Radon concentration of water from a radon monitor's reading."));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption sheets(
+        QStringLiteral("sheets"),
+        QStringLiteral("Open the sample-sheet window instead, with SHEET.csv when it is given."));
+    parser.addOption(sheets);
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("A configuration file to open, as OPEN does."),
                                  QStringLiteral("[FILE.wsa]"));
@@ -48,7 +53,7 @@ QString FileFromCommandLine(const QStringList& arguments) {
         std::fputs(message.toLocal8Bit().constData(), stderr);
         std::exit(EXIT_FAILURE);
     }
-    return files.value(0);
+    return {files.value(0), parser.isSet(sheets)};
 }
 
 void OpenAtStart(TMainWindow& window, const QString& fileName) {
@@ -84,12 +89,29 @@ int RunProgram(int& argc, char* argv[], const std::function<void(QWidget&)>& sho
         const QCoreApplication application(argc, argv);
         SetApplicationTitle(ApplicationTitle(QCoreApplication::applicationFilePath()));
         QCoreApplication::setApplicationVersion(QStringLiteral(RADON_VERSION));
-        FileFromCommandLine(QCoreApplication::arguments());
+        ReadCommandLine(QCoreApplication::arguments());
     }
     QApplication application(argc, argv);
     PrepareApplication();
     QApplication::setApplicationVersion(QStringLiteral(RADON_VERSION));
-    const QString fileName = FileFromCommandLine(QApplication::arguments());
+    const CommandLine commandLine = ReadCommandLine(QApplication::arguments());
+    if (commandLine.sheets) {
+        TSheetWindow sheetWindow;
+        sheetWindow.resize(sheetWindow.sizeHint().expandedTo(QSize(800, 500)));
+        sheetWindow.show();
+        if (!commandLine.file.isEmpty()) {
+            QMetaObject::invokeMethod(
+                &sheetWindow,
+                [&sheetWindow, &commandLine] {
+                    RunCommand(&sheetWindow, [&sheetWindow, &commandLine] {
+                        sheetWindow.OpenSheet(commandLine.file);
+                    });
+                },
+                Qt::QueuedConnection);
+        }
+        return QApplication::exec();
+    }
+    const QString& fileName = commandLine.file;
 
     TMainWindow MainWindow;
     MainWindow.show();

@@ -21,12 +21,17 @@ void PrepareProcess();
 // compositor without a seat, fields that do not ask it for one.
 void PrepareApplication();
 
-// The configuration file the command line names, or an empty text when it
-// names none: `radon-in-water [FILE.wsa]`. --help and --version (and -h, -v)
-// print their text and end the process with 0; an unknown option or a second
-// file prints what is wrong and ends it with 1, before any window opens.
-// Needs the application object, with the title PrepareApplication sets.
-QString FileFromCommandLine(const QStringList& arguments);
+// What the command line asks for: `radon-in-water [FILE.wsa]` the
+// calculator, with that file; `radon-in-water --sheets [SHEET.csv]` the
+// sample-sheet window, with that sheet. `file` is empty when none is named. --help and --version
+// (and -h, -v) print their text and end the process with 0; an unknown option or a second file
+// prints what is wrong and ends it with 1, before any window opens. Needs the application object,
+// with the title PrepareApplication sets.
+struct CommandLine {
+    QString file;
+    bool sheets = false;
+};
+CommandLine ReadCommandLine(const QStringList& arguments);
 
 // Loads `fileName` into `window` as OPEN does once the event loop runs, with
 // the window already on screen: the same fields, and a failure reported in
