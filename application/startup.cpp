@@ -96,6 +96,8 @@ int RunProgram(int& argc, char* argv[], const std::function<void(QWidget&)>& sho
     QApplication::setApplicationVersion(QStringLiteral(RADON_VERSION));
     const CommandLine commandLine = ReadCommandLine(QApplication::arguments());
     if (commandLine.sheets) {
+        // Task bars match the window to its own desktop entry and icon.
+        QGuiApplication::setDesktopFileName(QStringLiteral(RADON_APP_ID ".SampleSheets"));
         TSheetWindow sheetWindow;
         sheetWindow.resize(sheetWindow.sizeHint().expandedTo(QSize(800, 500)));
         sheetWindow.show();
