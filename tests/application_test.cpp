@@ -356,6 +356,7 @@ TEST(Startup, TheCommandLineAnswersHelpAndVersionAndRefusesWhatItCannotTake) {
     } rows[] = {
         {{"--help"}, 0, "[FILE.wsa]"},
         {{"-h"}, 0, "--version"},
+        {{"--help"}, 0, "--sheets"},
         {{"--version"}, 0, "radon-in-water 1.0.0"},
         {{"--no-such-option"}, 1, "no-such-option"},
         {{"a.wsa", "b.wsa"}, 1, "only one file can be opened at a time"},

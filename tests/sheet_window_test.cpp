@@ -8,15 +8,19 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 
@@ -136,6 +140,23 @@ TEST_F(SheetWindowTest, ResultsAreTheCommandLinesAndThePdfNamesEverySample) {
             EXPECT_TRUE(text.contains(sample)) << sheetName << ": " << sample.toStdString();
         }
     }
+}
+
+// A sheet dropped on the window is opened as Ctrl+O opens it.
+TEST_F(SheetWindowTest, ADroppedSheetIsEvaluated) {
+    ShowAndActivate(window_);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(Q(DataFolder / "sheets" / "libreoffice-en.csv"))});
+    const QPoint centre = window_.rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window_, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window_, &drop);
+    ASSERT_TRUE(WaitFor([&] { return Action("SaveResultsAction")->isEnabled(); }, 30000));
+    EXPECT_EQ(Model()->index(0, 0).data().toString(), QStringLiteral("W-01"));
+    EXPECT_EQ(window_.findChild<QLabel*>("CountsLabel")->text(),
+              QStringLiteral("4 rows evaluated, 0 failed"));
 }
 
 // The standing follows the reference level typed in the window.
