@@ -184,6 +184,26 @@ TEST_F(SheetWindowTest, TheStandingFollowsTheReferenceLevel) {
     }
 }
 
+// A level that is no number above 0 is reported once, in the core's words,
+// and the standing stays against the level before it.
+TEST_F(SheetWindowTest, ALevelThatIsNoLevelIsReportedOnce) {
+    ShowAndActivate(window_);
+    window_.OpenSheet(Q(DataFolder / "sheets" / "libreoffice-en.csv"));
+    ASSERT_TRUE(WaitFor([&] { return Action("SaveResultsAction")->isEnabled(); }, 30000));
+    const QString before = Model()->index(0, 5).data().toString();
+    auto* level = window_.findChild<QLineEdit*>("ReferenceLevelEdit");
+    level->setFocus();
+    level->selectAll();
+    QTest::keyClicks(level, QStringLiteral("-5"));
+    SeenMessageBox seen;
+    modals_.ExpectMessageBox(seen, Qt::Key_Return);
+    QTest::keyClick(level, Qt::Key_Return);
+    EXPECT_TRUE(modals_.AllAnswered());
+    EXPECT_TRUE(seen.text.contains(QStringLiteral("Referenzwert"))) << seen.text.toStdString();
+    QTest::qWait(200);  // a second report would come now
+    EXPECT_EQ(Model()->index(0, 5).data().toString(), before);
+}
+
 // Cancel on a long sheet stops the worker at once; nothing is kept and
 // nothing can be saved.
 TEST_F(SheetWindowTest, CancelStopsALongSheetAndLeavesNoFile) {
