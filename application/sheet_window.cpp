@@ -20,6 +20,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTextDocument>
 #include <QThread>
@@ -30,6 +31,7 @@
 #include <utility>
 
 #include "application/error_report.h"
+#include "application/form_scaling.h"
 #include "application/sheet_results_model.h"
 #include "arithmetic/errors.h"
 #include "configuration/configuration_file.h"
@@ -128,6 +130,13 @@ TSheetWindow::TSheetWindow(QWidget* parent)
     setCentralWidget(central);
 
     CreateMenus();
+    // A comfortable size for the table, but never more than the screen's free
+    // area (1024 x 600 at 150 % leaves about 680 x 400).
+    if (const QScreen* shown = screen(); shown != nullptr) {
+        const QSize room = shown->availableGeometry().size();
+        setMinimumSize(minimumSizeHint().boundedTo(room));
+        resize(QSize(800, 500).boundedTo(room));
+    }
     connect(cancel_, &QPushButton::clicked, this, &TSheetWindow::Cancel);
     connect(referenceLevel_, &QLineEdit::editingFinished, this,
             &TSheetWindow::ReferenceLevelEdited);
@@ -370,6 +379,20 @@ void TSheetWindow::Print() {
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
     document.print(&printer);
+}
+
+// Once shown, the frame is known: the window is made small enough that the
+// frame fits too, and moved to where all of it shows.
+void TSheetWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    const QScreen* shown = screen();
+    if (shown == nullptr) return;
+    const QRect available = shown->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize room = (available.size() - frame).expandedTo(QSize(0, 0));
+    setMinimumSize(minimumSize().boundedTo(room));
+    if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room));
+    move(radon::PlaceOnScreen(QRect(frameGeometry().topLeft(), size() + frame), available));
 }
 
 void TSheetWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -38,6 +38,7 @@ public:
     bool Evaluating() const { return worker_ != nullptr; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

@@ -99,7 +99,6 @@ int RunProgram(int& argc, char* argv[], const std::function<void(QWidget&)>& sho
         // Task bars match the window to its own desktop entry and icon.
         QGuiApplication::setDesktopFileName(QStringLiteral(RADON_APP_ID ".SampleSheets"));
         TSheetWindow sheetWindow;
-        sheetWindow.resize(sheetWindow.sizeHint().expandedTo(QSize(800, 500)));
         sheetWindow.show();
         if (!commandLine.file.isEmpty()) {
             QMetaObject::invokeMethod(

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QUrl>
@@ -140,6 +141,20 @@ TEST_F(SheetWindowTest, ResultsAreTheCommandLinesAndThePdfNamesEverySample) {
             EXPECT_TRUE(text.contains(sample)) << sheetName << ": " << sample.toStdString();
         }
     }
+}
+
+// All of the window shows on the screen, its menu and its Cancel included
+// (ctest runs this on 640x480 and on 1024x600 at 150 % as well).
+TEST_F(SheetWindowTest, TheWindowFitsTheScreen) {
+    ShowAndActivate(window_);
+    const QRect available = window_.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(window_.frameGeometry()))
+        << window_.frameGeometry().width() << "x" << window_.frameGeometry().height() << " at "
+        << window_.frameGeometry().x() << "," << window_.frameGeometry().y();
+    window_.OpenSheet(Q(DataFolder / "sheets" / "libreoffice-en.csv"));
+    auto* cancel = window_.findChild<QPushButton*>("CancelButton");
+    EXPECT_TRUE(available.contains(QRect(cancel->mapToGlobal(QPoint(0, 0)), cancel->size())));
+    ASSERT_TRUE(WaitFor([&] { return !window_.Evaluating(); }, 30000));
 }
 
 // A sheet dropped on the window is opened as Ctrl+O opens it.
