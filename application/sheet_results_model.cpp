@@ -66,7 +66,14 @@ QString TSheetResultsModel::Text(const radon::SheetRow& row, int column) const {
         case AnalysedAt:
             return FromStd(row.analysedAt);
         case Concentration:
-            return evaluated ? FromStd(row.waterConcentration) : QString();
+            // The value the standing is judged on (at sampling when the sheet
+            // gives the times), rounded as the report rounds it.
+            return evaluated ? FromStd(radon::GumRounded(
+                                           row.concentration,
+                                           row.withUncertainty ? row.expandedUncertainty : 0,
+                                           decimalSeparator_)
+                                           .value)
+                             : QString();
         case Uncertainty:
             return evaluated && row.withUncertainty
                        ? FromStd(radon::GumRounded(row.concentration, row.expandedUncertainty,

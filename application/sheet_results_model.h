@@ -6,11 +6,11 @@
 #include "sheets/sample_sheet.h"
 
 // The rows of an evaluated sheet for a table view: one row per sample the
-// core kept, in columns sample, sampled at, analysed at, the window's
-// concentration, ± U, the standing against the reference level (in words,
-// and in colour as the report marks it) and the message of a failed row.
-// Sorting reorders a list of indexes, never the rows, so that a view of a
-// long sheet sorts without copying it.
+// core kept, in columns sample, sampled at, analysed at, the concentration
+// the report states (at sampling when the sheet has the times) and its ± U, the standing against
+// the reference level (in words, and in colour as the report marks it) and the message of a failed
+// row. Sorting reorders a list of indexes, never the rows, so that a view of a long sheet sorts
+// without copying it.
 class TSheetResultsModel : public QAbstractTableModel {
     Q_OBJECT
 

@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -155,6 +156,45 @@ TEST_F(SheetWindowTest, TheWindowFitsTheScreen) {
     auto* cancel = window_.findChild<QPushButton*>("CancelButton");
     EXPECT_TRUE(available.contains(QRect(cancel->mapToGlobal(QPoint(0, 0)), cancel->size())));
     ASSERT_TRUE(WaitFor([&] { return !window_.Evaluating(); }, 30000));
+}
+
+// A click on a column header sorts by it: concentrations by value with the
+// failed rows after them, and a second click the other way round; a failed
+// row keeps its message beside its sample.
+TEST_F(SheetWindowTest, AClickOnAHeaderSortsByThatColumn) {
+    ShowAndActivate(window_);
+    window_.OpenSheet(Q(DataFolder / "sheets" / "configurations.csv"));
+    ASSERT_TRUE(WaitFor([&] { return Action("SaveResultsAction")->isEnabled(); }, 30000));
+    auto* table = window_.findChild<QTableView*>("ResultsTable");
+    QHeaderView* header = table->horizontalHeader();
+    const auto clickHeader = [&](int column) {
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(x, header->height() / 2));
+    };
+    const auto column = [&](int index) {
+        QStringList texts;
+        for (int row = 0; row < Model()->rowCount(); ++row) {
+            texts << Model()->index(row, index).data().toString();
+        }
+        return texts;
+    };
+    // At sampling W1 49.3 Bq/L (decay-corrected over 19 days), W2 1.54;
+    // W3 and W4 failed.
+    clickHeader(3);
+    EXPECT_EQ(column(0).mid(0, 2), (QStringList{"W2", "W1"}));
+    EXPECT_TRUE(column(3).value(1).startsWith(QStringLiteral("49.3")))
+        << column(3).value(1).toStdString();
+    clickHeader(3);
+    EXPECT_EQ(column(0).mid(2, 2), (QStringList{"W1", "W2"}));
+    clickHeader(0);
+    const QStringList samples = column(0);
+    const QStringList messages = column(6);
+    EXPECT_EQ(samples.mid(0, 4), (QStringList{"W1", "W2", "W3", "W4"}));
+    EXPECT_EQ(messages.value(samples.indexOf("W3")),
+              QString::fromUtf8("missing.wsa: Datei nicht gefunden."));
+    EXPECT_EQ(window_.findChild<QLabel*>("CountsLabel")->text(),
+              QStringLiteral("2 rows evaluated, 2 failed"));
 }
 
 // A sheet dropped on the window is opened as Ctrl+O opens it.
