@@ -282,9 +282,14 @@ void TSheetWindow::ShowCounts() {
         if (Evaluating()) counts_->setText(tr("Evaluating %1…").arg(sheetName_));
         return;
     }
-    counts_->setText(tr("%1 rows evaluated, %2 failed")
+    QString counts = tr("%1 rows evaluated, %2 failed")
                          .arg(done_->summary.rows - done_->summary.failedRows)
-                         .arg(done_->summary.failedRows));
+                         .arg(done_->summary.failedRows);
+    // The core keeps the rows of a report's length; the results file has all.
+    if (done_->summary.rows > static_cast<std::size_t>(model_->rowCount())) {
+        counts += tr("; the table shows the first %1").arg(model_->rowCount());
+    }
+    counts_->setText(counts);
 }
 
 void TSheetWindow::ReferenceLevelEdited() {

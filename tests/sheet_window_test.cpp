@@ -259,16 +259,31 @@ TEST_F(SheetWindowTest, ALevelThatIsNoLevelIsReportedOnce) {
     EXPECT_EQ(Model()->index(0, 5).data().toString(), before);
 }
 
+void WriteLongSheet(const fs::path& sheet, int rows) {
+    std::ofstream out(sheet, std::ios::binary);
+    out << "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+           "displayed_concentration_bq_m3\n";
+    for (int row = 0; row < rows; ++row) out << "S" << row << ",250,640,1,11.5,28450\n";
+}
+
+// A sheet longer than a report holds: the count says how many rows there
+// are and that the table shows only the first of them.
+TEST_F(SheetWindowTest, TheCountSaysWhenTheTableShowsOnlyTheFirstRows) {
+    const fs::path sheet = folder_ / "long.csv";
+    WriteLongSheet(sheet, 10001);
+    ShowAndActivate(window_);
+    window_.OpenSheet(Q(sheet));
+    ASSERT_TRUE(WaitFor([&] { return Action("SaveResultsAction")->isEnabled(); }, 60000));
+    EXPECT_EQ(Model()->rowCount(), 10000);
+    EXPECT_EQ(window_.findChild<QLabel*>("CountsLabel")->text(),
+              QStringLiteral("10001 rows evaluated, 0 failed; the table shows the first 10000"));
+}
+
 // Cancel on a long sheet stops the worker at once; nothing is kept and
 // nothing can be saved.
 TEST_F(SheetWindowTest, CancelStopsALongSheetAndLeavesNoFile) {
     const fs::path sheet = folder_ / "long.csv";
-    {
-        std::ofstream out(sheet, std::ios::binary);
-        out << "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
-               "displayed_concentration_bq_m3\n";
-        for (int row = 0; row < 100000; ++row) out << "S" << row << ",250,640,1,11.5,28450\n";
-    }
+    WriteLongSheet(sheet, 100000);
     ShowAndActivate(window_);
     window_.OpenSheet(Q(sheet));
     auto* cancel = window_.findChild<QPushButton*>("CancelButton");
