@@ -27,16 +27,14 @@
 #include <QVBoxLayout>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include "application/error_report.h"
 #include "application/form_scaling.h"
+#include "application/sheet_job.h"
 #include "application/sheet_results_model.h"
 #include "arithmetic/errors.h"
 #include "configuration/configuration_file.h"
-#include "configuration/file_errors.h"
-#include "configuration/messages.h"
 #include "sheets/messages.h"
 #include "sheets/report_values.h"
 #include "sheets/sample_report.h"
@@ -45,9 +43,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::size_t PieceBytes = std::size_t{64} * 1024;
-constexpr int ProgressSteps = 1000;
 
 fs::path ToPath(const QString& name) { return fs::path(name.toStdString()); }
 
@@ -69,18 +64,6 @@ std::string LevelText(std::string text, char decimalSeparator) {
 }
 
 }  // namespace
-
-// One evaluation, shared by the window and its worker: the worker writes
-// everything but `cancelled` before it hands the evaluation back, and the
-// window reads them only after that.
-struct TSheetWindow::Evaluation {
-    std::atomic<bool> cancelled = false;
-    fs::path sheet;
-    std::string results;
-    radon::SheetSummary summary;
-    std::vector<radon::SheetRow> rows;
-    QString failure;  // the message of an evaluation that failed
-};
 
 TSheetWindow::TSheetWindow(QWidget* parent)
     : QMainWindow(parent),
@@ -117,7 +100,7 @@ TSheetWindow::TSheetWindow(QWidget* parent)
 
     auto* statusRow = new QHBoxLayout;
     progress_->setObjectName(QStringLiteral("EvaluationProgress"));
-    progress_->setRange(0, ProgressSteps);
+    progress_->setRange(0, SheetJobProgressSteps);
     progress_->setAccessibleName(tr("Evaluation progress"));
     progress_->setVisible(false);
     cancel_->setObjectName(QStringLiteral("CancelButton"));
@@ -181,51 +164,11 @@ void TSheetWindow::OpenSheet(const QString& fileName) {
     // The worker hands its progress and its end back to this window through
     // queued calls; a call still queued when the window goes is dropped.
     worker_ = QThread::create([this, evaluation] {
-        const fs::path folder = evaluation->sheet.parent_path();
-        const radon::ConfigurationSource configurations = [&folder](const std::string& name) {
-            const fs::path given(name);
-            const fs::path file = given.is_absolute() ? given : folder / given;
-            std::error_code error;
-            if (const fs::file_status status = fs::status(file, error);
-                fs::exists(status) && !fs::is_regular_file(status)) {
-                throw radon::Exception(radon::NotARegularFileMessage);
-            }
-            return radon::ReadConfigurationFile(file);
-        };
-        try {
-            std::ifstream input(evaluation->sheet, std::ios::binary);
-            if (!input) throw radon::EInOutError(radon::InOutErrorCode(ENOENT, evaluation->sheet));
-            std::error_code error;
-            const auto total = static_cast<double>(fs::file_size(evaluation->sheet, error));
-            radon::SheetOptions options;
-            options.keepRows = true;
-            radon::SheetEvaluator evaluator(options, configurations, [&](std::string_view bytes) {
-                evaluation->results.append(bytes);
-            });
-            std::string piece(PieceBytes, '\0');
-            double read = 0;
-            int shown = -1;
-            while (input.read(piece.data(), static_cast<std::streamsize>(piece.size())) ||
-                   input.gcount() > 0) {
-                if (evaluation->cancelled) return;
-                const auto got = static_cast<std::size_t>(input.gcount());
-                evaluator.Feed(std::string_view(piece).substr(0, got));
-                read += static_cast<double>(got);
-                const int step = total > 0 ? static_cast<int>(read / total * ProgressSteps) : 0;
-                if (step != shown) {
-                    shown = step;
-                    QMetaObject::invokeMethod(
-                        this, [this, step] { progress_->setValue(step); }, Qt::QueuedConnection);
-                }
-            }
-            evaluator.Finish();
-            evaluation->summary = evaluator.Summary();
-            evaluation->rows = evaluator.Rows();
-        } catch (const std::exception& error) {
-            evaluation->results.clear();
-            evaluation->failure = QString::fromUtf8(error.what());
-        }
-        if (evaluation->cancelled) return;
+        const bool finished = RunSheetJob(*evaluation, [this](int step) {
+            QMetaObject::invokeMethod(
+                this, [this, step] { progress_->setValue(step); }, Qt::QueuedConnection);
+        });
+        if (!finished) return;
         QMetaObject::invokeMethod(
             this, [this, evaluation] { Finished(evaluation); }, Qt::QueuedConnection);
     });

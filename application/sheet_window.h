@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "sheets/sample_sheet.h"
+#include "application/sheet_job.h"
 
 class QAction;
 class QLabel;
@@ -43,7 +43,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    struct Evaluation;
+    using Evaluation = TSheetJob;
 
     void CreateMenus();
     void ChooseAndOpen();
