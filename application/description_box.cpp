@@ -25,6 +25,19 @@ bool IsShiftEnter(const QEvent* event) {
            key->modifiers().testFlag(Qt::ShiftModifier);
 }
 
+// The text a key press would type into the memo: its characters, "\n" for
+// Enter, nothing for a key that types nothing (a shortcut, a movement).
+QString TypedText(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return {};
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return QStringLiteral("\n");
+    QString text = key->text();
+    for (const QChar c : text) {
+        if (!c.isPrint()) return {};
+    }
+    return text;
+}
+
 }  // namespace
 
 TDescriptionBox::TDescriptionBox(QPlainTextEdit& memo) : QObject(&memo), memo_(memo) {
@@ -65,7 +78,26 @@ bool TDescriptionBox::eventFilter(QObject* watched, QEvent* event) {
         QApplication::sendEvent(&memo_, &enter);
         return true;
     }
+    // A key press nothing of which fits is refused before it reaches the
+    // document. Let through and cut afterwards, it would leave an insertion
+    // and its removal in the undo history, which Qt merges with the typing
+    // around it, so that undo and redo could bring the refused character back.
+    if (watched == &memo_ && !memo_.isReadOnly()) {
+        const QString typed = TypedText(event);
+        if (!typed.isEmpty() && NothingFits(typed)) {
+            // Typing over a selection still takes the selection away.
+            memo_.textCursor().removeSelectedText();
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
+}
+
+bool TDescriptionBox::NothingFits(const QString& typed) const {
+    const QString text = memo_.document()->toRawText();
+    const QTextCursor cursor = memo_.textCursor();
+    const QString rest = text.left(cursor.selectionStart()) + text.mid(cursor.selectionEnd());
+    return radon::FitDescriptionInsertion(MemoText(rest), MemoText(typed), lineBreak_).empty();
 }
 
 // Undo and redo move the undo stack's index without adding a command; an

@@ -16,7 +16,8 @@ class QPlainTextEdit;
 //
 // What an edit adds (typed, pasted, dropped, over a selection or not) is cut
 // to what fits, and characters a file cannot hold are left out; the cut joins
-// the edit in the undo history, so one undo takes back both. Undo and redo go
+// the edit in the undo history, so one undo takes back both. A key press none
+// of which fits never reaches the memo, so the history holds nothing of it. Undo and redo go
 // back to texts the memo has held and are left as they are. A loaded
 // description is shown whole and keeps its own line breaks; until it is
 // edited, SAVE stores it byte for byte. Shift+Enter is a line break like
@@ -42,6 +43,8 @@ protected:
 private:
     void NoteChange(int position, int charsRemoved, int charsAdded);
     void LimitInsertion();
+    // Whether none of `typed` would fit in place of the memo's selection.
+    bool NothingFits(const QString& typed) const;
 
     QPlainTextEdit& memo_;
     radon::LineBreak lineBreak_ = radon::LineBreak::CrLf;

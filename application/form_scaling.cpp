@@ -1,6 +1,7 @@
 #include "application/form_scaling.h"
 
 #include <QFontMetrics>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -164,6 +165,28 @@ void ScaleForm(QWidget& form, int screenDpi, const std::function<int(const QFont
         }
     }
     form.resize(logical(QRect(QPoint(0, 0), client(m))).size());
+}
+
+void FitDialogToScreen(QWidget& dialog, const QWidget& owner) {
+    const QWidget* window = owner.window();
+    const QScreen* screen = window->screen();
+    if (screen == nullptr) return;
+    const QRect available = screen->availableGeometry();
+    // The dialog's own frame is not known before it is shown; the window
+    // manager gives it one like the window's.
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QSize room = available.marginsRemoved(margins).size();
+    dialog.ensurePolished();
+    const QSize wanted = dialog.testAttribute(Qt::WA_Resized) ? dialog.size() : dialog.sizeHint();
+    const QSize size = wanted.boundedTo(room);
+    dialog.setMinimumSize(dialog.minimumSizeHint().boundedTo(size));
+    dialog.resize(size);
+    QRect placed(QPoint(), size.grownBy(margins));
+    placed.moveCenter(frame.center());
+    dialog.move(PlaceOnScreen(placed, available));
 }
 
 }  // namespace radon

@@ -88,6 +88,14 @@ QSize ClientRoom(const QRect& available, const QMargins& frameMargins, qreal rat
 QPoint PlaceFrameOnScreen(const QRect& frame, const QRect& client, const QRect& available,
                           qreal ratio);
 
+// Fits a dialog about to be shown over `owner`'s window to the screen's free
+// area as the window is fitted: no larger than that area leaves it once a
+// frame like the window's is counted (its least size lowered to that, so the
+// toolkit does not enlarge it again), centred over the window where that
+// fits and otherwise moved just enough that all of it shows. A dialog the
+// user has resized keeps its size where it fits.
+void FitDialogToScreen(QWidget& dialog, const QWidget& owner);
+
 // M for a font: the height of the text "0", ascent plus descent.
 int TextHeight(const QFont& font);
 

@@ -331,6 +331,9 @@ QString TMainWindow::ChooseFile(QFileDialog& dialog) {
     const QFileInfo last(dialog.property(FileNameProperty).toString());
     if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
     dialog.selectFile(last.fileName());
+    // A file dialog's own size can be larger than a small screen at a high
+    // scale, with its type row and buttons off the screen.
+    radon::FitDialogToScreen(dialog, *this);
     const int answer = dialog.exec();
     // The name field's completer can leave its list open over the window
     // once the dialog is gone; nothing of a dialog outlives it.

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPalette>
+#include <QVariant>
 #include <cmath>
 
 namespace radon {
@@ -28,9 +29,19 @@ double ContrastRatio(const QColor& first, const QColor& second) {
 
 void KeepResultReadable(QLineEdit& result) {
     QPalette palette = result.palette();
+    // The background the form gave the field, noted at the first call (at
+    // start-up) and set again on every later one: a theme tool may hand the
+    // program a palette, a style and a style sheet in turn, and a field that
+    // takes the new background looks like one to type into.
+    static constexpr const char* DesignedBase = "radonDesignedBase";
+    if (!result.property(DesignedBase).isValid()) {
+        result.setProperty(DesignedBase, palette.color(QPalette::Active, QPalette::Base));
+    }
+    const auto designedBase = result.property(DesignedBase).value<QColor>();
     for (const QPalette::ColorGroup group :
          {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        const QColor background = palette.color(group, QPalette::Base);
+        palette.setColor(group, QPalette::Base, designedBase);
+        const QColor background = designedBase;
         // What the palette around the field would give it, not what an
         // earlier call set.
         const QColor text = result.parentWidget() != nullptr

@@ -19,7 +19,8 @@ inline constexpr double MinimumTextContrast = 4.5;
 // desktop's palette: its text takes the palette's text colour where that
 // contrasts with the background at least MinimumTextContrast (any light
 // palette), and black where it does not (a dark palette's light text).
-// Applied again whenever the palette changes.
+// Applied again whenever the palette changes; the background stays the one
+// the field had at the first call.
 void KeepResultReadable(QLineEdit& result);
 
 }  // namespace radon

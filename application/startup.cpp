@@ -6,12 +6,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "application/accessibility.h"
 #include "application/application_title.h"
 #include "application/error_report.h"
 #include "application/main_window.h"
 #include "application/seatless_wayland.h"
+#include "application/sheet_window.h"
 
 namespace radon {
 
@@ -30,12 +32,16 @@ void PrepareApplication() {
     AvoidAskingAMissingSeat();
 }
 
-QString FileFromCommandLine(const QStringList& arguments) {
+CommandLine ReadCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Radon concentration of water from a radon monitor's reading."));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption sheets(
+        QStringLiteral("sheets"),
+        QStringLiteral("Open the sample-sheet window instead, with SHEET.csv when it is given."));
+    parser.addOption(sheets);
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("A configuration file to open, as OPEN does."),
                                  QStringLiteral("[FILE.wsa]"));
@@ -47,7 +53,7 @@ QString FileFromCommandLine(const QStringList& arguments) {
         std::fputs(message.toLocal8Bit().constData(), stderr);
         std::exit(EXIT_FAILURE);
     }
-    return files.value(0);
+    return {files.value(0), parser.isSet(sheets)};
 }
 
 void OpenAtStart(TMainWindow& window, const QString& fileName) {
@@ -62,12 +68,51 @@ void OpenAtStart(TMainWindow& window, const QString& fileName) {
         Qt::QueuedConnection);
 }
 
+bool AsksForHelpOrVersion(int argc, const char* const argv[]) {
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument == "--") return false;  // what follows are file names
+        for (const std::string_view option :
+             {"-h", "--help", "--help-all", "-?", "-v", "--version"}) {
+            if (argument == option) return true;
+        }
+    }
+    return false;
+}
+
 int RunProgram(int& argc, char* argv[], const std::function<void(QWidget&)>& shown) {
     PrepareProcess();
+    if (AsksForHelpOrVersion(argc, argv)) {
+        // Over SSH or in a script there may be no display, and the widgets'
+        // application object cannot start without one: help and version come
+        // from a core application object, which needs none, and end here.
+        const QCoreApplication application(argc, argv);
+        SetApplicationTitle(ApplicationTitle(QCoreApplication::applicationFilePath()));
+        QCoreApplication::setApplicationVersion(QStringLiteral(RADON_VERSION));
+        ReadCommandLine(QCoreApplication::arguments());
+    }
     QApplication application(argc, argv);
     PrepareApplication();
     QApplication::setApplicationVersion(QStringLiteral(RADON_VERSION));
-    const QString fileName = FileFromCommandLine(QApplication::arguments());
+    const CommandLine commandLine = ReadCommandLine(QApplication::arguments());
+    if (commandLine.sheets) {
+        // Task bars match the window to its own desktop entry and icon.
+        QGuiApplication::setDesktopFileName(QStringLiteral(RADON_APP_ID ".SampleSheets"));
+        TSheetWindow sheetWindow;
+        sheetWindow.show();
+        if (!commandLine.file.isEmpty()) {
+            QMetaObject::invokeMethod(
+                &sheetWindow,
+                [&sheetWindow, &commandLine] {
+                    RunCommand(&sheetWindow, [&sheetWindow, &commandLine] {
+                        sheetWindow.OpenSheet(commandLine.file);
+                    });
+                },
+                Qt::QueuedConnection);
+        }
+        return QApplication::exec();
+    }
+    const QString& fileName = commandLine.file;
 
     TMainWindow MainWindow;
     MainWindow.show();

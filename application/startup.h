@@ -21,19 +21,29 @@ void PrepareProcess();
 // compositor without a seat, fields that do not ask it for one.
 void PrepareApplication();
 
-// The configuration file the command line names, or an empty text when it
-// names none: `radon-in-water [FILE.wsa]`. --help and --version (and -h, -v)
-// print their text and end the process with 0; an unknown option or a second
-// file prints what is wrong and ends it with 1, before any window opens.
-// Needs the application object, with the title PrepareApplication sets.
-QString FileFromCommandLine(const QStringList& arguments);
+// What the command line asks for: `radon-in-water [FILE.wsa]` the
+// calculator, with that file; `radon-in-water --sheets [SHEET.csv]` the
+// sample-sheet window, with that sheet. `file` is empty when none is named. --help and --version
+// (and -h, -v) print their text and end the process with 0; an unknown option or a second file
+// prints what is wrong and ends it with 1, before any window opens. Needs the application object,
+// with the title PrepareApplication sets.
+struct CommandLine {
+    QString file;
+    bool sheets = false;
+};
+CommandLine ReadCommandLine(const QStringList& arguments);
 
 // Loads `fileName` into `window` as OPEN does once the event loop runs, with
 // the window already on screen: the same fields, and a failure reported in
 // the same box over the window, which stays open. An empty name loads nothing.
 void OpenAtStart(TMainWindow& window, const QString& fileName);
 
-// The program from start to end, in this order: PrepareProcess, the
+// Whether the command line asks for --help or --version (or -h, -v, -?,
+// --help-all) before a "--": those are answered without a display.
+bool AsksForHelpOrVersion(int argc, const char* const argv[]);
+
+// The program from start to end, in this order: PrepareProcess, --help and
+// --version answered without a display when asked for, the
 // application object, PrepareApplication, the command line, the main window
 // from its form, shown, the file the command line names loaded into it, then
 // the event loop until that window is closed. Returns the exit code, 0.

@@ -356,6 +356,7 @@ TEST(Startup, TheCommandLineAnswersHelpAndVersionAndRefusesWhatItCannotTake) {
     } rows[] = {
         {{"--help"}, 0, "[FILE.wsa]"},
         {{"-h"}, 0, "--version"},
+        {{"--help"}, 0, "--sheets"},
         {{"--version"}, 0, "radon-in-water 1.0.0"},
         {{"--no-such-option"}, 1, "no-such-option"},
         {{"a.wsa", "b.wsa"}, 1, "only one file can be opened at a time"},
@@ -371,6 +372,36 @@ TEST(Startup, TheCommandLineAnswersHelpAndVersionAndRefusesWhatItCannotTake) {
         EXPECT_EQ(program.exitCode(), row.exitCode) << row.arguments.join(' ').toStdString();
         const QString output = QString::fromLocal8Bit(
             row.exitCode == 0 ? program.readAllStandardOutput() : program.readAllStandardError());
+        EXPECT_TRUE(output.contains(QString::fromUtf8(row.output)))
+            << row.arguments.join(' ').toStdString() << ": " << output.toStdString();
+    }
+}
+
+// Over SSH there is no display: --help and --version still answer instead
+// of aborting because the toolkit finds nothing to connect to.
+TEST(Startup, HelpAndVersionAnswerWithoutADisplay) {
+    const struct {
+        QStringList arguments;
+        const char* output;
+    } rows[] = {
+        {{"--help"}, "[FILE.wsa]"},
+        {{"-h"}, "--version"},
+        {{"--version"}, "radon-in-water 1.0.0"},
+        {{"-v"}, "radon-in-water 1.0.0"},
+    };
+    for (const auto& row : rows) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(RADON_PROGRAM), row.arguments);
+        ASSERT_TRUE(program.waitForFinished(30000)) << row.arguments.join(' ').toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit)
+            << row.arguments.join(' ').toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << row.arguments.join(' ').toStdString();
+        const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
         EXPECT_TRUE(output.contains(QString::fromUtf8(row.output)))
             << row.arguments.join(' ').toStdString() << ": " << output.toStdString();
     }

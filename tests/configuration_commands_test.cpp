@@ -570,6 +570,44 @@ TEST_F(ConfigurationCommandsTest, UndoGivesBackWhatTheMemoHeld) {
     }
 }
 
+// What the limit refused stays out of the undo history: undo and redo, before
+// and after a save, only ever give back texts the memo held, none past the
+// limit.
+TEST_F(ConfigurationCommandsTest, WhatTheLimitRefusedNeverComesBackThroughUndo) {
+    const std::string description = "Zeile\r\n" + std::string(248, 'x');  // 255 bytes
+    const fs::path file = folder_ / "full.wsa";
+    radon::WriteConfigurationFile(file, {100, 130, 1, description});
+    Open(file);
+    ShowAndActivate(window_);
+    QPlainTextEdit* memo = Memo();
+    const QString loaded = memo->toPlainText();
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "xyz");
+    EXPECT_EQ(memo->toPlainText(), loaded);
+    memo->selectAll();
+    QTest::keyClick(memo, Qt::Key_Delete);
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(memo->toPlainText(), loaded);
+    Save(folder_ / "saved.wsa");
+    memo->setFocus();
+    const auto expectWithinTheLimit = [&](const char* step) {
+        const std::string shown = memo->toPlainText().toStdString();
+        EXPECT_LE(radon::StoredDescriptionLength(shown, radon::LineBreak::CrLf),
+                  radon::DescriptionCapacity)
+            << step;
+        EXPECT_TRUE(shown.empty() || memo->toPlainText() == loaded) << step << ": " << shown;
+    };
+    for (int undo = 1; undo <= 6; ++undo) {
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+        expectWithinTheLimit("undo");
+    }
+    for (int redo = 1; redo <= 6; ++redo) {
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        expectWithinTheLimit("redo");
+    }
+}
+
 // The cut keeps the start of what was inserted, however much the insertion
 // resembles the text after it.
 TEST_F(ConfigurationCommandsTest, TheCutKeepsTheStartOfWhatWasInserted) {

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPalette>
+#include <QStyle>
+#include <functional>
 #include <map>
 
 #include "application/main_window.h"
@@ -102,17 +104,45 @@ TEST_P(ResultPaletteTest, ResultsAreReadable) {
     }
 }
 
-// A theme switched while the program runs reaches the results too.
+// A theme switched while the program runs reaches the results too, and they
+// keep their silver, however the switch reaches the program: a new
+// application palette, a new style, a style sheet, or a theme tool doing all
+// of it (qt6ct sets the palette, the style and the style sheet in turn).
 TEST_P(ResultPaletteTest, ResultsFollowAThemeChangedWhileRunning) {
-    TMainWindow window;
-    ShowAndActivate(window);
-    QApplication::setPalette(GetParam() ? LightPalette() : DarkPalette());
-    QApplication::processEvents();
-    const QImage picture = window.grab().toImage();
-    const Drawn drawn = DrawnColours(
-        picture, *window.findChild<QLineEdit*>(QStringLiteral("WaterConcentrationEdit")));
-    EXPECT_GE(radon::ContrastRatio(drawn.text, drawn.background), radon::MinimumTextContrast)
-        << drawn.text.name().toStdString() << " on " << drawn.background.name().toStdString();
+    const QPalette other = GetParam() ? LightPalette() : DarkPalette();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } routes[] = {
+        {"palette", [&] { QApplication::setPalette(other); }},
+        {"style", [] { QApplication::setStyle(QStringLiteral("Windows")); }},
+        {"style sheet", [] { qApp->setStyleSheet(QStringLiteral("QToolTip { color: black; }")); }},
+        {"palette, style and style sheet",
+         [&] {
+             QApplication::setPalette(other);
+             QApplication::setStyle(QStringLiteral("Fusion"));
+             qApp->setStyleSheet(QString());
+         }},
+    };
+    for (const auto& route : routes) {
+        TMainWindow window;
+        ShowAndActivate(window);
+        route.change();
+        QApplication::processEvents();
+        const QImage picture = window.grab().toImage();
+        for (const char* name : {"ConversionFactorEdit", "WaterConcentrationEdit"}) {
+            const Drawn drawn =
+                DrawnColours(picture, *window.findChild<QLineEdit*>(QString::fromLatin1(name)));
+            EXPECT_EQ(drawn.background, QColor(192, 192, 192))
+                << route.name << ", " << name << ": " << drawn.background.name().toStdString();
+            EXPECT_GE(radon::ContrastRatio(drawn.text, drawn.background),
+                      radon::MinimumTextContrast)
+                << route.name << ", " << name << ": " << drawn.text.name().toStdString() << " on "
+                << drawn.background.name().toStdString();
+        }
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(GetParam() ? DarkPalette() : LightPalette());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, ResultPaletteTest, ::testing::Values(false, true),

@@ -1,0 +1,74 @@
+#include "application/sheet_job.h"
+
+#include <cerrno>
+#include <fstream>
+
+#include "arithmetic/errors.h"
+#include "arithmetic/messages.h"
+#include "configuration/configuration_file.h"
+#include "configuration/file_errors.h"
+#include "configuration/messages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t PieceBytes = std::size_t{64} * 1024;
+
+// A configuration file a row names, beside the sheet unless the name is
+// absolute; only a regular file, as on the command line: a FIFO or a device
+// named in a cell would hang the evaluation.
+radon::TConfigurationRecord ReadBeside(const fs::path& folder, const std::string& name) {
+    const fs::path given(name);
+    const fs::path file = given.is_absolute() ? given : folder / given;
+    std::error_code error;
+    if (const fs::file_status status = fs::status(file, error);
+        fs::exists(status) && !fs::is_regular_file(status)) {
+        throw radon::Exception(radon::NotARegularFileMessage);
+    }
+    return radon::ReadConfigurationFile(file);
+}
+
+}  // namespace
+
+bool RunSheetJob(TSheetJob& job, const std::function<void(int step)>& progress) noexcept {
+    try {
+        const fs::path folder = job.sheet.parent_path();
+        std::ifstream input(job.sheet, std::ios::binary);
+        if (!input) {
+            throw radon::EInOutError(radon::InOutErrorCode(errno != 0 ? errno : ENOENT, job.sheet));
+        }
+        std::error_code error;
+        const auto total = static_cast<double>(fs::file_size(job.sheet, error));
+        radon::SheetOptions options;
+        options.keepRows = true;
+        radon::SheetEvaluator evaluator(
+            options, [&folder](const std::string& name) { return ReadBeside(folder, name); },
+            [&job](std::string_view bytes) { job.results.append(bytes); });
+        std::string piece(PieceBytes, '\0');
+        double read = 0;
+        int shown = -1;
+        while (input.read(piece.data(), static_cast<std::streamsize>(piece.size())) ||
+               input.gcount() > 0) {
+            if (job.cancelled) return false;
+            const auto got = static_cast<std::size_t>(input.gcount());
+            evaluator.Feed(std::string_view(piece).substr(0, got));
+            read += static_cast<double>(got);
+            const int step = total > 0 ? static_cast<int>(read / total * SheetJobProgressSteps) : 0;
+            if (step != shown) {
+                shown = step;
+                progress(step);
+            }
+        }
+        evaluator.Finish();
+        job.summary = evaluator.Summary();
+        job.rows = evaluator.Rows();
+    } catch (const std::exception& error) {
+        job.results.clear();
+        job.failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        job.results.clear();
+        job.failure = QString::fromUtf8(radon::UnknownErrorMessage);
+    }
+    return !job.cancelled;
+}

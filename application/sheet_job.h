@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sheets/sample_sheet.h"
+
+// One evaluation of a sheet, shared by the window and its worker thread: the
+// worker writes everything but `cancelled` before it hands the job back, and
+// the window reads them only after that.
+struct TSheetJob {
+    std::atomic<bool> cancelled = false;
+    std::filesystem::path sheet;
+    std::string results;  // the command line's results bytes
+    radon::SheetSummary summary;
+    std::vector<radon::SheetRow> rows;  // as many as a report holds
+    QString failure;                    // the message of an evaluation that failed
+};
+
+// The progress RunSheetJob reports runs from 0 to this.
+inline constexpr int SheetJobProgressSteps = 1000;
+
+// Evaluates `job.sheet` as `radon-in-water-cli evaluate` does, configuration
+// files read relative to the sheet's folder, reading it in pieces and
+// calling `progress` whenever the share read changes by a step. Looks at
+// `cancelled` before each piece. Returns false when cancelled; otherwise
+// true, with the results or, for a sheet that cannot be evaluated, the
+// core's message in `failure`. Throws nothing.
+bool RunSheetJob(TSheetJob& job, const std::function<void(int step)>& progress) noexcept;

@@ -1,0 +1,306 @@
+// The sample-sheet window driven as a user drives it: a sheet opened with
+// Ctrl+O, its table, the results saved with Ctrl+S and compared byte for byte
+// with the command line's, the report exported as a PDF and read back, and
+// Cancel on a long sheet.
+#include "application/sheet_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+
+#include "file_test_support.h"
+#include "gui_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path DataFolder = RADON_TEST_DATA_DIR;
+
+QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// Lets the event loop run until `done` holds or `milliseconds` have passed.
+bool WaitFor(const std::function<bool()>& done, int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > milliseconds) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+class SheetWindowTest : public ::testing::Test {
+protected:
+    TSheetWindow window_;
+    ModalAnswerer modals_;
+    TemporaryFolder folder_;
+
+    QAction* Action(const char* name) {
+        return window_.findChild<QAction*>(QString::fromLatin1(name));
+    }
+
+    // The next modal is the window's file dialog: `path` is typed into its
+    // name field and accepted.
+    void ExpectFileDialog(const QString& path) {
+        modals_.Expect([path](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr) << "expected a file dialog";
+            auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(nameField, nullptr);
+            // Typed as a user would, into the field with the focus: a
+            // dialog takes its list's selection over a field without it.
+            dialog->activateWindow();
+            nameField->setFocus();
+            nameField->setText(path);
+            ASSERT_EQ(dialog->selectedFiles().value(0), path);
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+        });
+    }
+
+    // Presses `keys` on the window with a file dialog answered by `path`.
+    void PressWithFile(const QKeySequence& keys, const fs::path& path) {
+        ExpectFileDialog(Q(path));
+        // As a user waits for the window to come back after a dialog.
+        ASSERT_TRUE(WaitFor(
+            [this] {
+                return QApplication::activeWindow() == &window_ &&
+                       QApplication::activeModalWidget() == nullptr;
+            },
+            5000));
+        QTest::keySequence(&window_, keys);
+        RunPostedCommands();
+        EXPECT_TRUE(modals_.AllAnswered()) << keys.toString().toStdString();
+    }
+
+    QAbstractItemModel* Model() { return window_.findChild<QTableView*>("ResultsTable")->model(); }
+};
+
+std::vector<char> CliResults(const fs::path& sheet, const fs::path& results) {
+    QProcess cli;
+    cli.start(QStringLiteral(RADON_CLI),
+              {QStringLiteral("evaluate"), Q(sheet), QStringLiteral("-o"), Q(results)});
+    EXPECT_TRUE(cli.waitForFinished(60000));
+    return ReadBytes(results);
+}
+
+TEST_F(SheetWindowTest, ResultsAreTheCommandLinesAndThePdfNamesEverySample) {
+    // Copies, the configuration files where the sheets name them: a save
+    // must never be able to reach the fixtures.
+    fs::create_directory(folder_ / "sheets");
+    for (const auto& entry : fs::directory_iterator(DataFolder)) {
+        if (entry.path().extension() == ".wsa")
+            fs::copy(entry.path(), folder_ / entry.path().filename());
+    }
+    ShowAndActivate(window_);
+    for (const char* sheetName :
+         {"libreoffice-en.csv", "libreoffice-de.csv", "windows1252.csv", "configurations.csv"}) {
+        const fs::path sheet = folder_ / "sheets" / sheetName;
+        fs::copy(DataFolder / "sheets" / sheetName, sheet);
+        PressWithFile(QKeySequence::Open, sheet);
+        ASSERT_TRUE(WaitFor([&] { return !window_.Evaluating(); }, 30000)) << sheetName;
+        ASSERT_TRUE(WaitFor([&] { return Action("SaveResultsAction")->isEnabled(); }, 5000))
+            << sheetName;
+        ASSERT_GT(Model()->rowCount(), 0) << sheetName;
+
+        const fs::path saved = folder_ / "saved.csv";
+        PressWithFile(QKeySequence::Save, saved);
+        EXPECT_EQ(ReadBytes(saved), CliResults(sheet, folder_ / "cli.csv")) << sheetName;
+
+        const fs::path pdf = folder_ / "report.pdf";
+        ExpectFileDialog(Q(pdf));
+        Action("ExportPdfAction")->trigger();
+        RunPostedCommands();
+        ASSERT_TRUE(modals_.AllAnswered());
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {Q(pdf), QStringLiteral("-")});
+        ASSERT_TRUE(pdftotext.waitForFinished(30000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        // QTextDocument numbers the pages it lays out: page 1 stands alone.
+        EXPECT_TRUE(text.split(u'\n').contains(QStringLiteral("1"))) << "no page number";
+        for (int row = 0; row < Model()->rowCount(); ++row) {
+            if (!Model()->index(row, 6).data().toString().isEmpty()) continue;  // failed
+            const QString sample = Model()->index(row, 0).data().toString();
+            EXPECT_TRUE(text.contains(sample)) << sheetName << ": " << sample.toStdString();
+        }
+    }
+}
+
+// All of the window shows on the screen, its menu and its Cancel included
+// (ctest runs this on 640x480 and on 1024x600 at 150 % as well).
+TEST_F(SheetWindowTest, TheWindowFitsTheScreen) {
+    ShowAndActivate(window_);
+    const QRect available = window_.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(window_.frameGeometry()))
+        << window_.frameGeometry().width() << "x" << window_.frameGeometry().height() << " at "
+        << window_.frameGeometry().x() << "," << window_.frameGeometry().y();
+    window_.OpenSheet(Q(DataFolder / "sheets" / "libreoffice-en.csv"));
+    auto* cancel = window_.findChild<QPushButton*>("CancelButton");
+    EXPECT_TRUE(available.contains(QRect(cancel->mapToGlobal(QPoint(0, 0)), cancel->size())));
+    ASSERT_TRUE(WaitFor([&] { return !window_.Evaluating(); }, 30000));
+}
+
+// A click on a column header sorts by it: concentrations by value with the
+// failed rows after them, and a second click the other way round; a failed
+// row keeps its message beside its sample.
+TEST_F(SheetWindowTest, AClickOnAHeaderSortsByThatColumn) {
+    ShowAndActivate(window_);
+    window_.OpenSheet(Q(DataFolder / "sheets" / "configurations.csv"));
+    ASSERT_TRUE(WaitFor([&] { return Action("SaveResultsAction")->isEnabled(); }, 30000));
+    auto* table = window_.findChild<QTableView*>("ResultsTable");
+    QHeaderView* header = table->horizontalHeader();
+    const auto clickHeader = [&](int column) {
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(x, header->height() / 2));
+    };
+    const auto column = [&](int index) {
+        QStringList texts;
+        for (int row = 0; row < Model()->rowCount(); ++row) {
+            texts << Model()->index(row, index).data().toString();
+        }
+        return texts;
+    };
+    // At sampling W1 49.3 Bq/L (decay-corrected over 19 days), W2 1.54;
+    // W3 and W4 failed.
+    clickHeader(3);
+    EXPECT_EQ(column(0).mid(0, 2), (QStringList{"W2", "W1"}));
+    EXPECT_TRUE(column(3).value(1).startsWith(QStringLiteral("49.3")))
+        << column(3).value(1).toStdString();
+    clickHeader(3);
+    EXPECT_EQ(column(0).mid(2, 2), (QStringList{"W1", "W2"}));
+    clickHeader(0);
+    const QStringList samples = column(0);
+    const QStringList messages = column(6);
+    EXPECT_EQ(samples.mid(0, 4), (QStringList{"W1", "W2", "W3", "W4"}));
+    EXPECT_EQ(messages.value(samples.indexOf("W3")),
+              QString::fromUtf8("missing.wsa: Datei nicht gefunden."));
+    EXPECT_EQ(window_.findChild<QLabel*>("CountsLabel")->text(),
+              QStringLiteral("2 rows evaluated, 2 failed"));
+}
+
+// A sheet dropped on the window is opened as Ctrl+O opens it.
+TEST_F(SheetWindowTest, ADroppedSheetIsEvaluated) {
+    ShowAndActivate(window_);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(Q(DataFolder / "sheets" / "libreoffice-en.csv"))});
+    const QPoint centre = window_.rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window_, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window_, &drop);
+    ASSERT_TRUE(WaitFor([&] { return Action("SaveResultsAction")->isEnabled(); }, 30000));
+    EXPECT_EQ(Model()->index(0, 0).data().toString(), QStringLiteral("W-01"));
+    EXPECT_EQ(window_.findChild<QLabel*>("CountsLabel")->text(),
+              QStringLiteral("4 rows evaluated, 0 failed"));
+}
+
+// The standing follows the reference level typed in the window.
+TEST_F(SheetWindowTest, TheStandingFollowsTheReferenceLevel) {
+    ShowAndActivate(window_);
+    window_.OpenSheet(Q(DataFolder / "sheets" / "libreoffice-en.csv"));
+    ASSERT_TRUE(WaitFor([&] { return !window_.Evaluating() && Model()->rowCount() > 0; }, 30000));
+    auto* level = window_.findChild<QLineEdit*>("ReferenceLevelEdit");
+    const struct {
+        const char* level;
+        const char* standing;
+    } rows[] = {{"0,001", "above"}, {"1000000", "below"}};
+    for (const auto& row : rows) {
+        level->setFocus();
+        level->selectAll();
+        QTest::keyClicks(level, QString::fromLatin1(row.level));
+        QTest::keyClick(level, Qt::Key_Return);
+        for (int sample = 0; sample < Model()->rowCount(); ++sample) {
+            if (!Model()->index(sample, 6).data().toString().isEmpty()) continue;
+            EXPECT_EQ(Model()->index(sample, 5).data().toString(),
+                      QString::fromLatin1(row.standing))
+                << row.level;
+            EXPECT_TRUE(Model()->index(sample, 5).data(Qt::BackgroundRole).isValid());
+        }
+    }
+}
+
+// A level that is no number above 0 is reported once, in the core's words,
+// and the standing stays against the level before it.
+TEST_F(SheetWindowTest, ALevelThatIsNoLevelIsReportedOnce) {
+    ShowAndActivate(window_);
+    window_.OpenSheet(Q(DataFolder / "sheets" / "libreoffice-en.csv"));
+    ASSERT_TRUE(WaitFor([&] { return Action("SaveResultsAction")->isEnabled(); }, 30000));
+    const QString before = Model()->index(0, 5).data().toString();
+    auto* level = window_.findChild<QLineEdit*>("ReferenceLevelEdit");
+    level->setFocus();
+    level->selectAll();
+    QTest::keyClicks(level, QStringLiteral("-5"));
+    SeenMessageBox seen;
+    modals_.ExpectMessageBox(seen, Qt::Key_Return);
+    QTest::keyClick(level, Qt::Key_Return);
+    EXPECT_TRUE(modals_.AllAnswered());
+    EXPECT_TRUE(seen.text.contains(QStringLiteral("Referenzwert"))) << seen.text.toStdString();
+    QTest::qWait(200);  // a second report would come now
+    EXPECT_EQ(Model()->index(0, 5).data().toString(), before);
+}
+
+void WriteLongSheet(const fs::path& sheet, int rows) {
+    std::ofstream out(sheet, std::ios::binary);
+    out << "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+           "displayed_concentration_bq_m3\n";
+    for (int row = 0; row < rows; ++row) out << "S" << row << ",250,640,1,11.5,28450\n";
+}
+
+// A sheet longer than a report holds: the count says how many rows there
+// are and that the table shows only the first of them.
+TEST_F(SheetWindowTest, TheCountSaysWhenTheTableShowsOnlyTheFirstRows) {
+    const fs::path sheet = folder_ / "long.csv";
+    WriteLongSheet(sheet, 10001);
+    ShowAndActivate(window_);
+    window_.OpenSheet(Q(sheet));
+    ASSERT_TRUE(WaitFor([&] { return Action("SaveResultsAction")->isEnabled(); }, 60000));
+    EXPECT_EQ(Model()->rowCount(), 10000);
+    EXPECT_EQ(window_.findChild<QLabel*>("CountsLabel")->text(),
+              QStringLiteral("10001 rows evaluated, 0 failed; the table shows the first 10000"));
+}
+
+// Cancel on a long sheet stops the worker at once; nothing is kept and
+// nothing can be saved.
+TEST_F(SheetWindowTest, CancelStopsALongSheetAndLeavesNoFile) {
+    const fs::path sheet = folder_ / "long.csv";
+    WriteLongSheet(sheet, 100000);
+    ShowAndActivate(window_);
+    window_.OpenSheet(Q(sheet));
+    auto* cancel = window_.findChild<QPushButton*>("CancelButton");
+    ASSERT_TRUE(cancel->isVisible());
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(window_.Evaluating());
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(Model()->rowCount(), 0);
+    EXPECT_FALSE(Action("SaveResultsAction")->isEnabled());
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder_.Path())) {
+        EXPECT_EQ(entry.path(), sheet);
+        ++files;
+    }
+    EXPECT_EQ(files, 1U);
+}
+
+}  // namespace
