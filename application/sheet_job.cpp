@@ -7,27 +7,12 @@
 #include "arithmetic/messages.h"
 #include "configuration/configuration_file.h"
 #include "configuration/file_errors.h"
-#include "configuration/messages.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::size_t PieceBytes = std::size_t{64} * 1024;
-
-// A configuration file a row names, beside the sheet unless the name is
-// absolute; only a regular file, as on the command line: a FIFO or a device
-// named in a cell would hang the evaluation.
-radon::TConfigurationRecord ReadBeside(const fs::path& folder, const std::string& name) {
-    const fs::path given(name);
-    const fs::path file = given.is_absolute() ? given : folder / given;
-    std::error_code error;
-    if (const fs::file_status status = fs::status(file, error);
-        fs::exists(status) && !fs::is_regular_file(status)) {
-        throw radon::Exception(radon::NotARegularFileMessage);
-    }
-    return radon::ReadConfigurationFile(file);
-}
 
 }  // namespace
 
@@ -43,7 +28,10 @@ bool RunSheetJob(TSheetJob& job, const std::function<void(int step)>& progress) 
         radon::SheetOptions options;
         options.keepRows = true;
         radon::SheetEvaluator evaluator(
-            options, [&folder](const std::string& name) { return ReadBeside(folder, name); },
+            options,
+            [&folder](const std::string& name) {
+                return radon::ReadSheetConfiguration(folder, name);
+            },
             [&job](std::string_view bytes) { job.results.append(bytes); });
         std::string piece(PieceBytes, '\0');
         double read = 0;

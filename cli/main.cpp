@@ -19,7 +19,6 @@
 #include "arithmetic/number_text.h"
 #include "cli/evaluate_arguments.h"
 #include "configuration/configuration_file.h"
-#include "configuration/messages.h"
 #include "sheets/configuration_listing.h"
 #include "sheets/lab_details.h"
 #include "sheets/messages.h"
@@ -217,17 +216,8 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     if (!parsed.report.empty()) CheckDestination(parsed.report);
 
     const fs::path folder = parsed.sheet == "-" ? fs::path() : fs::path(parsed.sheet).parent_path();
-    const radon::ConfigurationSource configurations = [&](const std::string& name) {
-        const fs::path given(name);
-        const fs::path file = given.is_absolute() ? given : folder / given;
-        // Only a file: a FIFO, a device or standard input named in a cell
-        // would hang the run or take bytes of the sheet itself.
-        std::error_code error;
-        if (const fs::file_status status = fs::status(file, error);
-            fs::exists(status) && !fs::is_regular_file(status)) {
-            throw radon::Exception(radon::NotARegularFileMessage);
-        }
-        return radon::ReadConfigurationFile(file);
+    const radon::ConfigurationSource configurations = [&folder](const std::string& name) {
+        return radon::ReadSheetConfiguration(folder, name);
     };
     radon::SheetOptions options;
     options.decimalSeparator = parsed.decimalSeparator;

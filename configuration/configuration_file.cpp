@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "configuration/file_descriptor.h"
+#include "configuration/messages.h"
 #include "configuration/save_route.h"
 
 namespace radon {
@@ -116,6 +117,17 @@ TConfigurationRecord ReadConfigurationFile(const fs::path& path) {
     if (filled < bytes.size()) throw EInOutError(ReadPastEndCode);
     CloseOrFail(file, path);
     return DecodeConfigurationRecord(bytes);
+}
+
+TConfigurationRecord ReadSheetConfiguration(const fs::path& sheetFolder, const std::string& name) {
+    const fs::path given(name);
+    const fs::path file = given.is_absolute() ? given : sheetFolder / given;
+    std::error_code error;
+    if (const fs::file_status status = fs::status(file, error);
+        fs::exists(status) && !fs::is_regular_file(status)) {
+        throw Exception(NotARegularFileMessage);
+    }
+    return ReadConfigurationFile(file);
 }
 
 bool ExistingFileOpens(const fs::path& path) {

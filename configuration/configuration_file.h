@@ -72,6 +72,17 @@ void WriteWholeFile(const std::filesystem::path& path,
 // EISDIR's number, 21).
 TConfigurationRecord ReadConfigurationFile(const std::filesystem::path& path);
 
+// Reads the configuration file a sample sheet's cell names, as every front
+// end reads it: `name` itself when absolute, otherwise beside the sheet in
+// `sheetFolder` (empty: the working folder). Only a regular file: a FIFO, a
+// device, a folder or standard input named in a cell would hang the run or
+// take bytes of the sheet itself.
+// Throws Exception "Keine reguläre Datei" for those, and otherwise what
+// ReadConfigurationFile throws.
+//   ("/lab/day1", "a.wsa") reads /lab/day1/a.wsa     ("", "/dev/stdin") throws
+TConfigurationRecord ReadSheetConfiguration(const std::filesystem::path& sheetFolder,
+                                            const std::string& name);
+
 // The overwrite probe: true when `path` names an existing file that opens for
 // writing (read access is not needed: a save replaces the file all the
 // same). Never blocks, never throws; opens nothing that it does not close.
