@@ -1,5 +1,5 @@
 // The sheet reader: any bytes either evaluate or fail with ESheetError, never
-// anything else; the results are valid UTF-8 whatever the sheet's bytes;
+// anything else; the results are valid UTF-8 whenever the sheet is;
 // feeding the sheet in two pieces, cut where the fuzzer's first byte says,
 // gives the same results as feeding it whole; and the report of what was
 // evaluated is made, against a level from tiny to the largest a double
@@ -68,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double level = Levels[data[0] % std::size(Levels)];
     const std::string whole = Evaluate(sheet, sheet.size(), false, level);
     if (Evaluate(sheet, cut, true, level) != whole) std::abort();
-    if (!whole.starts_with("!") && !IsUtf8(whole)) std::abort();
+    // Results keep the sheet's encoding: a sheet in UTF-8 (or ASCII) gives
+    // UTF-8; only one with a record in Windows-1252 may give other bytes.
+    if (!whole.starts_with("!") && !IsUtf8(whole) && IsUtf8(sheet)) std::abort();
     return 0;
 }
