@@ -1,4 +1,4 @@
-// The constants of e^x's table route in elementary_functions.cpp, in fixed
+// The constants of e^x's table route in exp_by_table.cpp, in fixed
 // point with a unit of 2^-127. Written by tools/exp_table.py, which works
 // them out with exact integers: change it and run it, never edit here.
 #pragma once

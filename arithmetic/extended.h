@@ -91,7 +91,8 @@ private:
 //   Sqrt(4) = 2     Sqrt(2) = 0x3FFF:B504F333F9DE6484     Sqrt(-1) = NaN
 Extended Sqrt(Extended radicand);
 
-// The elementary functions, in elementary_functions.cpp.
+// The elementary functions: e^x in elementary_functions.cpp (its fast route in
+// exp_by_table.cpp), the powers of ten in power_of_ten.cpp.
 // e^x, correctly rounded: +inf gives +inf, -inf gives +0, a NaN propagates.
 Extended Exp(Extended exponent);
 

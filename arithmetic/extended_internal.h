@@ -1,7 +1,7 @@
 #pragma once
 
 // What the extended operations (extended.cpp) and the elementary functions
-// built on them (elementary_functions.cpp) share: the unpacked form, the one
+// built on them (elementary_functions.cpp, exp_by_table.cpp, power_of_ten.cpp) share: the unpacked form, the one
 // rounding step and the x87 unit's rules. Not for use outside the arithmetic.
 
 #include <cstdint>
@@ -51,7 +51,7 @@ Unpacked Normalized(Unpacked value);
 // The one rounding step of every operation.
 Extended RoundPack(bool negative, Wide value, int exponent, bool sticky);
 
-// e^x by its table route (elementary_functions.cpp), unrounded: value *
+// e^x by its table route (exp_by_table.cpp), unrounded: value *
 // 2^scale within 6 * 2^scale of e^x (the bound worked out there) for a finite
 // x with 2^-70 <= |x| < 2^14; nothing when the reduced argument is out of
 // bounds (never seen).
@@ -61,7 +61,7 @@ struct ExpTableValue {
 };
 std::optional<ExpTableValue> ExpTableApproximation(Extended exponent);
 
-// e^x by its table route alone (elementary_functions.cpp), for a finite x
+// e^x by its table route alone (exp_by_table.cpp), for a finite x
 // with 2^-70 <= |x| < 2^14: the correctly rounded result, or nothing when
 // the route's error bound leaves the rounding open (then Exp decides with its
 // series). Exp's own parts, and the tests' window onto which one decided.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet_test_support.h"
 #include "sheets/sample_report.h"
 #include "sheets/sample_sheet.h"
 
@@ -20,11 +21,6 @@ constexpr const char* Results =
     "conversion_factor,water_concentration_bq_l,decay_factor,"
     "water_concentration_at_sampling_bq_l,standard_uncertainty_bq_l,expanded_uncertainty_bq_l,"
     "water_concentration_at_sampling_pci_l,decision_threshold_bq_l,detection_limit_bq_l,error";
-
-TConfigurationRecord NoConfigurations(const std::string& name) {
-    ADD_FAILURE() << "no configuration expected, asked for " << name;
-    return {};
-}
 
 SheetResults Evaluated(const std::string& sheet) {
     SheetOptions options;

@@ -264,7 +264,7 @@ TEST_F(ExtendedAgainstMpfr, TableRouteDecidesTypicalArgumentsCorrectly) {
 // The route's error bound itself, which the sweeps above would hardly notice
 // being wrong (a loose bound still rounds right nearly always): on the same
 // arguments, its unrounded value lies within the 6 units worked out in
-// elementary_functions.cpp of e^x from MPFR at 400 bits.
+// exp_by_table.cpp of e^x from MPFR at 400 bits.
 TEST_F(ExtendedAgainstMpfr, TableRouteStaysWithinItsErrorBound) {
     TearDown();  // the full exponent range for these wide numbers
     constexpr mpfr_prec_t Precision = 400;
@@ -306,7 +306,7 @@ TEST_F(ExtendedAgainstMpfr, TableRouteStaysWithinItsErrorBound) {
 
 // The route's constants, against MPFR at 320 bits: each 2^(j/64) * 2^127
 // within half a unit, and ln 2 / 64 * 2^191 cut to an integer. The error
-// bound in elementary_functions.cpp counts on both.
+// bound in exp_by_table.cpp counts on both.
 TEST_F(ExtendedAgainstMpfr, TableRouteConstantsAreWhatItsBoundAssumes) {
     TearDown();  // the full exponent range for these wide numbers
     constexpr mpfr_prec_t Precision = 320;

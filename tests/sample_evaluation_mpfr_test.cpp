@@ -37,6 +37,17 @@ private:
     mpfr_t value_;
 };
 
+// D = e^(ln 2 * Δt / 330 350.4 s), the decay over `elapsed` seconds.
+template <typename Seconds>
+void ReferenceDecay(mpfr_ptr decay, Seconds elapsed) {
+    Big halfLife;
+    mpfr_set_str(halfLife.Get(), "330350.4", 10, MPFR_RNDN);
+    mpfr_const_log2(decay, MPFR_RNDN);
+    mpfr_mul_si(decay, decay, static_cast<long>(elapsed), MPFR_RNDN);
+    mpfr_div(decay, decay, halfLife.Get(), MPFR_RNDN);
+    mpfr_exp(decay, decay, MPFR_RNDN);
+}
+
 // An uncertainty text of the cases: "" -> 0, "2" -> 2, "4 %" -> 4 % of |of|.
 void ReadUncertainty(mpfr_ptr target, const std::string& text, double of) {
     if (text.empty()) {
@@ -87,14 +98,8 @@ TEST(SampleEvaluationAgainstMpfr, DecayAndUncertaintyAgreeToTheLastBitsOfTheForm
         CalculationTexts texts = inputs.texts;
         const CalculationValues v = Calculate(texts, '.');
 
-        // D = e^(ln 2 * Δt / 330 350.4)
         Big decay;
-        Big halfLife;
-        mpfr_set_str(halfLife.Get(), "330350.4", 10, MPFR_RNDN);
-        mpfr_const_log2(decay.Get(), MPFR_RNDN);
-        mpfr_mul_si(decay.Get(), decay.Get(), static_cast<long>(row.elapsed), MPFR_RNDN);
-        mpfr_div(decay.Get(), decay.Get(), halfLife.Get(), MPFR_RNDN);
-        mpfr_exp(decay.Get(), decay.Get(), MPFR_RNDN);
+        ReferenceDecay(decay.Get(), row.elapsed);
 
         // The five sensitivities times their uncertainties, squared and summed.
         Big scale(1000);  // 1000 c
@@ -191,12 +196,7 @@ TEST(SampleEvaluationAgainstMpfr, CharacteristicLimitsAgreeToTheLastBitsOfTheFor
             CalculationTexts texts = inputs.texts;
             const CalculationValues v = Calculate(texts, '.');
             Big decay;
-            Big halfLife;
-            mpfr_set_str(halfLife.Get(), "330350.4", 10, MPFR_RNDN);
-            mpfr_const_log2(decay.Get(), MPFR_RNDN);
-            mpfr_mul_si(decay.Get(), decay.Get(), static_cast<long>(row.elapsed), MPFR_RNDN);
-            mpfr_div(decay.Get(), decay.Get(), halfLife.Get(), MPFR_RNDN);
-            mpfr_exp(decay.Get(), decay.Get(), MPFR_RNDN);
+            ReferenceDecay(decay.Get(), row.elapsed);
 
             const auto water = [&](double limit, mpfr_ptr target) {
                 mpfr_set_d(target, limit, MPFR_RNDN);

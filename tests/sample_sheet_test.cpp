@@ -10,6 +10,7 @@
 
 #include "configuration/configuration_file.h"
 #include "expected_texts.h"
+#include "sheet_test_support.h"
 #include "sheets/configuration_listing.h"
 #include "sheets/csv_record.h"
 #include "test_support.h"
@@ -24,11 +25,6 @@ constexpr const char* Results =
     "conversion_factor,water_concentration_bq_l,decay_factor,"
     "water_concentration_at_sampling_bq_l,standard_uncertainty_bq_l,expanded_uncertainty_bq_l,"
     "water_concentration_at_sampling_pci_l,error";
-
-TConfigurationRecord NoConfigurations(const std::string& name) {
-    ADD_FAILURE() << "no configuration expected, asked for " << name;
-    return {};
-}
 
 SheetResults Evaluated(std::string_view sheet,
                        const ConfigurationSource& configurations = NoConfigurations) {

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes arithmetic/exp_table.h: the constants of e^x's table route
-(elementary_functions.cpp) in 128-bit fixed point, with a unit of 2^-127.
+(exp_by_table.cpp) in 128-bit fixed point, with a unit of 2^-127.
 
 Every constant is worked out here with Python's exact integers, independently
-of the C++ code, and carries the error the bound in elementary_functions.cpp
+of the C++ code, and carries the error the bound in exp_by_table.cpp
 counts on:
   - 2^(j/64) for j = 0..63, each the integer nearest 2^(127 + j/64): within
     half a unit;
@@ -21,17 +21,14 @@ this script writes (the test suite runs it that way).
 import sys
 from fractions import Fraction
 
+# ln 2 from below, and the shared command line, as the constants' generator has them.
+from extended_constants import LN2_ERROR, LN2_LOWER, write_or_check
+
 TABLE_BITS = 6  # 64 entries: 2^(j/64)
 FRACTION_BITS = 127
 STEP_LOW_BITS = 64
 INVERSE_BITS = 56
 
-# ln 2 to 400 bits: sum over k >= 1 of 1 / (k * 2^k), each term truncated,
-# so the sum lies below ln 2 by less than 2^-390.
-LN2_BITS = 400
-LN2_LOWER = Fraction(
-    sum((1 << LN2_BITS) // (k << k) for k in range(1, LN2_BITS + 1)), 1 << LN2_BITS)
-LN2_ERROR = Fraction(1, 1 << (LN2_BITS - 10))
 
 
 def integer_root(value, degree):
@@ -90,7 +87,7 @@ def header():
     assert inverse < 1 << 63
 
     lines = [
-        "// The constants of e^x's table route in elementary_functions.cpp, in fixed",
+        "// The constants of e^x's table route in exp_by_table.cpp, in fixed",
         "// point with a unit of 2^-127. Written by tools/exp_table.py, which works",
         "// them out with exact integers: change it and run it, never edit here.",
         "#pragma once",
@@ -129,16 +126,7 @@ def header():
 
 
 def main(arguments):
-    if len(arguments) == 2 and arguments[0] == "--check":
-        with open(arguments[1], encoding="utf-8") as file:
-            if file.read() != header():
-                sys.exit(f"{arguments[1]} is not what tools/exp_table.py writes: "
-                         "run it to bring the file up to date")
-        return
-    if len(arguments) != 1:
-        sys.exit("usage: exp_table.py [--check] arithmetic/exp_table.h")
-    with open(arguments[0], "w", encoding="utf-8") as file:
-        file.write(header())
+    write_or_check(arguments, header(), "exp_table.py", "arithmetic/exp_table.h")
 
 
 if __name__ == "__main__":

@@ -138,17 +138,23 @@ def header():
     return "\n".join(lines)
 
 
-def main(arguments):
+def write_or_check(arguments, header, script, target):
+    """The generators' one command line: write `header` to the file named, or
+    with --check fail unless the file already holds it."""
     if len(arguments) == 2 and arguments[0] == "--check":
         with open(arguments[1], encoding="utf-8") as file:
-            if file.read() != header():
-                sys.exit(f"{arguments[1]} is not what tools/extended_constants.py writes: "
+            if file.read() != header:
+                sys.exit(f"{arguments[1]} is not what tools/{script} writes: "
                          "run it to bring the file up to date")
         return
     if len(arguments) != 1:
-        sys.exit("usage: extended_constants.py [--check] calculation/constants.h")
+        sys.exit(f"usage: {script} [--check] {target}")
     with open(arguments[0], "w", encoding="utf-8") as file:
-        file.write(header())
+        file.write(header)
+
+
+def main(arguments):
+    write_or_check(arguments, header(), "extended_constants.py", "calculation/constants.h")
 
 
 if __name__ == "__main__":
