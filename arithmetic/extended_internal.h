@@ -1,8 +1,9 @@
 #pragma once
 
 // What the extended operations (extended.cpp) and the elementary functions
-// built on them (elementary_functions.cpp, exp_by_table.cpp, power_of_ten.cpp) share: the unpacked form, the one
-// rounding step and the x87 unit's rules. Not for use outside the arithmetic.
+// built on them (elementary_functions.cpp, exp_by_table.cpp, power_of_ten.cpp)
+// share: the unpacked form, the one rounding step and the x87 unit's rules.
+// Not for use outside the arithmetic.
 
 #include <cstdint>
 #include <optional>
