@@ -5,7 +5,7 @@
 # it, so GoogleTest and MPFR too); the tests' and the browser edition's tools
 # come with the targets that use them.
 PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev googletest libmpfr-dev \
-            qt6-base-dev libgl-dev locales fonts-liberation fonts-dejavu-core \
+            qt6-base-dev qt6-svg-dev libgl-dev locales fonts-liberation fonts-dejavu-core \
             desktop-file-utils appstream dpkg-dev file tzdata
 WEB_PACKAGES := emscripten librsvg2-bin chromium
 TEST_PACKAGES := xvfb xauth dbus at-spi2-core python3 python3-pyatspi xdg-utils shared-mime-info libglib2.0-bin \

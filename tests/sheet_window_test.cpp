@@ -76,16 +76,20 @@ protected:
         });
     }
 
-    // Presses `keys` on the window with a file dialog answered by `path`.
-    void PressWithFile(const QKeySequence& keys, const fs::path& path) {
-        ExpectFileDialog(Q(path));
-        // As a user waits for the window to come back after a dialog.
+    // As a user waits for the window to come back after a dialog.
+    void WaitUntilActive() {
         ASSERT_TRUE(WaitFor(
             [this] {
                 return QApplication::activeWindow() == &window_ &&
                        QApplication::activeModalWidget() == nullptr;
             },
             5000));
+    }
+
+    // Presses `keys` on the window with a file dialog answered by `path`.
+    void PressWithFile(const QKeySequence& keys, const fs::path& path) {
+        ExpectFileDialog(Q(path));
+        WaitUntilActive();
         QTest::keySequence(&window_, keys);
         RunPostedCommands();
         EXPECT_TRUE(modals_.AllAnswered()) << keys.toString().toStdString();
@@ -141,6 +145,17 @@ TEST_F(SheetWindowTest, ResultsAreTheCommandLinesAndThePdfNamesEverySample) {
             const QString sample = Model()->index(row, 0).data().toString();
             EXPECT_TRUE(text.contains(sample)) << sheetName << ": " << sample.toStdString();
         }
+        // The chart: its heading and legend as text, its panel an image.
+        EXPECT_TRUE(text.contains(QStringLiteral("Chart"))) << sheetName;
+        EXPECT_TRUE(text.contains(QStringLiteral("dashed line: reference level"))) << sheetName;
+        QProcess pdfimages;
+        pdfimages.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), Q(pdf)});
+        ASSERT_TRUE(pdfimages.waitForFinished(30000));
+        // Two lines of heading, then one line per image.
+        const QStringList images = QString::fromUtf8(pdfimages.readAllStandardOutput())
+                                       .split(u'\n', Qt::SkipEmptyParts)
+                                       .mid(2);
+        EXPECT_EQ(images.size(), 1) << sheetName << ": " << images.join(u'\n').toStdString();
     }
 }
 
@@ -257,6 +272,113 @@ TEST_F(SheetWindowTest, ALevelThatIsNoLevelIsReportedOnce) {
     EXPECT_TRUE(seen.text.contains(QStringLiteral("Referenzwert"))) << seen.text.toStdString();
     QTest::qWait(200);  // a second report would come now
     EXPECT_EQ(Model()->index(0, 5).data().toString(), before);
+}
+
+// The report's details set in the window reach the report: the lab's file
+// chosen with its button, the number, the client and the lab's own
+// detection limit typed into their fields, reached by their mnemonics.
+TEST_F(SheetWindowTest, TheReportCarriesTheDetailsSetInTheWindow) {
+    const fs::path lab = folder_ / "lab.txt";
+    std::ofstream(lab, std::ios::binary) << "\xEF\xBB\xBFName: Wasserlabor S\xC3\xBC"
+                                            "d & Co\r\nAddress: Brunnenweg 3\r\n";
+    // A detection limit of 7.707 Bq/L: above the lab's 7.5, within the
+    // directive's 10.
+    const fs::path sheet = folder_ / "limits.csv";
+    std::ofstream(sheet, std::ios::binary)
+        << "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+           "displayed_concentration_bq_m3,decision_threshold_bq_m3,detection_limit_bq_m3\n"
+           "W1,100,130,1,22,1000,2000,5000\n";
+    ShowAndActivate(window_);
+    window_.OpenSheet(Q(sheet));
+    ASSERT_TRUE(WaitFor([&] { return Action("SaveReportAction")->isEnabled(); }, 30000));
+
+    ExpectFileDialog(Q(lab));
+    QTest::keyClick(&window_, Qt::Key_B, Qt::AltModifier);  // La&b details: its button
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("ChooseLabFileButton"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    RunPostedCommands();
+    ASSERT_TRUE(modals_.AllAnswered());
+    WaitUntilActive();
+    EXPECT_EQ(window_.findChild<QLineEdit*>("LabFileEdit")->text(), Q(lab));
+
+    const struct {
+        Qt::Key mnemonic;
+        const char* field;
+        const char* text;
+    } fields[] = {{Qt::Key_N, "ReportNumberEdit", "2026-0042"},
+                  {Qt::Key_L, "ClientEdit", "Gemeinde <Nord>"},
+                  {Qt::Key_D, "RequiredDetectionLimitEdit", "7,5"}};
+    for (const auto& field : fields) {
+        QTest::keyClick(&window_, field.mnemonic, Qt::AltModifier);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        ASSERT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(field.field));
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(field.text));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // leaves the last field
+
+    const fs::path report = folder_ / "report.html";
+    ExpectFileDialog(Q(report));
+    Action("SaveReportAction")->trigger();
+    RunPostedCommands();
+    ASSERT_TRUE(modals_.AllAnswered());
+    const std::vector<char> bytes = ReadBytes(report);
+    const std::string html(bytes.begin(), bytes.end());
+    for (const char* part : {"Wasserlabor Süd &amp; Co", "Brunnenweg 3", "2026-0042",
+                             "Gemeinde &lt;Nord&gt;", "7.5 Bq/L</strong> (as the lab requires)",
+                             "<br>above the required detection limit", "by radon-in-water "}) {
+        EXPECT_NE(html.find(part), std::string::npos) << part;
+    }
+
+    // Without the lab's details the report names no lab.
+    QTest::mouseClick(window_.findChild<QPushButton*>("RemoveLabFileButton"), Qt::LeftButton);
+    ExpectFileDialog(Q(report));
+    Action("SaveReportAction")->trigger();
+    RunPostedCommands();
+    const std::vector<char> without = ReadBytes(report);
+    EXPECT_EQ(std::string(without.begin(), without.end()).find("Wasserlabor"), std::string::npos);
+}
+
+// A lab's file the core refuses is reported in its words with the file's
+// name, and the details chosen before it stay.
+TEST_F(SheetWindowTest, ALabFileThatCannotBeReadIsReportedAndChangesNothing) {
+    const fs::path good = folder_ / "good.txt";
+    std::ofstream(good, std::ios::binary) << "Name: Labor Nord\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"phone.txt", "Name: Labor\nPhone: 123\n",
+         "phone.txt: Zeile 2: unbekannter Schlüssel 'Phone'; möglich sind Name, Address und "
+         "Accreditation."},
+        {"long.txt", "Name: Labor\n" + std::string(70000, '#') + "\n",
+         "long.txt: Die Datei ist länger als 64 KiB."},
+    };
+    ShowAndActivate(window_);
+    auto* chooseButton = window_.findChild<QPushButton*>("ChooseLabFileButton");
+    auto* fileName = window_.findChild<QLineEdit*>("LabFileEdit");
+    ExpectFileDialog(Q(good));
+    ClickCommand(chooseButton);
+    ASSERT_TRUE(modals_.AllAnswered());
+    for (const auto& row : cases) {
+        const fs::path file = folder_ / row.name;
+        std::ofstream(file, std::ios::binary) << row.text;
+        ExpectFileDialog(Q(file));
+        SeenMessageBox seen;
+        modals_.ExpectMessageBox(seen, Qt::Key_Return);
+        ClickCommand(chooseButton);
+        ASSERT_TRUE(modals_.AllAnswered()) << row.name;
+        EXPECT_TRUE(seen.text.endsWith(QString::fromUtf8(row.message))) << seen.text.toStdString();
+        EXPECT_EQ(fileName->text(), Q(good)) << row.name;
+    }
+    window_.OpenSheet(Q(DataFolder / "sheets" / "libreoffice-en.csv"));
+    ASSERT_TRUE(WaitFor([&] { return Action("SaveReportAction")->isEnabled(); }, 30000));
+    const fs::path report = folder_ / "report.html";
+    ExpectFileDialog(Q(report));
+    Action("SaveReportAction")->trigger();
+    RunPostedCommands();
+    const std::vector<char> bytes = ReadBytes(report);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Labor Nord"), std::string::npos);
 }
 
 void WriteLongSheet(const fs::path& sheet, int rows) {

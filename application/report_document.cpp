@@ -1,0 +1,132 @@
+#include "application/report_document.h"
+
+#include <QImage>
+#include <QMap>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace {
+
+// Device pixels per SVG unit: a panel 720 units wide, printed about 18 cm
+// wide, then has about 300 dots per inch.
+constexpr double ImageScale = 3;
+
+// The colours of the report's first ":root" block, the ones it gives paper:
+// "--above" -> "#a50f15".
+QMap<QString, QString> PaperColours(const QString& style) {
+    QMap<QString, QString> colours;
+    const qsizetype root = style.indexOf(QStringLiteral(":root"));
+    if (root < 0) return colours;
+    const qsizetype open = style.indexOf(u'{', root);
+    const qsizetype close = style.indexOf(u'}', open);
+    if (open < 0 || close < 0) return colours;
+    static const QRegularExpression Declaration(QStringLiteral(R"((--[\w-]+)\s*:\s*([^;}]+))"));
+    auto matches = Declaration.globalMatch(style.mid(open + 1, close - open - 1));
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        colours.insert(match.captured(1), match.captured(2).trimmed());
+    }
+    return colours;
+}
+
+// The report's rules for what lies inside a chart panel ("svg .grid {...}"),
+// taken from the top level of its style sheet only: the rules inside @media
+// blocks are for dark screens and forced colours, not paper. Their colours
+// are written out, since the SVG renderer knows no custom properties.
+QString ChartStyle(const QString& style) {
+    const QMap<QString, QString> colours = PaperColours(style);
+    static const QRegularExpression Variable(QStringLiteral(R"(var\((--[\w-]+)\))"));
+    QString rules;
+    int depth = 0;
+    qsizetype ruleStart = 0;
+    for (qsizetype at = 0; at < style.size(); ++at) {
+        if (style[at] == u'{') {
+            ++depth;
+        } else if (style[at] == u'}') {
+            --depth;
+            if (depth != 0) continue;
+            QString rule = style.mid(ruleStart, at + 1 - ruleStart).trimmed();
+            ruleStart = at + 1;
+            // Comments before a rule belong to no rule.
+            while (rule.startsWith(QStringLiteral("/*"))) {
+                const qsizetype end = rule.indexOf(QStringLiteral("*/"));
+                rule = end < 0 ? QString() : rule.mid(end + 2).trimmed();
+            }
+            if (!rule.startsWith(QStringLiteral("svg ")) || rule.startsWith(u'@')) continue;
+            QString resolved;
+            qsizetype copied = 0;
+            auto matches = Variable.globalMatch(rule);
+            while (matches.hasNext()) {
+                const QRegularExpressionMatch match = matches.next();
+                resolved += rule.mid(copied, match.capturedStart() - copied);
+                resolved += colours.value(match.captured(1), QStringLiteral("black"));
+                copied = match.capturedEnd();
+            }
+            resolved += rule.mid(copied);
+            rules += resolved + u'\n';
+        }
+    }
+    return rules;
+}
+
+// One panel as a standalone SVG document the renderer reads: the SVG
+// namespace and the chart's rules added to the core's markup.
+QByteArray StandalonePanel(const QString& panel, const QString& chartStyle) {
+    QString svg = panel;
+    const qsizetype tagEnd = svg.indexOf(u'>');
+    if (!svg.left(tagEnd).contains(QStringLiteral("xmlns="))) {
+        svg.insert(4, QStringLiteral(" xmlns=\"http://www.w3.org/2000/svg\""));
+    }
+    svg.insert(svg.indexOf(u'>') + 1, QStringLiteral("<style type=\"text/css\">") + chartStyle +
+                                          QStringLiteral("</style>"));
+    return svg.toUtf8();
+}
+
+QImage PanelImage(const QByteArray& svg) {
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid()) return {};
+    const QSizeF size = renderer.viewBoxF().size() * ImageScale;
+    QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    return image;
+}
+
+}  // namespace
+
+void SetReportHtml(QTextDocument& document, const std::string& html) {
+    const QString text = QString::fromStdString(html);
+    const qsizetype styleOpen = text.indexOf(QStringLiteral("<style>"));
+    const qsizetype styleClose = text.indexOf(QStringLiteral("</style>"), styleOpen);
+    const QString chartStyle =
+        styleOpen < 0 || styleClose < 0
+            ? QString()
+            : ChartStyle(text.mid(styleOpen + 7, styleClose - styleOpen - 7));
+
+    static const QRegularExpression Panel(QStringLiteral("<svg\\b.*?</svg>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    QString laidOut;
+    qsizetype copied = 0;
+    int panels = 0;
+    auto matches = Panel.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        laidOut += text.mid(copied, match.capturedStart() - copied);
+        copied = match.capturedEnd();
+        const QImage image = PanelImage(StandalonePanel(match.captured(), chartStyle));
+        if (image.isNull()) continue;
+        const QString name = QStringLiteral("radon-chart:%1").arg(++panels);
+        document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        // As wide as the page's text, as the report's style makes a panel.
+        laidOut += QStringLiteral("<p><img src=\"%1\" width=\"%2\"></p>")
+                       .arg(name)
+                       .arg(static_cast<int>(image.width() / ImageScale));
+    }
+    laidOut += text.mid(copied);
+    document.setHtml(laidOut);
+}

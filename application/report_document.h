@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+class QTextDocument;
+
+// The core's report HTML as a document the toolkit prints and exports: the
+// text laid out by QTextDocument, and each chart panel (inline SVG, which
+// QTextDocument does not draw) drawn by Qt SVG into an image of the document
+// at the panel's place. The panel is styled by the report's own rules for
+// its chart, with the colours it gives paper, so the printed chart is the
+// one a browser prints; nothing of the report is written here a second time.
+//
+// `document` gets the HTML and one image resource per panel, named
+// "radon-chart:N" (N from 1). A panel the SVG renderer cannot read is left
+// out (its heading and legend, which are HTML, stay). Throws nothing beyond
+// std::bad_alloc.
+void SetReportHtml(QTextDocument& document, const std::string& html);
