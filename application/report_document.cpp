@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QMap>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
@@ -97,9 +98,22 @@ QImage PanelImage(const QByteArray& svg) {
     return image;
 }
 
+// The width of the text QTextDocument::print lays out on `device`, in the
+// units of an image's width in the document: it keeps 2 cm margins inside
+// the device's paintable area, and scales image widths from 96 dots per
+// inch to the device's.
+int PrintedTextWidth(const QPaintDevice& device) {
+    constexpr double MarginInches = 2 / 2.54;
+    constexpr double ImageDotsPerInch = 96;
+    const double inches =
+        static_cast<double>(device.width()) / device.logicalDpiX() - 2 * MarginInches;
+    return static_cast<int>(inches * ImageDotsPerInch);
+}
+
 }  // namespace
 
-void SetReportHtml(QTextDocument& document, const std::string& html) {
+void SetReportHtml(QTextDocument& document, const std::string& html,
+                   const QPaintDevice& printedOn) {
     const QString text = QString::fromStdString(html);
     const qsizetype styleOpen = text.indexOf(QStringLiteral("<style>"));
     const qsizetype styleClose = text.indexOf(QStringLiteral("</style>"), styleOpen);
@@ -122,10 +136,9 @@ void SetReportHtml(QTextDocument& document, const std::string& html) {
         if (image.isNull()) continue;
         const QString name = QStringLiteral("radon-chart:%1").arg(++panels);
         document.addResource(QTextDocument::ImageResource, QUrl(name), image);
-        // As wide as the page's text, as the report's style makes a panel.
         laidOut += QStringLiteral("<p><img src=\"%1\" width=\"%2\"></p>")
                        .arg(name)
-                       .arg(static_cast<int>(image.width() / ImageScale));
+                       .arg(PrintedTextWidth(printedOn));
     }
     laidOut += text.mid(copied);
     document.setHtml(laidOut);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+class QPaintDevice;
 class QTextDocument;
 
 // The core's report HTML as a document the toolkit prints and exports: the
@@ -12,7 +13,9 @@ class QTextDocument;
 // one a browser prints; nothing of the report is written here a second time.
 //
 // `document` gets the HTML and one image resource per panel, named
-// "radon-chart:N" (N from 1). A panel the SVG renderer cannot read is left
-// out (its heading and legend, which are HTML, stay). Throws nothing beyond
-// std::bad_alloc.
-void SetReportHtml(QTextDocument& document, const std::string& html);
+// "radon-chart:N" (N from 1), as wide as the text QTextDocument::print lays
+// out on `printedOn` (its paintable width less 2 cm on either side), as the
+// report makes a panel as wide as its text. A panel the SVG renderer cannot
+// read is left out (its heading and legend, which are HTML, stay). Throws
+// nothing beyond std::bad_alloc.
+void SetReportHtml(QTextDocument& document, const std::string& html, const QPaintDevice& printedOn);

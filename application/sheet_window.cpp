@@ -397,8 +397,7 @@ void TSheetWindow::SaveReport() {
 // The core's HTML laid out by the toolkit on A4: QTextDocument numbers the
 // pages itself when it paginates for the device.
 void TSheetWindow::ExportPdf() {
-    QTextDocument document;
-    SetReportHtml(document, ReportHtml());
+    const std::string html = ReportHtml();
     const QString name = ChooseFile(tr("PDF documents (*.pdf)"), QStringLiteral("pdf"));
     if (name.isEmpty()) return;
     QBuffer pdf;
@@ -407,6 +406,8 @@ void TSheetWindow::ExportPdf() {
         QPdfWriter writer(&pdf);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setTitle(QFileInfo(sheetName_).fileName());
+        QTextDocument document;
+        SetReportHtml(document, html, writer);
         document.print(&writer);
     }
     const QByteArray bytes = pdf.data();
@@ -416,12 +417,13 @@ void TSheetWindow::ExportPdf() {
 }
 
 void TSheetWindow::Print() {
-    QTextDocument document;
-    SetReportHtml(document, ReportHtml());
+    const std::string html = ReportHtml();
     QPrinter printer;
     printer.setPageSize(QPageSize(QPageSize::A4));
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
+    QTextDocument document;
+    SetReportHtml(document, html, printer);
     document.print(&printer);
 }
 

@@ -69,7 +69,7 @@ TEST(ReportDocumentTest, EachChartPanelIsAnImageInThePapersColours) {
     } cases[] = {{2, 1}, {static_cast<int>(radon::ChartRowsPerPanel) + 1, 2}};
     for (const auto& row : cases) {
         QTextDocument document;
-        SetReportHtml(document, Report(row.samples));
+        SetReportHtml(document, Report(row.samples), QImage(800, 1100, QImage::Format_RGB32));
         int below = 0;
         for (int panel = 1; panel <= row.panels; ++panel) {
             const QImage image = Panel(document, panel);

@@ -155,7 +155,13 @@ TEST_F(SheetWindowTest, ResultsAreTheCommandLinesAndThePdfNamesEverySample) {
         const QStringList images = QString::fromUtf8(pdfimages.readAllStandardOutput())
                                        .split(u'\n', Qt::SkipEmptyParts)
                                        .mid(2);
-        EXPECT_EQ(images.size(), 1) << sheetName << ": " << images.join(u'\n').toStdString();
+        ASSERT_EQ(images.size(), 1) << sheetName << ": " << images.join(u'\n').toStdString();
+        // About as wide as the text, within A4 less 2 cm on either side
+        // (170 mm), not past the margin: its pixels over its pixels per inch.
+        const QStringList image = images[0].split(u' ', Qt::SkipEmptyParts);
+        const double millimetres = image.value(3).toDouble() / image.value(12).toDouble() * 25.4;
+        EXPECT_LE(millimetres, 170) << images[0].toStdString();
+        EXPECT_GE(millimetres, 150) << images[0].toStdString();
     }
 }
 
