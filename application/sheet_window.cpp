@@ -252,7 +252,7 @@ void TSheetWindow::Finished(const std::shared_ptr<Evaluation>& evaluation) {
         return;
     }
     done_ = evaluation;
-    model_->SetRows(std::move(evaluation->rows), evaluation->summary.decimalSeparator);
+    model_->SetRows(std::move(evaluation->tableRows), evaluation->summary.decimalSeparator);
     ShowCounts();
     table_->setFocus();
 }
@@ -266,14 +266,9 @@ void TSheetWindow::ShowCounts() {
         if (Evaluating()) counts_->setText(tr("Evaluating %1…").arg(sheetName_));
         return;
     }
-    QString counts = tr("%1 rows evaluated, %2 failed")
+    counts_->setText(tr("%1 rows evaluated, %2 failed")
                          .arg(done_->summary.rows - done_->summary.failedRows)
-                         .arg(done_->summary.failedRows);
-    // The core keeps the rows of a report's length; the results file has all.
-    if (done_->summary.rows > static_cast<std::size_t>(model_->rowCount())) {
-        counts += tr("; the table shows the first %1").arg(model_->rowCount());
-    }
-    counts_->setText(counts);
+                         .arg(done_->summary.failedRows));
 }
 
 void TSheetWindow::ReferenceLevelEdited() {
@@ -384,7 +379,7 @@ std::string TSheetWindow::ReportHtml() const {
             radon::LevelText(requiredLimitText_.toStdString(), separator);
         options.requiredDetectionLimitSource = radon::LabRequiredDetectionLimitSource;
     }
-    return radon::SheetReport(done_->summary, model_->Rows(), options);
+    return radon::SheetReport(done_->summary, done_->rows, options);
 }
 
 void TSheetWindow::SaveReport() {

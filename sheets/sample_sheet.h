@@ -85,6 +85,8 @@ inline constexpr const char* LimitResultColumns[] = {
 // TooManySamplesForReportMessage (and still gives the results).
 inline constexpr std::size_t MaxReportSamples = 10000;
 
+struct SheetRow;
+
 struct SheetOptions {
     // Overrides the separator the delimiter implies.
     std::optional<char> decimalSeparator;
@@ -92,6 +94,10 @@ struct SheetOptions {
     // rows beyond are counted in the summary, not kept); otherwise memory
     // stays the same however long the sheet is.
     bool keepRows = false;
+    // Called with every row once it is evaluated, the rows beyond
+    // MaxReportSamples too, for a front end that shows all of them and
+    // keeps of each only what it shows. Whatever it throws ends the sheet.
+    std::function<void(const SheetRow& row)> eachRow;
 };
 
 // One row as the report shows it.

@@ -299,11 +299,9 @@ TEST_F(SheetWindowTest, TheReportCarriesTheDetailsSetInTheWindow) {
     ASSERT_TRUE(WaitFor([&] { return Action("SaveReportAction")->isEnabled(); }, 30000));
 
     ExpectFileDialog(Q(lab));
-    QTest::keyClick(&window_, Qt::Key_B, Qt::AltModifier);  // La&b details: its button
-    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("ChooseLabFileButton"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    RunPostedCommands();
-    ASSERT_TRUE(modals_.AllAnswered());
+    // La&b details: the mnemonic presses the button its label names.
+    QTest::keyClick(&window_, Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return modals_.AllAnswered(); }, 5000));
     WaitUntilActive();
     EXPECT_EQ(window_.findChild<QLineEdit*>("LabFileEdit")->text(), Q(lab));
 
@@ -394,17 +392,30 @@ void WriteLongSheet(const fs::path& sheet, int rows) {
     for (int row = 0; row < rows; ++row) out << "S" << row << ",250,640,1,11.5,28450\n";
 }
 
-// A sheet longer than a report holds: the count says how many rows there
-// are and that the table shows only the first of them.
-TEST_F(SheetWindowTest, TheCountSaysWhenTheTableShowsOnlyTheFirstRows) {
+// A sheet longer than a report holds: the table shows every row, the
+// report alone is refused in the core's words, and the results are saved.
+TEST_F(SheetWindowTest, TheTableShowsEveryRowOfASheetLongerThanAReport) {
     const fs::path sheet = folder_ / "long.csv";
     WriteLongSheet(sheet, 10001);
     ShowAndActivate(window_);
     window_.OpenSheet(Q(sheet));
     ASSERT_TRUE(WaitFor([&] { return Action("SaveResultsAction")->isEnabled(); }, 60000));
-    EXPECT_EQ(Model()->rowCount(), 10000);
+    ASSERT_EQ(Model()->rowCount(), 10001);
+    EXPECT_EQ(Model()->index(10000, 0).data().toString(), QStringLiteral("S10000"));
+    EXPECT_FALSE(Model()->index(10000, 3).data().toString().isEmpty());
     EXPECT_EQ(window_.findChild<QLabel*>("CountsLabel")->text(),
-              QStringLiteral("10001 rows evaluated, 0 failed; the table shows the first 10000"));
+              QStringLiteral("10001 rows evaluated, 0 failed"));
+
+    SeenMessageBox seen;
+    modals_.ExpectMessageBox(seen, Qt::Key_Return);
+    Action("SaveReportAction")->trigger();
+    RunPostedCommands();
+    ASSERT_TRUE(modals_.AllAnswered());
+    EXPECT_EQ(seen.text, QString::fromUtf8(
+                             "Ein Bericht zeigt höchstens 10000 Proben; die Tabelle hat 10001."));
+
+    PressWithFile(QKeySequence::Save, folder_ / "saved.csv");
+    EXPECT_EQ(ReadBytes(folder_ / "saved.csv"), CliResults(sheet, folder_ / "cli.csv"));
 }
 
 // Cancel on a long sheet stops the worker at once; nothing is kept and
