@@ -180,6 +180,8 @@ lint: deps build/lint/build.ninja
 screenshot: EXTRA_PACKAGES = $(SCREENSHOT_PACKAGES)
 screenshot: deps build
 	./tools/screenshot.sh build/release/application/radon-in-water docs/screenshot.png
+	./tools/screenshot.sh build/release/application/radon-in-water docs/sheet-window.png \
+	    "Radon in Water Sample Sheets" --sheets $(CURDIR)/tests/data/sheets/libreoffice-en.csv
 
 clean:
 	rm -rf build
