@@ -7,7 +7,6 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,21 +25,18 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QVBoxLayout>
-#include <cerrno>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include "application/error_report.h"
 #include "application/form_scaling.h"
+#include "application/report_details.h"
 #include "application/report_document.h"
 #include "application/sheet_job.h"
 #include "application/sheet_results_model.h"
 #include "arithmetic/errors.h"
 #include "configuration/configuration_file.h"
-#include "configuration/file_errors.h"
-#include "configuration/messages.h"
 #include "sheets/messages.h"
 #include "sheets/report_values.h"
 #include "sheets/sample_report.h"
@@ -59,10 +55,6 @@ TSheetWindow::TSheetWindow(QWidget* parent)
       model_(new TSheetResultsModel(this)),
       table_(new QTableView),
       referenceLevel_(new QLineEdit(QStringLiteral("100"))),
-      requiredLimitEdit_(new QLineEdit),
-      reportNumberEdit_(new QLineEdit),
-      clientEdit_(new QLineEdit),
-      labFileEdit_(new QLineEdit),
       progress_(new QProgressBar),
       cancel_(new QPushButton(tr("&Cancel"))),
       counts_(new QLabel) {
@@ -72,7 +64,11 @@ TSheetWindow::TSheetWindow(QWidget* parent)
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
-    layout->addWidget(CreateReportDetails());
+    details_ = new TReportDetails(referenceLevel_, [this] {
+        return ChooseFile(tr("Lab details (*.txt);;All files (*)"), QString(),
+                          QStringLiteral("LabFileDialog"));
+    });
+    layout->addWidget(details_);
 
     table_->setObjectName(QStringLiteral("ResultsTable"));
     table_->setModel(model_);
@@ -109,65 +105,10 @@ TSheetWindow::TSheetWindow(QWidget* parent)
     connect(cancel_, &QPushButton::clicked, this, &TSheetWindow::Cancel);
     connect(referenceLevel_, &QLineEdit::editingFinished, this,
             &TSheetWindow::ReferenceLevelEdited);
-    connect(requiredLimitEdit_, &QLineEdit::editingFinished, this,
-            &TSheetWindow::RequiredLimitEdited);
     ShowCounts();
 }
 
 TSheetWindow::~TSheetWindow() { StopWorker(); }
-
-// What the report says besides the results, in two columns so that the
-// table keeps its height on a small screen: the reference level and the
-// required detection limit, the report's number and client, the lab's file.
-QWidget* TSheetWindow::CreateReportDetails() {
-    auto* details = new QWidget;
-    auto* grid = new QGridLayout(details);
-    grid->setContentsMargins(0, 0, 0, 0);
-    const auto addField = [grid](int row, int column, const QString& label, QWidget* field,
-                                 const char* name, const QString& accessibleName) {
-        auto* caption = new QLabel(label);
-        caption->setBuddy(field);
-        field->setObjectName(QString::fromLatin1(name));
-        field->setAccessibleName(accessibleName);
-        grid->addWidget(caption, row, column * 2);
-        grid->addWidget(field, row, column * 2 + 1);
-    };
-    addField(0, 0, tr("&Reference level (Bq/L):"), referenceLevel_, "ReferenceLevelEdit",
-             tr("Reference level in Bq/L"));
-    requiredLimitEdit_->setPlaceholderText(tr("10 (the directive's)"));
-    addField(0, 1, tr("Required &detection limit (Bq/L):"), requiredLimitEdit_,
-             "RequiredDetectionLimitEdit", tr("Required detection limit in Bq/L"));
-    addField(1, 0, tr("Report &number:"), reportNumberEdit_, "ReportNumberEdit",
-             tr("Report number"));
-    addField(1, 1, tr("C&lient:"), clientEdit_, "ClientEdit", tr("Client"));
-
-    // The lab's file is read when chosen: a slip in it shows at once, and
-    // the details it held before stay.
-    labFileEdit_->setReadOnly(true);
-    labFileEdit_->setPlaceholderText(tr("none"));
-    auto* labRow = new QHBoxLayout;
-    auto* choose = new QPushButton(tr("C&hoose…"));
-    choose->setObjectName(QStringLiteral("ChooseLabFileButton"));
-    choose->setAccessibleName(tr("Choose the lab's details file"));
-    auto* remove = new QPushButton(tr("Remo&ve"));
-    remove->setObjectName(QStringLiteral("RemoveLabFileButton"));
-    remove->setAccessibleName(tr("Remove the lab's details"));
-    labRow->addWidget(labFileEdit_, 1);
-    labRow->addWidget(choose);
-    labRow->addWidget(remove);
-    auto* labLabel = new QLabel(tr("La&b details:"));
-    labLabel->setBuddy(choose);
-    labFileEdit_->setObjectName(QStringLiteral("LabFileEdit"));
-    labFileEdit_->setAccessibleName(tr("Lab details file"));
-    grid->addWidget(labLabel, 2, 0);
-    grid->addLayout(labRow, 2, 1, 1, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    connect(choose, &QPushButton::clicked, this,
-            [this] { radon::RunCommand(this, [this] { ChooseLabFile(); }); });
-    connect(remove, &QPushButton::clicked, this, &TSheetWindow::RemoveLabFile);
-    return details;
-}
 
 void TSheetWindow::CreateMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
@@ -280,49 +221,6 @@ void TSheetWindow::ReferenceLevelEdited() {
     });
 }
 
-void TSheetWindow::RequiredLimitEdited() {
-    radon::RunCommand(this, [this] {
-        const QString text = requiredLimitEdit_->text().trimmed();
-        if (text.isEmpty()) {
-            requiredLimitText_.clear();
-            return;
-        }
-        requiredLimitValue_ = radon::ReadLevelEitherSeparator(text.toStdString());
-        requiredLimitText_ = text;
-    });
-}
-
-void TSheetWindow::ChooseLabFile() {
-    const QString name = ChooseFile(tr("Lab details (*.txt);;All files (*)"), QString(),
-                                    QStringLiteral("LabFileDialog"));
-    if (name.isEmpty()) return;
-    const fs::path path = ToPath(name);
-    try {
-        // Only a regular file: a FIFO without a writer would hang the window.
-        std::error_code error;
-        if (!fs::is_regular_file(path, error) && fs::exists(path, error)) {
-            throw radon::Exception(radon::NotARegularFileMessage);
-        }
-        std::ifstream input(path, std::ios::binary);
-        if (!input) {
-            throw radon::EInOutError(radon::InOutErrorCode(errno != 0 ? errno : ENOENT, path));
-        }
-        std::string piece(4096, '\0');
-        lab_ = radon::ReadLabFile([&input, &piece] {
-            input.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-            return std::string_view(piece.data(), static_cast<std::size_t>(input.gcount()));
-        });
-    } catch (const radon::Exception& error) {
-        throw radon::Exception(radon::FileMessage(name.toStdString(), error.what()));
-    }
-    labFileEdit_->setText(name);
-}
-
-void TSheetWindow::RemoveLabFile() {
-    lab_ = {};
-    labFileEdit_->clear();
-}
-
 void TSheetWindow::ChooseAndOpen() {
     const QString name = ChooseFile(tr("Sample sheets (*.csv)"), QString());
     if (!name.isEmpty()) OpenSheet(name);
@@ -370,15 +268,7 @@ std::string TSheetWindow::ReportHtml() const {
     options.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
     options.programVersion = RADON_VERSION;
     options.maker = "radon-in-water";
-    options.lab = lab_;
-    options.reportNumber = reportNumberEdit_->text().trimmed().toStdString();
-    options.client = clientEdit_->text().trimmed().toStdString();
-    if (!requiredLimitText_.isEmpty()) {
-        options.requiredDetectionLimit = requiredLimitValue_;
-        options.requiredDetectionLimitText =
-            radon::LevelText(requiredLimitText_.toStdString(), separator);
-        options.requiredDetectionLimitSource = radon::LabRequiredDetectionLimitSource;
-    }
+    details_->FillReportOptions(options, separator);
     return radon::SheetReport(done_->summary, done_->rows, options);
 }
 

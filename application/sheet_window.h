@@ -7,7 +7,6 @@
 #include <string>
 
 #include "application/sheet_job.h"
-#include "sheets/lab_details.h"
 
 class QAction;
 class QLabel;
@@ -15,6 +14,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class TReportDetails;
 class QThread;
 class TSheetResultsModel;
 
@@ -52,10 +52,6 @@ private:
     void Finished(const std::shared_ptr<Evaluation>& evaluation);
     void ShowCounts();
     void ReferenceLevelEdited();
-    void RequiredLimitEdited();
-    void ChooseLabFile();
-    void RemoveLabFile();
-    QWidget* CreateReportDetails();
     QString ChooseFile(const QString& filter, const QString& suffix,
                        const QString& dialogName = {});
     void SaveResults();
@@ -68,12 +64,7 @@ private:
     TSheetResultsModel* model_;
     QTableView* table_;
     QLineEdit* referenceLevel_;
-    // The report's details: who issues it (the lab's file), its number, its
-    // client and the detection limit its results must reach.
-    QLineEdit* requiredLimitEdit_;
-    QLineEdit* reportNumberEdit_;
-    QLineEdit* clientEdit_;
-    QLineEdit* labFileEdit_;
+    TReportDetails* details_ = nullptr;
     QProgressBar* progress_;
     QPushButton* cancel_;
     QLabel* counts_;
@@ -90,8 +81,4 @@ private:
     QString lastFolder_;
     double level_ = 100;
     QString levelText_ = QStringLiteral("100");
-    // Empty: the directive's limit, as the core states it.
-    QString requiredLimitText_;
-    double requiredLimitValue_ = 0;
-    radon::LabDetails lab_;
 };
