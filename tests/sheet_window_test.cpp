@@ -96,6 +96,28 @@ protected:
     }
 
     QAbstractItemModel* Model() { return window_.findChild<QTableView*>("ResultsTable")->model(); }
+
+    // A sheet with a detection limit of 7.707 Bq/L: above a lab's 7.5,
+    // within the directive's 10.
+    fs::path WriteLimitSheet() {
+        const fs::path sheet = folder_ / "limits.csv";
+        std::ofstream(sheet, std::ios::binary)
+            << "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+               "displayed_concentration_bq_m3,decision_threshold_bq_m3,detection_limit_bq_m3\n"
+               "W1,100,130,1,22,1000,2000,5000\n";
+        return sheet;
+    }
+
+    // The report as Save report writes it.
+    std::string SavedReport() {
+        const fs::path report = folder_ / "report.html";
+        ExpectFileDialog(Q(report));
+        Action("SaveReportAction")->trigger();
+        RunPostedCommands();
+        EXPECT_TRUE(modals_.AllAnswered());
+        const std::vector<char> bytes = ReadBytes(report);
+        return {bytes.begin(), bytes.end()};
+    }
 };
 
 std::vector<char> CliResults(const fs::path& sheet, const fs::path& results) {
@@ -280,6 +302,45 @@ TEST_F(SheetWindowTest, ALevelThatIsNoLevelIsReportedOnce) {
     EXPECT_EQ(Model()->index(0, 5).data().toString(), before);
 }
 
+// A required detection limit that is no level is reported in the core's
+// words and the report keeps the one before it; an empty field is the
+// directive's limit again.
+TEST_F(SheetWindowTest, ARequiredLimitThatIsNoLevelIsReportedAndChangesNothing) {
+    ShowAndActivate(window_);
+    window_.OpenSheet(Q(WriteLimitSheet()));
+    ASSERT_TRUE(WaitFor([&] { return Action("SaveReportAction")->isEnabled(); }, 30000));
+    auto* limit = window_.findChild<QLineEdit*>("RequiredDetectionLimitEdit");
+    const auto type = [&](const char* text) {
+        limit->setFocus();
+        limit->selectAll();
+        QTest::keyClick(limit, Qt::Key_Delete);
+        QTest::keyClicks(limit, QString::fromLatin1(text));
+        QTest::keyClick(limit, Qt::Key_Return);
+    };
+    const std::string lab = "<strong>7.5 Bq/L</strong> (as the lab requires)";
+    const std::string directive = "<strong>10 Bq/L</strong> (Council Directive";
+    const struct {
+        const char* typed;
+        const char* message;  // nullptr: none
+        const std::string& stated;
+    } steps[] = {{"7,5", nullptr, lab},
+                 {"abc", "'abc' ist kein gültiger Gleitkommawert.", lab},
+                 {"0", "Referenzwert", lab},
+                 {"", nullptr, directive}};
+    for (const auto& step : steps) {
+        SeenMessageBox seen;
+        if (step.message != nullptr) modals_.ExpectMessageBox(seen, Qt::Key_Return);
+        type(step.typed);
+        ASSERT_TRUE(modals_.AllAnswered()) << step.typed;
+        if (step.message != nullptr) {
+            EXPECT_TRUE(seen.text.contains(QString::fromUtf8(step.message)))
+                << step.typed << ": " << seen.text.toStdString();
+        }
+        WaitUntilActive();
+        EXPECT_NE(SavedReport().find(step.stated), std::string::npos) << step.typed;
+    }
+}
+
 // The report's details set in the window reach the report: the lab's file
 // chosen with its button, the number, the client and the lab's own
 // detection limit typed into their fields, reached by their mnemonics.
@@ -287,13 +348,7 @@ TEST_F(SheetWindowTest, TheReportCarriesTheDetailsSetInTheWindow) {
     const fs::path lab = folder_ / "lab.txt";
     std::ofstream(lab, std::ios::binary) << "\xEF\xBB\xBFName: Wasserlabor S\xC3\xBC"
                                             "d & Co\r\nAddress: Brunnenweg 3\r\n";
-    // A detection limit of 7.707 Bq/L: above the lab's 7.5, within the
-    // directive's 10.
-    const fs::path sheet = folder_ / "limits.csv";
-    std::ofstream(sheet, std::ios::binary)
-        << "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
-           "displayed_concentration_bq_m3,decision_threshold_bq_m3,detection_limit_bq_m3\n"
-           "W1,100,130,1,22,1000,2000,5000\n";
+    const fs::path sheet = WriteLimitSheet();
     ShowAndActivate(window_);
     window_.OpenSheet(Q(sheet));
     ASSERT_TRUE(WaitFor([&] { return Action("SaveReportAction")->isEnabled(); }, 30000));
