@@ -23,23 +23,36 @@ def check(condition, what):
 
 
 def find_table(application):
-    """The results table, once the window has it and its rows."""
+    """The results table, once the window has it with the sheet's rows."""
     end = time.time() + PATIENCE
     while time.time() < end:
         for node in descendants(application):
             if node.getRoleName() == "table" and node.name == "Results":
-                if node.queryTable().nRows > 0:
+                if node.queryTable().nRows == ROWS:
                     return node
         time.sleep(0.2)
     return None
 
 
 def cell_text(cell):
+    if cell is None:
+        return None
     try:
         text = cell.queryText()
         return text.getText(0, text.characterCount)
     except NotImplementedError:
         return cell.name
+
+
+def settled(read, expected):
+    """What `read` gives once it gives `expected`, or at the end of the
+    patience: the bridge may still be filling in a table just laid out."""
+    end = time.time() + PATIENCE
+    value = read()
+    while value != expected and time.time() < end:
+        time.sleep(0.2)
+        value = read()
+    return value
 
 
 def main():
@@ -48,22 +61,23 @@ def main():
         print(f"FAILED {PROGRAM} never appeared on the accessibility bus")
         return 1
     table = find_table(application)
-    check(table is not None, "the results table is there with its rows")
+    check(table is not None, f"the results table is there with its {ROWS} rows")
     if table is None:
         print(f"{len(passes)} passed, {len(failures)} failed")
         return 1
     cells = table.queryTable()
-    check(cells.nRows == ROWS, f"the table has {ROWS} rows (got {cells.nRows})")
     check(cells.nColumns == 7, f"the table has 7 columns (got {cells.nColumns})")
-    header = cells.getColumnHeader(0)
-    header_name = header.name if header is not None else cells.getColumnDescription(0)
-    check(header_name == "Sample", f"the first column is 'Sample' (got {header_name!r})")
-    first = cells.getAccessibleAt(0, 0)
-    check(first is not None and cell_text(first) == FIRST_SAMPLE,
-          f"the first cell reads {FIRST_SAMPLE!r} (got {cell_text(first) if first else None!r})")
-    standing = cells.getAccessibleAt(0, 5)
-    check(standing is not None and cell_text(standing) == "below",
-          f"the first row's standing reads 'below' (got {cell_text(standing) if standing else None!r})")
+
+    def header_name():
+        header = cells.getColumnHeader(0)
+        return header.name if header is not None else cells.getColumnDescription(0)
+
+    name = settled(header_name, "Sample")
+    check(name == "Sample", f"the first column is 'Sample' (got {name!r})")
+    first = settled(lambda: cell_text(cells.getAccessibleAt(0, 0)), FIRST_SAMPLE)
+    check(first == FIRST_SAMPLE, f"the first cell reads {FIRST_SAMPLE!r} (got {first!r})")
+    standing = settled(lambda: cell_text(cells.getAccessibleAt(0, 5)), "below")
+    check(standing == "below", f"the first row's standing reads 'below' (got {standing!r})")
 
     print(f"{len(passes)} passed, {len(failures)} failed")
     return 1 if failures else 0
