@@ -151,9 +151,16 @@ QVariant TSheetResultsModel::headerData(int section, Qt::Orientation orientation
 void TSheetResultsModel::sort(int column, Qt::SortOrder order) {
     emit layoutAboutToBeChanged();
     // Numbers by value, failed rows after every evaluated one; texts as the
-    // reader's language orders them.
+    // reader's language orders them, each row's text made once rather than
+    // at every comparison (a standing is a comparison with the level).
+    std::vector<QString> texts;
+    const bool numeric = column == Concentration || column == Uncertainty;
+    if (!numeric) {
+        texts.reserve(rows_.size());
+        for (const TSheetTableRow& row : rows_) texts.push_back(Text(row, column));
+    }
     const auto less = [&](std::size_t a, std::size_t b) {
-        if (column == Concentration || column == Uncertainty) {
+        if (numeric) {
             const TSheetTableRow& first = rows_[a];
             const TSheetTableRow& second = rows_[b];
             if (first.evaluated != second.evaluated) return first.evaluated;
@@ -163,7 +170,7 @@ void TSheetResultsModel::sort(int column, Qt::SortOrder order) {
                 column == Concentration ? second.concentration : second.expandedUncertainty;
             return x < y;
         }
-        return QString::localeAwareCompare(Text(rows_[a], column), Text(rows_[b], column)) < 0;
+        return QString::localeAwareCompare(texts[a], texts[b]) < 0;
     };
     std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
         return order == Qt::AscendingOrder ? less(a, b) : less(b, a);
