@@ -100,7 +100,7 @@ protected:
     // A sheet with a detection limit of 7.707 Bq/L: above a lab's 7.5,
     // within the directive's 10.
     fs::path WriteLimitSheet() {
-        const fs::path sheet = folder_ / "limits.csv";
+        fs::path sheet = folder_ / "limits.csv";
         std::ofstream(sheet, std::ios::binary)
             << "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
                "displayed_concentration_bq_m3,decision_threshold_bq_m3,detection_limit_bq_m3\n"
