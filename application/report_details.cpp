@@ -111,7 +111,7 @@ TReportDetails::TReportDetails(QLineEdit* referenceLevel, std::function<QString(
 
 void TReportDetails::FillReportOptions(radon::ReportOptions& options, char decimalSeparator) const {
     options.lab = lab_;
-    options.reportNumber = reportNumberEdit_->text().trimmed().toStdString();
+    options.reportNumber = ReportNumber();
     options.client = clientEdit_->text().trimmed().toStdString();
     if (!requiredLimitText_.isEmpty()) {
         options.requiredDetectionLimit = requiredLimit_;
@@ -119,6 +119,10 @@ void TReportDetails::FillReportOptions(radon::ReportOptions& options, char decim
             radon::LevelText(requiredLimitText_.toStdString(), decimalSeparator);
         options.requiredDetectionLimitSource = radon::LabRequiredDetectionLimitSource;
     }
+}
+
+std::string TReportDetails::ReportNumber() const {
+    return reportNumberEdit_->text().trimmed().toStdString();
 }
 
 // A limit that is no number above 0 is reported in the core's words; the

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "sheets/lab_details.h"
 #include "sheets/sample_report.h"
@@ -27,6 +28,8 @@ public:
     // The issue (lab, number, client) and the required detection limit into
     // `options`, the limit written with the sheet's decimal separator.
     void FillReportOptions(radon::ReportOptions& options, char decimalSeparator) const;
+    // The report's number as FillReportOptions gives it, for its pages' foot.
+    std::string ReportNumber() const;
 
 private:
     void RequiredLimitEdited();

@@ -1,15 +1,25 @@
 #include "application/report_document.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFont>
 #include <QImage>
 #include <QMap>
+#include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextFrameFormat>
 #include <QUrl>
 
+#include "sheets/report_issuer.h"
+
 namespace {
+
+// The margin PrintReport keeps on every side of the page's paintable area.
+constexpr double MarginInches = 2 / 2.54;
 
 // Device pixels per SVG unit: a panel 720 units wide, printed about 18 cm
 // wide, then has about 300 dots per inch.
@@ -98,12 +108,10 @@ QImage PanelImage(const QByteArray& svg) {
     return image;
 }
 
-// The width of the text QTextDocument::print lays out on `device`, in the
-// units of an image's width in the document: it keeps 2 cm margins inside
-// the device's paintable area, and scales image widths from 96 dots per
-// inch to the device's.
+// The width of the text PrintReport lays out on `device`, in the units of an
+// image's width in the document: the layout draws on the device, which
+// scales image widths from 96 dots per inch to its own.
 int PrintedTextWidth(const QPaintDevice& device) {
-    constexpr double MarginInches = 2 / 2.54;
     constexpr double ImageDotsPerInch = 96;
     const double inches =
         static_cast<double>(device.width()) / device.logicalDpiX() - 2 * MarginInches;
@@ -142,4 +150,47 @@ void SetReportHtml(QTextDocument& document, const std::string& html,
     }
     laidOut += text.mid(copied);
     document.setHtml(laidOut);
+}
+
+void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
+                 const std::string& reportNumber) {
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    layout->setPaintDevice(&device);
+    // The frame's margin is in the document's own units (96 per inch), which
+    // the layout scales to the device; the foot is drawn in the device's.
+    constexpr double DocumentDotsPerInch = 96;
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    frame.setMargin(MarginInches * DocumentDotsPerInch);
+    document.rootFrame()->setFrameFormat(frame);
+    const double margin = MarginInches * device.logicalDpiY();
+    const QSizeF page(device.width(), device.height());
+    document.setPageSize(page);
+    const int pages = document.pageCount();
+
+    QPainter painter(&device);
+    QFont footFont = document.defaultFont();
+    footFont.setPointSizeF(8);
+    for (int at = 0; at < pages; ++at) {
+        if (at > 0) device.newPage();
+        painter.save();
+        // The document is one long strip of pages: this page's part of it.
+        const QRectF shown(0, at * page.height(), page.width(), page.height());
+        painter.translate(0, -shown.top());
+        painter.setClipRect(shown);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = shown;
+        // Paper is white whatever the desktop's palette: text without a
+        // colour of its own is black on it.
+        context.palette.setColor(QPalette::Text, Qt::black);
+        layout->draw(&painter, context);
+        painter.restore();
+        // In the bottom margin, at the right, as the browser prints it.
+        painter.setFont(footFont);
+        painter.setPen(Qt::black);
+        painter.drawText(
+            QRectF(margin, page.height() - margin, page.width() - 2 * margin, margin / 2),
+            Qt::AlignRight | Qt::AlignVCenter,
+            QString::fromStdString(radon::PrintedPageFooter(
+                reportNumber, static_cast<std::size_t>(at) + 1, static_cast<std::size_t>(pages))));
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+class QPagedPaintDevice;
 class QPaintDevice;
 class QTextDocument;
 
@@ -13,9 +14,15 @@ class QTextDocument;
 // one a browser prints; nothing of the report is written here a second time.
 //
 // `document` gets the HTML and one image resource per panel, named
-// "radon-chart:N" (N from 1), as wide as the text QTextDocument::print lays
-// out on `printedOn` (its paintable width less 2 cm on either side), as the
-// report makes a panel as wide as its text. A panel the SVG renderer cannot
+// "radon-chart:N" (N from 1), as wide as the text PrintReport lays out on
+// `printedOn` (its paintable width less 2 cm on either side), as the report
+// makes a panel as wide as its text. A panel the SVG renderer cannot
 // read is left out (its heading and legend, which are HTML, stay). Throws
 // nothing beyond std::bad_alloc.
 void SetReportHtml(QTextDocument& document, const std::string& html, const QPaintDevice& printedOn);
+
+// Prints `document` (made by SetReportHtml for `device`) page by page with
+// 2 cm margins, each page's foot as the report's own style prints it in a
+// browser: the report's number, where it has one, and "page x of y".
+void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
+                 const std::string& reportNumber);

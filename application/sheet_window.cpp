@@ -279,10 +279,10 @@ void TSheetWindow::SaveReport() {
     radon::WriteWholeFile(ToPath(name), [&html](const radon::ByteWriter& write) { write(html); });
 }
 
-// The core's HTML laid out by the toolkit on A4: QTextDocument numbers the
-// pages itself when it paginates for the device.
+// The core's HTML laid out by the toolkit on A4, each page with its foot.
 void TSheetWindow::ExportPdf() {
     const std::string html = ReportHtml();
+    const std::string reportNumber = details_->ReportNumber();
     const QString name = ChooseFile(tr("PDF documents (*.pdf)"), QStringLiteral("pdf"));
     if (name.isEmpty()) return;
     QBuffer pdf;
@@ -293,7 +293,7 @@ void TSheetWindow::ExportPdf() {
         writer.setTitle(QFileInfo(sheetName_).fileName());
         QTextDocument document;
         SetReportHtml(document, html, writer);
-        document.print(&writer);
+        PrintReport(document, writer, reportNumber);
     }
     const QByteArray bytes = pdf.data();
     radon::WriteWholeFile(ToPath(name), [&bytes](const radon::ByteWriter& write) {
@@ -303,13 +303,14 @@ void TSheetWindow::ExportPdf() {
 
 void TSheetWindow::Print() {
     const std::string html = ReportHtml();
+    const std::string reportNumber = details_->ReportNumber();
     QPrinter printer;
     printer.setPageSize(QPageSize(QPageSize::A4));
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
     QTextDocument document;
     SetReportHtml(document, html, printer);
-    document.print(&printer);
+    PrintReport(document, printer, reportNumber);
 }
 
 // Once shown, the frame is known: the window is made small enough that the

@@ -160,8 +160,8 @@ TEST_F(SheetWindowTest, ResultsAreTheCommandLinesAndThePdfNamesEverySample) {
         pdftotext.start(QStringLiteral("pdftotext"), {Q(pdf), QStringLiteral("-")});
         ASSERT_TRUE(pdftotext.waitForFinished(30000));
         const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-        // QTextDocument numbers the pages it lays out: page 1 stands alone.
-        EXPECT_TRUE(text.split(u'\n').contains(QStringLiteral("1"))) << "no page number";
+        // Every page's foot: without a report number, its page and the count.
+        EXPECT_TRUE(text.contains(QStringLiteral("page 1 of "))) << "no page number";
         for (int row = 0; row < Model()->rowCount(); ++row) {
             if (!Model()->index(row, 6).data().toString().isEmpty()) continue;  // failed
             const QString sample = Model()->index(row, 0).data().toString();
@@ -387,6 +387,18 @@ TEST_F(SheetWindowTest, TheReportCarriesTheDetailsSetInTheWindow) {
                              "<br>above the required detection limit", "by radon-in-water "}) {
         EXPECT_NE(html.find(part), std::string::npos) << part;
     }
+
+    // The PDF's pages carry the report's number in their foot.
+    const fs::path pdf = folder_ / "report.pdf";
+    ExpectFileDialog(Q(pdf));
+    Action("ExportPdfAction")->trigger();
+    RunPostedCommands();
+    ASSERT_TRUE(modals_.AllAnswered());
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {Q(pdf), QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(pdftotext.readAllStandardOutput())
+                    .contains(QString::fromUtf8("Report 2026-0042 · page 1 of 1")));
 
     // Without the lab's details the report names no lab.
     QTest::mouseClick(window_.findChild<QPushButton*>("RemoveLabFileButton"), Qt::LeftButton);
