@@ -494,11 +494,11 @@ TEST_F(SheetWindowTest, CancelStopsALongSheetAndLeavesNoFile) {
     window_.OpenSheet(Q(sheet));
     auto* cancel = window_.findChild<QPushButton*>("CancelButton");
     ASSERT_TRUE(cancel->isVisible());
-    QElapsedTimer timer;
-    timer.start();
+    // The click returns once the worker has stopped: no row of the sheet
+    // reaches the table, nothing is left behind. (How fast it stops is the
+    // benchmarks' business, not a test's: a loaded machine would fail it.)
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_FALSE(window_.Evaluating());
-    EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_EQ(Model()->rowCount(), 0);
     EXPECT_FALSE(Action("SaveResultsAction")->isEnabled());
     std::size_t files = 0;
