@@ -134,7 +134,8 @@ void TReportDetails::RequiredLimitEdited() {
             requiredLimitText_.clear();
             return;
         }
-        requiredLimit_ = radon::ReadLevelEitherSeparator(text.toStdString());
+        requiredLimit_ = radon::ReadLevelEitherSeparator(text.toStdString(),
+                                                         radon::DetectionLimitNotAboveZeroMessage);
         requiredLimitText_ = text;
     });
 }

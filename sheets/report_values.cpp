@@ -122,17 +122,17 @@ RoundedResult GumRounded(double value, double expandedUncertainty, char decimalS
     return {text, uncertainty};
 }
 
-double ReadReferenceLevel(std::string_view text, char decimalSeparator) {
+double ReadReferenceLevel(std::string_view text, char decimalSeparator, LevelMessage notAboveZero) {
     const double level = RoundToDouble(TextToNumber(text, decimalSeparator));
-    if (!(level > 0)) throw Exception(ReferenceLevelNotAboveZeroMessage(text));
+    if (!(level > 0)) throw Exception(notAboveZero(text));
     return level;
 }
 
-double ReadLevelEitherSeparator(std::string_view text) {
+double ReadLevelEitherSeparator(std::string_view text, LevelMessage notAboveZero) {
     try {
-        return ReadReferenceLevel(text, '.');
+        return ReadReferenceLevel(text, '.', notAboveZero);
     } catch (const EConvertError&) {
-        return ReadReferenceLevel(text, ',');
+        return ReadReferenceLevel(text, ',', notAboveZero);
     }
 }
 

@@ -325,7 +325,7 @@ TEST_F(SheetWindowTest, ARequiredLimitThatIsNoLevelIsReportedAndChangesNothing) 
         const std::string& stated;
     } steps[] = {{"7,5", nullptr, lab},
                  {"abc", "'abc' ist kein gültiger Gleitkommawert.", lab},
-                 {"0", "Referenzwert", lab},
+                 {"0", "'0' ist keine Nachweisgrenze über 0 Bq/L.", lab},
                  {"", nullptr, directive}};
     for (const auto& step : steps) {
         SeenMessageBox seen;
