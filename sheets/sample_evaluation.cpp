@@ -24,7 +24,7 @@ Extended Magnitude(Extended value) { return value.IsNegative() ? -value : value;
 
 // An uncertainty text for an input of value `of`: "" is 0, "0.5" is 0.5 in
 // the input's unit, "2 %" is 2 % of |of|.
-Extended ReadUncertainty(const std::string& text, double of, char decimalSeparator) {
+Extended ReadUncertainty(std::string_view text, double of, char decimalSeparator) {
     const UncertaintyReading reading = ReadUncertaintyText(text, decimalSeparator);
     if (!reading.relative) return reading.value;
     return CheckedDivide(CheckedMultiply(Magnitude(of), reading.value), Percent);
@@ -36,7 +36,7 @@ std::string ConcentrationText(Extended value, char decimalSeparator) {
 }
 
 // u(Cw) by the law of propagation above, from the window's numbers.
-Extended StandardUncertainty(const SampleInputs& inputs, const CalculationValues& v,
+Extended StandardUncertainty(const SampleCells& inputs, const CalculationValues& v,
                              char decimalSeparator) {
     const Extended uAirConcentration =
         ReadUncertainty(inputs.uAirConcentration, v.airConcentration, decimalSeparator);
@@ -55,12 +55,11 @@ Extended StandardUncertainty(const SampleInputs& inputs, const CalculationValues
     const Extended byAirVolume = perWaterVolume;
     const Extended byWaterVolume =
         -CheckedDivide(CheckedMultiply(perWaterVolume, v.airVolume), v.waterVolume);
-    const Extended decline =
-        CheckedExp(CheckedDivide(-Extended{v.waterTemperature}, TemperatureScale));
+    // e^(-T/20) as the conversion factor took it, not computed a second time.
     const Extended byWaterTemperature = -CheckedDivide(
-        CheckedMultiply(
-            CheckedMultiply(CheckedDivide(CoefficientAmplitude, TemperatureScale), decline),
-            v.airConcentration),
+        CheckedMultiply(CheckedMultiply(CheckedDivide(CoefficientAmplitude, TemperatureScale),
+                                        v.temperatureDecline),
+                        v.airConcentration),
         scale);
     const Extended byCorrection = -CheckedDivide(v.waterConcentration, v.correction);
 
@@ -92,11 +91,27 @@ UncertaintyReading ReadUncertaintyText(std::string_view text, char decimalSepara
 }
 
 SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator) {
+    const CalculationTexts& texts = inputs.texts;
+    SampleCells cells;
+    cells.texts = {texts.waterVolume, texts.airVolume, texts.waterTemperature, texts.correction,
+                   texts.airConcentration};
+    cells.sampledAt = inputs.sampledAt;
+    cells.analysedAt = inputs.analysedAt;
+    cells.withUncertainty = inputs.withUncertainty;
+    cells.uWaterVolume = inputs.uWaterVolume;
+    cells.uAirVolume = inputs.uAirVolume;
+    cells.uWaterTemperature = inputs.uWaterTemperature;
+    cells.uCorrection = inputs.uCorrection;
+    cells.uAirConcentration = inputs.uAirConcentration;
+    cells.decisionThreshold = inputs.decisionThreshold;
+    cells.detectionLimit = inputs.detectionLimit;
+    return EvaluateSample(cells, decimalSeparator);
+}
+
+SampleResult EvaluateSample(const SampleCells& inputs, char decimalSeparator) {
     SampleResult result;
-    CalculationTexts texts = inputs.texts;
-    const CalculationValues values = Calculate(texts, decimalSeparator);
-    result.conversionFactor = texts.conversionFactor;
-    result.waterConcentration = texts.waterConcentration;
+    const CalculationValues values = Calculate(inputs.texts, decimalSeparator,
+                                               result.conversionFactor, result.waterConcentration);
 
     result.decayCorrected = inputs.sampledAt.has_value() && inputs.analysedAt.has_value();
     if (result.decayCorrected) {

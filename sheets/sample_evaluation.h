@@ -51,6 +51,16 @@ struct SampleInputs {
     std::optional<double> decisionThreshold, detectionLimit;
 };
 
+// SampleInputs as views of texts held elsewhere (a sheet row's cells, read
+// where they lie), field by field the same.
+struct SampleCells {
+    CalculationInputs texts;
+    std::optional<std::int64_t> sampledAt, analysedAt;
+    bool withUncertainty = false;
+    std::string_view uWaterVolume, uAirVolume, uWaterTemperature, uCorrection, uAirConcentration;
+    std::optional<double> decisionThreshold, detectionLimit;
+};
+
 struct SampleResult {
     // CALCULATE's two texts for the sample's field texts.
     std::string conversionFactor, waterConcentration;
@@ -101,5 +111,6 @@ UncertaintyReading ReadUncertaintyText(std::string_view text, char decimalSepara
 //   - analysis before sampling: Exception "Die Analyse liegt vor der Probenahme";
 //   - a result beyond the double range: EOverflow, as the window.
 SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator);
+SampleResult EvaluateSample(const SampleCells& inputs, char decimalSeparator);
 
 }  // namespace radon
