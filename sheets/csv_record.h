@@ -13,4 +13,8 @@ namespace radon {
 std::string CsvRecord(const std::vector<std::string>& cells, char delimiter,
                       std::string_view lineEnd);
 
+// One cell as CsvRecord writes it (quoted where it must be), appended to
+// `record`; the delimiter before it is the caller's.
+void AppendCsvCell(std::string& record, std::string_view cell, char delimiter);
+
 }  // namespace radon

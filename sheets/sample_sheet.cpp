@@ -25,13 +25,13 @@ void SheetEvaluator::State::TakeRecord(const CsvRecordRead& record) {
         encoding = reader.HasByteOrderMark() ? TextEncoding::Utf8 : record.encoding;
     }
     if (!headerRead) return ReadHeader(record);
-    for (const std::string& cell : record.cells) {
+    for (const std::string_view cell : record.cells) {
         if (!TrimmedCell(cell).empty()) return EvaluateRow(record);
     }
 }
 
 void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
-    header = record.cells;
+    header.assign(record.cells.begin(), record.cells.end());
     rewritten.assign(header.size(), false);
     for (std::size_t at = 0; at < header.size(); ++at) {
         const std::string name = LowerAscii(TrimmedCell(header[at]));

@@ -3,21 +3,20 @@
 namespace radon {
 
 void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
-    const std::vector<std::string>& cells = read.cells;
+    // The cells are read where they lie: a row is copied only into the
+    // results, and into SheetRow only when the report keeps it.
+    const std::span<const std::string_view> cells = read.cells;
     // A cell as written, for the report, and as the evaluation reads it.
-    const auto rawCellOf = [&](Column column) -> std::string {
+    const auto rawCellOf = [&](Column column) -> std::string_view {
         if (!columns[column] || *columns[column] >= cells.size()) return {};
         return cells[*columns[column]];
     };
-    const auto cellOf = [&](Column column) { return std::string(TrimmedCell(rawCellOf(column))); };
-    SheetRow row;
-    row.line = read.line;
-    row.sample = rawCellOf(SampleColumn);
-    row.sampledAt = rawCellOf(SampledAtColumn);
-    row.analysedAt = rawCellOf(AnalysedAtColumn);
-    row.location = rawCellOf(LocationColumn);
+    const auto cellOf = [&](Column column) { return TrimmedCell(rawCellOf(column)); };
 
+    SampleCells inputs;
+    bool inputsRead = false;  // every cell read: the report shows the inputs
     SampleResult result;
+    std::string error;
     try {
         if (cells.size() > header.size()) {
             throw Exception(TooManyCellsMessage);
@@ -25,15 +24,15 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
             if (!cellOf(static_cast<Column>(column)).empty()) columnUsed[column] = true;
         }
-        SampleInputs inputs;
         inputs.texts.waterVolume = cellOf(WaterVolumeColumn);
         inputs.texts.airVolume = cellOf(AirVolumeColumn);
         inputs.texts.correction = cellOf(CorrectionColumn);
         inputs.texts.waterTemperature = cellOf(WaterTemperatureColumn);
         inputs.texts.airConcentration = cellOf(AirConcentrationColumn);
-        if (const std::string name = cellOf(ConfigurationColumn); !name.empty()) {
-            const ConfigurationTexts& configuration = ConfigurationOf(name);
-            const auto fill = [](std::string& text, const std::string& from) {
+        if (const std::string_view name = cellOf(ConfigurationColumn); !name.empty()) {
+            // The cached texts outlive the row.
+            const ConfigurationTexts& configuration = ConfigurationOf(std::string(name));
+            const auto fill = [](std::string_view& text, const std::string& from) {
                 if (text.empty()) text = from;
             };
             fill(inputs.texts.waterVolume, configuration.WaterVolume);
@@ -43,28 +42,28 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         // Each cell is read here first, as the evaluation will read it, so
         // that a failure names its column; the evaluation then fails only
         // for what is about no one cell.
-        const std::pair<Column, const std::string*> numbers[] = {
-            {WaterVolumeColumn, &inputs.texts.waterVolume},
-            {AirVolumeColumn, &inputs.texts.airVolume},
-            {WaterTemperatureColumn, &inputs.texts.waterTemperature},
-            {CorrectionColumn, &inputs.texts.correction},
-            {AirConcentrationColumn, &inputs.texts.airConcentration},
+        const std::pair<Column, std::string_view> numbers[] = {
+            {WaterVolumeColumn, inputs.texts.waterVolume},
+            {AirVolumeColumn, inputs.texts.airVolume},
+            {WaterTemperatureColumn, inputs.texts.waterTemperature},
+            {CorrectionColumn, inputs.texts.correction},
+            {AirConcentrationColumn, inputs.texts.airConcentration},
         };
         for (const auto& number : numbers) {
             // Named, not a structured binding: the WebAssembly compiler's
             // lambdas cannot capture one.
             const Column column = number.first;
-            const std::string* text = number.second;
+            const std::string_view text = number.second;
             double value = 0;
-            InColumn(column, [&] { value = RoundToDouble(TextToNumber(*text, decimalSeparator)); });
-            if (const std::optional<std::string> failure = ImplausibleValue(column, value, *text)) {
+            InColumn(column, [&] { value = RoundToDouble(TextToNumber(text, decimalSeparator)); });
+            if (const std::optional<std::string> failure = ImplausibleValue(column, value, text)) {
                 throw Exception(ColumnMessage(ColumnName(column), *failure));
             }
         }
-        if (const std::string at = cellOf(SampledAtColumn); !at.empty()) {
+        if (const std::string_view at = cellOf(SampledAtColumn); !at.empty()) {
             InColumn(SampledAtColumn, [&] { inputs.sampledAt = ReadSampleTime(at); });
         }
-        if (const std::string at = cellOf(AnalysedAtColumn); !at.empty()) {
+        if (const std::string_view at = cellOf(AnalysedAtColumn); !at.empty()) {
             InColumn(AnalysedAtColumn, [&] { inputs.analysedAt = ReadSampleTime(at); });
         }
         // One time alone would leave the decay uncorrected without a word.
@@ -81,7 +80,7 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
             }
         }
         for (const Column column : LimitColumns) {
-            const std::string text = cellOf(column);
+            const std::string_view text = cellOf(column);
             if (text.empty()) continue;
             double value = 0;
             InColumn(column, [&] { value = RoundToDouble(TextToNumber(text, decimalSeparator)); });
@@ -102,61 +101,92 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
                 (void)ReadUncertaintyText(cellOf(static_cast<Column>(column)), decimalSeparator);
             });
         }
+        inputsRead = true;
+        result = EvaluateSample(inputs, decimalSeparator);
+    } catch (const Exception& failure) {
+        error = WithFullStop(failure.what());
+    }
+
+    WriteRow(cells, result, error);
+    if (!error.empty()) ++summary.failedRows;
+    ++summary.rows;
+    if (!options.keepRows || rows.size() >= MaxReportSamples) return;
+
+    SheetRow& row = rows.emplace_back();
+    row.line = read.line;
+    row.sample = rawCellOf(SampleColumn);
+    row.sampledAt = rawCellOf(SampledAtColumn);
+    row.analysedAt = rawCellOf(AnalysedAtColumn);
+    row.location = rawCellOf(LocationColumn);
+    row.error = std::move(error);
+    if (inputsRead) {
         row.waterVolume = inputs.texts.waterVolume;
         row.airVolume = inputs.texts.airVolume;
         row.correction = inputs.texts.correction;
         row.waterTemperature = inputs.texts.waterTemperature;
         row.airConcentration = inputs.texts.airConcentration;
         row.uAirConcentration = inputs.uAirConcentration;
-        result = EvaluateSample(inputs, decimalSeparator);
-    } catch (const Exception& error) {
-        row.error = WithFullStop(error.what());
     }
+    if (!row.error.empty()) return;
+    const auto limitOf = [](const std::optional<Extended>& limit) -> std::optional<double> {
+        if (!limit) return std::nullopt;
+        return limit->ToDouble();
+    };
+    row.decisionThreshold = limitOf(result.decisionThreshold);
+    row.detectionLimit = limitOf(result.detectionLimit);
+    row.waterConcentration = result.waterConcentration;
+    row.decayCorrected = result.decayCorrected;
+    row.withUncertainty = result.withUncertainty;
+    row.concentration = result.concentration.ToDouble();
+    row.expandedUncertainty = result.expandedUncertainty.ToDouble();
+    row.picocuriesPerLitre = result.picocuriesPerLitre.ToDouble();
+}
 
+void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
+                                     const SampleResult& result, const std::string& error) {
     // The carried cells, the results after them, then the cells beyond the
-    // header.
-    std::vector<std::string> record;
-    for (std::size_t at = 0; at < header.size(); ++at) {
-        if (rewritten[at]) continue;
-        record.push_back(at < cells.size() ? Defused(cells[at], decimalSeparator) : "");
-    }
-    const auto resultsAt = static_cast<std::ptrdiff_t>(record.size());
-    for (std::size_t at = header.size(); at < cells.size(); ++at) {
-        record.push_back(Defused(cells[at], decimalSeparator));
-    }
-    if (row.error.empty()) {
-        record.insert(record.begin() + resultsAt,
-                      {result.conversionFactor, result.waterConcentration, result.decayFactorText,
-                       result.atSamplingText, result.standardUncertaintyText,
-                       result.expandedUncertaintyText, result.picocuriesText, ""});
-        if (withLimits) {
-            record.insert(record.begin() + resultsAt + std::ssize(ResultColumns) - 1,
-                          {result.decisionThresholdText, result.detectionLimitText});
+    // header, each written straight into the results.
+    const std::size_t from = output.size();
+    const char delimiter = reader.Delimiter();
+    bool first = true;
+    const auto put = [&](std::string_view cell) {
+        if (!first) output += delimiter;
+        first = false;
+        AppendCsvCell(output, cell, delimiter);
+    };
+    const auto carry = [&](std::string_view cell) {
+        if (NeedsDefusing(cell, decimalSeparator)) {
+            put("'" + std::string(cell));
+        } else {
+            put(cell);
         }
-        const auto limitOf = [](const std::optional<Extended>& limit) -> std::optional<double> {
-            if (!limit) return std::nullopt;
-            return limit->ToDouble();
-        };
-        row.decisionThreshold = limitOf(result.decisionThreshold);
-        row.detectionLimit = limitOf(result.detectionLimit);
-        row.waterConcentration = result.waterConcentration;
-        row.decayCorrected = result.decayCorrected;
-        row.withUncertainty = result.withUncertainty;
-        row.concentration = result.concentration.ToDouble();
-        row.expandedUncertainty = result.expandedUncertainty.ToDouble();
-        row.picocuriesPerLitre = result.picocuriesPerLitre.ToDouble();
+    };
+    for (std::size_t at = 0; at < header.size(); ++at) {
+        if (!rewritten[at]) carry(at < cells.size() ? cells[at] : std::string_view());
+    }
+    if (error.empty()) {
+        for (const std::string* text :
+             {&result.conversionFactor, &result.waterConcentration, &result.decayFactorText,
+              &result.atSamplingText, &result.standardUncertaintyText,
+              &result.expandedUncertaintyText, &result.picocuriesText}) {
+            put(*text);
+        }
+        if (withLimits) {
+            put(result.decisionThresholdText);
+            put(result.detectionLimitText);
+        }
+        put({});
     } else {
-        std::vector<std::string> failed(std::size(ResultColumns) +
-                                        (withLimits ? std::size(LimitResultColumns) : 0));
+        const std::size_t empty =
+            std::size(ResultColumns) - 1 + (withLimits ? std::size(LimitResultColumns) : 0);
+        for (std::size_t count = 0; count < empty; ++count) put({});
         // The message quotes what the sheet held (a configuration's name
         // comes first): a formula there must not run either.
-        failed.back() = Defused(row.error, decimalSeparator);
-        record.insert(record.begin() + resultsAt, failed.begin(), failed.end());
-        ++summary.failedRows;
+        carry(error);
     }
-    ++summary.rows;
-    Write(record);
-    if (options.keepRows && rows.size() < MaxReportSamples) rows.push_back(std::move(row));
+    for (std::size_t at = header.size(); at < cells.size(); ++at) carry(cells[at]);
+    output += lineEnd;
+    Wrote(from);
 }
 
 }  // namespace radon

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -40,7 +42,7 @@ struct SheetEvaluator::State {
         : options(givenOptions),
           configurations(std::move(givenConfigurations)),
           sink(std::move(givenSink)),
-          reader([this](CsvRecordRead record) { TakeRecord(record); }) {}
+          reader([this](const CsvRecordRead& record) { TakeRecord(record); }) {}
 
     SheetOptions options;
     ConfigurationSource configurations;
@@ -67,6 +69,10 @@ struct SheetEvaluator::State {
     void Write(const std::vector<std::string>& record) {
         const std::size_t from = output.size();
         output += CsvRecord(record, reader.Delimiter(), lineEnd);
+        Wrote(from);
+    }
+    // The record that begins at `from` of `output` is complete.
+    void Wrote(std::size_t from) {
         for (std::size_t at = from; at < output.size() && !outputHasNonAscii; ++at) {
             outputHasNonAscii = static_cast<unsigned char>(output[at]) >= 0x80;
         }
@@ -94,6 +100,8 @@ struct SheetEvaluator::State {
     void TakeRecord(const CsvRecordRead& record);
     void ReadHeader(const CsvRecordRead& record);
     void EvaluateRow(const CsvRecordRead& record);
+    void WriteRow(std::span<const std::string_view> cells, const SampleResult& result,
+                  const std::string& error);
     const ConfigurationTexts& ConfigurationOf(const std::string& name);
 
     // A column's name as the header wrote it, for a row's message.
