@@ -597,6 +597,52 @@ TEST(SampleSheet, AnUncertaintyGivenInARowThatFailsStillCountsAsGiven) {
     EXPECT_EQ(results.summary.uncertainInputs, std::vector<std::string>{"u_water_volume_ml"});
 }
 
+// Each cell is read as spreadsheets read it, whether it lies within one piece
+// of the file or across several: doubled quotes, text after a closing quote,
+// quotes inside an unquoted cell, line breaks in quotes (which count as lines).
+TEST(SampleSheet, ReadsQuotedCellsAlikeWhereverThePiecesEnd) {
+    const struct {
+        const char* name;
+        const char* cell;     // as the sheet writes it
+        const char* carried;  // as the results write it
+    } rows[] = {
+        {"a doubled quote", "\"a\"\"b\"", "\"a\"\"b\""},
+        {"a quote alone", "\"\"\"\"", "\"\"\"\""},
+        {"text after the closing quote", "\"ab\"cd", "abcd"},
+        {"a quote after the closing quote", "\"ab\"c\"d", "\"abc\"\"d\""},
+        {"a quote inside an unquoted cell", "ab\"c", "\"ab\"\"c\""},
+        {"nothing in quotes", "\"\"", ""},
+        {"line breaks in quotes", "\"x\r\ny\"\"\ny\"z", "\"x\r\ny\"\"\nyz\""},
+        {"quotes at both ends", "\"\"\"a\"\"\"", "\"\"\"a\"\"\""},
+    };
+    std::string sheet = std::string(Required) + ",notes\r\n";
+    std::string expected = std::string(Required) + ",notes," + Results + "\r\n";
+    for (const auto& row : rows) {
+        sheet += std::string("W,100,130,1,22,1000,") + row.cell + "\r\n";
+        expected += std::string("W,100,130,1,22,1000,") + row.carried + ",1.541,1.541,,,,,,\r\n";
+    }
+    sheet += "W,100,130,1,22,x,\"\n\"";  // no line break at the end
+    expected +=
+        "W,100,130,1,22,x,\"\n\",,,,,,,,displayed_concentration_bq_m3: 'x' ist kein "
+        "gültiger Gleitkommawert.\r\n";
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
+                                    std::size_t{64}, sheet.size()}) {
+        SheetOptions options;
+        options.keepRows = true;
+        std::string results;
+        SheetEvaluator evaluator(options, NoConfigurations,
+                                 [&](std::string_view bytes) { results += bytes; });
+        for (std::size_t at = 0; at < sheet.size(); at += piece) {
+            evaluator.Feed(std::string_view(sheet).substr(at, piece));
+        }
+        evaluator.Finish();
+        EXPECT_EQ(results, expected) << "pieces of " << piece;
+        ASSERT_EQ(evaluator.Rows().size(), std::size(rows) + 1);
+        // The line-break row takes lines 8 to 10, each other row one.
+        EXPECT_EQ(evaluator.Rows().back().line, 12U) << "pieces of " << piece;
+    }
+}
+
 TEST(SampleSheet, CarriesACellOfAMillionCharacters) {
     const std::string huge = Repeated("Radon", 200000);
     const SheetResults results =
