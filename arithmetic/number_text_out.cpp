@@ -1,6 +1,7 @@
 // Writing field texts: the exact decimal expansion of a double and
 // NumberToText's fixed and scientific forms.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,9 +28,51 @@ constexpr int MaxDecimals = 18;
 
 int DigitValue(char c) { return c - '0'; }
 
+// A run of decimal digits held in place: every expansion below keeps at
+// most 39 (a 128-bit integer's), so writing a number never puts its digits
+// on the heap (a call to the allocator cost more than the digits' work).
+class DigitRun {
+public:
+    static constexpr std::size_t Capacity = 40;
+
+    DigitRun() = default;
+    DigitRun(std::size_t count, char digit) { append(count, digit); }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    char& operator[](std::size_t at) { return digits_[at]; }
+    char operator[](std::size_t at) const { return digits_[at]; }
+    char front() const { return digits_[0]; }
+    char back() const { return digits_[size_ - 1]; }
+    std::string_view view() const { return {digits_.data(), size_}; }
+
+    void push_back(char digit) { digits_[size_++] = digit; }
+    void pop_back() { --size_; }
+    // Keeps the first `count` digits (never more than there are).
+    void truncate(std::size_t count) { size_ = std::min(size_, count); }
+    void append(std::size_t count, char digit) {
+        std::fill_n(digits_.begin() + static_cast<std::ptrdiff_t>(size_), count, digit);
+        size_ += count;
+    }
+    void append(std::string_view more) {
+        std::copy(more.begin(), more.end(), digits_.begin() + static_cast<std::ptrdiff_t>(size_));
+        size_ += more.size();
+    }
+    void prepend(char digit) {
+        std::copy_backward(digits_.begin(), digits_.begin() + static_cast<std::ptrdiff_t>(size_),
+                           digits_.begin() + static_cast<std::ptrdiff_t>(size_ + 1));
+        digits_[0] = digit;
+        ++size_;
+    }
+
+private:
+    std::array<char, Capacity> digits_{};
+    std::size_t size_ = 0;
+};
+
 // A decimal digit string d1 d2 ... with exponent X: the value 0.d1d2... * 10^X.
 struct DecimalDigits {
-    std::string digits;
+    DigitRun digits;
     int exponent = 0;
     bool negative = false;
 };
@@ -37,7 +81,7 @@ struct DecimalDigits {
 // (digits without leading zeros, at least 19 of them where the value has
 // them), and whether any non-zero digit follows those kept.
 struct ExactDigits {
-    std::string digits;
+    DigitRun digits;
     int exponent = 0;
     bool moreFollow = false;
 };
@@ -45,14 +89,15 @@ struct ExactDigits {
 // Enough digits to round to 18 with ties to even: the 19th and a sticky rest.
 constexpr std::size_t KeptExactDigits = ExpansionDigits + 1;
 
-void AppendUnsigned(std::string& text, std::uint64_t value) {
+template <typename Text>
+void AppendUnsigned(Text& text, std::uint64_t value) {
     char buffer[20];
     char* start = std::end(buffer);
     do {
         *--start = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    text.append(start, std::end(buffer));
+    text.append(std::string_view(start, static_cast<std::size_t>(std::end(buffer) - start)));
 }
 
 // The digits of m * 2^e from 128-bit integer arithmetic, for the values a
@@ -77,16 +122,16 @@ std::optional<ExactDigits> SmallExactDigits(std::uint64_t significand, int binar
         } while (value != 0);
         AppendUnsigned(exact.digits, chunks[count - 1]);
         for (int i = count - 1; i-- > 0;) {
-            std::string chunk;
+            DigitRun chunk;
             AppendUnsigned(chunk, chunks[i]);
             exact.digits.append(19 - chunk.size(), '0');
-            exact.digits += chunk;
+            exact.digits.append(chunk.view());
         }
         exact.exponent = static_cast<int>(exact.digits.size());
         if (exact.digits.size() > KeptExactDigits) {
-            exact.moreFollow =
-                exact.digits.find_first_not_of('0', KeptExactDigits) != std::string::npos;
-            exact.digits.resize(KeptExactDigits);
+            exact.moreFollow = exact.digits.view().find_first_not_of('0', KeptExactDigits) !=
+                               std::string_view::npos;
+            exact.digits.truncate(KeptExactDigits);
         }
     } else {
         const int fractionBits = -binaryExponent;
@@ -103,7 +148,7 @@ std::optional<ExactDigits> SmallExactDigits(std::uint64_t significand, int binar
             if (exact.digits.empty() && digit == '0') {
                 --exact.exponent;  // a leading zero of a value below 1
             } else {
-                exact.digits += digit;
+                exact.digits.push_back(digit);
             }
         }
         exact.moreFollow = fraction != 0;
@@ -167,7 +212,7 @@ ExactDigits LargeExactDigits(std::uint64_t significand, int binaryExponent) {
         exact.moreFollow = all.find_first_not_of('0', KeptExactDigits) != std::string::npos;
         all.resize(KeptExactDigits);
     }
-    exact.digits = std::move(all);
+    exact.digits.append(all);
     return exact;
 }
 
@@ -185,7 +230,7 @@ DecimalDigits ExpandTo18Digits(double value) {
     // Subnormals have no integer bit and the exponent of the smallest normals.
     if (exponentField != 0) significand |= std::uint64_t{1} << FractionBits;
     const int binaryExponent = (exponentField == 0 ? 1 : exponentField) - EncodingOffset;
-    if (significand == 0) return DecimalDigits{std::string(ExpansionDigits, '0'), 0, false};
+    if (significand == 0) return DecimalDigits{DigitRun(ExpansionDigits, '0'), 0, false};
 
     std::optional<ExactDigits> small = SmallExactDigits(significand, binaryExponent);
     const ExactDigits exact =
@@ -193,7 +238,7 @@ DecimalDigits ExpandTo18Digits(double value) {
 
     DecimalDigits expansion;
     expansion.exponent = exact.exponent;
-    expansion.digits = exact.digits.substr(0, ExpansionDigits);
+    expansion.digits.append(exact.digits.view().substr(0, ExpansionDigits));
     if (expansion.digits.size() < ExpansionDigits) {
         expansion.digits.append(ExpansionDigits - expansion.digits.size(), '0');
         return expansion;
@@ -206,8 +251,8 @@ DecimalDigits ExpandTo18Digits(double value) {
             expansion.digits[--position] = '0';
         }
         if (position == 0) {
-            expansion.digits.insert(expansion.digits.begin(), '1');
             expansion.digits.pop_back();
+            expansion.digits.prepend('1');
             ++expansion.exponent;
         } else {
             ++expansion.digits[position - 1];
@@ -221,7 +266,7 @@ DecimalDigits ExpandTo18Digits(double value) {
 void RoundHalfUp(DecimalDigits& number, int kept) {
     if (kept >= static_cast<int>(number.digits.size())) return;
     const bool roundUp = number.digits[static_cast<std::size_t>(kept)] >= '5';
-    number.digits.resize(static_cast<std::size_t>(kept));
+    number.digits.truncate(static_cast<std::size_t>(kept));
     if (!roundUp) return;
     for (std::size_t position = number.digits.size(); position-- > 0;) {
         char& digit = number.digits[position];
@@ -231,7 +276,7 @@ void RoundHalfUp(DecimalDigits& number, int kept) {
         }
         digit = '0';
     }
-    number.digits = "1";
+    number.digits = DigitRun(1, '1');
     ++number.exponent;
 }
 
@@ -242,8 +287,8 @@ std::string FixedForm(const DecimalDigits& number, int decimals, char decimalSep
     if (number.exponent <= 0) {
         text += '0';
     } else {
-        text.append(number.digits, 0,
-                    static_cast<std::size_t>(std::min(number.exponent, digitCount)));
+        text.append(number.digits.view().substr(
+            0, static_cast<std::size_t>(std::min(number.exponent, digitCount))));
         text.append(static_cast<std::size_t>(std::max(number.exponent - digitCount, 0)), '0');
     }
     if (decimals > 0) {
@@ -254,7 +299,7 @@ std::string FixedForm(const DecimalDigits& number, int decimals, char decimalSep
         }
         const int firstFractionDigit = std::max(number.exponent, 0);
         if (firstFractionDigit < digitCount) {
-            text.append(number.digits, static_cast<std::size_t>(firstFractionDigit));
+            text.append(number.digits.view().substr(static_cast<std::size_t>(firstFractionDigit)));
         }
         const std::size_t written = text.size() - fractionStart;
         text.append(static_cast<std::size_t>(decimals) -
@@ -270,7 +315,7 @@ std::string ScientificForm(const DecimalDigits& number, int decimals, char decim
     text += number.digits.front();
     if (number.digits.size() > 1) {
         text += decimalSeparator;
-        text.append(number.digits, 1);
+        text.append(number.digits.view().substr(1));
     }
     text += 'E';
     // Only reached when the exponent exceeds the precision, so it is positive.
@@ -288,7 +333,7 @@ std::string ScientificForm(const DecimalDigits& number, int decimals, char decim
 DecimalExpansion DecimalExpansionOf(double value) {
     if (!std::isfinite(value)) return {};
     const DecimalDigits expansion = ExpandTo18Digits(value);
-    return {expansion.digits, expansion.exponent};
+    return {std::string(expansion.digits.view()), expansion.exponent};
 }
 
 std::string NumberToText(double value, int precision, int decimals, char decimalSeparator) {
