@@ -100,6 +100,29 @@ void AppendUnsigned(Text& text, std::uint64_t value) {
     text.append(std::string_view(start, static_cast<std::size_t>(std::end(buffer) - start)));
 }
 
+// The digits of m / 2^k (m below 2^64) into `exact`: those of the integer
+// part, then the fraction's one by one from multiplying it by ten, in a
+// `Word` wide enough for the fraction times ten.
+template <typename Word>
+void FractionDigits(ExactDigits& exact, std::uint64_t significand, int fractionBits) {
+    const Word one = Word{1} << fractionBits;
+    const Word integer = Word{significand} >> fractionBits;  // below 2^53
+    Word fraction = Word{significand} & (one - 1);
+    if (integer != 0) AppendUnsigned(exact.digits, static_cast<std::uint64_t>(integer));
+    exact.exponent = static_cast<int>(exact.digits.size());
+    while (fraction != 0 && exact.digits.size() < KeptExactDigits) {
+        fraction *= 10;
+        const auto digit = static_cast<char>('0' + static_cast<int>(fraction >> fractionBits));
+        fraction &= one - 1;
+        if (exact.digits.empty() && digit == '0') {
+            --exact.exponent;  // a leading zero of a value below 1
+        } else {
+            exact.digits.push_back(digit);
+        }
+    }
+    exact.moreFollow = fraction != 0;
+}
+
 // The digits of m * 2^e from 128-bit integer arithmetic, for the values a
 // field shows in practice: integers below 2^128, and fractions m / 2^k with
 // k <= 124, whose decimal digits come one by one from multiplying the
@@ -136,22 +159,14 @@ std::optional<ExactDigits> SmallExactDigits(std::uint64_t significand, int binar
     } else {
         const int fractionBits = -binaryExponent;
         if (fractionBits > MaxFractionBits) return std::nullopt;
-        const Wide one = Wide{1} << fractionBits;
-        const Wide integer = Wide{significand} >> fractionBits;  // below 2^53
-        Wide fraction = Wide{significand} & (one - 1);
-        if (integer != 0) AppendUnsigned(exact.digits, static_cast<std::uint64_t>(integer));
-        exact.exponent = static_cast<int>(exact.digits.size());
-        while (fraction != 0 && exact.digits.size() < KeptExactDigits) {
-            fraction *= 10;
-            const auto digit = static_cast<char>('0' + static_cast<int>(fraction >> fractionBits));
-            fraction &= one - 1;
-            if (exact.digits.empty() && digit == '0') {
-                --exact.exponent;  // a leading zero of a value below 1
-            } else {
-                exact.digits.push_back(digit);
-            }
+        // A fraction of at most 60 bits times ten stays below 2^64: those,
+        // the most common, need no 128-bit arithmetic.
+        constexpr int NarrowFractionBits = 60;
+        if (fractionBits <= NarrowFractionBits) {
+            FractionDigits<std::uint64_t>(exact, significand, fractionBits);
+        } else {
+            FractionDigits<Wide>(exact, significand, fractionBits);
         }
-        exact.moreFollow = fraction != 0;
     }
     return exact;
 }
