@@ -30,6 +30,30 @@ double ConversionFactor(double waterTemperature, double waterVolume, double airV
                                        airVolume);
 }
 
+namespace {
+
+// The steps after the first four readings, then after the fifth: Calculate
+// reads the air concentration only once the conversion factor is written.
+void WriteConversionFactor(CalculationValues& values, char decimalSeparator,
+                           std::string& conversionFactor) {
+    values.temperatureDecline = TemperatureDecline(values.waterTemperature);
+    values.conversionFactor = ConversionFactorFromDecline(values.temperatureDecline,
+                                                          values.waterVolume, values.airVolume);
+    conversionFactor =
+        NumberToText(values.conversionFactor, FactorPrecision, FactorDecimals, decimalSeparator);
+}
+
+void WriteWaterConcentration(CalculationValues& values, char decimalSeparator,
+                             std::string& waterConcentration) {
+    const Extended perCubicMetre = CheckedDivide(
+        CheckedMultiply(values.airConcentration, values.conversionFactor), values.correction);
+    values.waterConcentration = RoundToDouble(CheckedDivide(perCubicMetre, LitresPerCubicMetre));
+    waterConcentration = NumberToText(values.waterConcentration, ConcentrationPrecision,
+                                      ConcentrationDecimals, decimalSeparator);
+}
+
+}  // namespace
+
 CalculationValues Calculate(const CalculationInputs& inputs, char decimalSeparator,
                             std::string& conversionFactor, std::string& waterConcentration) {
     CalculationValues values;
@@ -37,19 +61,22 @@ CalculationValues Calculate(const CalculationInputs& inputs, char decimalSeparat
     values.airVolume = ReadField(inputs.airVolume, decimalSeparator);
     values.waterTemperature = ReadField(inputs.waterTemperature, decimalSeparator);
     values.correction = ReadField(inputs.correction, decimalSeparator);
-
-    values.temperatureDecline = TemperatureDecline(values.waterTemperature);
-    values.conversionFactor = ConversionFactorFromDecline(values.temperatureDecline,
-                                                          values.waterVolume, values.airVolume);
-    conversionFactor =
-        NumberToText(values.conversionFactor, FactorPrecision, FactorDecimals, decimalSeparator);
-
+    WriteConversionFactor(values, decimalSeparator, conversionFactor);
     values.airConcentration = ReadField(inputs.airConcentration, decimalSeparator);
-    const Extended perCubicMetre = CheckedDivide(
-        CheckedMultiply(values.airConcentration, values.conversionFactor), values.correction);
-    values.waterConcentration = RoundToDouble(CheckedDivide(perCubicMetre, LitresPerCubicMetre));
-    waterConcentration = NumberToText(values.waterConcentration, ConcentrationPrecision,
-                                      ConcentrationDecimals, decimalSeparator);
+    WriteWaterConcentration(values, decimalSeparator, waterConcentration);
+    return values;
+}
+
+CalculationValues Calculate(const CalculationReadings& readings, char decimalSeparator,
+                            std::string& conversionFactor, std::string& waterConcentration) {
+    CalculationValues values;
+    values.waterVolume = readings.waterVolume;
+    values.airVolume = readings.airVolume;
+    values.waterTemperature = readings.waterTemperature;
+    values.correction = readings.correction;
+    WriteConversionFactor(values, decimalSeparator, conversionFactor);
+    values.airConcentration = readings.airConcentration;
+    WriteWaterConcentration(values, decimalSeparator, waterConcentration);
     return values;
 }
 

@@ -49,6 +49,13 @@ struct CalculationInputs {
     std::string_view waterVolume, airVolume, waterTemperature, correction, airConcentration;
 };
 
+// The five numbers those texts read as, read already (a sheet row reads each
+// cell once, to name the column of one that is no number).
+struct CalculationReadings {
+    double waterVolume = 0, airVolume = 0, waterTemperature = 0, correction = 0,
+           airConcentration = 0;
+};
+
 // The numbers one calculation read from the fields and the two it wrote, as
 // the doubles the texts were made from, and TemperatureDecline of T.
 struct CalculationValues {
@@ -72,6 +79,10 @@ CalculationValues Calculate(CalculationTexts& texts, char decimalSeparator);
 // The same on texts held elsewhere, writing the two results to
 // `conversionFactor` and `waterConcentration` by the same rules.
 CalculationValues Calculate(const CalculationInputs& inputs, char decimalSeparator,
+                            std::string& conversionFactor, std::string& waterConcentration);
+// The same from numbers read already: the arithmetic and the texts of the
+// texts that read as them (whose reading then cannot fail).
+CalculationValues Calculate(const CalculationReadings& readings, char decimalSeparator,
                             std::string& conversionFactor, std::string& waterConcentration);
 
 }  // namespace radon

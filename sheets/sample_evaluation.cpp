@@ -1,6 +1,7 @@
 #include "sheets/sample_evaluation.h"
 
 #include <string_view>
+#include <utility>
 
 #include "arithmetic/number_text.h"
 #include "calculation/calculation.h"
@@ -22,10 +23,9 @@ Extended Square(Extended value) { return CheckedMultiply(value, value); }
 
 Extended Magnitude(Extended value) { return value.IsNegative() ? -value : value; }
 
-// An uncertainty text for an input of value `of`: "" is 0, "0.5" is 0.5 in
-// the input's unit, "2 %" is 2 % of |of|.
-Extended ReadUncertainty(std::string_view text, double of, char decimalSeparator) {
-    const UncertaintyReading reading = ReadUncertaintyText(text, decimalSeparator);
+// An uncertainty for an input of value `of`: absolute in the input's unit,
+// or a percentage of |of|.
+Extended UncertaintyOf(const UncertaintyReading& reading, double of) {
     if (!reading.relative) return reading.value;
     return CheckedDivide(CheckedMultiply(Magnitude(of), reading.value), Percent);
 }
@@ -36,17 +36,12 @@ std::string ConcentrationText(Extended value, char decimalSeparator) {
 }
 
 // u(Cw) by the law of propagation above, from the window's numbers.
-Extended StandardUncertainty(const SampleCells& inputs, const CalculationValues& v,
-                             char decimalSeparator) {
-    const Extended uAirConcentration =
-        ReadUncertainty(inputs.uAirConcentration, v.airConcentration, decimalSeparator);
-    const Extended uAirVolume = ReadUncertainty(inputs.uAirVolume, v.airVolume, decimalSeparator);
-    const Extended uWaterVolume =
-        ReadUncertainty(inputs.uWaterVolume, v.waterVolume, decimalSeparator);
-    const Extended uWaterTemperature =
-        ReadUncertainty(inputs.uWaterTemperature, v.waterTemperature, decimalSeparator);
-    const Extended uCorrection =
-        ReadUncertainty(inputs.uCorrection, v.correction, decimalSeparator);
+Extended StandardUncertainty(const UncertaintyReadings& u, const CalculationValues& v) {
+    const Extended uAirConcentration = UncertaintyOf(u.airConcentration, v.airConcentration);
+    const Extended uAirVolume = UncertaintyOf(u.airVolume, v.airVolume);
+    const Extended uWaterVolume = UncertaintyOf(u.waterVolume, v.waterVolume);
+    const Extended uWaterTemperature = UncertaintyOf(u.waterTemperature, v.waterTemperature);
+    const Extended uCorrection = UncertaintyOf(u.correction, v.correction);
 
     const Extended scale = CheckedMultiply(LitresPerCubicMetre, v.correction);  // 1000 c
     const Extended byAirConcentration = CheckedDivide(v.conversionFactor, scale);
@@ -90,29 +85,15 @@ UncertaintyReading ReadUncertaintyText(std::string_view text, char decimalSepara
     return reading;
 }
 
-SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator) {
-    const CalculationTexts& texts = inputs.texts;
-    SampleCells cells;
-    cells.texts = {texts.waterVolume, texts.airVolume, texts.waterTemperature, texts.correction,
-                   texts.airConcentration};
-    cells.sampledAt = inputs.sampledAt;
-    cells.analysedAt = inputs.analysedAt;
-    cells.withUncertainty = inputs.withUncertainty;
-    cells.uWaterVolume = inputs.uWaterVolume;
-    cells.uAirVolume = inputs.uAirVolume;
-    cells.uWaterTemperature = inputs.uWaterTemperature;
-    cells.uCorrection = inputs.uCorrection;
-    cells.uAirConcentration = inputs.uAirConcentration;
-    cells.decisionThreshold = inputs.decisionThreshold;
-    cells.detectionLimit = inputs.detectionLimit;
-    return EvaluateSample(cells, decimalSeparator);
-}
+namespace {
 
-SampleResult EvaluateSample(const SampleCells& inputs, char decimalSeparator) {
-    SampleResult result;
-    const CalculationValues values = Calculate(inputs.texts, decimalSeparator,
-                                               result.conversionFactor, result.waterConcentration);
-
+// Everything after CALCULATE, alike for texts and for readings: `inputs`
+// gives the times, whether to propagate and the limits, `uncertainties`
+// reads the five uncertainties where the propagation needs them.
+template <typename Sample, typename ReadUncertainties>
+SampleResult EvaluatedFrom(const Sample& inputs, const CalculationValues& values,
+                           SampleResult result, const ReadUncertainties& uncertainties,
+                           char decimalSeparator) {
     result.decayCorrected = inputs.sampledAt.has_value() && inputs.analysedAt.has_value();
     if (result.decayCorrected) {
         if (*inputs.analysedAt < *inputs.sampledAt) {
@@ -129,8 +110,8 @@ SampleResult EvaluateSample(const SampleCells& inputs, char decimalSeparator) {
 
     result.withUncertainty = inputs.withUncertainty;
     if (result.withUncertainty) {
-        result.standardUncertainty = CheckedMultiply(
-            StandardUncertainty(inputs, values, decimalSeparator), result.decayFactor);
+        result.standardUncertainty =
+            CheckedMultiply(StandardUncertainty(uncertainties(), values), result.decayFactor);
         result.expandedUncertainty = CheckedMultiply(result.standardUncertainty, CoverageFactor);
         result.standardUncertaintyText =
             ConcentrationText(result.standardUncertainty, decimalSeparator);
@@ -157,6 +138,34 @@ SampleResult EvaluateSample(const SampleCells& inputs, char decimalSeparator) {
         result.picocuriesText = ConcentrationText(result.picocuriesPerLitre, decimalSeparator);
     }
     return result;
+}
+
+}  // namespace
+
+SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator) {
+    SampleResult result;
+    const CalculationTexts& texts = inputs.texts;
+    const CalculationValues values =
+        Calculate(CalculationInputs{texts.waterVolume, texts.airVolume, texts.waterTemperature,
+                                    texts.correction, texts.airConcentration},
+                  decimalSeparator, result.conversionFactor, result.waterConcentration);
+    const auto uncertainties = [&] {
+        // In this order: the first that is no uncertainty is the one reported.
+        return UncertaintyReadings{ReadUncertaintyText(inputs.uAirConcentration, decimalSeparator),
+                                   ReadUncertaintyText(inputs.uAirVolume, decimalSeparator),
+                                   ReadUncertaintyText(inputs.uWaterVolume, decimalSeparator),
+                                   ReadUncertaintyText(inputs.uWaterTemperature, decimalSeparator),
+                                   ReadUncertaintyText(inputs.uCorrection, decimalSeparator)};
+    };
+    return EvaluatedFrom(inputs, values, std::move(result), uncertainties, decimalSeparator);
+}
+
+SampleResult EvaluateSample(const SampleReadings& inputs, char decimalSeparator) {
+    SampleResult result;
+    const CalculationValues values = Calculate(inputs.readings, decimalSeparator,
+                                               result.conversionFactor, result.waterConcentration);
+    const auto uncertainties = [&] { return inputs.uncertainties; };
+    return EvaluatedFrom(inputs, values, std::move(result), uncertainties, decimalSeparator);
 }
 
 }  // namespace radon

@@ -13,7 +13,11 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     };
     const auto cellOf = [&](Column column) { return TrimmedCell(rawCellOf(column)); };
 
-    SampleCells inputs;
+    // The five readings' texts (a configuration's filled in), then every
+    // cell as a number, each read once.
+    CalculationInputs texts;
+    std::string_view uAirConcentration;
+    SampleReadings inputs;
     bool inputsRead = false;  // every cell read: the report shows the inputs
     SampleResult result;
     std::string error;
@@ -24,41 +28,44 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
             if (!cellOf(static_cast<Column>(column)).empty()) columnUsed[column] = true;
         }
-        inputs.texts.waterVolume = cellOf(WaterVolumeColumn);
-        inputs.texts.airVolume = cellOf(AirVolumeColumn);
-        inputs.texts.correction = cellOf(CorrectionColumn);
-        inputs.texts.waterTemperature = cellOf(WaterTemperatureColumn);
-        inputs.texts.airConcentration = cellOf(AirConcentrationColumn);
+        texts.waterVolume = cellOf(WaterVolumeColumn);
+        texts.airVolume = cellOf(AirVolumeColumn);
+        texts.correction = cellOf(CorrectionColumn);
+        texts.waterTemperature = cellOf(WaterTemperatureColumn);
+        texts.airConcentration = cellOf(AirConcentrationColumn);
         if (const std::string_view name = cellOf(ConfigurationColumn); !name.empty()) {
             // The cached texts outlive the row.
             const ConfigurationTexts& configuration = ConfigurationOf(std::string(name));
             const auto fill = [](std::string_view& text, const std::string& from) {
                 if (text.empty()) text = from;
             };
-            fill(inputs.texts.waterVolume, configuration.WaterVolume);
-            fill(inputs.texts.airVolume, configuration.AirVolume);
-            fill(inputs.texts.correction, configuration.Correction);
+            fill(texts.waterVolume, configuration.WaterVolume);
+            fill(texts.airVolume, configuration.AirVolume);
+            fill(texts.correction, configuration.Correction);
         }
         // Each cell is read here first, as the evaluation will read it, so
         // that a failure names its column; the evaluation then fails only
         // for what is about no one cell.
-        const std::pair<Column, std::string_view> numbers[] = {
-            {WaterVolumeColumn, inputs.texts.waterVolume},
-            {AirVolumeColumn, inputs.texts.airVolume},
-            {WaterTemperatureColumn, inputs.texts.waterTemperature},
-            {CorrectionColumn, inputs.texts.correction},
-            {AirConcentrationColumn, inputs.texts.airConcentration},
+        const struct {
+            Column column;
+            std::string_view text;
+            double& value;
+        } numbers[] = {
+            {WaterVolumeColumn, texts.waterVolume, inputs.readings.waterVolume},
+            {AirVolumeColumn, texts.airVolume, inputs.readings.airVolume},
+            {WaterTemperatureColumn, texts.waterTemperature, inputs.readings.waterTemperature},
+            {CorrectionColumn, texts.correction, inputs.readings.correction},
+            {AirConcentrationColumn, texts.airConcentration, inputs.readings.airConcentration},
         };
         for (const auto& number : numbers) {
-            // Named, not a structured binding: the WebAssembly compiler's
-            // lambdas cannot capture one.
-            const Column column = number.first;
-            const std::string_view text = number.second;
             double value = 0;
-            InColumn(column, [&] { value = RoundToDouble(TextToNumber(text, decimalSeparator)); });
-            if (const std::optional<std::string> failure = ImplausibleValue(column, value, text)) {
-                throw Exception(ColumnMessage(ColumnName(column), *failure));
+            InColumn(number.column,
+                     [&] { value = RoundToDouble(TextToNumber(number.text, decimalSeparator)); });
+            if (const std::optional<std::string> failure =
+                    ImplausibleValue(number.column, value, number.text)) {
+                throw Exception(ColumnMessage(ColumnName(number.column), *failure));
             }
+            number.value = value;
         }
         if (const std::string_view at = cellOf(SampledAtColumn); !at.empty()) {
             InColumn(SampledAtColumn, [&] { inputs.sampledAt = ReadSampleTime(at); });
@@ -91,16 +98,21 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
                 value;
         }
         inputs.withUncertainty = withUncertainty;
-        inputs.uAirConcentration = cellOf(UAirConcentrationColumn);
-        inputs.uWaterVolume = cellOf(UWaterVolumeColumn);
-        inputs.uAirVolume = cellOf(UAirVolumeColumn);
-        inputs.uWaterTemperature = cellOf(UWaterTemperatureColumn);
-        inputs.uCorrection = cellOf(UCorrectionColumn);
-        for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
-            InColumn(static_cast<Column>(column), [&] {
-                (void)ReadUncertaintyText(cellOf(static_cast<Column>(column)), decimalSeparator);
+        UncertaintyReadings& u = inputs.uncertainties;
+        const std::pair<Column, UncertaintyReading*> uncertainties[] = {
+            {UAirConcentrationColumn, &u.airConcentration},
+            {UWaterVolumeColumn, &u.waterVolume},
+            {UAirVolumeColumn, &u.airVolume},
+            {UWaterTemperatureColumn, &u.waterTemperature},
+            {UCorrectionColumn, &u.correction},
+        };
+        for (const auto& uncertainty : uncertainties) {
+            InColumn(uncertainty.first, [&] {
+                *uncertainty.second =
+                    ReadUncertaintyText(cellOf(uncertainty.first), decimalSeparator);
             });
         }
+        uAirConcentration = cellOf(UAirConcentrationColumn);
         inputsRead = true;
         result = EvaluateSample(inputs, decimalSeparator);
     } catch (const Exception& failure) {
@@ -120,12 +132,12 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     row.location = rawCellOf(LocationColumn);
     row.error = std::move(error);
     if (inputsRead) {
-        row.waterVolume = inputs.texts.waterVolume;
-        row.airVolume = inputs.texts.airVolume;
-        row.correction = inputs.texts.correction;
-        row.waterTemperature = inputs.texts.waterTemperature;
-        row.airConcentration = inputs.texts.airConcentration;
-        row.uAirConcentration = inputs.uAirConcentration;
+        row.waterVolume = texts.waterVolume;
+        row.airVolume = texts.airVolume;
+        row.correction = texts.correction;
+        row.waterTemperature = texts.waterTemperature;
+        row.airConcentration = texts.airConcentration;
+        row.uAirConcentration = uAirConcentration;
     }
     if (!row.error.empty()) return;
     const auto limitOf = [](const std::optional<Extended>& limit) -> std::optional<double> {
