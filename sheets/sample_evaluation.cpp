@@ -35,6 +35,13 @@ std::string ConcentrationText(Extended value, char decimalSeparator) {
                         decimalSeparator);
 }
 
+// 0.425 / 20, the slope of k per unit of e^(-T/20): the same quotient for
+// every row, so worked out once.
+Extended TemperatureSensitivity() {
+    static const Extended sensitivity = CheckedDivide(CoefficientAmplitude, TemperatureScale);
+    return sensitivity;
+}
+
 // u(Cw) by the law of propagation above, from the window's numbers.
 Extended StandardUncertainty(const UncertaintyReadings& u, const CalculationValues& v) {
     const Extended uAirConcentration = UncertaintyOf(u.airConcentration, v.airConcentration);
@@ -52,8 +59,7 @@ Extended StandardUncertainty(const UncertaintyReadings& u, const CalculationValu
         -CheckedDivide(CheckedMultiply(perWaterVolume, v.airVolume), v.waterVolume);
     // e^(-T/20) as the conversion factor took it, not computed a second time.
     const Extended byWaterTemperature = -CheckedDivide(
-        CheckedMultiply(CheckedMultiply(CheckedDivide(CoefficientAmplitude, TemperatureScale),
-                                        v.temperatureDecline),
+        CheckedMultiply(CheckedMultiply(TemperatureSensitivity(), v.temperatureDecline),
                         v.airConcentration),
         scale);
     const Extended byCorrection = -CheckedDivide(v.waterConcentration, v.correction);
