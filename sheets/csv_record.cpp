@@ -2,11 +2,16 @@
 
 namespace radon {
 
-void AppendCsvCell(std::string& record, std::string_view cell, char delimiter) {
+CsvCellWriter::CsvCellWriter(char delimiter) {
+    for (const char byte : {delimiter, '"', '\r', '\n'}) {
+        quotedFor_[static_cast<unsigned char>(byte)] = true;
+    }
+}
+
+void CsvCellWriter::Append(std::string& record, std::string_view cell) const {
     bool quoted = !cell.empty() && (cell.front() == ' ' || cell.back() == ' ');
-    for (const char character : cell) {
-        quoted = quoted || character == delimiter || character == '"' || character == '\r' ||
-                 character == '\n';
+    for (std::size_t at = 0; at < cell.size() && !quoted; ++at) {
+        quoted = quotedFor_[static_cast<unsigned char>(cell[at])];
     }
     if (!quoted) {
         record += cell;
@@ -22,10 +27,11 @@ void AppendCsvCell(std::string& record, std::string_view cell, char delimiter) {
 
 std::string CsvRecord(const std::vector<std::string>& cells, char delimiter,
                       std::string_view lineEnd) {
+    const CsvCellWriter writer(delimiter);
     std::string record;
     for (std::size_t at = 0; at < cells.size(); ++at) {
         if (at > 0) record += delimiter;
-        AppendCsvCell(record, cells[at], delimiter);
+        writer.Append(record, cells[at]);
     }
     record += lineEnd;
     return record;

@@ -74,6 +74,7 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     // of them: enough to see what slipped, never a row of millions.
     reader.LimitCells(header.size() + MaxCarriedExtraCells);
     lineEnd = record.endedByCarriageReturn ? "\r\n" : "\n";
+    cellWriter.emplace(reader.Delimiter());
     decimalSeparator = options.decimalSeparator.value_or(reader.Delimiter() == ';' ? ',' : '.');
     summary.decimalSeparator = decimalSeparator;
     summary.decayColumns = columns[SampledAtColumn] && columns[AnalysedAtColumn];

@@ -164,7 +164,7 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
     const auto put = [&](std::string_view cell) {
         if (!first) output += delimiter;
         first = false;
-        AppendCsvCell(output, cell, delimiter);
+        cellWriter->Append(output, cell);
     };
     const auto carry = [&](std::string_view cell) {
         if (NeedsDefusing(cell, decimalSeparator)) {

@@ -59,6 +59,8 @@ struct SheetEvaluator::State {
     bool withUncertainty = false, withLimits = false;
     std::array<bool, ColumnCount> columnUsed{};
     std::string lineEnd = "\n";
+    // Writes the rows' cells, once the header has shown the delimiter.
+    std::optional<CsvCellWriter> cellWriter;
     char decimalSeparator = '.';
 
     std::map<std::string, std::variant<ConfigurationTexts, std::string>> configurationCache;
