@@ -75,8 +75,12 @@ struct SheetEvaluator::State {
     }
     // The record that begins at `from` of `output` is complete.
     void Wrote(std::size_t from) {
-        for (std::size_t at = from; at < output.size() && !outputHasNonAscii; ++at) {
-            outputHasNonAscii = static_cast<unsigned char>(output[at]) >= 0x80;
+        if (!outputHasNonAscii) {
+            unsigned char seen = 0;  // every byte's bits at once
+            for (const char byte : std::string_view(output).substr(from)) {
+                seen |= static_cast<unsigned char>(byte);
+            }
+            outputHasNonAscii = seen >= 0x80;
         }
         if (output.size() >= SinkPieceBytes) Flush();
     }
