@@ -104,14 +104,13 @@ NumberReading ScaleNumber(const ScannedNumber& number) {
     std::uint64_t exact = 0;
     std::size_t taken = 0;
     Extended mantissa;
-    const Extended ten(10);
     for (const std::string_view digits : {number.integerDigits, number.fractionDigits}) {
         for (const char digit : digits) {
             if (taken < ExactDigits) {
                 exact = exact * 10 + static_cast<std::uint64_t>(DigitValue(digit));
                 if (++taken == ExactDigits) mantissa = Extended::FromUnsigned(exact);
             } else {
-                mantissa = mantissa * ten + Extended(DigitValue(digit));
+                mantissa = mantissa * Extended(10) + Extended(DigitValue(digit));
             }
         }
     }
