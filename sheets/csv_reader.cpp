@@ -236,27 +236,29 @@ void CsvReader::EndCell() {
 }
 
 void CsvReader::KeepOpenRecord(std::string_view piece) {
-    const bool cellOpen = cellState_ != CellState::Start;
-    // The open cell's text in `scratch_` stays last, where it grows.
-    std::string openText;
-    if (cellOpen && !cell_.inPiece) {
-        openText = scratch_.substr(cell_.begin, cell_.length);
-        scratch_.resize(cell_.begin);
-    }
     const auto keep = [&](CellPlace& place) {
         if (!place.inPiece) return;
         const std::size_t begin = scratch_.size();
         scratch_.append(piece.substr(place.begin, place.length));
         place = {begin, place.length, false};
     };
-    for (CellPlace& place : cells_) keep(place);
-    if (!cellOpen) return;
-    if (cell_.inPiece) {
-        keep(cell_);
-    } else {
+    const bool cellOpen = cellState_ != CellState::Start;
+    const bool completeInPiece = std::any_of(cells_.begin(), cells_.end(),
+                                             [](const CellPlace& place) { return place.inPiece; });
+    if (cellOpen && !cell_.inPiece && completeInPiece) {
+        // The open cell's text must stay last in `scratch_`, where it grows.
+        // It began in this very piece (at the end of the one before, every
+        // cell went to `scratch_`), so moving it copies a piece at most,
+        // never a long cell again and again.
+        const std::string openText = scratch_.substr(cell_.begin, cell_.length);
+        scratch_.resize(cell_.begin);
+        for (CellPlace& place : cells_) keep(place);
         cell_.begin = scratch_.size();
         scratch_ += openText;
+        return;
     }
+    for (CellPlace& place : cells_) keep(place);
+    if (cellOpen) keep(cell_);
 }
 
 void CsvReader::EndRecord(std::string_view piece, bool byCarriageReturn) {

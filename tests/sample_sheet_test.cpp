@@ -12,6 +12,7 @@
 #include "expected_texts.h"
 #include "sheet_test_support.h"
 #include "sheets/configuration_listing.h"
+#include "sheets/csv_reader.h"
 #include "sheets/csv_record.h"
 #include "test_support.h"
 
@@ -625,8 +626,8 @@ TEST(SampleSheet, ReadsQuotedCellsAlikeWhereverThePiecesEnd) {
     expected +=
         "W,100,130,1,22,x,\"\n\",,,,,,,,displayed_concentration_bq_m3: 'x' ist kein "
         "gültiger Gleitkommawert.\r\n";
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
-                                    std::size_t{64}, sheet.size()}) {
+    // Every size of piece: each cut falls somewhere in each cell.
+    for (std::size_t piece = 1; piece <= sheet.size(); ++piece) {
         SheetOptions options;
         options.keepRows = true;
         std::string results;
@@ -640,6 +641,47 @@ TEST(SampleSheet, ReadsQuotedCellsAlikeWhereverThePiecesEnd) {
         ASSERT_EQ(evaluator.Rows().size(), std::size(rows) + 1);
         // The line-break row takes lines 8 to 10, each other row one.
         EXPECT_EQ(evaluator.Rows().back().line, 12U) << "pieces of " << piece;
+    }
+}
+
+// A record may take MaxRecordBytes, its line break included (the LF of a
+// CR LF not), and no byte more, however it is quoted or cut into pieces.
+TEST(CsvReader, ARecordMayTakeItsBoundAndNoMore) {
+    // Each record is "a," and a cell of x's, in quotes or not, then its end.
+    const struct {
+        const char* name;
+        std::size_t xs;
+        const char* quote;
+        const char* end;
+        bool read;
+    } rows[] = {
+        {"to the bound with LF", MaxRecordBytes - 3, "", "\n", true},
+        {"to the bound with CR LF", MaxRecordBytes - 3, "", "\r\n", true},
+        {"to the bound at the end", MaxRecordBytes - 2, "", "", true},
+        {"one byte beyond", MaxRecordBytes - 2, "", "\n", false},
+        {"one byte beyond in quotes", MaxRecordBytes - 4, "\"", "\n", false},
+    };
+    constexpr std::size_t Piece = std::size_t{1} << 20;
+    for (const auto& row : rows) {
+        std::string sheet = std::string("h,i\na,") + row.quote;
+        sheet.append(row.xs, 'x');
+        sheet = sheet + row.quote + row.end;
+        std::size_t cellBytes = 0;
+        CsvReader reader([&](const CsvRecordRead& record) {
+            if (record.line == 2) cellBytes = record.cells[1].size();
+        });
+        try {
+            for (std::size_t at = 0; at < sheet.size(); at += Piece) {
+                reader.Feed(std::string_view(sheet).substr(at, Piece));
+            }
+            reader.Finish();
+            EXPECT_TRUE(row.read) << row.name;
+            EXPECT_EQ(cellBytes, row.xs) << row.name;
+        } catch (const ESheetError& error) {
+            EXPECT_FALSE(row.read) << row.name;
+            EXPECT_STREQ(error.what(), "Datensatz länger als 64 MiB") << row.name;
+            EXPECT_EQ(error.Line(), 2U) << row.name;
+        }
     }
 }
 
