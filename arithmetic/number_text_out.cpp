@@ -36,29 +36,29 @@ public:
     static constexpr std::size_t Capacity = 40;
 
     DigitRun() = default;
-    DigitRun(std::size_t count, char digit) { append(count, digit); }
+    DigitRun(std::size_t count, char digit) { Append(count, digit); }
 
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    std::size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
     char& operator[](std::size_t at) { return digits_[at]; }
     char operator[](std::size_t at) const { return digits_[at]; }
-    char front() const { return digits_[0]; }
-    char back() const { return digits_[size_ - 1]; }
-    std::string_view view() const { return {digits_.data(), size_}; }
+    char Front() const { return digits_[0]; }
+    char Back() const { return digits_[size_ - 1]; }
+    std::string_view View() const { return {digits_.data(), size_}; }
 
-    void push_back(char digit) { digits_[size_++] = digit; }
-    void pop_back() { --size_; }
+    void PushBack(char digit) { digits_[size_++] = digit; }
+    void PopBack() { --size_; }
     // Keeps the first `count` digits (never more than there are).
-    void truncate(std::size_t count) { size_ = std::min(size_, count); }
-    void append(std::size_t count, char digit) {
+    void Truncate(std::size_t count) { size_ = std::min(size_, count); }
+    void Append(std::size_t count, char digit) {
         std::fill_n(digits_.begin() + static_cast<std::ptrdiff_t>(size_), count, digit);
         size_ += count;
     }
-    void append(std::string_view more) {
+    void Append(std::string_view more) {
         std::copy(more.begin(), more.end(), digits_.begin() + static_cast<std::ptrdiff_t>(size_));
         size_ += more.size();
     }
-    void prepend(char digit) {
+    void Prepend(char digit) {
         std::copy_backward(digits_.begin(), digits_.begin() + static_cast<std::ptrdiff_t>(size_),
                            digits_.begin() + static_cast<std::ptrdiff_t>(size_ + 1));
         digits_[0] = digit;
@@ -69,6 +69,10 @@ private:
     std::array<char, Capacity> digits_{};
     std::size_t size_ = 0;
 };
+
+// Appends to a text or to a run of digits alike.
+void AppendText(std::string& text, std::string_view more) { text.append(more); }
+void AppendText(DigitRun& digits, std::string_view more) { digits.Append(more); }
 
 // A decimal digit string d1 d2 ... with exponent X: the value 0.d1d2... * 10^X.
 struct DecimalDigits {
@@ -97,7 +101,7 @@ void AppendUnsigned(Text& text, std::uint64_t value) {
         *--start = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    text.append(std::string_view(start, static_cast<std::size_t>(std::end(buffer) - start)));
+    AppendText(text, std::string_view(start, static_cast<std::size_t>(std::end(buffer) - start)));
 }
 
 // The digits of m / 2^k (m below 2^64) into `exact`: those of the integer
@@ -109,15 +113,15 @@ void FractionDigits(ExactDigits& exact, std::uint64_t significand, int fractionB
     const Word integer = Word{significand} >> fractionBits;  // below 2^53
     Word fraction = Word{significand} & (one - 1);
     if (integer != 0) AppendUnsigned(exact.digits, static_cast<std::uint64_t>(integer));
-    exact.exponent = static_cast<int>(exact.digits.size());
-    while (fraction != 0 && exact.digits.size() < KeptExactDigits) {
+    exact.exponent = static_cast<int>(exact.digits.Size());
+    while (fraction != 0 && exact.digits.Size() < KeptExactDigits) {
         fraction *= 10;
         const auto digit = static_cast<char>('0' + static_cast<int>(fraction >> fractionBits));
         fraction &= one - 1;
-        if (exact.digits.empty() && digit == '0') {
+        if (exact.digits.Empty() && digit == '0') {
             --exact.exponent;  // a leading zero of a value below 1
         } else {
-            exact.digits.push_back(digit);
+            exact.digits.PushBack(digit);
         }
     }
     exact.moreFollow = fraction != 0;
@@ -147,14 +151,14 @@ std::optional<ExactDigits> SmallExactDigits(std::uint64_t significand, int binar
         for (int i = count - 1; i-- > 0;) {
             DigitRun chunk;
             AppendUnsigned(chunk, chunks[i]);
-            exact.digits.append(19 - chunk.size(), '0');
-            exact.digits.append(chunk.view());
+            exact.digits.Append(19 - chunk.Size(), '0');
+            exact.digits.Append(chunk.View());
         }
-        exact.exponent = static_cast<int>(exact.digits.size());
-        if (exact.digits.size() > KeptExactDigits) {
-            exact.moreFollow = exact.digits.view().find_first_not_of('0', KeptExactDigits) !=
+        exact.exponent = static_cast<int>(exact.digits.Size());
+        if (exact.digits.Size() > KeptExactDigits) {
+            exact.moreFollow = exact.digits.View().find_first_not_of('0', KeptExactDigits) !=
                                std::string_view::npos;
-            exact.digits.truncate(KeptExactDigits);
+            exact.digits.Truncate(KeptExactDigits);
         }
     } else {
         const int fractionBits = -binaryExponent;
@@ -227,7 +231,7 @@ ExactDigits LargeExactDigits(std::uint64_t significand, int binaryExponent) {
         exact.moreFollow = all.find_first_not_of('0', KeptExactDigits) != std::string::npos;
         all.resize(KeptExactDigits);
     }
-    exact.digits.append(all);
+    exact.digits.Append(all);
     return exact;
 }
 
@@ -248,26 +252,25 @@ DecimalDigits ExpandTo18Digits(double value) {
     if (significand == 0) return DecimalDigits{DigitRun(ExpansionDigits, '0'), 0, false};
 
     std::optional<ExactDigits> small = SmallExactDigits(significand, binaryExponent);
-    const ExactDigits exact =
-        small ? std::move(*small) : LargeExactDigits(significand, binaryExponent);
+    const ExactDigits exact = small ? *small : LargeExactDigits(significand, binaryExponent);
 
     DecimalDigits expansion;
     expansion.exponent = exact.exponent;
-    expansion.digits.append(exact.digits.view().substr(0, ExpansionDigits));
-    if (expansion.digits.size() < ExpansionDigits) {
-        expansion.digits.append(ExpansionDigits - expansion.digits.size(), '0');
+    expansion.digits.Append(exact.digits.View().substr(0, ExpansionDigits));
+    if (expansion.digits.Size() < ExpansionDigits) {
+        expansion.digits.Append(ExpansionDigits - expansion.digits.Size(), '0');
         return expansion;
     }
-    const char next = exact.digits.size() > ExpansionDigits ? exact.digits[ExpansionDigits] : '0';
-    const bool odd = DigitValue(expansion.digits.back()) % 2 != 0;
+    const char next = exact.digits.Size() > ExpansionDigits ? exact.digits[ExpansionDigits] : '0';
+    const bool odd = DigitValue(expansion.digits.Back()) % 2 != 0;
     if (next > '5' || (next == '5' && (exact.moreFollow || odd))) {
         std::size_t position = ExpansionDigits;
         while (position > 0 && expansion.digits[position - 1] == '9') {
             expansion.digits[--position] = '0';
         }
         if (position == 0) {
-            expansion.digits.pop_back();
-            expansion.digits.prepend('1');
+            expansion.digits.PopBack();
+            expansion.digits.Prepend('1');
             ++expansion.exponent;
         } else {
             ++expansion.digits[position - 1];
@@ -279,11 +282,11 @@ DecimalDigits ExpandTo18Digits(double value) {
 // Keeps at most `kept` digits, rounding half-up on the digit after them. A
 // carry out of the first digit leaves the single digit 1 one place higher.
 void RoundHalfUp(DecimalDigits& number, int kept) {
-    if (kept >= static_cast<int>(number.digits.size())) return;
+    if (kept >= static_cast<int>(number.digits.Size())) return;
     const bool roundUp = number.digits[static_cast<std::size_t>(kept)] >= '5';
-    number.digits.truncate(static_cast<std::size_t>(kept));
+    number.digits.Truncate(static_cast<std::size_t>(kept));
     if (!roundUp) return;
-    for (std::size_t position = number.digits.size(); position-- > 0;) {
+    for (std::size_t position = number.digits.Size(); position-- > 0;) {
         char& digit = number.digits[position];
         if (digit != '9') {
             ++digit;
@@ -298,11 +301,11 @@ void RoundHalfUp(DecimalDigits& number, int kept) {
 std::string FixedForm(const DecimalDigits& number, int decimals, char decimalSeparator) {
     std::string text;
     if (number.negative) text += '-';
-    const int digitCount = static_cast<int>(number.digits.size());
+    const int digitCount = static_cast<int>(number.digits.Size());
     if (number.exponent <= 0) {
         text += '0';
     } else {
-        text.append(number.digits.view().substr(
+        text.append(number.digits.View().substr(
             0, static_cast<std::size_t>(std::min(number.exponent, digitCount))));
         text.append(static_cast<std::size_t>(std::max(number.exponent - digitCount, 0)), '0');
     }
@@ -314,7 +317,7 @@ std::string FixedForm(const DecimalDigits& number, int decimals, char decimalSep
         }
         const int firstFractionDigit = std::max(number.exponent, 0);
         if (firstFractionDigit < digitCount) {
-            text.append(number.digits.view().substr(static_cast<std::size_t>(firstFractionDigit)));
+            text.append(number.digits.View().substr(static_cast<std::size_t>(firstFractionDigit)));
         }
         const std::size_t written = text.size() - fractionStart;
         text.append(static_cast<std::size_t>(decimals) -
@@ -327,10 +330,10 @@ std::string FixedForm(const DecimalDigits& number, int decimals, char decimalSep
 std::string ScientificForm(const DecimalDigits& number, int decimals, char decimalSeparator) {
     std::string text;
     if (number.negative) text += '-';
-    text += number.digits.front();
-    if (number.digits.size() > 1) {
+    text += number.digits.Front();
+    if (number.digits.Size() > 1) {
         text += decimalSeparator;
-        text.append(number.digits.view().substr(1));
+        text.append(number.digits.View().substr(1));
     }
     text += 'E';
     // Only reached when the exponent exceeds the precision, so it is positive.
@@ -348,7 +351,7 @@ std::string ScientificForm(const DecimalDigits& number, int decimals, char decim
 DecimalExpansion DecimalExpansionOf(double value) {
     if (!std::isfinite(value)) return {};
     const DecimalDigits expansion = ExpandTo18Digits(value);
-    return {std::string(expansion.digits.view()), expansion.exponent};
+    return {std::string(expansion.digits.View()), expansion.exponent};
 }
 
 std::string NumberToText(double value, int precision, int decimals, char decimalSeparator) {
@@ -368,8 +371,8 @@ std::string NumberToText(double value, int precision, int decimals, char decimal
         } else {
             RoundHalfUp(number, std::min(roundingPosition, precision));
         }
-        while (!number.digits.empty() && number.digits.back() == '0') number.digits.pop_back();
-        if (number.digits.empty()) number = DecimalDigits{};
+        while (!number.digits.Empty() && number.digits.Back() == '0') number.digits.PopBack();
+        if (number.digits.Empty()) number = DecimalDigits{};
     }
 
     if (number.exponent > precision) return ScientificForm(number, decimals, decimalSeparator);

@@ -38,8 +38,8 @@ std::string ConcentrationText(Extended value, char decimalSeparator) {
 // 0.425 / 20, the slope of k per unit of e^(-T/20): the same quotient for
 // every row, so worked out once.
 Extended TemperatureSensitivity() {
-    static const Extended sensitivity = CheckedDivide(CoefficientAmplitude, TemperatureScale);
-    return sensitivity;
+    static const Extended Sensitivity = CheckedDivide(CoefficientAmplitude, TemperatureScale);
+    return Sensitivity;
 }
 
 // u(Cw) by the law of propagation above, from the window's numbers.

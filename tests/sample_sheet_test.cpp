@@ -647,6 +647,9 @@ TEST(SampleSheet, ReadsQuotedCellsAlikeWhereverThePiecesEnd) {
 // A record may take MaxRecordBytes, its line break included (the LF of a
 // CR LF not), and no byte more, however it is quoted or cut into pieces.
 TEST(CsvReader, ARecordMayTakeItsBoundAndNoMore) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the WebAssembly tests' 16 MiB of memory hold no record of 64 MiB";
+#endif
     // Each record is "a," and a cell of x's, in quotes or not, then its end.
     const struct {
         const char* name;
@@ -665,7 +668,7 @@ TEST(CsvReader, ARecordMayTakeItsBoundAndNoMore) {
     for (const auto& row : rows) {
         std::string sheet = std::string("h,i\na,") + row.quote;
         sheet.append(row.xs, 'x');
-        sheet = sheet + row.quote + row.end;
+        sheet.append(row.quote).append(row.end);
         std::size_t cellBytes = 0;
         CsvReader reader([&](const CsvRecordRead& record) {
             if (record.line == 2) cellBytes = record.cells[1].size();
