@@ -25,6 +25,8 @@ struct EvaluateArguments {
     // user names one; the lab's file; the report's number and its client.
     std::optional<std::string> requiredDetectionLimit;
     std::string lab, reportNumber, client;
+    // Further columns of the sheet the report shows for each sample.
+    std::vector<std::string> reportColumns;
 };
 
 EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments);
@@ -34,9 +36,5 @@ EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments);
 // commas has it (a level has no group separators). Throws UsageError,
 // naming the option, for a text that is no number of Bq/L above 0.
 double ReadLevelOption(std::string_view option, const std::string& text);
-
-// A level as the report prints it: with the sheet's decimal separator, as
-// it prints everything else.
-std::string LevelText(std::string text, char decimalSeparator);
 
 }  // namespace cli

@@ -45,6 +45,7 @@ constexpr std::string_view Usage =
     "                                  [--reference-level BQ_PER_L] [--decimal-separator C]\n"
     "                                  [--required-detection-limit BQ_PER_L] [--lab LAB.txt]\n"
     "                                  [--report-number NUMBER] [--client CLIENT]\n"
+    "                                  [--report-column COLUMN]...\n"
     "       radon-in-water-cli show FILE.wsa...\n"
     "       radon-in-water-cli --help | --version\n";
 
@@ -64,6 +65,7 @@ constexpr std::string_view Help =
     "    --lab LAB.txt         the lab's Name, Address, Accreditation for the report\n"
     "    --report-number N     the report's number\n"
     "    --client NAME         the client the report is for\n"
+    "    --report-column NAME  also show this column of the sheet in the report\n"
     "  show FILE.wsa...        one CSV row per configuration file\n"
     "\n"
     "Exit status: 0 every row evaluated, 1 a row failed (see its error column),\n"
@@ -195,19 +197,11 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     // leaves no results behind.
     radon::LabDetails lab;
     if (!parsed.lab.empty()) {
-        std::string text;
-        OnFile(parsed.lab, [&] {
-            SheetInput file(parsed.lab);
-            for (std::string_view piece = file.Read(); !piece.empty(); piece = file.Read()) {
-                text += piece;
-                // A few lines; a device that never ends is no lab's file.
-                if (text.size() > radon::MaxLabFileBytes) {
-                    throw Failure(radon::FileMessage(parsed.lab, radon::LabFileTooLongMessage));
-                }
-            }
-        });
         try {
-            lab = radon::ReadLabDetails(text);
+            lab = OnFile(parsed.lab, [&] {
+                SheetInput file(parsed.lab);
+                return radon::ReadLabFile([&file] { return file.Read(); });
+            });
         } catch (const radon::Exception& error) {
             throw Failure(radon::FileMessage(parsed.lab, error.what()));
         }
@@ -222,6 +216,7 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     radon::SheetOptions options;
     options.decimalSeparator = parsed.decimalSeparator;
     options.keepRows = !parsed.report.empty();
+    if (options.keepRows) options.reportColumns = parsed.reportColumns;
 
     const std::string sheetName = SheetName(parsed.sheet);
     SheetInput input = OnFile(sheetName, [&] { return SheetInput(parsed.sheet); });
@@ -265,7 +260,8 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     if (!parsed.report.empty()) {
         radon::ReportOptions report;
         report.referenceLevel = referenceLevel;
-        report.referenceLevelText = cli::LevelText(parsed.referenceLevel, summary.decimalSeparator);
+        report.referenceLevelText =
+            radon::LevelText(parsed.referenceLevel, summary.decimalSeparator);
         report.sheetName = sheetName;
         report.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
         report.programVersion = VersionText();
@@ -276,8 +272,8 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
         if (requiredDetectionLimit) {
             report.requiredDetectionLimit = *requiredDetectionLimit;
             report.requiredDetectionLimitText =
-                cli::LevelText(*parsed.requiredDetectionLimit, summary.decimalSeparator);
-            report.requiredDetectionLimitSource = "as the lab requires";
+                radon::LevelText(*parsed.requiredDetectionLimit, summary.decimalSeparator);
+            report.requiredDetectionLimitSource = radon::LabRequiredDetectionLimitSource;
         }
         const std::string html = radon::SheetReport(summary, evaluator->Rows(), report);
         OnFile(parsed.report, [&] {

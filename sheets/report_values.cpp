@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "arithmetic/errors.h"
 #include "arithmetic/extended.h"
 #include "arithmetic/number_text.h"
 #include "calculation/calculation.h"
@@ -125,6 +126,21 @@ double ReadReferenceLevel(std::string_view text, char decimalSeparator) {
     const double level = RoundToDouble(TextToNumber(text, decimalSeparator));
     if (!(level > 0)) throw Exception(ReferenceLevelNotAboveZeroMessage(text));
     return level;
+}
+
+double ReadLevelEitherSeparator(std::string_view text) {
+    try {
+        return ReadReferenceLevel(text, '.');
+    } catch (const EConvertError&) {
+        return ReadReferenceLevel(text, ',');
+    }
+}
+
+std::string LevelText(std::string text, char decimalSeparator) {
+    for (char& character : text) {
+        if (character == '.' || character == ',') character = decimalSeparator;
+    }
+    return text;
 }
 
 LevelComparison CompareWithLevel(double value, double expandedUncertainty, double level) {

@@ -40,4 +40,16 @@ const char* ComparisonClass(LevelComparison comparison);
 // über 0 Bq/L" for zero or a negative number.
 double ReadReferenceLevel(std::string_view text, char decimalSeparator);
 
+// A level a user types into a front end (the reference level, a required
+// detection limit), with either decimal separator: "11.1" and "11,1" alike,
+// as a sheet with decimal commas has it (a level has no group separators).
+// Throws what ReadReferenceLevel throws for the text read with ",".
+//   "11.1" -> 11.1     "11,1" -> 11.1     "0" throws Exception
+double ReadLevelEitherSeparator(std::string_view text);
+
+// A level as a report prints it: with the sheet's decimal separator, as it
+// prints everything else.
+//   ("11.1", ',') -> "11,1"     ("100", ',') -> "100"
+std::string LevelText(std::string text, char decimalSeparator);
+
 }  // namespace radon

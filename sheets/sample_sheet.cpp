@@ -52,6 +52,17 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     }
     if (missingCount == 1) throw ESheetError(record.line, MissingColumnMessage(missing));
     if (missingCount > 1) throw ESheetError(record.line, MissingColumnsMessage(missing));
+    for (const std::string& wanted : options.reportColumns) {
+        const std::string name = LowerAscii(TrimmedCell(wanted));
+        const auto found = std::find_if(header.begin(), header.end(), [&](const std::string& cell) {
+            return LowerAscii(TrimmedCell(cell)) == name;
+        });
+        if (found == header.end()) {
+            throw ESheetError(record.line, MissingColumnMessage("'" + wanted + "'"));
+        }
+        reportColumnsAt.push_back(static_cast<std::size_t>(found - header.begin()));
+        summary.reportColumns.emplace_back(TrimmedCell(*found));
+    }
 
     for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
         withUncertainty = withUncertainty || columns[column].has_value();
@@ -114,7 +125,8 @@ const ConfigurationTexts& SheetEvaluator::State::ConfigurationOf(const std::stri
 
 SheetEvaluator::SheetEvaluator(SheetOptions options, ConfigurationSource configurations,
                                ResultSink sink)
-    : state_(std::make_unique<State>(options, std::move(configurations), std::move(sink))) {}
+    : state_(std::make_unique<State>(std::move(options), std::move(configurations),
+                                     std::move(sink))) {}
 
 SheetEvaluator::~SheetEvaluator() = default;
 

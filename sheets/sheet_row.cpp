@@ -4,7 +4,8 @@ namespace radon {
 
 void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     // The cells are read where they lie: a row is copied only into the
-    // results, and into SheetRow only when the report keeps it.
+    // results, and into a SheetRow only when the report keeps it or a front
+    // end asked for every row.
     const std::span<const std::string_view> cells = read.cells;
     // A cell as written, for the report, and as the evaluation reads it.
     const auto rawCellOf = [&](Column column) -> std::string_view {
@@ -122,14 +123,20 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     WriteRow(cells, result, error);
     if (!error.empty()) ++summary.failedRows;
     ++summary.rows;
-    if (!options.keepRows || rows.size() >= MaxReportSamples) return;
+    const bool keep = options.keepRows && rows.size() < MaxReportSamples;
+    if (!keep && !options.eachRow) return;
 
-    SheetRow& row = rows.emplace_back();
+    SheetRow row;
     row.line = read.line;
     row.sample = rawCellOf(SampleColumn);
     row.sampledAt = rawCellOf(SampledAtColumn);
     row.analysedAt = rawCellOf(AnalysedAtColumn);
     row.location = rawCellOf(LocationColumn);
+    if (options.keepRows) {
+        for (const std::size_t at : reportColumnsAt) {
+            row.reportCells.emplace_back(at < cells.size() ? cells[at] : std::string_view());
+        }
+    }
     row.error = std::move(error);
     if (inputsRead) {
         row.waterVolume = texts.waterVolume;
@@ -139,19 +146,22 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         row.airConcentration = texts.airConcentration;
         row.uAirConcentration = uAirConcentration;
     }
-    if (!row.error.empty()) return;
-    const auto limitOf = [](const std::optional<Extended>& limit) -> std::optional<double> {
-        if (!limit) return std::nullopt;
-        return limit->ToDouble();
-    };
-    row.decisionThreshold = limitOf(result.decisionThreshold);
-    row.detectionLimit = limitOf(result.detectionLimit);
-    row.waterConcentration = result.waterConcentration;
-    row.decayCorrected = result.decayCorrected;
-    row.withUncertainty = result.withUncertainty;
-    row.concentration = result.concentration.ToDouble();
-    row.expandedUncertainty = result.expandedUncertainty.ToDouble();
-    row.picocuriesPerLitre = result.picocuriesPerLitre.ToDouble();
+    if (row.error.empty()) {
+        const auto limitOf = [](const std::optional<Extended>& limit) -> std::optional<double> {
+            if (!limit) return std::nullopt;
+            return limit->ToDouble();
+        };
+        row.decisionThreshold = limitOf(result.decisionThreshold);
+        row.detectionLimit = limitOf(result.detectionLimit);
+        row.waterConcentration = result.waterConcentration;
+        row.decayCorrected = result.decayCorrected;
+        row.withUncertainty = result.withUncertainty;
+        row.concentration = result.concentration.ToDouble();
+        row.expandedUncertainty = result.expandedUncertainty.ToDouble();
+        row.picocuriesPerLitre = result.picocuriesPerLitre.ToDouble();
+    }
+    if (options.eachRow) options.eachRow(row);
+    if (keep) rows.push_back(std::move(row));
 }
 
 void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,

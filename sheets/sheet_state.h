@@ -39,7 +39,7 @@ inline constexpr std::size_t ConfigurationCacheLimit = 64;
 struct SheetEvaluator::State {
     explicit State(SheetOptions givenOptions, ConfigurationSource givenConfigurations,
                    ResultSink givenSink)
-        : options(givenOptions),
+        : options(std::move(givenOptions)),
           configurations(std::move(givenConfigurations)),
           sink(std::move(givenSink)),
           reader([this](const CsvRecordRead& record) { TakeRecord(record); }) {}
@@ -55,6 +55,8 @@ struct SheetEvaluator::State {
     // The header's columns the results write afresh (a results file
     // evaluated again): left out where they stand.
     std::vector<bool> rewritten;
+    // Where SheetOptions::reportColumns stand in the header.
+    std::vector<std::size_t> reportColumnsAt;
     std::array<std::optional<std::size_t>, ColumnCount> columns{};
     bool withUncertainty = false, withLimits = false;
     std::array<bool, ColumnCount> columnUsed{};
