@@ -165,7 +165,7 @@ bench: deps build/bench/build.ninja
 	cmake --build build/bench
 	build/bench/bench/number_text_bench
 	build/bench/bench/startup_bench build/bench/bench/startup_probe_app build/bench/bench/startup_probe_baseline 21
-	python3 bench/sheet_bench.py build/bench/cli/radon-in-water-cli build/bench 3 build/bench/bench/sheet_anchor
+	python3 bench/sheet_bench.py build/bench/cli/radon-in-water-cli build/bench 5 build/bench/bench/sheet_anchor
 	$(MAKE) --no-print-directory web
 	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 	node bench/web_bench.mjs build/web 15

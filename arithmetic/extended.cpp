@@ -1,5 +1,6 @@
 #include "arithmetic/extended.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -155,10 +156,12 @@ Extended operator/(Extended dividend, Extended divisor) {
     const Unpacked y = Normalized(Unpack(divisor));
     // Two steps of long division by the 64-bit divisor give 128 and more
     // quotient bits: x * 2^128 / y = high * 2^64 + low + remainder / y.
+    // (Each remainder by a multiplication: a 128-bit division is a call.)
     const Wide first = Wide{x.significand} << HalfBits;
     const Wide high = first / y.significand;
-    const Wide low = (first % y.significand << HalfBits) / y.significand;
-    const Wide remainder = (first % y.significand << HalfBits) % y.significand;
+    const Wide second = (first - high * y.significand) << HalfBits;
+    const Wide low = second / y.significand;
+    const Wide remainder = second - low * y.significand;
     // high < 2^65: keep the top 128 bits of the quotient, the rest as sticky.
     const Wide quotient = (high << (HalfBits - 1)) | (low >> 1);
     const bool sticky = (low & 1) != 0 || remainder != 0;
@@ -167,27 +170,27 @@ Extended operator/(Extended dividend, Extended divisor) {
 
 namespace {
 
-// The integer square root of a 128-bit value, bit by bit: root = floor(sqrt(value))
-// and the remainder value - root^2, which says whether anything lies below.
+// The integer square root of a 128-bit value of 127 or 128 bits: root =
+// floor(sqrt(value)), 64 bits, and the remainder value - root^2, which says
+// whether anything lies below. The hardware's double square root only
+// guesses the root (within about 2^12); one Newton step in integers brings
+// it within one, and exact integer comparisons settle it, so the result is
+// the same on every processor whatever its double square root gives.
 struct IntegerRoot {
     Wide root = 0;
     Wide remainder = 0;
 };
 
 IntegerRoot IntegerSquareRoot(Wide value) {
-    Wide root = 0;
-    Wide bit = Wide{1} << (WideBits - 2);
-    while (bit > value) bit >>= 2;
-    while (bit != 0) {
-        if (value >= root + bit) {
-            value -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-        bit >>= 2;
-    }
-    return {root, value};
+    constexpr Wide MaxRoot = ~std::uint64_t{0};  // the root of any 128-bit value fits
+    const double guess = std::sqrt(static_cast<double>(value));
+    Wide root = guess >= 0x1p64 ? MaxRoot : static_cast<Wide>(static_cast<std::uint64_t>(guess));
+    if (root == 0) root = 1;
+    root = (root + value / root) / 2;
+    if (root > MaxRoot) root = MaxRoot;
+    while (root * root > value) --root;
+    while (root < MaxRoot && (root + 1) * (root + 1) <= value) ++root;
+    return {root, value - root * root};
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "arithmetic/messages.h"
 #include "arithmetic/number_text.h"
@@ -95,11 +96,25 @@ Scan ScanNumberText(std::string_view text, char decimalSeparator) {
 // extended precision), then multiplied by 10^p or divided by 10^-p,
 // p = exponent - number of fraction digits.
 NumberReading ScaleNumber(const ScannedNumber& number) {
-    const Extended ten(10);
+    // The first 19 digits in a 64-bit integer: below 10^19 < 2^64, every
+    // step of value * 10 + digit is exact in extended precision as well, so
+    // the integer is the very value those steps give. Only digits beyond
+    // them round, step by step, as the rule says.
+    constexpr std::size_t ExactDigits = 19;
+    std::uint64_t exact = 0;
+    std::size_t taken = 0;
     Extended mantissa;
     for (const std::string_view digits : {number.integerDigits, number.fractionDigits}) {
-        for (const char digit : digits) mantissa = mantissa * ten + Extended(DigitValue(digit));
+        for (const char digit : digits) {
+            if (taken < ExactDigits) {
+                exact = exact * 10 + static_cast<std::uint64_t>(DigitValue(digit));
+                if (++taken == ExactDigits) mantissa = Extended::FromUnsigned(exact);
+            } else {
+                mantissa = mantissa * Extended(10) + Extended(DigitValue(digit));
+            }
+        }
     }
+    if (taken < ExactDigits) mantissa = Extended::FromUnsigned(exact);
     // Widened so that a text with billions of fraction digits cannot wrap.
     const long long scale = static_cast<long long>(number.exponent) -
                             static_cast<long long>(number.fractionDigits.size());

@@ -1,6 +1,7 @@
 // Writing field texts: the exact decimal expansion of a double and
 // NumberToText's fixed and scientific forms.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,9 +28,55 @@ constexpr int MaxDecimals = 18;
 
 int DigitValue(char c) { return c - '0'; }
 
+// A run of decimal digits held in place: every expansion below keeps at
+// most 39 (a 128-bit integer's), so writing a number never puts its digits
+// on the heap (a call to the allocator cost more than the digits' work).
+class DigitRun {
+public:
+    static constexpr std::size_t Capacity = 40;
+
+    DigitRun() = default;
+    DigitRun(std::size_t count, char digit) { Append(count, digit); }
+
+    std::size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+    char& operator[](std::size_t at) { return digits_[at]; }
+    char operator[](std::size_t at) const { return digits_[at]; }
+    char Front() const { return digits_[0]; }
+    char Back() const { return digits_[size_ - 1]; }
+    std::string_view View() const { return {digits_.data(), size_}; }
+
+    void PushBack(char digit) { digits_[size_++] = digit; }
+    void PopBack() { --size_; }
+    // Keeps the first `count` digits (never more than there are).
+    void Truncate(std::size_t count) { size_ = std::min(size_, count); }
+    void Append(std::size_t count, char digit) {
+        std::fill_n(digits_.begin() + static_cast<std::ptrdiff_t>(size_), count, digit);
+        size_ += count;
+    }
+    void Append(std::string_view more) {
+        std::copy(more.begin(), more.end(), digits_.begin() + static_cast<std::ptrdiff_t>(size_));
+        size_ += more.size();
+    }
+    void Prepend(char digit) {
+        std::copy_backward(digits_.begin(), digits_.begin() + static_cast<std::ptrdiff_t>(size_),
+                           digits_.begin() + static_cast<std::ptrdiff_t>(size_ + 1));
+        digits_[0] = digit;
+        ++size_;
+    }
+
+private:
+    std::array<char, Capacity> digits_{};
+    std::size_t size_ = 0;
+};
+
+// Appends to a text or to a run of digits alike.
+void AppendText(std::string& text, std::string_view more) { text.append(more); }
+void AppendText(DigitRun& digits, std::string_view more) { digits.Append(more); }
+
 // A decimal digit string d1 d2 ... with exponent X: the value 0.d1d2... * 10^X.
 struct DecimalDigits {
-    std::string digits;
+    DigitRun digits;
     int exponent = 0;
     bool negative = false;
 };
@@ -37,7 +85,7 @@ struct DecimalDigits {
 // (digits without leading zeros, at least 19 of them where the value has
 // them), and whether any non-zero digit follows those kept.
 struct ExactDigits {
-    std::string digits;
+    DigitRun digits;
     int exponent = 0;
     bool moreFollow = false;
 };
@@ -45,14 +93,38 @@ struct ExactDigits {
 // Enough digits to round to 18 with ties to even: the 19th and a sticky rest.
 constexpr std::size_t KeptExactDigits = ExpansionDigits + 1;
 
-void AppendUnsigned(std::string& text, std::uint64_t value) {
+template <typename Text>
+void AppendUnsigned(Text& text, std::uint64_t value) {
     char buffer[20];
     char* start = std::end(buffer);
     do {
         *--start = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    text.append(start, std::end(buffer));
+    AppendText(text, std::string_view(start, static_cast<std::size_t>(std::end(buffer) - start)));
+}
+
+// The digits of m / 2^k (m below 2^64) into `exact`: those of the integer
+// part, then the fraction's one by one from multiplying it by ten, in a
+// `Word` wide enough for the fraction times ten.
+template <typename Word>
+void FractionDigits(ExactDigits& exact, std::uint64_t significand, int fractionBits) {
+    const Word one = Word{1} << fractionBits;
+    const Word integer = Word{significand} >> fractionBits;  // below 2^53
+    Word fraction = Word{significand} & (one - 1);
+    if (integer != 0) AppendUnsigned(exact.digits, static_cast<std::uint64_t>(integer));
+    exact.exponent = static_cast<int>(exact.digits.Size());
+    while (fraction != 0 && exact.digits.Size() < KeptExactDigits) {
+        fraction *= 10;
+        const auto digit = static_cast<char>('0' + static_cast<int>(fraction >> fractionBits));
+        fraction &= one - 1;
+        if (exact.digits.Empty() && digit == '0') {
+            --exact.exponent;  // a leading zero of a value below 1
+        } else {
+            exact.digits.PushBack(digit);
+        }
+    }
+    exact.moreFollow = fraction != 0;
 }
 
 // The digits of m * 2^e from 128-bit integer arithmetic, for the values a
@@ -77,36 +149,28 @@ std::optional<ExactDigits> SmallExactDigits(std::uint64_t significand, int binar
         } while (value != 0);
         AppendUnsigned(exact.digits, chunks[count - 1]);
         for (int i = count - 1; i-- > 0;) {
-            std::string chunk;
+            DigitRun chunk;
             AppendUnsigned(chunk, chunks[i]);
-            exact.digits.append(19 - chunk.size(), '0');
-            exact.digits += chunk;
+            exact.digits.Append(19 - chunk.Size(), '0');
+            exact.digits.Append(chunk.View());
         }
-        exact.exponent = static_cast<int>(exact.digits.size());
-        if (exact.digits.size() > KeptExactDigits) {
-            exact.moreFollow =
-                exact.digits.find_first_not_of('0', KeptExactDigits) != std::string::npos;
-            exact.digits.resize(KeptExactDigits);
+        exact.exponent = static_cast<int>(exact.digits.Size());
+        if (exact.digits.Size() > KeptExactDigits) {
+            exact.moreFollow = exact.digits.View().find_first_not_of('0', KeptExactDigits) !=
+                               std::string_view::npos;
+            exact.digits.Truncate(KeptExactDigits);
         }
     } else {
         const int fractionBits = -binaryExponent;
         if (fractionBits > MaxFractionBits) return std::nullopt;
-        const Wide one = Wide{1} << fractionBits;
-        const Wide integer = Wide{significand} >> fractionBits;  // below 2^53
-        Wide fraction = Wide{significand} & (one - 1);
-        if (integer != 0) AppendUnsigned(exact.digits, static_cast<std::uint64_t>(integer));
-        exact.exponent = static_cast<int>(exact.digits.size());
-        while (fraction != 0 && exact.digits.size() < KeptExactDigits) {
-            fraction *= 10;
-            const auto digit = static_cast<char>('0' + static_cast<int>(fraction >> fractionBits));
-            fraction &= one - 1;
-            if (exact.digits.empty() && digit == '0') {
-                --exact.exponent;  // a leading zero of a value below 1
-            } else {
-                exact.digits += digit;
-            }
+        // A fraction of at most 60 bits times ten stays below 2^64: those,
+        // the most common, need no 128-bit arithmetic.
+        constexpr int NarrowFractionBits = 60;
+        if (fractionBits <= NarrowFractionBits) {
+            FractionDigits<std::uint64_t>(exact, significand, fractionBits);
+        } else {
+            FractionDigits<Wide>(exact, significand, fractionBits);
         }
-        exact.moreFollow = fraction != 0;
     }
     return exact;
 }
@@ -167,7 +231,7 @@ ExactDigits LargeExactDigits(std::uint64_t significand, int binaryExponent) {
         exact.moreFollow = all.find_first_not_of('0', KeptExactDigits) != std::string::npos;
         all.resize(KeptExactDigits);
     }
-    exact.digits = std::move(all);
+    exact.digits.Append(all);
     return exact;
 }
 
@@ -185,29 +249,28 @@ DecimalDigits ExpandTo18Digits(double value) {
     // Subnormals have no integer bit and the exponent of the smallest normals.
     if (exponentField != 0) significand |= std::uint64_t{1} << FractionBits;
     const int binaryExponent = (exponentField == 0 ? 1 : exponentField) - EncodingOffset;
-    if (significand == 0) return DecimalDigits{std::string(ExpansionDigits, '0'), 0, false};
+    if (significand == 0) return DecimalDigits{DigitRun(ExpansionDigits, '0'), 0, false};
 
     std::optional<ExactDigits> small = SmallExactDigits(significand, binaryExponent);
-    const ExactDigits exact =
-        small ? std::move(*small) : LargeExactDigits(significand, binaryExponent);
+    const ExactDigits exact = small ? *small : LargeExactDigits(significand, binaryExponent);
 
     DecimalDigits expansion;
     expansion.exponent = exact.exponent;
-    expansion.digits = exact.digits.substr(0, ExpansionDigits);
-    if (expansion.digits.size() < ExpansionDigits) {
-        expansion.digits.append(ExpansionDigits - expansion.digits.size(), '0');
+    expansion.digits.Append(exact.digits.View().substr(0, ExpansionDigits));
+    if (expansion.digits.Size() < ExpansionDigits) {
+        expansion.digits.Append(ExpansionDigits - expansion.digits.Size(), '0');
         return expansion;
     }
-    const char next = exact.digits.size() > ExpansionDigits ? exact.digits[ExpansionDigits] : '0';
-    const bool odd = DigitValue(expansion.digits.back()) % 2 != 0;
+    const char next = exact.digits.Size() > ExpansionDigits ? exact.digits[ExpansionDigits] : '0';
+    const bool odd = DigitValue(expansion.digits.Back()) % 2 != 0;
     if (next > '5' || (next == '5' && (exact.moreFollow || odd))) {
         std::size_t position = ExpansionDigits;
         while (position > 0 && expansion.digits[position - 1] == '9') {
             expansion.digits[--position] = '0';
         }
         if (position == 0) {
-            expansion.digits.insert(expansion.digits.begin(), '1');
-            expansion.digits.pop_back();
+            expansion.digits.PopBack();
+            expansion.digits.Prepend('1');
             ++expansion.exponent;
         } else {
             ++expansion.digits[position - 1];
@@ -219,11 +282,11 @@ DecimalDigits ExpandTo18Digits(double value) {
 // Keeps at most `kept` digits, rounding half-up on the digit after them. A
 // carry out of the first digit leaves the single digit 1 one place higher.
 void RoundHalfUp(DecimalDigits& number, int kept) {
-    if (kept >= static_cast<int>(number.digits.size())) return;
+    if (kept >= static_cast<int>(number.digits.Size())) return;
     const bool roundUp = number.digits[static_cast<std::size_t>(kept)] >= '5';
-    number.digits.resize(static_cast<std::size_t>(kept));
+    number.digits.Truncate(static_cast<std::size_t>(kept));
     if (!roundUp) return;
-    for (std::size_t position = number.digits.size(); position-- > 0;) {
+    for (std::size_t position = number.digits.Size(); position-- > 0;) {
         char& digit = number.digits[position];
         if (digit != '9') {
             ++digit;
@@ -231,19 +294,19 @@ void RoundHalfUp(DecimalDigits& number, int kept) {
         }
         digit = '0';
     }
-    number.digits = "1";
+    number.digits = DigitRun(1, '1');
     ++number.exponent;
 }
 
 std::string FixedForm(const DecimalDigits& number, int decimals, char decimalSeparator) {
     std::string text;
     if (number.negative) text += '-';
-    const int digitCount = static_cast<int>(number.digits.size());
+    const int digitCount = static_cast<int>(number.digits.Size());
     if (number.exponent <= 0) {
         text += '0';
     } else {
-        text.append(number.digits, 0,
-                    static_cast<std::size_t>(std::min(number.exponent, digitCount)));
+        text.append(number.digits.View().substr(
+            0, static_cast<std::size_t>(std::min(number.exponent, digitCount))));
         text.append(static_cast<std::size_t>(std::max(number.exponent - digitCount, 0)), '0');
     }
     if (decimals > 0) {
@@ -254,7 +317,7 @@ std::string FixedForm(const DecimalDigits& number, int decimals, char decimalSep
         }
         const int firstFractionDigit = std::max(number.exponent, 0);
         if (firstFractionDigit < digitCount) {
-            text.append(number.digits, static_cast<std::size_t>(firstFractionDigit));
+            text.append(number.digits.View().substr(static_cast<std::size_t>(firstFractionDigit)));
         }
         const std::size_t written = text.size() - fractionStart;
         text.append(static_cast<std::size_t>(decimals) -
@@ -267,10 +330,10 @@ std::string FixedForm(const DecimalDigits& number, int decimals, char decimalSep
 std::string ScientificForm(const DecimalDigits& number, int decimals, char decimalSeparator) {
     std::string text;
     if (number.negative) text += '-';
-    text += number.digits.front();
-    if (number.digits.size() > 1) {
+    text += number.digits.Front();
+    if (number.digits.Size() > 1) {
         text += decimalSeparator;
-        text.append(number.digits, 1);
+        text.append(number.digits.View().substr(1));
     }
     text += 'E';
     // Only reached when the exponent exceeds the precision, so it is positive.
@@ -288,7 +351,7 @@ std::string ScientificForm(const DecimalDigits& number, int decimals, char decim
 DecimalExpansion DecimalExpansionOf(double value) {
     if (!std::isfinite(value)) return {};
     const DecimalDigits expansion = ExpandTo18Digits(value);
-    return {expansion.digits, expansion.exponent};
+    return {std::string(expansion.digits.View()), expansion.exponent};
 }
 
 std::string NumberToText(double value, int precision, int decimals, char decimalSeparator) {
@@ -308,8 +371,8 @@ std::string NumberToText(double value, int precision, int decimals, char decimal
         } else {
             RoundHalfUp(number, std::min(roundingPosition, precision));
         }
-        while (!number.digits.empty() && number.digits.back() == '0') number.digits.pop_back();
-        if (number.digits.empty()) number = DecimalDigits{};
+        while (!number.digits.Empty() && number.digits.Back() == '0') number.digits.PopBack();
+        if (number.digits.Empty()) number = DecimalDigits{};
     }
 
     if (number.exponent > precision) return ScientificForm(number, decimals, decimalSeparator);

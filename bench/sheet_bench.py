@@ -2,14 +2,17 @@
 """`make bench`: radon-in-water-cli evaluate on generated sheets with times and
 uncertainties. Rows per second of processor time on 100,000 rows beside sheet_baseline.py (the
 csv module and math in double) and sheet_anchor (plain C++ in doubles,
-std::from_chars and std::to_chars, one pass) in the same run, in alternating
-rounds, each the best of RUNS; and the program's peak resident memory for
-100,000 and 1,000,000 rows, which must not grow with the sheet.
+std::from_chars and std::to_chars, one pass) in the same run, in RUNS alternating
+rounds, the median of each program's rounds (processor time: on a shared
+machine a busy spell still costs a little, and one such round does not move
+the median); and the program's peak resident memory for 100,000 and
+1,000,000 rows, which must not grow with the sheet.
 Usage: sheet_bench.py CLI WORK_FOLDER [RUNS [ANCHOR]]
 ANCHOR defaults to WORK_FOLDER/bench/sheet_anchor."""
 import os
 import random
 import resource
+import statistics
 import subprocess
 import sys
 import time
@@ -85,14 +88,16 @@ def main():
         "python": [sys.executable, baseline, small, output],
         "anchor": [anchor, small, output],
     }
-    best = {}
+    rounds = {name: [] for name in commands}
     for _ in range(runs):  # alternating, so that a busy spell hits each alike
         for name, command in commands.items():
-            best[name] = min(best.get(name, (float("inf"), 0)), run(command))
+            rounds[name].append(run(command))
+    median = {name: (statistics.median(cpu for cpu, _ in each), max(peak for _, peak in each))
+              for name, each in rounds.items()}
     big = run([cli, "evaluate", large, "-o", output])
-    ours, theirs, plain = best["cli"], best["python"], best["anchor"]
+    ours, theirs, plain = median["cli"], median["python"], median["anchor"]
     rate, base_rate, anchor_rate = (100_000 / entry[0] for entry in (ours, theirs, plain))
-    print("\nsample sheets: radon-in-water-cli evaluate, best of", runs)
+    print("\nsample sheets: radon-in-water-cli evaluate, median of", runs, "alternating rounds")
     print("| | rows/s (100k) | peak KiB (100k) | peak KiB (1M) | CLI's ratio / aim |")
     print("|---|---:|---:|---:|---:|")
     print(f"| radon-in-water-cli | {rate:,.0f} | {ours[1]:,} | {big[1]:,} | |")

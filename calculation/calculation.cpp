@@ -8,39 +8,82 @@ namespace radon {
 
 namespace {
 
-double ReadField(const std::string& text, char decimalSeparator) {
+double ReadField(std::string_view text, char decimalSeparator) {
     return RoundToDouble(TextToNumber(text, decimalSeparator));
 }
 
 }  // namespace
 
-double ConversionFactor(double waterTemperature, double waterVolume, double airVolume) {
-    const Extended exponent = CheckedDivide(-Extended{waterTemperature}, TemperatureScale);
-    const double distributionCoefficient = RoundToDouble(
-        CheckedAdd(CheckedMultiply(CoefficientAmplitude, CheckedExp(exponent)), CoefficientFloor));
+Extended TemperatureDecline(double waterTemperature) {
+    return CheckedExp(CheckedDivide(-Extended{waterTemperature}, TemperatureScale));
+}
+
+double ConversionFactorFromDecline(Extended decline, double waterVolume, double airVolume) {
+    const double distributionCoefficient =
+        RoundToDouble(CheckedAdd(CheckedMultiply(CoefficientAmplitude, decline), CoefficientFloor));
     const Extended dissolved = CheckedMultiply(waterVolume, distributionCoefficient);
     return RoundToDouble(CheckedDivide(CheckedAdd(dissolved, airVolume), waterVolume));
 }
 
-CalculationValues Calculate(CalculationTexts& texts, char decimalSeparator) {
-    CalculationValues values;
-    values.waterVolume = ReadField(texts.waterVolume, decimalSeparator);
-    values.airVolume = ReadField(texts.airVolume, decimalSeparator);
-    values.waterTemperature = ReadField(texts.waterTemperature, decimalSeparator);
-    values.correction = ReadField(texts.correction, decimalSeparator);
+double ConversionFactor(double waterTemperature, double waterVolume, double airVolume) {
+    return ConversionFactorFromDecline(TemperatureDecline(waterTemperature), waterVolume,
+                                       airVolume);
+}
 
-    values.conversionFactor =
-        ConversionFactor(values.waterTemperature, values.waterVolume, values.airVolume);
-    texts.conversionFactor =
+namespace {
+
+// The steps after the first four readings, then after the fifth: Calculate
+// reads the air concentration only once the conversion factor is written.
+void WriteConversionFactor(CalculationValues& values, char decimalSeparator,
+                           std::string& conversionFactor) {
+    values.temperatureDecline = TemperatureDecline(values.waterTemperature);
+    values.conversionFactor = ConversionFactorFromDecline(values.temperatureDecline,
+                                                          values.waterVolume, values.airVolume);
+    conversionFactor =
         NumberToText(values.conversionFactor, FactorPrecision, FactorDecimals, decimalSeparator);
+}
 
-    values.airConcentration = ReadField(texts.airConcentration, decimalSeparator);
+void WriteWaterConcentration(CalculationValues& values, char decimalSeparator,
+                             std::string& waterConcentration) {
     const Extended perCubicMetre = CheckedDivide(
         CheckedMultiply(values.airConcentration, values.conversionFactor), values.correction);
     values.waterConcentration = RoundToDouble(CheckedDivide(perCubicMetre, LitresPerCubicMetre));
-    texts.waterConcentration = NumberToText(values.waterConcentration, ConcentrationPrecision,
-                                            ConcentrationDecimals, decimalSeparator);
+    waterConcentration = NumberToText(values.waterConcentration, ConcentrationPrecision,
+                                      ConcentrationDecimals, decimalSeparator);
+}
+
+}  // namespace
+
+CalculationValues Calculate(const CalculationInputs& inputs, char decimalSeparator,
+                            std::string& conversionFactor, std::string& waterConcentration) {
+    CalculationValues values;
+    values.waterVolume = ReadField(inputs.waterVolume, decimalSeparator);
+    values.airVolume = ReadField(inputs.airVolume, decimalSeparator);
+    values.waterTemperature = ReadField(inputs.waterTemperature, decimalSeparator);
+    values.correction = ReadField(inputs.correction, decimalSeparator);
+    WriteConversionFactor(values, decimalSeparator, conversionFactor);
+    values.airConcentration = ReadField(inputs.airConcentration, decimalSeparator);
+    WriteWaterConcentration(values, decimalSeparator, waterConcentration);
     return values;
+}
+
+CalculationValues Calculate(const CalculationReadings& readings, char decimalSeparator,
+                            std::string& conversionFactor, std::string& waterConcentration) {
+    CalculationValues values;
+    values.waterVolume = readings.waterVolume;
+    values.airVolume = readings.airVolume;
+    values.waterTemperature = readings.waterTemperature;
+    values.correction = readings.correction;
+    WriteConversionFactor(values, decimalSeparator, conversionFactor);
+    values.airConcentration = readings.airConcentration;
+    WriteWaterConcentration(values, decimalSeparator, waterConcentration);
+    return values;
+}
+
+CalculationValues Calculate(CalculationTexts& texts, char decimalSeparator) {
+    return Calculate({texts.waterVolume, texts.airVolume, texts.waterTemperature, texts.correction,
+                      texts.airConcentration},
+                     decimalSeparator, texts.conversionFactor, texts.waterConcentration);
 }
 
 }  // namespace radon

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "arithmetic/errors.h"
+#include "arithmetic/extended.h"
 
 namespace radon {
 
@@ -26,18 +28,41 @@ inline constexpr int ConcentrationDecimals = 3;
 // Arguments are not range-checked: negative values compute like any other.
 double ConversionFactor(double waterTemperature, double waterVolume, double airVolume);
 
+// e^(-T/20), the temperature's share of k, as ConversionFactor computes it:
+// work that goes on from T (its sensitivity) takes this very value.
+//   TemperatureDecline(0) -> 1
+// Throws EOverflow when it leaves the extended range (T below about -227 000 °C).
+Extended TemperatureDecline(double waterTemperature);
+// ConversionFactor from a TemperatureDecline already computed for T: the
+// same bits, the same failures after it.
+double ConversionFactorFromDecline(Extended decline, double waterVolume, double airVolume);
+
 // The texts of the window's fields that one calculation reads and writes.
 struct CalculationTexts {
     std::string waterVolume, airVolume, waterTemperature, correction, airConcentration;  // read
     std::string conversionFactor, waterConcentration;                                    // written
 };
 
+// The five texts one calculation reads, as views of texts held elsewhere (a
+// sheet's cells, read where they lie).
+struct CalculationInputs {
+    std::string_view waterVolume, airVolume, waterTemperature, correction, airConcentration;
+};
+
+// The five numbers those texts read as, read already (a sheet row reads each
+// cell once, to name the column of one that is no number).
+struct CalculationReadings {
+    double waterVolume = 0, airVolume = 0, waterTemperature = 0, correction = 0,
+           airConcentration = 0;
+};
+
 // The numbers one calculation read from the fields and the two it wrote, as
-// the doubles the texts were made from.
+// the doubles the texts were made from, and TemperatureDecline of T.
 struct CalculationValues {
     double waterVolume = 0, airVolume = 0, waterTemperature = 0, correction = 0,
            airConcentration = 0;
     double conversionFactor = 0, waterConcentration = 0;
+    Extended temperatureDecline;
 };
 
 // The CALCULATE command on plain texts, in this order:
@@ -51,5 +76,13 @@ struct CalculationValues {
 // leaves the new conversion factor), later ones keep their previous text.
 // Returns the numbers behind the texts, for work that goes on from them.
 CalculationValues Calculate(CalculationTexts& texts, char decimalSeparator);
+// The same on texts held elsewhere, writing the two results to
+// `conversionFactor` and `waterConcentration` by the same rules.
+CalculationValues Calculate(const CalculationInputs& inputs, char decimalSeparator,
+                            std::string& conversionFactor, std::string& waterConcentration);
+// The same from numbers read already: the arithmetic and the texts of the
+// texts that read as them (whose reading then cannot fail).
+CalculationValues Calculate(const CalculationReadings& readings, char decimalSeparator,
+                            std::string& conversionFactor, std::string& waterConcentration);
 
 }  // namespace radon

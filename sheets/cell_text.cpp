@@ -18,6 +18,17 @@ std::size_t SpaceLength(std::string_view text, bool atEnd) {
 }  // namespace
 
 std::string_view TrimmedCell(std::string_view text) {
+    // Most cells have no space at either end: their first and last bytes
+    // show it without trying each space at each end.
+    const auto mayBeSpace = [](char byte, bool atEnd) {
+        for (const std::string_view space : CellSpaces) {
+            if ((atEnd ? space.back() : space.front()) == byte) return true;
+        }
+        return false;
+    };
+    if (text.empty() || (!mayBeSpace(text.front(), false) && !mayBeSpace(text.back(), true))) {
+        return text;
+    }
     while (const std::size_t length = SpaceLength(text, false)) text.remove_prefix(length);
     while (const std::size_t length = SpaceLength(text, true)) text.remove_suffix(length);
     return text;

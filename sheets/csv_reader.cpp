@@ -1,5 +1,7 @@
 #include "sheets/csv_reader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "configuration/configuration_record.h"
@@ -8,6 +10,10 @@
 namespace radon {
 
 namespace {
+
+// The buffer of cells outside the piece is kept for the next record up to
+// this size; a longer record's is given back.
+constexpr std::size_t KeptScratchBytes = std::size_t{1} << 20;
 
 bool IsUtf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
@@ -20,19 +26,13 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
-// The cells of one record in UTF-8: as they are when the whole record is
-// valid UTF-8, read as Windows-1252 otherwise.
-// Returns the record's encoding.
-TextEncoding DecodeRecord(std::vector<std::string>& cells) {
-    bool ascii = true;
-    for (const std::string& cell : cells) {
-        if (!IsUtf8(cell)) {
-            for (std::string& each : cells) each = Utf8FromWindows1252(each);
-            return TextEncoding::Windows1252;
-        }
-        for (const char byte : cell) ascii = ascii && static_cast<unsigned char>(byte) < 0x80;
+// Whether every byte of the cells is below 0x80.
+bool IsAscii(std::span<const std::string_view> cells) {
+    unsigned char seen = 0;
+    for (const std::string_view cell : cells) {
+        for (const char byte : cell) seen |= static_cast<unsigned char>(byte);
     }
-    return ascii ? TextEncoding::Ascii : TextEncoding::Utf8;
+    return seen < 0x80;
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ void CsvReader::Feed(std::string_view bytes) {
 void CsvReader::ProbeHeader(bool atEnd) {
     if (!probe_) {
         probe_ = std::unique_ptr<CsvReader>(new CsvReader(
-            [this](CsvRecordRead record) { probeCells_ = record.cells.size(); }, ';'));
+            [this](const CsvRecordRead& record) { probeCells_ = record.cells.size(); }, ';'));
     }
     bool failed = false;
     try {
@@ -111,78 +111,191 @@ void CsvReader::Finish() {
     if (cellState_ == CellState::Quoted) {
         throw ESheetError(recordLine_, UnclosedQuoteMessage);
     }
-    if (cellState_ != CellState::Start || !cells_.empty()) EndRecord(false);
+    // Every open cell's text is in `scratch_` since the last piece ended.
+    if (cellState_ != CellState::Start || !cells_.empty()) EndRecord({}, false);
 }
 
-void CsvReader::Take(std::string_view bytes) {
-    for (const char byte : bytes) {
-        TakeByte(byte);
-        if (firstRecordOnly_ && headerDone_) return;
-    }
-}
-
-void CsvReader::TakeByte(char byte) {
-    if (afterCarriageReturn_) {
+// One state machine over the piece, as over single bytes, but each run of
+// a cell's text is found at once (up to the delimiter or a line break, or
+// in quotes up to the next quote) and kept as a range of the piece, so that
+// a typical cell is never copied.
+void CsvReader::Take(std::string_view piece) {
+    const char* const bytes = piece.data();
+    const std::size_t size = piece.size();
+    std::size_t at = 0;
+    if (afterCarriageReturn_ && size > 0) {
         afterCarriageReturn_ = false;
-        if (byte == '\n') return;  // the LF of a CR LF
+        if (bytes[0] == '\n') at = 1;  // the LF of a CR LF
     }
-    if (++recordBytes_ > MaxRecordBytes) {
+    while (at < size) {
+        switch (cellState_) {
+            case CellState::Start:
+                cell_ = {at, 0, true};
+                if (bytes[at] == '"') {
+                    CountRecordBytes(1);
+                    cellState_ = CellState::Quoted;
+                    cell_.begin = ++at;
+                    continue;
+                }
+                cellState_ = CellState::Unquoted;
+                break;
+            case CellState::Unquoted:
+                break;
+            case CellState::Quoted: {
+                const void* quote = std::memchr(bytes + at, '"', size - at);
+                const std::size_t end =
+                    quote != nullptr
+                        ? static_cast<std::size_t>(static_cast<const char*>(quote) - bytes)
+                        : size;
+                CountRecordBytes(end - at);
+                line_ += static_cast<std::size_t>(std::count(bytes + at, bytes + end, '\n'));
+                AppendToCell(piece, at, end);
+                at = end;
+                if (at < size) {
+                    CountRecordBytes(1);
+                    cellState_ = CellState::QuoteInQuoted;
+                    ++at;
+                }
+                continue;
+            }
+            case CellState::QuoteInQuoted:
+                if (bytes[at] == '"') {  // a doubled quote stands for one
+                    CountRecordBytes(1);
+                    AppendToCell(piece, at, at + 1);
+                    ++at;
+                    cellState_ = CellState::Quoted;
+                    continue;
+                }
+                // Text after a closing quote, or a quote inside an unquoted
+                // cell, is kept as it stands: spreadsheets read such cells
+                // the same way.
+                cellState_ = CellState::Unquoted;
+                break;
+        }
+        std::size_t end = at;
+        while (end < size && bytes[end] != delimiter_ && bytes[end] != '\r' && bytes[end] != '\n') {
+            ++end;
+        }
+        // The byte that ends the run belongs to the record as well.
+        CountRecordBytes(end - at + (end < size ? 1 : 0));
+        AppendToCell(piece, at, end);
+        if (end == size) break;
+        const char byte = bytes[end];
+        at = end + 1;
+        if (byte == delimiter_) {
+            EndCell();
+            continue;
+        }
+        ++line_;
+        EndRecord(piece, byte == '\r');
+        if (firstRecordOnly_ && headerDone_) return;
+        if (byte == '\r') {
+            if (at == size) {
+                afterCarriageReturn_ = true;
+            } else if (bytes[at] == '\n') {
+                ++at;
+            }
+        }
+    }
+    KeepOpenRecord(piece);
+}
+
+void CsvReader::CountRecordBytes(std::size_t count) {
+    recordBytes_ += count;
+    if (recordBytes_ > MaxRecordBytes) {
         throw ESheetError(recordLine_, RecordTooLongMessage(MaxRecordBytes));
     }
-    switch (cellState_) {
-        case CellState::Start:
-            if (byte == '"') {
-                cellState_ = CellState::Quoted;
-                return;
-            }
-            break;
-        case CellState::Unquoted:
-            break;
-        case CellState::Quoted:
-            if (byte == '"') {
-                cellState_ = CellState::QuoteInQuoted;
-            } else {
-                if (byte == '\n') ++line_;
-                if (Keeping()) cell_ += byte;
-            }
-            return;
-        case CellState::QuoteInQuoted:
-            if (byte == '"') {  // a doubled quote stands for one
-                if (Keeping()) cell_ += byte;
-                cellState_ = CellState::Quoted;
-                return;
-            }
-            break;
-    }
-    if (byte == delimiter_) {
-        if (Keeping()) cells_.push_back(std::move(cell_));
-        cell_.clear();
-        cellState_ = CellState::Start;
-    } else if (byte == '\r' || byte == '\n') {
-        ++line_;
-        afterCarriageReturn_ = byte == '\r';
-        EndRecord(byte == '\r');
-    } else {
-        // Text after a closing quote, or a quote inside an unquoted cell, is
-        // kept as it stands: spreadsheets read such cells the same way.
-        if (Keeping()) cell_ += byte;
-        cellState_ = CellState::Unquoted;
-    }
 }
 
-void CsvReader::EndRecord(bool byCarriageReturn) {
-    if (Keeping()) cells_.push_back(std::move(cell_));
-    cell_.clear();
+void CsvReader::AppendToCell(std::string_view piece, std::size_t from, std::size_t to) {
+    if (from == to || !Keeping()) return;
+    if (cell_.inPiece) {
+        if (cell_.length == 0) {
+            cell_.begin = from;
+            cell_.length = to - from;
+            return;
+        }
+        if (cell_.begin + cell_.length == from) {
+            cell_.length += to - from;
+            return;
+        }
+        // Text after a gap (a doubled quote's first, a closing quote) no
+        // longer lies in one range of the piece.
+        const std::size_t begin = scratch_.size();
+        scratch_.append(piece.substr(cell_.begin, cell_.length));
+        cell_ = {begin, cell_.length, false};
+    }
+    scratch_.append(piece.substr(from, to - from));
+    cell_.length += to - from;
+}
+
+void CsvReader::EndCell() {
+    if (Keeping()) cells_.push_back(cell_);
+    cell_ = {};
     cellState_ = CellState::Start;
+}
+
+void CsvReader::KeepOpenRecord(std::string_view piece) {
+    const auto keep = [&](CellPlace& place) {
+        if (!place.inPiece) return;
+        const std::size_t begin = scratch_.size();
+        scratch_.append(piece.substr(place.begin, place.length));
+        place = {begin, place.length, false};
+    };
+    const bool cellOpen = cellState_ != CellState::Start;
+    const bool completeInPiece = std::any_of(cells_.begin(), cells_.end(),
+                                             [](const CellPlace& place) { return place.inPiece; });
+    if (cellOpen && !cell_.inPiece && completeInPiece) {
+        // The open cell's text must stay last in `scratch_`, where it grows.
+        // It began in this very piece (at the end of the one before, every
+        // cell went to `scratch_`), so moving it copies a piece at most,
+        // never a long cell again and again.
+        const std::string openText = scratch_.substr(cell_.begin, cell_.length);
+        scratch_.resize(cell_.begin);
+        for (CellPlace& place : cells_) keep(place);
+        cell_.begin = scratch_.size();
+        scratch_ += openText;
+        return;
+    }
+    for (CellPlace& place : cells_) keep(place);
+    if (cellOpen) keep(cell_);
+}
+
+void CsvReader::EndRecord(std::string_view piece, bool byCarriageReturn) {
+    EndCell();
     if (!headerDone_) {
         headerDone_ = true;
         if (cells_.size() > MaxColumns) {
             throw ESheetError(recordLine_, TooManyColumnsMessage(MaxColumns));
         }
     }
-    const TextEncoding encoding = DecodeRecord(cells_);
-    consumer_({cells_, recordLine_, byCarriageReturn, encoding});
+    views_.clear();
+    const std::string_view scratch = scratch_;
+    for (const CellPlace& place : cells_) {
+        views_.push_back((place.inPiece ? piece : scratch).substr(place.begin, place.length));
+    }
+    // The cells in UTF-8: as they are when the whole record is valid UTF-8,
+    // read as Windows-1252 otherwise.
+    TextEncoding encoding = TextEncoding::Ascii;
+    if (!IsAscii(views_)) {
+        encoding = std::all_of(views_.begin(), views_.end(), IsUtf8) ? TextEncoding::Utf8
+                                                                     : TextEncoding::Windows1252;
+    }
+    if (encoding == TextEncoding::Windows1252) {
+        decoded_.resize(views_.size());
+        for (std::size_t at = 0; at < views_.size(); ++at) {
+            decoded_[at] = Utf8FromWindows1252(views_[at]);
+            views_[at] = decoded_[at];
+        }
+    }
+    consumer_({views_, recordLine_, byCarriageReturn, encoding});
     cells_.clear();
+    // A long record's buffer goes with it; a typical one's is reused.
+    if (scratch_.capacity() > KeptScratchBytes) {
+        scratch_ = std::string();
+    } else {
+        scratch_.clear();
+    }
     recordBytes_ = 0;
     recordLine_ = line_;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,20 +54,21 @@ private:
 // "a.csv: Datei nicht gefunden".
 std::string SheetFailureMessage(std::string_view sheetName, const std::exception& error);
 
-// One complete record: its cells in UTF-8, the line it starts on,
-// whether it ended in CR (alone or as CR LF) rather than LF or the end of the
-// sheet, and how it was encoded. The consumer may move the cells away.
 // How a record was written: in ASCII alone (which reads the same in
 // either), in UTF-8, or in Windows-1252 (not valid UTF-8).
 enum class TextEncoding { Ascii, Utf8, Windows1252 };
 
+// One complete record: its cells in UTF-8, the line it starts on,
+// whether it ended in CR (alone or as CR LF) rather than LF or the end of the
+// sheet, and how it was encoded. The cells are views of the bytes fed in or
+// of the reader's own buffer: valid only while the consumer runs.
 struct CsvRecordRead {
-    std::vector<std::string>& cells;
+    std::span<const std::string_view> cells;
     std::size_t line;
     bool endedByCarriageReturn;
     TextEncoding encoding;
 };
-using RecordConsumer = std::function<void(CsvRecordRead record)>;
+using RecordConsumer = std::function<void(const CsvRecordRead& record)>;
 
 class CsvReader {
 public:
@@ -93,9 +95,23 @@ public:
     bool HasByteOrderMark() const { return byteOrderMark_; }
 
 private:
-    void Take(std::string_view bytes);
-    void TakeByte(char byte);
-    void EndRecord(bool byCarriageReturn);
+    // Where a kept cell's text lies: in the piece being read (a run of it
+    // with nothing to unescape) or in `scratch_` (a cell that spans pieces,
+    // had a doubled quote or text after its closing quote).
+    struct CellPlace {
+        std::size_t begin = 0, length = 0;
+        bool inPiece = true;
+    };
+
+    void Take(std::string_view piece);
+    // Adds the bytes [from, to) of `piece` to the open cell's text.
+    void AppendToCell(std::string_view piece, std::size_t from, std::size_t to);
+    // Counts bytes of the open record against MaxRecordBytes.
+    void CountRecordBytes(std::size_t count);
+    void EndCell();
+    void EndRecord(std::string_view piece, bool byCarriageReturn);
+    // A piece ends inside a record: the record's text moves into `scratch_`.
+    void KeepOpenRecord(std::string_view piece);
     // A probe that reads the header alone with a given delimiter.
     CsvReader(RecordConsumer consumer, char delimiter);
     void ProbeHeader(bool atEnd);
@@ -116,16 +132,23 @@ private:
     bool byteOrderMark_ = false;
     bool firstRecordOnly_ = false;
 
-    // The record being read.
+    // The record being read: its complete cells, the open one, and the
+    // text of those that do not lie in the piece.
     enum class CellState { Start, Unquoted, Quoted, QuoteInQuoted };
     CellState cellState_ = CellState::Start;
     bool afterCarriageReturn_ = false;
-    std::vector<std::string> cells_;
-    std::string cell_;
+    std::vector<CellPlace> cells_;
+    CellPlace cell_;
+    std::string scratch_;
     std::size_t recordBytes_ = 0;
     std::size_t line_ = 1, recordLine_ = 1;
     bool headerDone_ = false;
     std::size_t cellLimit_ = MaxColumns + 1;
+
+    // The views handed to the consumer, and the cells of a record read as
+    // Windows-1252 in UTF-8; both reused from record to record.
+    std::vector<std::string_view> views_;
+    std::vector<std::string> decoded_;
 };
 
 }  // namespace radon

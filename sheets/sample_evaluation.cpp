@@ -1,6 +1,7 @@
 #include "sheets/sample_evaluation.h"
 
 #include <string_view>
+#include <utility>
 
 #include "arithmetic/number_text.h"
 #include "calculation/calculation.h"
@@ -22,10 +23,9 @@ Extended Square(Extended value) { return CheckedMultiply(value, value); }
 
 Extended Magnitude(Extended value) { return value.IsNegative() ? -value : value; }
 
-// An uncertainty text for an input of value `of`: "" is 0, "0.5" is 0.5 in
-// the input's unit, "2 %" is 2 % of |of|.
-Extended ReadUncertainty(const std::string& text, double of, char decimalSeparator) {
-    const UncertaintyReading reading = ReadUncertaintyText(text, decimalSeparator);
+// An uncertainty for an input of value `of`: absolute in the input's unit,
+// or a percentage of |of|.
+Extended UncertaintyOf(const UncertaintyReading& reading, double of) {
     if (!reading.relative) return reading.value;
     return CheckedDivide(CheckedMultiply(Magnitude(of), reading.value), Percent);
 }
@@ -35,18 +35,20 @@ std::string ConcentrationText(Extended value, char decimalSeparator) {
                         decimalSeparator);
 }
 
+// 0.425 / 20, the slope of k per unit of e^(-T/20): the same quotient for
+// every row, so worked out once.
+Extended TemperatureSensitivity() {
+    static const Extended Sensitivity = CheckedDivide(CoefficientAmplitude, TemperatureScale);
+    return Sensitivity;
+}
+
 // u(Cw) by the law of propagation above, from the window's numbers.
-Extended StandardUncertainty(const SampleInputs& inputs, const CalculationValues& v,
-                             char decimalSeparator) {
-    const Extended uAirConcentration =
-        ReadUncertainty(inputs.uAirConcentration, v.airConcentration, decimalSeparator);
-    const Extended uAirVolume = ReadUncertainty(inputs.uAirVolume, v.airVolume, decimalSeparator);
-    const Extended uWaterVolume =
-        ReadUncertainty(inputs.uWaterVolume, v.waterVolume, decimalSeparator);
-    const Extended uWaterTemperature =
-        ReadUncertainty(inputs.uWaterTemperature, v.waterTemperature, decimalSeparator);
-    const Extended uCorrection =
-        ReadUncertainty(inputs.uCorrection, v.correction, decimalSeparator);
+Extended StandardUncertainty(const UncertaintyReadings& u, const CalculationValues& v) {
+    const Extended uAirConcentration = UncertaintyOf(u.airConcentration, v.airConcentration);
+    const Extended uAirVolume = UncertaintyOf(u.airVolume, v.airVolume);
+    const Extended uWaterVolume = UncertaintyOf(u.waterVolume, v.waterVolume);
+    const Extended uWaterTemperature = UncertaintyOf(u.waterTemperature, v.waterTemperature);
+    const Extended uCorrection = UncertaintyOf(u.correction, v.correction);
 
     const Extended scale = CheckedMultiply(LitresPerCubicMetre, v.correction);  // 1000 c
     const Extended byAirConcentration = CheckedDivide(v.conversionFactor, scale);
@@ -55,12 +57,10 @@ Extended StandardUncertainty(const SampleInputs& inputs, const CalculationValues
     const Extended byAirVolume = perWaterVolume;
     const Extended byWaterVolume =
         -CheckedDivide(CheckedMultiply(perWaterVolume, v.airVolume), v.waterVolume);
-    const Extended decline =
-        CheckedExp(CheckedDivide(-Extended{v.waterTemperature}, TemperatureScale));
+    // e^(-T/20) as the conversion factor took it, not computed a second time.
     const Extended byWaterTemperature = -CheckedDivide(
-        CheckedMultiply(
-            CheckedMultiply(CheckedDivide(CoefficientAmplitude, TemperatureScale), decline),
-            v.airConcentration),
+        CheckedMultiply(CheckedMultiply(TemperatureSensitivity(), v.temperatureDecline),
+                        v.airConcentration),
         scale);
     const Extended byCorrection = -CheckedDivide(v.waterConcentration, v.correction);
 
@@ -91,13 +91,15 @@ UncertaintyReading ReadUncertaintyText(std::string_view text, char decimalSepara
     return reading;
 }
 
-SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator) {
-    SampleResult result;
-    CalculationTexts texts = inputs.texts;
-    const CalculationValues values = Calculate(texts, decimalSeparator);
-    result.conversionFactor = texts.conversionFactor;
-    result.waterConcentration = texts.waterConcentration;
+namespace {
 
+// Everything after CALCULATE, alike for texts and for readings: `inputs`
+// gives the times, whether to propagate and the limits, `uncertainties`
+// reads the five uncertainties where the propagation needs them.
+template <typename Sample, typename ReadUncertainties>
+SampleResult EvaluatedFrom(const Sample& inputs, const CalculationValues& values,
+                           SampleResult result, const ReadUncertainties& uncertainties,
+                           char decimalSeparator) {
     result.decayCorrected = inputs.sampledAt.has_value() && inputs.analysedAt.has_value();
     if (result.decayCorrected) {
         if (*inputs.analysedAt < *inputs.sampledAt) {
@@ -114,8 +116,8 @@ SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator) {
 
     result.withUncertainty = inputs.withUncertainty;
     if (result.withUncertainty) {
-        result.standardUncertainty = CheckedMultiply(
-            StandardUncertainty(inputs, values, decimalSeparator), result.decayFactor);
+        result.standardUncertainty =
+            CheckedMultiply(StandardUncertainty(uncertainties(), values), result.decayFactor);
         result.expandedUncertainty = CheckedMultiply(result.standardUncertainty, CoverageFactor);
         result.standardUncertaintyText =
             ConcentrationText(result.standardUncertainty, decimalSeparator);
@@ -142,6 +144,34 @@ SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator) {
         result.picocuriesText = ConcentrationText(result.picocuriesPerLitre, decimalSeparator);
     }
     return result;
+}
+
+}  // namespace
+
+SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator) {
+    SampleResult result;
+    const CalculationTexts& texts = inputs.texts;
+    const CalculationValues values =
+        Calculate(CalculationInputs{texts.waterVolume, texts.airVolume, texts.waterTemperature,
+                                    texts.correction, texts.airConcentration},
+                  decimalSeparator, result.conversionFactor, result.waterConcentration);
+    const auto uncertainties = [&] {
+        // In this order: the first that is no uncertainty is the one reported.
+        return UncertaintyReadings{ReadUncertaintyText(inputs.uAirConcentration, decimalSeparator),
+                                   ReadUncertaintyText(inputs.uAirVolume, decimalSeparator),
+                                   ReadUncertaintyText(inputs.uWaterVolume, decimalSeparator),
+                                   ReadUncertaintyText(inputs.uWaterTemperature, decimalSeparator),
+                                   ReadUncertaintyText(inputs.uCorrection, decimalSeparator)};
+    };
+    return EvaluatedFrom(inputs, values, std::move(result), uncertainties, decimalSeparator);
+}
+
+SampleResult EvaluateSample(const SampleReadings& inputs, char decimalSeparator) {
+    SampleResult result;
+    const CalculationValues values = Calculate(inputs.readings, decimalSeparator,
+                                               result.conversionFactor, result.waterConcentration);
+    const auto uncertainties = [&] { return inputs.uncertainties; };
+    return EvaluatedFrom(inputs, values, std::move(result), uncertainties, decimalSeparator);
 }
 
 }  // namespace radon

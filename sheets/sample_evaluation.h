@@ -89,6 +89,22 @@ struct UncertaintyReading {
 };
 UncertaintyReading ReadUncertaintyText(std::string_view text, char decimalSeparator);
 
+// The five inputs' uncertainties as read, in the order EvaluateSample reads them.
+struct UncertaintyReadings {
+    UncertaintyReading airConcentration, airVolume, waterVolume, waterTemperature, correction;
+};
+
+// SampleInputs with every text read already, as a sheet row reads each cell
+// once (to name the column of one that is no number) and then evaluates its
+// numbers, field by field the same.
+struct SampleReadings {
+    CalculationReadings readings;
+    std::optional<std::int64_t> sampledAt, analysedAt;
+    bool withUncertainty = false;
+    UncertaintyReadings uncertainties;
+    std::optional<double> decisionThreshold, detectionLimit;
+};
+
 // Evaluates one sample; `decimalSeparator` reads every text and writes every
 // result.
 //   texts {100, 130, 22, 1, 1000}, Δt = 1 651 752 s (five half-lives), u(Ca) "10 %"
@@ -101,5 +117,7 @@ UncertaintyReading ReadUncertaintyText(std::string_view text, char decimalSepara
 //   - analysis before sampling: Exception "Die Analyse liegt vor der Probenahme";
 //   - a result beyond the double range: EOverflow, as the window.
 SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator);
+// The same on readings: the same results as for texts that read as them.
+SampleResult EvaluateSample(const SampleReadings& inputs, char decimalSeparator);
 
 }  // namespace radon

@@ -278,7 +278,13 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
     std::vector<std::size_t> order = {0};
     if (summary.locationColumn) order.push_back(LocationHeading);
     if (!summary.reportColumns.empty()) order.push_back(DetailsHeading);
-    order.insert(order.end(), {InputsHeading, 1, 2, 3, 4, 5, 6});
+    // One at a time: GCC 12 at -O3 misreports an insert of a list here as
+    // writing out of bounds (-Warray-bounds).
+    for (const std::size_t column :
+         {std::size_t{InputsHeading}, std::size_t{1}, std::size_t{2}, std::size_t{3},
+          std::size_t{4}, std::size_t{5}, std::size_t{6}}) {
+        order.push_back(column);
+    }
     if (summary.limitColumns) order.push_back(LimitsHeading);
     html += "<h2>Results</h2>\n<table class=\"results\">\n<thead><tr>";
     for (const std::size_t column : order) html += "<th>" + headings[column] + "</th>";

@@ -25,13 +25,13 @@ void SheetEvaluator::State::TakeRecord(const CsvRecordRead& record) {
         encoding = reader.HasByteOrderMark() ? TextEncoding::Utf8 : record.encoding;
     }
     if (!headerRead) return ReadHeader(record);
-    for (const std::string& cell : record.cells) {
+    for (const std::string_view cell : record.cells) {
         if (!TrimmedCell(cell).empty()) return EvaluateRow(record);
     }
 }
 
 void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
-    header = record.cells;
+    header.assign(record.cells.begin(), record.cells.end());
     rewritten.assign(header.size(), false);
     for (std::size_t at = 0; at < header.size(); ++at) {
         const std::string name = LowerAscii(TrimmedCell(header[at]));
@@ -85,6 +85,7 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     // of them: enough to see what slipped, never a row of millions.
     reader.LimitCells(header.size() + MaxCarriedExtraCells);
     lineEnd = record.endedByCarriageReturn ? "\r\n" : "\n";
+    cellWriter.emplace(reader.Delimiter());
     decimalSeparator = options.decimalSeparator.value_or(reader.Delimiter() == ';' ? ',' : '.');
     summary.decimalSeparator = decimalSeparator;
     summary.decayColumns = columns[SampledAtColumn] && columns[AnalysedAtColumn];

@@ -7,7 +7,7 @@
 
 namespace radon {
 
-std::optional<std::string> ImplausibleValue(Column column, double value, const std::string& text) {
+std::optional<std::string> ImplausibleValue(Column column, double value, std::string_view text) {
     switch (column) {
         case WaterVolumeColumn:
             if (!IsPlausibleWaterVolume(value)) return NotAboveZeroMessage(text);
@@ -35,13 +35,14 @@ std::optional<std::string> ImplausibleValue(Column column, double value, const s
     return std::nullopt;
 }
 
-std::string Defused(const std::string& cell, char decimalSeparator) {
+bool NeedsDefusing(std::string_view cell, char decimalSeparator) {
     constexpr std::string_view FormulaStarts = "=+-@\t\r";
-    if (cell.empty() || FormulaStarts.find(cell.front()) == std::string_view::npos) return cell;
-    if (ReadNumberText(TrimmedCell(cell), decimalSeparator).refusal == NumberTextRefusal::None) {
-        return cell;
-    }
-    return "'" + cell;
+    if (cell.empty() || FormulaStarts.find(cell.front()) == std::string_view::npos) return false;
+    return ReadNumberText(TrimmedCell(cell), decimalSeparator).refusal != NumberTextRefusal::None;
+}
+
+std::string Defused(const std::string& cell, char decimalSeparator) {
+    return NeedsDefusing(cell, decimalSeparator) ? "'" + cell : cell;
 }
 
 std::string LowerAscii(std::string_view text) {

@@ -62,7 +62,7 @@ inline constexpr Column LimitColumns[] = {DecisionThresholdColumn, DetectionLimi
 // water sample can have, after the column's name in the row's message, or
 // nothing (sheets/plausibility.h has the rules):
 //   (WaterVolumeColumn, 0, "0") -> "'0' liegt nicht über 0"
-std::optional<std::string> ImplausibleValue(Column column, double value, const std::string& text);
+std::optional<std::string> ImplausibleValue(Column column, double value, std::string_view text);
 
 // A carried cell as the results write it. A spreadsheet runs a cell that
 // starts with =, +, -, @, a tab or a CR as a formula when it opens the
@@ -71,6 +71,8 @@ std::optional<std::string> ImplausibleValue(Column column, double value, const s
 // negative reading is data.
 //   ("=1+1", '.') -> "'=1+1"     ("-5", '.') -> "-5"     ("Süd", '.') -> "Süd"
 std::string Defused(const std::string& cell, char decimalSeparator);
+// Whether Defused puts the "'" before `cell`.
+bool NeedsDefusing(std::string_view cell, char decimalSeparator);
 
 // A header name in lower case, for finding columns whatever their case.
 std::string LowerAscii(std::string_view text);

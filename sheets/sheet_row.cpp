@@ -3,26 +3,25 @@
 namespace radon {
 
 void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
-    const std::vector<std::string>& cells = read.cells;
+    // The cells are read where they lie: a row is copied only into the
+    // results, and into a SheetRow only when the report keeps it or a front
+    // end asked for every row.
+    const std::span<const std::string_view> cells = read.cells;
     // A cell as written, for the report, and as the evaluation reads it.
-    const auto rawCellOf = [&](Column column) -> std::string {
+    const auto rawCellOf = [&](Column column) -> std::string_view {
         if (!columns[column] || *columns[column] >= cells.size()) return {};
         return cells[*columns[column]];
     };
-    const auto cellOf = [&](Column column) { return std::string(TrimmedCell(rawCellOf(column))); };
-    SheetRow row;
-    row.line = read.line;
-    row.sample = rawCellOf(SampleColumn);
-    row.sampledAt = rawCellOf(SampledAtColumn);
-    row.analysedAt = rawCellOf(AnalysedAtColumn);
-    row.location = rawCellOf(LocationColumn);
-    if (options.keepRows) {
-        for (const std::size_t at : reportColumnsAt) {
-            row.reportCells.push_back(at < cells.size() ? cells[at] : std::string());
-        }
-    }
+    const auto cellOf = [&](Column column) { return TrimmedCell(rawCellOf(column)); };
 
+    // The five readings' texts (a configuration's filled in), then every
+    // cell as a number, each read once.
+    CalculationInputs texts;
+    std::string_view uAirConcentration;
+    SampleReadings inputs;
+    bool inputsRead = false;  // every cell read: the report shows the inputs
     SampleResult result;
+    std::string error;
     try {
         if (cells.size() > header.size()) {
             throw Exception(TooManyCellsMessage);
@@ -30,46 +29,49 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
             if (!cellOf(static_cast<Column>(column)).empty()) columnUsed[column] = true;
         }
-        SampleInputs inputs;
-        inputs.texts.waterVolume = cellOf(WaterVolumeColumn);
-        inputs.texts.airVolume = cellOf(AirVolumeColumn);
-        inputs.texts.correction = cellOf(CorrectionColumn);
-        inputs.texts.waterTemperature = cellOf(WaterTemperatureColumn);
-        inputs.texts.airConcentration = cellOf(AirConcentrationColumn);
-        if (const std::string name = cellOf(ConfigurationColumn); !name.empty()) {
-            const ConfigurationTexts& configuration = ConfigurationOf(name);
-            const auto fill = [](std::string& text, const std::string& from) {
+        texts.waterVolume = cellOf(WaterVolumeColumn);
+        texts.airVolume = cellOf(AirVolumeColumn);
+        texts.correction = cellOf(CorrectionColumn);
+        texts.waterTemperature = cellOf(WaterTemperatureColumn);
+        texts.airConcentration = cellOf(AirConcentrationColumn);
+        if (const std::string_view name = cellOf(ConfigurationColumn); !name.empty()) {
+            // The cached texts outlive the row.
+            const ConfigurationTexts& configuration = ConfigurationOf(std::string(name));
+            const auto fill = [](std::string_view& text, const std::string& from) {
                 if (text.empty()) text = from;
             };
-            fill(inputs.texts.waterVolume, configuration.WaterVolume);
-            fill(inputs.texts.airVolume, configuration.AirVolume);
-            fill(inputs.texts.correction, configuration.Correction);
+            fill(texts.waterVolume, configuration.WaterVolume);
+            fill(texts.airVolume, configuration.AirVolume);
+            fill(texts.correction, configuration.Correction);
         }
         // Each cell is read here first, as the evaluation will read it, so
         // that a failure names its column; the evaluation then fails only
         // for what is about no one cell.
-        const std::pair<Column, const std::string*> numbers[] = {
-            {WaterVolumeColumn, &inputs.texts.waterVolume},
-            {AirVolumeColumn, &inputs.texts.airVolume},
-            {WaterTemperatureColumn, &inputs.texts.waterTemperature},
-            {CorrectionColumn, &inputs.texts.correction},
-            {AirConcentrationColumn, &inputs.texts.airConcentration},
+        const struct {
+            Column column;
+            std::string_view text;
+            double& value;
+        } numbers[] = {
+            {WaterVolumeColumn, texts.waterVolume, inputs.readings.waterVolume},
+            {AirVolumeColumn, texts.airVolume, inputs.readings.airVolume},
+            {WaterTemperatureColumn, texts.waterTemperature, inputs.readings.waterTemperature},
+            {CorrectionColumn, texts.correction, inputs.readings.correction},
+            {AirConcentrationColumn, texts.airConcentration, inputs.readings.airConcentration},
         };
         for (const auto& number : numbers) {
-            // Named, not a structured binding: the WebAssembly compiler's
-            // lambdas cannot capture one.
-            const Column column = number.first;
-            const std::string* text = number.second;
             double value = 0;
-            InColumn(column, [&] { value = RoundToDouble(TextToNumber(*text, decimalSeparator)); });
-            if (const std::optional<std::string> failure = ImplausibleValue(column, value, *text)) {
-                throw Exception(ColumnMessage(ColumnName(column), *failure));
+            InColumn(number.column,
+                     [&] { value = RoundToDouble(TextToNumber(number.text, decimalSeparator)); });
+            if (const std::optional<std::string> failure =
+                    ImplausibleValue(number.column, value, number.text)) {
+                throw Exception(ColumnMessage(ColumnName(number.column), *failure));
             }
+            number.value = value;
         }
-        if (const std::string at = cellOf(SampledAtColumn); !at.empty()) {
+        if (const std::string_view at = cellOf(SampledAtColumn); !at.empty()) {
             InColumn(SampledAtColumn, [&] { inputs.sampledAt = ReadSampleTime(at); });
         }
-        if (const std::string at = cellOf(AnalysedAtColumn); !at.empty()) {
+        if (const std::string_view at = cellOf(AnalysedAtColumn); !at.empty()) {
             InColumn(AnalysedAtColumn, [&] { inputs.analysedAt = ReadSampleTime(at); });
         }
         // One time alone would leave the decay uncorrected without a word.
@@ -86,7 +88,7 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
             }
         }
         for (const Column column : LimitColumns) {
-            const std::string text = cellOf(column);
+            const std::string_view text = cellOf(column);
             if (text.empty()) continue;
             double value = 0;
             InColumn(column, [&] { value = RoundToDouble(TextToNumber(text, decimalSeparator)); });
@@ -97,47 +99,54 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
                 value;
         }
         inputs.withUncertainty = withUncertainty;
-        inputs.uAirConcentration = cellOf(UAirConcentrationColumn);
-        inputs.uWaterVolume = cellOf(UWaterVolumeColumn);
-        inputs.uAirVolume = cellOf(UAirVolumeColumn);
-        inputs.uWaterTemperature = cellOf(UWaterTemperatureColumn);
-        inputs.uCorrection = cellOf(UCorrectionColumn);
-        for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
-            InColumn(static_cast<Column>(column), [&] {
-                (void)ReadUncertaintyText(cellOf(static_cast<Column>(column)), decimalSeparator);
+        UncertaintyReadings& u = inputs.uncertainties;
+        const std::pair<Column, UncertaintyReading*> uncertainties[] = {
+            {UAirConcentrationColumn, &u.airConcentration},
+            {UWaterVolumeColumn, &u.waterVolume},
+            {UAirVolumeColumn, &u.airVolume},
+            {UWaterTemperatureColumn, &u.waterTemperature},
+            {UCorrectionColumn, &u.correction},
+        };
+        for (const auto& uncertainty : uncertainties) {
+            InColumn(uncertainty.first, [&] {
+                *uncertainty.second =
+                    ReadUncertaintyText(cellOf(uncertainty.first), decimalSeparator);
             });
         }
-        row.waterVolume = inputs.texts.waterVolume;
-        row.airVolume = inputs.texts.airVolume;
-        row.correction = inputs.texts.correction;
-        row.waterTemperature = inputs.texts.waterTemperature;
-        row.airConcentration = inputs.texts.airConcentration;
-        row.uAirConcentration = inputs.uAirConcentration;
+        uAirConcentration = cellOf(UAirConcentrationColumn);
+        inputsRead = true;
         result = EvaluateSample(inputs, decimalSeparator);
-    } catch (const Exception& error) {
-        row.error = WithFullStop(error.what());
+    } catch (const Exception& failure) {
+        error = WithFullStop(failure.what());
     }
 
-    // The carried cells, the results after them, then the cells beyond the
-    // header.
-    std::vector<std::string> record;
-    for (std::size_t at = 0; at < header.size(); ++at) {
-        if (rewritten[at]) continue;
-        record.push_back(at < cells.size() ? Defused(cells[at], decimalSeparator) : "");
+    WriteRow(cells, result, error);
+    if (!error.empty()) ++summary.failedRows;
+    ++summary.rows;
+    const bool keep = options.keepRows && rows.size() < MaxReportSamples;
+    if (!keep && !options.eachRow) return;
+
+    SheetRow row;
+    row.line = read.line;
+    row.sample = rawCellOf(SampleColumn);
+    row.sampledAt = rawCellOf(SampledAtColumn);
+    row.analysedAt = rawCellOf(AnalysedAtColumn);
+    row.location = rawCellOf(LocationColumn);
+    if (options.keepRows) {
+        for (const std::size_t at : reportColumnsAt) {
+            row.reportCells.emplace_back(at < cells.size() ? cells[at] : std::string_view());
+        }
     }
-    const auto resultsAt = static_cast<std::ptrdiff_t>(record.size());
-    for (std::size_t at = header.size(); at < cells.size(); ++at) {
-        record.push_back(Defused(cells[at], decimalSeparator));
+    row.error = std::move(error);
+    if (inputsRead) {
+        row.waterVolume = texts.waterVolume;
+        row.airVolume = texts.airVolume;
+        row.correction = texts.correction;
+        row.waterTemperature = texts.waterTemperature;
+        row.airConcentration = texts.airConcentration;
+        row.uAirConcentration = uAirConcentration;
     }
     if (row.error.empty()) {
-        record.insert(record.begin() + resultsAt,
-                      {result.conversionFactor, result.waterConcentration, result.decayFactorText,
-                       result.atSamplingText, result.standardUncertaintyText,
-                       result.expandedUncertaintyText, result.picocuriesText, ""});
-        if (withLimits) {
-            record.insert(record.begin() + resultsAt + std::ssize(ResultColumns) - 1,
-                          {result.decisionThresholdText, result.detectionLimitText});
-        }
         const auto limitOf = [](const std::optional<Extended>& limit) -> std::optional<double> {
             if (!limit) return std::nullopt;
             return limit->ToDouble();
@@ -150,19 +159,56 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         row.concentration = result.concentration.ToDouble();
         row.expandedUncertainty = result.expandedUncertainty.ToDouble();
         row.picocuriesPerLitre = result.picocuriesPerLitre.ToDouble();
+    }
+    if (options.eachRow) options.eachRow(row);
+    if (keep) rows.push_back(std::move(row));
+}
+
+void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
+                                     const SampleResult& result, const std::string& error) {
+    // The carried cells, the results after them, then the cells beyond the
+    // header, each written straight into the results.
+    const std::size_t from = output.size();
+    const char delimiter = reader.Delimiter();
+    bool first = true;
+    const auto put = [&](std::string_view cell) {
+        if (!first) output += delimiter;
+        first = false;
+        cellWriter->Append(output, cell);
+    };
+    const auto carry = [&](std::string_view cell) {
+        if (NeedsDefusing(cell, decimalSeparator)) {
+            put("'" + std::string(cell));
+        } else {
+            put(cell);
+        }
+    };
+    for (std::size_t at = 0; at < header.size(); ++at) {
+        if (!rewritten[at]) carry(at < cells.size() ? cells[at] : std::string_view());
+    }
+    if (error.empty()) {
+        for (const std::string* text :
+             {&result.conversionFactor, &result.waterConcentration, &result.decayFactorText,
+              &result.atSamplingText, &result.standardUncertaintyText,
+              &result.expandedUncertaintyText, &result.picocuriesText}) {
+            put(*text);
+        }
+        if (withLimits) {
+            put(result.decisionThresholdText);
+            put(result.detectionLimitText);
+        }
+        put({});
     } else {
-        std::vector<std::string> failed(std::size(ResultColumns) +
-                                        (withLimits ? std::size(LimitResultColumns) : 0));
+        const std::size_t empty =
+            std::size(ResultColumns) - 1 + (withLimits ? std::size(LimitResultColumns) : 0);
+        for (std::size_t count = 0; count < empty; ++count) put({});
         // The message quotes what the sheet held (a configuration's name
         // comes first): a formula there must not run either.
-        failed.back() = Defused(row.error, decimalSeparator);
-        record.insert(record.begin() + resultsAt, failed.begin(), failed.end());
-        ++summary.failedRows;
+        carry(error);
     }
-    ++summary.rows;
-    Write(record);
-    if (options.eachRow) options.eachRow(row);
-    if (options.keepRows && rows.size() < MaxReportSamples) rows.push_back(std::move(row));
+    for (std::size_t at = header.size(); at < cells.size(); ++at) carry(cells[at]);
+    output += lineEnd;
+    Wrote(from);
 }
 
 }  // namespace radon

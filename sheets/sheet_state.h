@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -40,7 +42,7 @@ struct SheetEvaluator::State {
         : options(std::move(givenOptions)),
           configurations(std::move(givenConfigurations)),
           sink(std::move(givenSink)),
-          reader([this](CsvRecordRead record) { TakeRecord(record); }) {}
+          reader([this](const CsvRecordRead& record) { TakeRecord(record); }) {}
 
     SheetOptions options;
     ConfigurationSource configurations;
@@ -59,6 +61,8 @@ struct SheetEvaluator::State {
     bool withUncertainty = false, withLimits = false;
     std::array<bool, ColumnCount> columnUsed{};
     std::string lineEnd = "\n";
+    // Writes the rows' cells, once the header has shown the delimiter.
+    std::optional<CsvCellWriter> cellWriter;
     char decimalSeparator = '.';
 
     std::map<std::string, std::variant<ConfigurationTexts, std::string>> configurationCache;
@@ -69,8 +73,16 @@ struct SheetEvaluator::State {
     void Write(const std::vector<std::string>& record) {
         const std::size_t from = output.size();
         output += CsvRecord(record, reader.Delimiter(), lineEnd);
-        for (std::size_t at = from; at < output.size() && !outputHasNonAscii; ++at) {
-            outputHasNonAscii = static_cast<unsigned char>(output[at]) >= 0x80;
+        Wrote(from);
+    }
+    // The record that begins at `from` of `output` is complete.
+    void Wrote(std::size_t from) {
+        if (!outputHasNonAscii) {
+            unsigned char seen = 0;  // every byte's bits at once
+            for (const char byte : std::string_view(output).substr(from)) {
+                seen |= static_cast<unsigned char>(byte);
+            }
+            outputHasNonAscii = seen >= 0x80;
         }
         if (output.size() >= SinkPieceBytes) Flush();
     }
@@ -96,6 +108,8 @@ struct SheetEvaluator::State {
     void TakeRecord(const CsvRecordRead& record);
     void ReadHeader(const CsvRecordRead& record);
     void EvaluateRow(const CsvRecordRead& record);
+    void WriteRow(std::span<const std::string_view> cells, const SampleResult& result,
+                  const std::string& error);
     const ConfigurationTexts& ConfigurationOf(const std::string& name);
 
     // A column's name as the header wrote it, for a row's message.

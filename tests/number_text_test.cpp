@@ -113,6 +113,9 @@ const ReadCase ReadCases[] = {
     {"0E4999", '.', 0},
     {"000000000000000000000000000001", '.', 1},
     {"9999999999999999999", '.', Bits(0x8AC7230489E7FFFFULL, 0x403E)},  // 19 digits, still exact
+    // 21 digits: each step after the 19th rounds, and here the steps end one
+    // unit below the nearest value (...ED00), as the rule reads it.
+    {"738121593715607420925", '.', Bits(0xA00DFABAFE7FECFFULL, 0x4044)},
     {"0.000000000000000000000000001", '.',
      Bits(0x9E74D1B791E07E48ULL, 0x3FA5)},  // 10^27: the largest exact power
     {"-0", '.', -Extended()},

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "arithmetic/number_text.h"
 #include "calculation_cases.h"
 #include "sample_evaluation_cases.h"
 #include "test_support.h"
@@ -48,14 +49,37 @@ TEST(EvaluateSample, FailsWithTheWindowsMessageForEveryFailingCase) {
     }
 }
 
-TEST(EvaluateSample, WritesTheTextsMpfrConfirms) {
+// A case's inputs read into numbers first, as a sheet row reads its cells.
+SampleReadings ReadingsOf(const EvaluationCase& row, std::int64_t sampledAt) {
+    const auto number = [](const char* text) { return RoundToDouble(TextToNumber(text, '.')); };
+    const auto uncertainty = [](const char* text) { return ReadUncertaintyText(text, '.'); };
+    SampleReadings readings;
+    readings.readings = {number(row.waterVolume), number(row.airVolume),
+                         number(row.waterTemperature), number(row.correction),
+                         number(row.airConcentration)};
+    readings.sampledAt = sampledAt;
+    readings.analysedAt = sampledAt + row.elapsed;
+    readings.withUncertainty = true;
+    readings.uncertainties = {uncertainty(row.uAirConcentration), uncertainty(row.uAirVolume),
+                              uncertainty(row.uWaterVolume), uncertainty(row.uWaterTemperature),
+                              uncertainty(row.uCorrection)};
+    return readings;
+}
+
+TEST(EvaluateSample, WritesTheTextsMpfrConfirmsFromTextsAndFromReadings) {
     for (const EvaluationCase& row : EvaluationCases) {
-        const SampleResult result = EvaluateSample(InputsOf(row, 1'700'000'000), '.');
-        EXPECT_EQ(result.decayFactorText, row.decayFactor) << row.name;
-        EXPECT_EQ(result.atSamplingText, row.atSampling) << row.name;
-        EXPECT_EQ(result.standardUncertaintyText, row.standardUncertainty) << row.name;
-        EXPECT_EQ(result.expandedUncertaintyText, row.expandedUncertainty) << row.name;
-        EXPECT_EQ(result.picocuriesText, row.picocuries) << row.name;
+        const SampleResult fromTexts = EvaluateSample(InputsOf(row, 1'700'000'000), '.');
+        const SampleResult fromReadings = EvaluateSample(ReadingsOf(row, 1'700'000'000), '.');
+        for (const SampleResult* result : {&fromTexts, &fromReadings}) {
+            const char* route = result == &fromTexts ? " (texts)" : " (readings)";
+            EXPECT_EQ(result->decayFactorText, row.decayFactor) << row.name << route;
+            EXPECT_EQ(result->atSamplingText, row.atSampling) << row.name << route;
+            EXPECT_EQ(result->standardUncertaintyText, row.standardUncertainty)
+                << row.name << route;
+            EXPECT_EQ(result->expandedUncertaintyText, row.expandedUncertainty)
+                << row.name << route;
+            EXPECT_EQ(result->picocuriesText, row.picocuries) << row.name << route;
+        }
     }
 }
 

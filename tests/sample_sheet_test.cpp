@@ -12,6 +12,7 @@
 #include "expected_texts.h"
 #include "sheet_test_support.h"
 #include "sheets/configuration_listing.h"
+#include "sheets/csv_reader.h"
 #include "sheets/csv_record.h"
 #include "test_support.h"
 
@@ -595,6 +596,96 @@ TEST(SampleSheet, AnUncertaintyGivenInARowThatFailsStillCountsAsGiven) {
         std::string(Required) + ",u_water_volume_ml,u_correction\nW1,0,130,1,22,1000,1,\n");
     EXPECT_EQ(results.summary.failedRows, 1U);
     EXPECT_EQ(results.summary.uncertainInputs, std::vector<std::string>{"u_water_volume_ml"});
+}
+
+// Each cell is read as spreadsheets read it, whether it lies within one piece
+// of the file or across several: doubled quotes, text after a closing quote,
+// quotes inside an unquoted cell, line breaks in quotes (which count as lines).
+TEST(SampleSheet, ReadsQuotedCellsAlikeWhereverThePiecesEnd) {
+    const struct {
+        const char* name;
+        const char* cell;     // as the sheet writes it
+        const char* carried;  // as the results write it
+    } rows[] = {
+        {"a doubled quote", "\"a\"\"b\"", "\"a\"\"b\""},
+        {"a quote alone", "\"\"\"\"", "\"\"\"\""},
+        {"text after the closing quote", "\"ab\"cd", "abcd"},
+        {"a quote after the closing quote", "\"ab\"c\"d", "\"abc\"\"d\""},
+        {"a quote inside an unquoted cell", "ab\"c", "\"ab\"\"c\""},
+        {"nothing in quotes", "\"\"", ""},
+        {"line breaks in quotes", "\"x\r\ny\"\"\ny\"z", "\"x\r\ny\"\"\nyz\""},
+        {"quotes at both ends", "\"\"\"a\"\"\"", "\"\"\"a\"\"\""},
+    };
+    std::string sheet = std::string(Required) + ",notes\r\n";
+    std::string expected = std::string(Required) + ",notes," + Results + "\r\n";
+    for (const auto& row : rows) {
+        sheet += std::string("W,100,130,1,22,1000,") + row.cell + "\r\n";
+        expected += std::string("W,100,130,1,22,1000,") + row.carried + ",1.541,1.541,,,,,,\r\n";
+    }
+    sheet += "W,100,130,1,22,x,\"\n\"";  // no line break at the end
+    expected +=
+        "W,100,130,1,22,x,\"\n\",,,,,,,,displayed_concentration_bq_m3: 'x' ist kein "
+        "gültiger Gleitkommawert.\r\n";
+    // Every size of piece: each cut falls somewhere in each cell.
+    for (std::size_t piece = 1; piece <= sheet.size(); ++piece) {
+        SheetOptions options;
+        options.keepRows = true;
+        std::string results;
+        SheetEvaluator evaluator(options, NoConfigurations,
+                                 [&](std::string_view bytes) { results += bytes; });
+        for (std::size_t at = 0; at < sheet.size(); at += piece) {
+            evaluator.Feed(std::string_view(sheet).substr(at, piece));
+        }
+        evaluator.Finish();
+        EXPECT_EQ(results, expected) << "pieces of " << piece;
+        ASSERT_EQ(evaluator.Rows().size(), std::size(rows) + 1);
+        // The line-break row takes lines 8 to 10, each other row one.
+        EXPECT_EQ(evaluator.Rows().back().line, 12U) << "pieces of " << piece;
+    }
+}
+
+// A record may take MaxRecordBytes, its line break included (the LF of a
+// CR LF not), and no byte more, however it is quoted or cut into pieces.
+TEST(CsvReader, ARecordMayTakeItsBoundAndNoMore) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the WebAssembly tests' 16 MiB of memory hold no record of 64 MiB";
+#endif
+    // Each record is "a," and a cell of x's, in quotes or not, then its end.
+    const struct {
+        const char* name;
+        std::size_t xs;
+        const char* quote;
+        const char* end;
+        bool read;
+    } rows[] = {
+        {"to the bound with LF", MaxRecordBytes - 3, "", "\n", true},
+        {"to the bound with CR LF", MaxRecordBytes - 3, "", "\r\n", true},
+        {"to the bound at the end", MaxRecordBytes - 2, "", "", true},
+        {"one byte beyond", MaxRecordBytes - 2, "", "\n", false},
+        {"one byte beyond in quotes", MaxRecordBytes - 4, "\"", "\n", false},
+    };
+    constexpr std::size_t Piece = std::size_t{1} << 20;
+    for (const auto& row : rows) {
+        std::string sheet = std::string("h,i\na,") + row.quote;
+        sheet.append(row.xs, 'x');
+        sheet.append(row.quote).append(row.end);
+        std::size_t cellBytes = 0;
+        CsvReader reader([&](const CsvRecordRead& record) {
+            if (record.line == 2) cellBytes = record.cells[1].size();
+        });
+        try {
+            for (std::size_t at = 0; at < sheet.size(); at += Piece) {
+                reader.Feed(std::string_view(sheet).substr(at, Piece));
+            }
+            reader.Finish();
+            EXPECT_TRUE(row.read) << row.name;
+            EXPECT_EQ(cellBytes, row.xs) << row.name;
+        } catch (const ESheetError& error) {
+            EXPECT_FALSE(row.read) << row.name;
+            EXPECT_STREQ(error.what(), "Datensatz länger als 64 MiB") << row.name;
+            EXPECT_EQ(error.Line(), 2U) << row.name;
+        }
+    }
 }
 
 TEST(SampleSheet, CarriesACellOfAMillionCharacters) {
