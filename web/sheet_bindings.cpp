@@ -12,12 +12,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "arithmetic/errors.h"
 #include "arithmetic/number_text.h"
 #include "configuration/configuration_file.h"
 #include "configuration/configuration_record.h"
+#include "sheets/lab_details.h"
 #include "sheets/messages.h"
 #include "sheets/sample_report.h"
 #include "sheets/sample_sheet.h"
@@ -50,6 +52,12 @@ val ErrorResult(const std::string& message) {
     result.set("error", message);
     return result;
 }
+
+// What the page's table shows of each row, in this order: the line, the
+// sample, the concentration at analysis, the concentration ± U (or that it
+// is not detected), the standing in words and its class ("above", "below"
+// or "unclear"), and the row's error, empty when it was evaluated.
+constexpr std::size_t RowFields = 7;
 
 val BytesOf(const std::string& bytes) {
     return val(emscripten::typed_memory_view(bytes.size(),
@@ -112,25 +120,71 @@ public:
     }
 
     // The table's rows and the report against the reference level `levelText`
-    // (read with `separator`), made now in the browser's time zone.
-    // -> {rows: [{line, sample, windowConcentration, concentration,
-    //    uncertainty, standing, standingClass, error}], report} or {error}
+    // (read with `separator`), made now in the browser's time zone, with the
+    // report's issuer details: `details` is {labName, lab (the lab file's
+    // bytes, or null), reportNumber, client, requiredDetectionLimit (empty
+    // for the default)}.
+    // -> {texts, ends, report} or {error, field} with field "level", "lab" or
+    //    "requiredDetectionLimit", the control whose content is at fault.
+    // The rows come as one block, however long the sheet: `texts` is the
+    // UTF-8 of every row's RowFields texts one after another, and `ends` the
+    // offset in `texts` where each ends, so the page decodes only the rows
+    // it shows and builds no object per row.
     // Every failure comes back as its message, never as an exception that
     // JavaScript would see as a bare number.
-    val view(const std::string& levelText, const std::string& separator) const {
+    val view(const std::string& levelText, const std::string& separator, const val& details) const {
+        const char decimalSeparator = separator.empty() ? '.' : separator[0];
+        radon::ReportOptions options;
         try {
-            return View(levelText, separator);
+            options.referenceLevel = radon::ReadReferenceLevel(levelText, decimalSeparator);
+        } catch (const std::exception& error) {
+            return FieldError("level", radon::WithFullStop(error.what()));
+        }
+        options.referenceLevelText = levelText;
+        const std::string limitText = details["requiredDetectionLimit"].as<std::string>();
+        if (!limitText.empty()) {
+            try {
+                options.requiredDetectionLimit =
+                    radon::ReadReferenceLevel(limitText, decimalSeparator);
+            } catch (const std::exception& error) {
+                return FieldError("requiredDetectionLimit", radon::WithFullStop(error.what()));
+            }
+            options.requiredDetectionLimitText = limitText;
+            options.requiredDetectionLimitSource = "as the lab requires";
+        }
+        if (const val lab = details["lab"]; !lab.isNull() && !lab.isUndefined()) {
+            const std::string labName = details["labName"].as<std::string>();
+            if (lab["length"].as<double>() > static_cast<double>(radon::MaxLabFileBytes)) {
+                return FieldError("lab", radon::WithFullStop(radon::FileMessage(
+                                             labName, radon::LabFileTooLongMessage)));
+            }
+            const std::vector<std::uint8_t> bytes =
+                emscripten::convertJSArrayToNumberVector<std::uint8_t>(lab);
+            try {
+                options.lab = radon::ReadLabDetails(
+                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            } catch (const std::exception& error) {
+                return FieldError("lab",
+                                  radon::WithFullStop(radon::FileMessage(labName, error.what())));
+            }
+        }
+        options.reportNumber = details["reportNumber"].as<std::string>();
+        options.client = details["client"].as<std::string>();
+        try {
+            return View(options);
         } catch (const std::exception& error) {
             return ErrorResult(radon::WithFullStop(error.what()));
         }
     }
 
 private:
-    val View(const std::string& levelText, const std::string& separator) const {
-        radon::ReportOptions options;
-        options.referenceLevel =
-            radon::ReadReferenceLevel(levelText, separator.empty() ? '.' : separator[0]);
-        options.referenceLevelText = levelText;
+    static val FieldError(const char* field, const std::string& message) {
+        val result = ErrorResult(message);
+        result.set("field", std::string(field));
+        return result;
+    }
+
+    val View(radon::ReportOptions& options) const {
         options.sheetName = sheetName_;
         options.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
         options.programVersion = RADON_VERSION;
@@ -138,32 +192,38 @@ private:
         options.maker = "the Sample sheets page";
 
         const radon::SheetSummary& summary = evaluator_->Summary();
-        val rows = val::array();
-        std::size_t at = 0;
+        std::string texts;
+        std::vector<std::uint32_t> ends;
+        ends.reserve(evaluator_->Rows().size() * RowFields);
+        const auto add = [&](std::string_view text) {
+            texts += text;
+            ends.push_back(static_cast<std::uint32_t>(texts.size()));
+        };
         for (const radon::SheetRow& row : evaluator_->Rows()) {
-            val texts = val::object();
-            texts.set("line", row.line);
-            texts.set("sample", row.sample);
-            texts.set("windowConcentration", row.waterConcentration);
-            texts.set("error", row.error);
-            if (row.error.empty()) {
-                const radon::RoundedResult rounded = radon::GumRounded(
-                    row.concentration, row.expandedUncertainty, summary.decimalSeparator);
-                const radon::LevelComparison comparison = radon::CompareWithLevel(
-                    row.concentration, row.expandedUncertainty, options.referenceLevel);
-                // Below its decision threshold a result is no detection: the
-                // page says so in the report's words.
-                texts.set("notDetected", radon::NotDetected(row));
-                texts.set("notDetectedWords", std::string(radon::NotDetectedWords));
-                texts.set("concentration", rounded.value);
-                texts.set("uncertainty", rounded.uncertainty);
-                texts.set("standing", std::string(radon::ComparisonWord(comparison)));
-                texts.set("standingClass", std::string(radon::ComparisonClass(comparison)));
+            add(std::to_string(row.line));
+            add(row.sample);
+            if (!row.error.empty()) {
+                for (int field = 0; field < 4; ++field) add({});
+                add(row.error);
+                continue;
             }
-            rows.set(at++, texts);
+            const radon::RoundedResult rounded = radon::GumRounded(
+                row.concentration, row.expandedUncertainty, summary.decimalSeparator);
+            const radon::LevelComparison comparison = radon::CompareWithLevel(
+                row.concentration, row.expandedUncertainty, options.referenceLevel);
+            add(row.waterConcentration);
+            // Below its decision threshold a result is no detection: the
+            // page says so in the report's words.
+            add(radon::NotDetected(row) ? std::string(radon::NotDetectedWords)
+                                        : rounded.value + " ± " + rounded.uncertainty);
+            add(radon::ComparisonWord(comparison));
+            add(radon::ComparisonClass(comparison));
+            add({});
         }
         val result = val::object();
-        result.set("rows", rows);
+        result.set("texts", BytesOf(texts));
+        result.set("ends",
+                   val(emscripten::typed_memory_view(ends.size(), ends.data())).call<val>("slice"));
         result.set("report", radon::SheetReport(summary, evaluator_->Rows(), options));
         return result;
     }
@@ -214,4 +274,6 @@ EMSCRIPTEN_BINDINGS(radon_sheet) {
         .function("finish", &SheetSession::finish)
         .function("view", &SheetSession::view);
     emscripten::function("sheetSizeError", &SheetSizeError);
+    emscripten::constant("rowFields", static_cast<int>(RowFields));
+    emscripten::constant("maxLabFileBytes", static_cast<double>(radon::MaxLabFileBytes));
 }

@@ -1,0 +1,103 @@
+// The sample-sheet page's evaluation, in a worker of its own: the core
+// (radon_core.js) reads the sheet, evaluates it and makes the rows' texts and
+// the report here, so that the page goes on answering however long a sheet
+// is. The page starts this worker when it first needs it.
+//
+// The page asks (each message with its job's number):
+//   {kind: 'evaluate', job, sheet: File, configurations: {name: Uint8Array}}
+//   {kind: 'view', job, request, level, separator, details}
+//   {kind: 'load'} (the core loads now, before the first sheet)
+// and hears back:
+//   {kind: 'progress', job, fraction}
+//   {kind: 'evaluated', job, results: Uint8Array, rows, failedRows}
+//   {kind: 'failed', job, error}
+//   {kind: 'view', job, request, texts, ends, report} or {..., error, field}
+// A newer 'evaluate' cancels the one in progress: it stops at its next piece.
+import RadonCore from './radon_core.js';
+
+// A piece of the sheet per step: the progress moves and a newer sheet is
+// heard between pieces.
+const PieceBytes = 256 * 1024;
+
+/** @type {Promise<any>|null} */ let loading = null;
+// The newest job and, once evaluated, its session with the core.
+let newest = 0;
+let session = null;
+let sessionJob = 0;
+
+function core() {
+  loading ??= RadonCore();
+  return loading;
+}
+
+function drop() {
+  if (session) session.delete();
+  session = null;
+  sessionJob = 0;
+}
+
+async function evaluate({ job, sheet, configurations }) {
+  newest = job;
+  drop();
+  let radon;
+  try {
+    radon = await core();
+  } catch {
+    postMessage({ kind: 'failed', job, error: 'The page could not load its calculation; please reload it.' });
+    return;
+  }
+  if (job !== newest) return;
+  const tooLarge = radon.sheetSizeError(sheet.name, sheet.size);
+  if (tooLarge) {
+    postMessage({ kind: 'failed', job, error: tooLarge });
+    return;
+  }
+  let evaluation = new radon.SheetSession(sheet.name, configurations);
+  try {
+    for (let at = 0; at < sheet.size; at += PieceBytes) {
+      const piece = new Uint8Array(await sheet.slice(at, at + PieceBytes).arrayBuffer());
+      if (job !== newest) return;
+      const failure = evaluation.feed(piece);
+      if (failure) {
+        postMessage({ kind: 'failed', job, error: failure.error });
+        return;
+      }
+      postMessage({ kind: 'progress', job, fraction: Math.min(at + PieceBytes, sheet.size) / sheet.size });
+    }
+    const finished = evaluation.finish();
+    if (finished.error) {
+      postMessage({ kind: 'failed', job, error: finished.error });
+      return;
+    }
+    session = evaluation;
+    sessionJob = job;
+    evaluation = null;
+    postMessage({ kind: 'evaluated', job, results: finished.results, rows: finished.rows,
+                  failedRows: finished.failedRows }, [finished.results.buffer]);
+  } catch (error) {
+    // The sheet could not be read (it changed or went away meanwhile).
+    if (job === newest) postMessage({ kind: 'failed', job, error: String(error?.message ?? error) });
+  } finally {
+    if (evaluation) evaluation.delete();
+  }
+}
+
+async function view({ job, request, level, separator, details }) {
+  if (!session || job !== sessionJob) return;
+  // The lab's file goes to the core as its bytes, no more of them than the
+  // core reads of such a file and one more, so that it can tell one too long.
+  const maxLabBytes = (await core()).maxLabFileBytes;
+  const lab = details.lab
+    ? new Uint8Array(await details.lab.slice(0, maxLabBytes + 1).arrayBuffer())
+    : null;
+  if (!session || job !== sessionJob) return;
+  const shown = session.view(level, separator, { ...details, lab, labName: details.lab?.name ?? '' });
+  const transfer = shown.error ? [] : [shown.texts.buffer, shown.ends.buffer];
+  postMessage({ kind: 'view', job, request, ...shown }, transfer);
+}
+
+onmessage = ({ data }) => {
+  if (data.kind === 'evaluate') evaluate(data);
+  else if (data.kind === 'view') view(data);
+  else if (data.kind === 'load') core().catch(() => {});
+};
