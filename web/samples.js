@@ -337,17 +337,52 @@ const layOutSoon = () => {
 scroller.addEventListener('scroll', layOutSoon, { passive: true });
 new ResizeObserver(layOutSoon).observe(scroller);
 
-// The report's frame: it loads lazily, when it comes near the view (a long
-// sheet's report takes a while to lay out), or at once when printed. Whether
-// the report in it has loaded is kept here, since a press of Print must
-// print at once then and otherwise on its load.
+// The report's frame. The browser lays out the whole report as it loads,
+// about a third of a millisecond a sample, on the page's own thread. So a
+// report of more than LongReportSamples samples goes into the frame only when
+// the frame comes into view, and then into a sandboxed frame, which the
+// browser lays out apart from the page (in a process of its own), so the page
+// goes on answering meanwhile; such a frame has a fixed height and scrolls
+// within itself, since the page cannot measure what it holds. Printed, or
+// reached by the keyboard, the report goes into the page's own frame, which
+// prints it as it is and grows to it, so that the keys scroll the page
+// through it as through any report.
+// Whether the report in the frame has loaded is kept here, since a press of
+// Print must print at once then and otherwise on its load.
+const LongReportSamples = 200;
 let reportLoaded = false;
 let printOnLoad = false;
 let reportSizer = null;
+// The report for the frame, and whether the frame holds it already.
+let reportHtml = '';
+let reportPut = false;
+let reportInView = false;
 function showReport(html) {
   reportLoaded = false;
-  report.srcdoc = html;
+  reportHtml = html;
+  reportPut = false;
+  const long = html !== '' && evaluated !== null && evaluated.rows > LongReportSamples;
+  if (!long || reportInView) putReport(long);
 }
+function putReport(apart) {
+  reportPut = true;
+  reportSizer?.disconnect();
+  reportSizer = null;
+  if (apart) {
+    // No permissions at all: the report has no script, needs none, and
+    // prints through the page's own frame.
+    report.setAttribute('sandbox', '');
+  } else {
+    report.removeAttribute('sandbox');
+  }
+  report.classList.toggle('apart', apart);
+  if (apart) report.style.height = '';
+  report.srcdoc = reportHtml;
+}
+new IntersectionObserver((entries) => {
+  reportInView = entries[entries.length - 1].isIntersecting;
+  if (reportInView && !reportPut && reportHtml) showReport(reportHtml);
+}).observe(report);
 function printReport() {
   printOnLoad = false;
   report.contentWindow?.print();
@@ -355,9 +390,8 @@ function printReport() {
 // The frame grows to the report, so the page scrolls instead of the frame;
 // it follows the report's height when the report reflows to a new width.
 report.addEventListener('load', () => {
+  // A sandboxed frame's document is not the page's to read.
   const page = report.contentDocument?.documentElement;
-  reportSizer?.disconnect();
-  reportSizer = null;
   // The empty document of a cleared frame is no report.
   if (!page || !report.contentDocument.querySelector('main')) return;
   reportLoaded = true;
@@ -418,13 +452,17 @@ $('DownloadResults').addEventListener('click', () => {
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 0);
 });
+$('ReportFrame').addEventListener('focus', () => {
+  if (report.hasAttribute('sandbox')) putReport(false);
+});
 $('PrintReport').addEventListener('click', () => {
   if (reportLoaded) {
     printReport();
     return;
   }
   printOnLoad = true;
-  report.loading = 'eager';
+  // Not in the frame yet, or in a sandboxed one that cannot print.
+  if (!reportPut || report.hasAttribute('sandbox')) putReport(false);
 });
 
 // The example sheet, as if chosen: a first visit can see what a sheet gives.
@@ -441,3 +479,8 @@ $('TryExample').addEventListener('click', async () => {
 for (const id of ['SampleSheet', 'ConfigurationFiles', 'TryExample', 'LabFile']) $(id).disabled = false;
 status.textContent = 'Choose a sample sheet, or try the example.';
 document.body.dataset.ready = 'true';
+// The core loads once the page is idle, so that the first sheet does not
+// wait for it; the page is ready before.
+if ('requestIdleCallback' in window) {
+  requestIdleCallback(() => evaluator().postMessage({ kind: 'load' }), { timeout: 2000 });
+}

@@ -17,7 +17,7 @@ import RadonCore from './radon_core.js';
 
 // A piece of the sheet per step: the progress moves and a newer sheet is
 // heard between pieces.
-const PieceBytes = 256 * 1024;
+const PieceBytes = 64 * 1024;
 
 /** @type {Promise<any>|null} */ let loading = null;
 // The newest job and, once evaluated, its session with the core.

@@ -163,19 +163,27 @@ test('10,000 rows: the progress moves, the page answers meanwhile, and a new she
   test.setTimeout(240_000);
   let long = header;
   for (let row = 0; row < 10000; row++) long += `S${row},100,130,1,${row % 30},${1000 + row}\n`;
+  // Each value the bar shows while it is shown, read in the page every frame.
+  await page.evaluate(() => {
+    window.progressShown = new Set();
+    const bar = document.getElementById('EvaluationProgress');
+    const look = () => {
+      if (!bar.parentElement.hidden) window.progressShown.add(bar.value);
+      requestAnimationFrame(look);
+    };
+    look();
+  });
   await chooseSheet(page, file('long.csv', long));
   const progress = page.locator('#EvaluationProgress');
   await expect(progress).toBeVisible();
-  const seen = new Set();
   for (let i = 0; i < 20 && (await progress.isVisible()); i++) {
     // The page answers while it works: a click moves the focus.
     await page.click(i % 2 ? '#ReferenceLevel' : 'h1');
     expect(await page.evaluate(() => document.activeElement.id)).toBe(i % 2 ? 'ReferenceLevel' : '');
-    seen.add(await progress.evaluate((bar) => bar.value));
   }
-  expect(seen.size).toBeGreaterThan(1);
   await expect(page.locator('#SheetStatus')).toHaveText('long.csv: 10000 samples, 0 failed.', { timeout: 180_000 });
   await expect(progress).toBeHidden();
+  expect(await page.evaluate(() => window.progressShown.size)).toBeGreaterThan(2);
   // Readers are told the table's size and each row's place in it, while
   // the document holds only the rows in view; the keyboard reaches both ends.
   const rows = page.locator('#Results tbody tr');
@@ -183,14 +191,21 @@ test('10,000 rows: the progress moves, the page answers meanwhile, and a new she
   expect(await rows.count()).toBeLessThan(200);
   await expect(rows.first()).toHaveAttribute('aria-rowindex', '2');
   await expect(rows.first().locator('th')).toHaveText('S0');
+  // Whether the row at a place is in the document and in the scroller's view.
+  const shown = (index) => page.evaluate((at) => {
+    const row = document.querySelector(`#Results tbody tr[aria-rowindex="${at}"]`);
+    if (!row) return false;
+    const box = document.getElementById('ResultsScroller').getBoundingClientRect();
+    const { top, bottom } = row.getBoundingClientRect();
+    return bottom > box.top && top < box.bottom;
+  }, index);
   await page.focus('#ResultsScroller');
   await page.keyboard.press('End');
-  const last = page.locator('#Results tbody tr[aria-rowindex="10001"]');
-  await expect(last).toContainText('S9999');
-  await expect(last).toBeInViewport();
+  await expect.poll(() => shown(10001)).toBe(true);
+  await expect(page.locator('#Results tbody tr[aria-rowindex="10001"]')).toContainText('S9999');
   expect(await rows.count()).toBeLessThan(200);
   for (let i = 0; i < 3; i++) await page.keyboard.press('PageUp');
-  await expect(page.locator('#Results tbody tr[aria-rowindex="10001"]')).not.toBeInViewport();
+  await expect.poll(() => shown(10001)).toBe(false);
   const middle = await page.locator('#ResultsScroller').evaluate((box) => {
     const row = document.elementFromPoint(box.getBoundingClientRect().left + 60, box.getBoundingClientRect().top + box.clientHeight / 2).closest('tr');
     return { index: Number(row.getAttribute('aria-rowindex')), sample: row.querySelector('th').textContent };
@@ -199,7 +214,7 @@ test('10,000 rows: the progress moves, the page answers meanwhile, and a new she
   expect(middle.sample).toBe(`S${middle.index - 2}`);
   expect(middle.index).toBeGreaterThan(9000);
   await page.keyboard.press('Home');
-  await expect(page.locator('#Results tbody tr[aria-rowindex="2"]')).toBeInViewport();
+  await expect.poll(() => shown(2)).toBe(true);
 
   await chooseSheet(page, file('long.csv', long));
   await expect(progress).toBeVisible();
