@@ -6,10 +6,9 @@
 // sheet is evaluated.
 
 /**
- * @typedef {Object} SheetView the rows and the report for one reference level
+ * @typedef {Object} SheetView the table's rows for one reference level
  * @property {Uint8Array} texts UTF-8 of every row's fields, one after another
  * @property {Uint32Array} ends where each field ends in `texts`
- * @property {string} report
  */
 
 const $ = (id) => document.getElementById(id);
@@ -174,35 +173,39 @@ function heard(message) {
     status.textContent = `Showing ${sheetFile.name}…`;
     progress.value = FedShare;
     askView();
-  } else if (message.kind === 'view' && message.request === viewRequest) {
-    const asked = askedWith;
-    show(message);
-    // A field changed while this view was made.
-    const now = { level: $('ReferenceLevel').value, details: reportDetails() };
-    if (!sameDetails(asked, now)) {
-      askView();
-      return;
-    }
-    tellStatus();
-    setBusy(false);
+  } else if (message.request !== viewRequest) {
+    // An answer to a view asked before the newest one.
+  } else if (message.kind === 'rows') {
+    showRows(message);
+    if (message.error) finishView();
+  } else if (message.kind === 'report') {
+    showReportOf(message);
+    finishView();
   }
+}
+
+// Once a view is shown: it is asked again for a field that changed while it
+// was made, or else the page is done.
+function finishView() {
+  const now = { level: $('ReferenceLevel').value, details: reportDetails() };
+  if (!sameDetails(askedWith, now)) {
+    askView();
+    return;
+  }
+  tellStatus();
+  setBusy(false);
 }
 
 /** @type {SheetView|null} */ let shown = null;
 // The level the table and the report stand against, null while it is invalid.
 let shownLevel = null;
 
-// The table and the report of a view, or the error of the control whose
-// content is at fault.
-function show(view) {
-  fieldError('ReferenceLevel', view.field === 'level' ? view.error : '');
-  fieldError('LabFile', view.field === 'lab' ? view.error : '');
-  fieldError('RequiredDetectionLimit', view.field === 'requiredDetectionLimit' ? view.error : '');
-  if (view.error && !view.field) {
-    showError(view.error);
-    shownLevel = null;
-  }
-  if (view.field === 'level' || (view.error && !view.field)) {
+// The table of a view's rows, or the level's error. The report follows in
+// its own message: a long sheet's table shows while its report is made.
+function showRows(rows) {
+  fieldError('ReferenceLevel', rows.field === 'level' ? rows.error : '');
+  if (rows.error) {
+    if (!rows.field) showError(rows.error);
     // Nothing stands against a level that is not one: no table, no report,
     // nothing to download or print until the level is valid again.
     shownLevel = null;
@@ -216,17 +219,23 @@ function show(view) {
   $('StandingHeading').textContent = `Against ${shownLevel} Bq/L`;
   $('DownloadResults').disabled = !resultsFile;
   $('ResultsSection').hidden = false;
-  if (!view.error) {
-    const first = !shown;
-    shown = view;
-    if (first) sizeColumns();
-    layOut(true);
-  }
+  const first = !shown;
+  shown = rows;
+  if (first) sizeColumns();
+  layOut(true);
+}
+
+// The report of a view, or the error of the control whose content is at
+// fault.
+function showReportOf(made) {
+  fieldError('LabFile', made.field === 'lab' ? made.error : '');
+  fieldError('RequiredDetectionLimit', made.field === 'requiredDetectionLimit' ? made.error : '');
+  if (made.error && !made.field) showError(made.error);
   // A report whose details are at fault is not made: what shows and prints
   // is always the report as the controls read.
-  $('ReportSection').hidden = Boolean(view.error);
-  $('PrintReport').disabled = Boolean(view.error);
-  showReport(view.error ? '' : view.report);
+  $('ReportSection').hidden = Boolean(made.error);
+  $('PrintReport').disabled = Boolean(made.error);
+  showReport(made.error ? '' : made.report);
 }
 
 // What the status says of an evaluated sheet: its counts while its results

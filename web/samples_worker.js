@@ -11,7 +11,8 @@
 //   {kind: 'progress', job, fraction}
 //   {kind: 'evaluated', job, results: Uint8Array, rows, failedRows}
 //   {kind: 'failed', job, error}
-//   {kind: 'view', job, request, texts, ends, report} or {..., error, field}
+//   {kind: 'rows', job, request, texts, ends} or {..., error, field}
+//   {kind: 'report', job, request, report} or {..., error, field}
 // A newer 'evaluate' cancels the one in progress: it stops at its next piece.
 import RadonCore from './radon_core.js';
 
@@ -82,8 +83,13 @@ async function evaluate({ job, sheet, configurations }) {
   }
 }
 
+// The table's rows first, then the report: a long sheet's table shows while
+// its report is made.
 async function view({ job, request, level, separator, details }) {
   if (!session || job !== sessionJob) return;
+  const rows = session.rows(level, separator);
+  postMessage({ kind: 'rows', job, request, ...rows }, rows.error ? [] : [rows.texts.buffer, rows.ends.buffer]);
+  if (rows.error) return;
   // The lab's file goes to the core as its bytes, no more of them than the
   // core reads of such a file and one more, so that it can tell one too long.
   const maxLabBytes = (await core()).maxLabFileBytes;
@@ -91,9 +97,8 @@ async function view({ job, request, level, separator, details }) {
     ? new Uint8Array(await details.lab.slice(0, maxLabBytes + 1).arrayBuffer())
     : null;
   if (!session || job !== sessionJob) return;
-  const shown = session.view(level, separator, { ...details, lab, labName: details.lab?.name ?? '' });
-  const transfer = shown.error ? [] : [shown.texts.buffer, shown.ends.buffer];
-  postMessage({ kind: 'view', job, request, ...shown }, transfer);
+  postMessage({ kind: 'report', job, request,
+                ...session.report(level, separator, { ...details, lab, labName: details.lab?.name ?? '' }) });
 }
 
 onmessage = ({ data }) => {

@@ -5,6 +5,8 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <ctime>
 #include <exception>
@@ -66,8 +68,7 @@ val BytesOf(const std::string& bytes) {
 }
 
 // One sheet being evaluated: feed() its bytes in pieces, finish(), then
-// view() the rows and the report for a reference level as often as it
-// changes.
+// rows() and report() for a reference level as often as it changes.
 class SheetSession {
 public:
     // `configurationFiles`: {fileName: Uint8Array} of the .wsa files given.
@@ -119,33 +120,44 @@ public:
         return result;
     }
 
-    // The table's rows and the report against the reference level `levelText`
-    // (read with `separator`), made now in the browser's time zone, with the
-    // report's issuer details: `details` is {labName, lab (the lab file's
-    // bytes, or null), reportNumber, client, requiredDetectionLimit (empty
-    // for the default)}.
-    // -> {texts, ends, report} or {error, field} with field "level", "lab" or
-    //    "requiredDetectionLimit", the control whose content is at fault.
+    // The table's rows against the reference level `levelText` (read with
+    // `separator`).
+    // -> {texts, ends} or {error, field: "level"}
     // The rows come as one block, however long the sheet: `texts` is the
     // UTF-8 of every row's RowFields texts one after another, and `ends` the
     // offset in `texts` where each ends, so the page decodes only the rows
     // it shows and builds no object per row.
     // Every failure comes back as its message, never as an exception that
     // JavaScript would see as a bare number.
-    val view(const std::string& levelText, const std::string& separator, const val& details) const {
-        const char decimalSeparator = separator.empty() ? '.' : separator[0];
+    val rows(const std::string& levelText, const std::string& separator) const {
         radon::ReportOptions options;
-        try {
-            options.referenceLevel = radon::ReadReferenceLevel(levelText, decimalSeparator);
-        } catch (const std::exception& error) {
-            return FieldError("level", radon::WithFullStop(error.what()));
+        if (val failure = ReadLevel(levelText, separator, options); !failure.isNull()) {
+            return failure;
         }
-        options.referenceLevelText = levelText;
+        try {
+            return Rows(options.referenceLevel);
+        } catch (const std::exception& error) {
+            return ErrorResult(radon::WithFullStop(error.what()));
+        }
+    }
+
+    // The report against the reference level as rows() reads it, made now in
+    // the browser's time zone, with its issuer details: `details` is
+    // {labName, lab (the lab file's bytes, or null), reportNumber, client,
+    // requiredDetectionLimit (empty for the default)}.
+    // -> {report} or {error, field} with field "level", "lab" or
+    //    "requiredDetectionLimit", the control whose content is at fault.
+    val report(const std::string& levelText, const std::string& separator,
+               const val& details) const {
+        radon::ReportOptions options;
+        if (val failure = ReadLevel(levelText, separator, options); !failure.isNull()) {
+            return failure;
+        }
         const std::string limitText = details["requiredDetectionLimit"].as<std::string>();
         if (!limitText.empty()) {
             try {
                 options.requiredDetectionLimit =
-                    radon::ReadReferenceLevel(limitText, decimalSeparator);
+                    radon::ReadReferenceLevel(limitText, DecimalSeparator(separator));
             } catch (const std::exception& error) {
                 return FieldError("requiredDetectionLimit", radon::WithFullStop(error.what()));
             }
@@ -170,27 +182,46 @@ public:
         }
         options.reportNumber = details["reportNumber"].as<std::string>();
         options.client = details["client"].as<std::string>();
+        options.sheetName = sheetName_;
+        options.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
+        options.programVersion = RADON_VERSION;
+        // The page made this report, not the command line that shares its core.
+        options.maker = "the Sample sheets page";
         try {
-            return View(options);
+            val result = val::object();
+            result.set("report",
+                       radon::SheetReport(evaluator_->Summary(), evaluator_->Rows(), options));
+            return result;
         } catch (const std::exception& error) {
             return ErrorResult(radon::WithFullStop(error.what()));
         }
     }
 
 private:
+    static char DecimalSeparator(const std::string& separator) {
+        return separator.empty() ? '.' : separator[0];
+    }
+
     static val FieldError(const char* field, const std::string& message) {
         val result = ErrorResult(message);
         result.set("field", std::string(field));
         return result;
     }
 
-    val View(radon::ReportOptions& options) const {
-        options.sheetName = sheetName_;
-        options.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
-        options.programVersion = RADON_VERSION;
-        // The page made this report, not the command line that shares its core.
-        options.maker = "the Sample sheets page";
+    // Reads the reference level into `options`: null, or the level's error.
+    static val ReadLevel(const std::string& levelText, const std::string& separator,
+                         radon::ReportOptions& options) {
+        try {
+            options.referenceLevel =
+                radon::ReadReferenceLevel(levelText, DecimalSeparator(separator));
+        } catch (const std::exception& error) {
+            return FieldError("level", radon::WithFullStop(error.what()));
+        }
+        options.referenceLevelText = levelText;
+        return val::null();
+    }
 
+    val Rows(double referenceLevel) const {
         const radon::SheetSummary& summary = evaluator_->Summary();
         std::string texts;
         std::vector<std::uint32_t> ends;
@@ -200,7 +231,9 @@ private:
             ends.push_back(static_cast<std::uint32_t>(texts.size()));
         };
         for (const radon::SheetRow& row : evaluator_->Rows()) {
-            add(std::to_string(row.line));
+            std::array<char, 24> line{};
+            const auto written = std::to_chars(line.data(), line.data() + line.size(), row.line);
+            add(std::string_view(line.data(), static_cast<std::size_t>(written.ptr - line.data())));
             add(row.sample);
             if (!row.error.empty()) {
                 for (int field = 0; field < 4; ++field) add({});
@@ -209,8 +242,8 @@ private:
             }
             const radon::RoundedResult rounded = radon::GumRounded(
                 row.concentration, row.expandedUncertainty, summary.decimalSeparator);
-            const radon::LevelComparison comparison = radon::CompareWithLevel(
-                row.concentration, row.expandedUncertainty, options.referenceLevel);
+            const radon::LevelComparison comparison =
+                radon::CompareWithLevel(row.concentration, row.expandedUncertainty, referenceLevel);
             add(row.waterConcentration);
             // Below its decision threshold a result is no detection: the
             // page says so in the report's words.
@@ -224,7 +257,6 @@ private:
         result.set("texts", BytesOf(texts));
         result.set("ends",
                    val(emscripten::typed_memory_view(ends.size(), ends.data())).call<val>("slice"));
-        result.set("report", radon::SheetReport(summary, evaluator_->Rows(), options));
         return result;
     }
 
@@ -272,7 +304,8 @@ EMSCRIPTEN_BINDINGS(radon_sheet) {
         .constructor<const std::string&, const val&>()
         .function("feed", &SheetSession::feed)
         .function("finish", &SheetSession::finish)
-        .function("view", &SheetSession::view);
+        .function("rows", &SheetSession::rows)
+        .function("report", &SheetSession::report);
     emscripten::function("sheetSizeError", &SheetSizeError);
     emscripten::constant("rowFields", static_cast<int>(RowFields));
     emscripten::constant("maxLabFileBytes", static_cast<double>(radon::MaxLabFileBytes));

@@ -199,6 +199,18 @@ test('10,000 rows: the progress moves, the page answers meanwhile, and a new she
     const { top, bottom } = row.getBoundingClientRect();
     return bottom > box.top && top < box.bottom;
   }, index);
+  // Until a key's scroll has come to rest: a key pressed while the
+  // browser still animates the scroll before may be lost in headless runs.
+  const settled = () => page.evaluate(() => new Promise((done) => {
+    const scroller = document.getElementById('ResultsScroller');
+    let last = -1;
+    const look = () => {
+      if (scroller.scrollTop === last) done();
+      else setTimeout(look, 100);
+      last = scroller.scrollTop;
+    };
+    look();
+  }));
   await page.focus('#ResultsScroller');
   await page.keyboard.press('End');
   await expect.poll(() => shown(10001)).toBe(true);
@@ -206,6 +218,7 @@ test('10,000 rows: the progress moves, the page answers meanwhile, and a new she
   expect(await rows.count()).toBeLessThan(200);
   for (let i = 0; i < 3; i++) await page.keyboard.press('PageUp');
   await expect.poll(() => shown(10001)).toBe(false);
+  await settled();
   const middle = await page.locator('#ResultsScroller').evaluate((box) => {
     const row = document.elementFromPoint(box.getBoundingClientRect().left + 60, box.getBoundingClientRect().top + box.clientHeight / 2).closest('tr');
     return { index: Number(row.getAttribute('aria-rowindex')), sample: row.querySelector('th').textContent };
