@@ -23,10 +23,6 @@ const FedShare = 0.8;
 // scroll by a line or a page shows rows at once.
 const ExtraRows = 20;
 
-if ('serviceWorker' in navigator) {
-  navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => {});
-}
-
 // The decimal separator of the browser's language, as the calculator page
 // reads its numbers.
 function decimalSeparatorOf(language) {
@@ -34,7 +30,10 @@ function decimalSeparatorOf(language) {
   const separator = part ? part.value : '.';
   return separator.length === 1 && separator.charCodeAt(0) < 0x80 ? separator : '.';
 }
-const separator = decimalSeparatorOf(navigator.language);
+// Read when first needed: the language's number format takes a moment to
+// load, which the page's start need not wait for.
+let separator = null;
+const decimalSeparator = () => (separator ??= decimalSeparatorOf(navigator.language));
 
 const status = $('SheetStatus');
 const sheetError = $('SheetError');
@@ -158,7 +157,7 @@ function askView() {
   askedWith = { level: $('ReferenceLevel').value, details: reportDetails() };
   viewRequest += 1;
   evaluator().postMessage({ kind: 'view', job: generation, request: viewRequest, level: askedWith.level,
-                            separator, details: askedWith.details });
+                            separator: decimalSeparator(), details: askedWith.details });
 }
 
 function heard(message) {
@@ -311,15 +310,12 @@ function tableRow(at) {
 // The rows in the document now, and the height of one (all rows are one
 // line high).
 let rendered = { first: 0, count: 0 };
-let rowHeight = 0;
-function layOut(again = false) {
+// (A first guess, measured on the first row laid out.)
+let rowHeight = 20;
+function layOut(again = false, remeasured = false) {
   if (!shown || $('ResultsSection').hidden) return;
   const rows = rowCount();
   results.setAttribute('aria-rowcount', String(rows + 1));
-  if (!rowHeight && rows > 0) {
-    body.replaceChildren(tableRow(0));
-    rowHeight = body.rows[0].getBoundingClientRect().height || 20;
-  }
   const headHeight = results.tHead.getBoundingClientRect().height;
   const top = Math.max(0, scroller.scrollTop - headHeight);
   // Until the scroller has its height (its rows make it), a screenful.
@@ -333,6 +329,13 @@ function layOut(again = false) {
   body.replaceChildren(fragment);
   body.style.setProperty('--rows-before', `${first * rowHeight}px`);
   body.style.setProperty('--rows-after', `${(rows - first - count) * rowHeight}px`);
+  // A row's height follows the reader's zoom and text size: the spacers
+  // follow it.
+  const measured = count > 0 ? body.rows[0].getBoundingClientRect().height : 0;
+  if (!remeasured && measured > 0 && Math.abs(measured - rowHeight) > 0.25) {
+    rowHeight = measured;
+    layOut(true, true);
+  }
 }
 let layOutFrame = 0;
 const layOutSoon = () => {
@@ -488,8 +491,13 @@ $('TryExample').addEventListener('click', async () => {
 for (const id of ['SampleSheet', 'ConfigurationFiles', 'TryExample', 'LabFile']) $(id).disabled = false;
 status.textContent = 'Choose a sample sheet, or try the example.';
 document.body.dataset.ready = 'true';
-// The core loads once the page is idle, so that the first sheet does not
-// wait for it; the page is ready before.
-if ('requestIdleCallback' in window) {
-  requestIdleCallback(() => evaluator().postMessage({ kind: 'load' }), { timeout: 2000 });
-}
+// Once the page is idle (it is ready before): the service worker, which
+// keeps the page for offline use, and the core, so that the first sheet
+// does not wait for it.
+const whenIdle = window.requestIdleCallback ?? ((work) => setTimeout(work, 0));
+whenIdle(() => {
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => {});
+  }
+  evaluator().postMessage({ kind: 'load' });
+}, { timeout: 2000 });
