@@ -43,6 +43,8 @@ EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments) 
             parsed.reportNumber = value();
         } else if (option && argument == "--client") {
             parsed.client = value();
+        } else if (option && argument == "--report-column") {
+            parsed.reportColumns.push_back(value());
         } else if (option && argument == "--decimal-separator") {
             const std::string separator = value();
             if (separator != "." && separator != ",") {

@@ -25,6 +25,8 @@ struct EvaluateArguments {
     // user names one; the lab's file; the report's number and its client.
     std::optional<std::string> requiredDetectionLimit;
     std::string lab, reportNumber, client;
+    // Further columns of the sheet the report shows for each sample.
+    std::vector<std::string> reportColumns;
 };
 
 EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments);

@@ -45,6 +45,7 @@ constexpr std::string_view Usage =
     "                                  [--reference-level BQ_PER_L] [--decimal-separator C]\n"
     "                                  [--required-detection-limit BQ_PER_L] [--lab LAB.txt]\n"
     "                                  [--report-number NUMBER] [--client CLIENT]\n"
+    "                                  [--report-column COLUMN]...\n"
     "       radon-in-water-cli show FILE.wsa...\n"
     "       radon-in-water-cli --help | --version\n";
 
@@ -64,6 +65,7 @@ constexpr std::string_view Help =
     "    --lab LAB.txt         the lab's Name, Address, Accreditation for the report\n"
     "    --report-number N     the report's number\n"
     "    --client NAME         the client the report is for\n"
+    "    --report-column NAME  also show this column of the sheet in the report\n"
     "  show FILE.wsa...        one CSV row per configuration file\n"
     "\n"
     "Exit status: 0 every row evaluated, 1 a row failed (see its error column),\n"
@@ -222,6 +224,7 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     radon::SheetOptions options;
     options.decimalSeparator = parsed.decimalSeparator;
     options.keepRows = !parsed.report.empty();
+    if (options.keepRows) options.reportColumns = parsed.reportColumns;
 
     const std::string sheetName = SheetName(parsed.sheet);
     SheetInput input = OnFile(sheetName, [&] { return SheetInput(parsed.sheet); });

@@ -11,6 +11,7 @@
 #include "sheets/cell_text.h"
 #include "sheets/html_text.h"
 #include "sheets/report_issuer.h"
+#include "sheets/sample_time.h"
 
 namespace radon {
 
@@ -38,9 +39,9 @@ constexpr std::string_view Style = R"(
 table.results { font-size: 8pt; }
 table.results td.number { white-space: normal; }
 table.results td.inputs { font-size: 7.5pt; }
-/* A time with its zone is the table's longest word: it may break where it
-   must, rather than push the table past the edge. */
-table.results td[data-label$=" at"] { overflow-wrap: anywhere; }
+/* A time may wrap between its date and its clock time, never inside the
+   date. */
+td.time span { white-space: nowrap; }
 @media print {
   html body { margin: 0; max-width: none; font-size: 9pt; }
   table.results { font-size: 7.5pt; }
@@ -122,6 +123,7 @@ constexpr std::string_view AboveRequiredText = "<br>above the required detection
 constexpr std::size_t LimitsHeading = 7;
 constexpr std::size_t LocationHeading = 8;
 constexpr std::size_t InputsHeading = 9;
+constexpr std::size_t DetailsHeading = 10;
 
 // The inputs behind a result as the evaluation read them (a configuration's
 // as OPEN shows them), in the order of the column's heading; each kept
@@ -139,10 +141,50 @@ std::string InputsText(const SheetRow& row) {
            reading + "</span>";
 }
 
+// The further columns a lab has the report show, each a line of its name
+// and the sample's cell.
+std::string DetailsText(const std::vector<std::string>& columns, const SheetRow& row) {
+    std::string text;
+    for (std::size_t at = 0; at < columns.size() && at < row.reportCells.size(); ++at) {
+        text += "<div>" + Escaped(columns[at]) + ": " + Isolated(row.reportCells[at]) + "</div>";
+    }
+    return text;
+}
+
 // A limit as the results write it, or a dash where the row gives none.
 std::string LimitText(const std::optional<double>& limit, char separator) {
     if (!limit) return "–";
     return NumberToText(*limit, ConcentrationPrecision, ConcentrationDecimals, separator);
+}
+
+// The one offset from UTC the report writes its times in: that of the
+// first time the sheet gives, so that a day's sheet reads as the lab wrote
+// it; none when no evaluated row has times.
+std::optional<std::int64_t> ReportZone(const std::vector<ChartSample>& evaluated) {
+    for (const ChartSample& sample : evaluated) {
+        for (const std::string* text : {&sample.row->sampledAt, &sample.row->analysedAt}) {
+            if (TrimmedCell(*text).empty()) continue;
+            try {
+                return ReadSampleInstant(*text).offset;
+            } catch (const Exception&) {
+                // Evaluated rows' times have been read; this is not reached.
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// A time as the report writes it, in the report's zone, its date kept on
+// one line: "<span>2026-03-02</span> 07:40".
+std::string TimeText(const std::string& text, const std::optional<std::int64_t>& zone) {
+    if (TrimmedCell(text).empty() || !zone) return {};
+    try {
+        const std::string shown = WallTimeText(ReadSampleInstant(text).seconds, *zone);
+        const std::size_t space = shown.find(' ');
+        return "<span>" + shown.substr(0, space) + "</span> " + shown.substr(space + 1);
+    } catch (const Exception&) {
+        return Isolated(text);
+    }
 }
 
 std::string UncertainInputsText(const std::vector<std::string>& columns) {
@@ -179,6 +221,8 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
                              : anyAtAnalysis && !anyAtSampling ? "at analysis"
                                                                : "at sampling (*: at analysis)";
 
+    const std::optional<std::int64_t> zone = ReportZone(evaluated);
+
     const ReportIssue issue{options.lab, options.reportNumber, options.client,
                             options.madeAt.substr(0, options.madeAt.find(' '))};
     std::string html =
@@ -207,6 +251,7 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         (summary.uncertainInputs.empty() ? std::string("not given")
                                          : "from " + UncertainInputsText(summary.uncertainInputs)) +
         ".</div>\n";
+    if (zone) html += "<div>Times in " + OffsetText(*zone) + ".</div>\n";
     if (summary.limitColumns) {
         html += "<div>Required detection limit: <strong>" +
                 Escaped(options.requiredDetectionLimitText) + " Bq/L</strong> (" +
@@ -225,12 +270,14 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
                                     "Against " + Escaped(options.referenceLevelText) + " Bq/L",
                                     "DT / DL, Bq/L",
                                     "Location",
-                                    "Inputs: Vw, Va (ml), c, T (°C), Ca ± u (Bq/m³)"};
+                                    "Inputs: Vw, Va (ml), c, T (°C), Ca ± u (Bq/m³)",
+                                    "Details"};
     // The columns in the order they stand: where and from what a result
     // comes next to its sample, so a printed report traces each one alone.
     // The location and the limits only where the sheet has them.
     std::vector<std::size_t> order = {0};
     if (summary.locationColumn) order.push_back(LocationHeading);
+    if (!summary.reportColumns.empty()) order.push_back(DetailsHeading);
     order.insert(order.end(), {InputsHeading, 1, 2, 3, 4, 5, 6});
     if (summary.limitColumns) order.push_back(LimitsHeading);
     html += "<h2>Results</h2>\n<table class=\"results\">\n<thead><tr>";
@@ -253,8 +300,12 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         const bool detected = !summary.limitColumns || !NotDetected(row);
         html += "<tr class=\"sample\"><td>" + Isolated(row.sample) + "</td>";
         if (summary.locationColumn) html += cell(LocationHeading, "", Isolated(row.location));
+        if (!summary.reportColumns.empty()) {
+            html += cell(DetailsHeading, "details", DetailsText(summary.reportColumns, row));
+        }
         html += cell(InputsHeading, "inputs", InputsText(row)) +
-                cell(1, "", Isolated(row.sampledAt)) + cell(2, "", Isolated(row.analysedAt)) +
+                cell(1, "time", TimeText(row.sampledAt, zone)) +
+                cell(2, "time", TimeText(row.analysedAt, zone)) +
                 cell(3, "number", Escaped(row.waterConcentration)) +
                 cell(4, "number",
                      (detected ? rounded.value + " ± " + rounded.uncertainty

@@ -52,6 +52,17 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     }
     if (missingCount == 1) throw ESheetError(record.line, MissingColumnMessage(missing));
     if (missingCount > 1) throw ESheetError(record.line, MissingColumnsMessage(missing));
+    for (const std::string& wanted : options.reportColumns) {
+        const std::string name = LowerAscii(TrimmedCell(wanted));
+        const auto found = std::find_if(header.begin(), header.end(), [&](const std::string& cell) {
+            return LowerAscii(TrimmedCell(cell)) == name;
+        });
+        if (found == header.end()) {
+            throw ESheetError(record.line, MissingColumnMessage("'" + wanted + "'"));
+        }
+        reportColumnsAt.push_back(static_cast<std::size_t>(found - header.begin()));
+        summary.reportColumns.emplace_back(TrimmedCell(*found));
+    }
 
     for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
         withUncertainty = withUncertainty || columns[column].has_value();

@@ -92,6 +92,10 @@ struct SheetOptions {
     // rows beyond are counted in the summary, not kept); otherwise memory
     // stays the same however long the sheet is.
     bool keepRows = false;
+    // Further columns the report shows for each sample, named as the
+    // sheet's header names them (matched as the known columns are); a name
+    // the header lacks fails the sheet as a missing column does.
+    std::vector<std::string> reportColumns;
 };
 
 // One row as the report shows it.
@@ -106,6 +110,8 @@ struct SheetRow {
     double concentration = 0, expandedUncertainty = 0, picocuriesPerLitre = 0;  // Cs (or Cw), U
     // The limits as the water's, at the time `concentration` is for.
     std::optional<double> decisionThreshold, detectionLimit;
+    // The cells of SheetOptions::reportColumns, in that order, as written.
+    std::vector<std::string> reportCells;
     std::string error;  // empty when the row was evaluated
 };
 
@@ -117,6 +123,8 @@ struct SheetSummary {
     bool limitColumns = false, locationColumn = false;
     // The header names of the u_ columns that held a value in some row.
     std::vector<std::string> uncertainInputs;
+    // SheetOptions::reportColumns as the header wrote them (trimmed).
+    std::vector<std::string> reportColumns;
 };
 
 // Reads the configuration file a row names (relative to the sheet's folder);

@@ -128,6 +128,30 @@ void AppendDigits(std::string& text, std::int64_t value, int width) {
     text += digits;
 }
 
+// "2026-03-02 07:40"
+std::string DateAndMinuteText(const WallTime& wall) {
+    std::string text;
+    AppendDigits(text, wall.year, 4);
+    text += '-';
+    AppendDigits(text, wall.month, 2);
+    text += '-';
+    AppendDigits(text, wall.day, 2);
+    text += ' ';
+    AppendDigits(text, wall.hour, 2);
+    text += ':';
+    AppendDigits(text, wall.minute, 2);
+    return text;
+}
+
+// "+01:00", "-04:30"
+void AppendOffset(std::string& text, std::int64_t offset) {
+    const std::int64_t magnitude = offset < 0 ? -offset : offset;
+    text += offset < 0 ? '-' : '+';
+    AppendDigits(text, magnitude / SecondsPerHour, 2);
+    text += ':';
+    AppendDigits(text, magnitude % SecondsPerHour / SecondsPerMinute, 2);
+}
+
 bool Exists(const WallTime& wall) {
     return wall.month >= 1 && wall.month <= MonthsPerYear && wall.day >= 1 &&
            wall.day <= DaysInMonth(wall.year, wall.month) && wall.hour < HoursPerDay &&
@@ -165,12 +189,16 @@ std::optional<WallTime> GermanWallTime(std::string_view text) {
 
 }  // namespace
 
-std::int64_t ReadSampleTime(std::string_view text) {
+SampleInstant ReadSampleInstant(std::string_view text) {
+    // A local time is written in the offset its zone has at that instant.
+    const auto local = [](std::int64_t seconds) {
+        return SampleInstant{seconds, LocalOffsetAt(seconds).value_or(0)};
+    };
     // A German date carries no zone: it is local time, by the same rules as
     // the ISO form without one.
     if (const std::optional<WallTime> german = GermanWallTime(TrimmedCell(text))) {
         if (!Exists(*german)) Invalid(text);
-        return LocalInstant(*german, text);
+        return local(LocalInstant(*german, text));
     }
     Scanner scan(TrimmedCell(text));
     WallTime wall;
@@ -192,7 +220,7 @@ std::int64_t ReadSampleTime(std::string_view text) {
 
     if (scan.Take('Z')) {
         if (!scan.AtEnd()) Invalid(text);
-        return SecondsOf(wall);
+        return {SecondsOf(wall), 0};
     }
     if (const auto sign = scan.Peek(); sign == '+' || sign == '-') {
         scan.Take(*sign);
@@ -203,35 +231,43 @@ std::int64_t ReadSampleTime(std::string_view text) {
             *offsetMinutes >= MinutesPerHour) {
             Invalid(text);
         }
-        const std::int64_t offset =
+        const std::int64_t magnitude =
             *offsetHours * SecondsPerHour + *offsetMinutes * SecondsPerMinute;
-        return SecondsOf(wall) - (*sign == '+' ? offset : -offset);
+        const std::int64_t offset = *sign == '+' ? magnitude : -magnitude;
+        return {SecondsOf(wall) - offset, offset};
     }
     if (!scan.AtEnd()) Invalid(text);
-    return LocalInstant(wall, text);
+    return local(LocalInstant(wall, text));
+}
+
+std::int64_t ReadSampleTime(std::string_view text) { return ReadSampleInstant(text).seconds; }
+
+std::string WallTimeText(std::int64_t secondsSinceEpoch, std::int64_t offset) {
+    const WallTime shown = WallTimeOf(secondsSinceEpoch + offset);
+    std::string text = DateAndMinuteText(shown);
+    if (shown.second != 0) {
+        text += ':';
+        AppendDigits(text, shown.second, 2);
+    }
+    return text;
+}
+
+std::string OffsetText(std::int64_t offset) {
+    if (offset == 0) return "UTC";
+    std::string text = "UTC";
+    AppendOffset(text, offset);
+    return text;
 }
 
 std::string LocalTimeText(std::int64_t secondsSinceEpoch) {
     const std::optional<std::int64_t> offset = LocalOffsetAt(secondsSinceEpoch);
     if (!offset) return {};
     const WallTime shown = WallTimeOf(secondsSinceEpoch + *offset);
-    std::string text;
-    AppendDigits(text, shown.year, 4);
-    text += '-';
-    AppendDigits(text, shown.month, 2);
-    text += '-';
-    AppendDigits(text, shown.day, 2);
-    text += ' ';
-    AppendDigits(text, shown.hour, 2);
-    text += ':';
-    AppendDigits(text, shown.minute, 2);
+    std::string text = DateAndMinuteText(shown);
     text += ':';
     AppendDigits(text, shown.second, 2);
-    text += *offset < 0 ? " -" : " +";
-    const std::int64_t magnitude = *offset < 0 ? -*offset : *offset;
-    AppendDigits(text, magnitude / SecondsPerHour, 2);
-    text += ':';
-    AppendDigits(text, magnitude % SecondsPerHour / SecondsPerMinute, 2);
+    text += ' ';
+    AppendOffset(text, *offset);
     return text;
 }
 

@@ -30,6 +30,24 @@ namespace radon {
 //     when they go back.
 std::int64_t ReadSampleTime(std::string_view text);
 
+// An instant as ReadSampleTime reads it, with the offset from UTC the text
+// gave it in: 0 for "Z", the offset written, or the local zone's at that
+// instant for a local time.
+//   "2026-03-02 07:40+01:00" -> {1772433600, 3600}
+struct SampleInstant {
+    std::int64_t seconds = 0;
+    std::int64_t offset = 0;
+};
+SampleInstant ReadSampleInstant(std::string_view text);
+
+// An instant as a report writes it, the wall time at `offset`, to the
+// minute, the seconds only where there are some:
+//   (1772433600, 3600) -> "2026-03-02 07:40"   (1772433630, 3600) -> "2026-03-02 07:40:30"
+std::string WallTimeText(std::int64_t secondsSinceEpoch, std::int64_t offset);
+// The zone such times are in, stated once: 3600 -> "UTC+01:00", 0 -> "UTC",
+// -16200 -> "UTC-04:30".
+std::string OffsetText(std::int64_t offset);
+
 // The local time of an instant, with its offset from UTC, for a reader:
 //   1772366400 in Central European Time -> "2026-03-01 13:00:00 +01:00"
 std::string LocalTimeText(std::int64_t secondsSinceEpoch);

@@ -16,6 +16,11 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     row.sampledAt = rawCellOf(SampledAtColumn);
     row.analysedAt = rawCellOf(AnalysedAtColumn);
     row.location = rawCellOf(LocationColumn);
+    if (options.keepRows) {
+        for (const std::size_t at : reportColumnsAt) {
+            row.reportCells.push_back(at < cells.size() ? cells[at] : std::string());
+        }
+    }
 
     SampleResult result;
     try {

@@ -53,6 +53,8 @@ struct SheetEvaluator::State {
     // The header's columns the results write afresh (a results file
     // evaluated again): left out where they stand.
     std::vector<bool> rewritten;
+    // Where SheetOptions::reportColumns stand in the header.
+    std::vector<std::size_t> reportColumnsAt;
     std::array<std::optional<std::size_t>, ColumnCount> columns{};
     bool withUncertainty = false, withLimits = false;
     std::array<bool, ColumnCount> columnUsed{};

@@ -97,6 +97,30 @@ TEST(CliReport, RefusesALabFileItCannotRead) {
     }
 }
 
+// The columns a lab names come into the report; one the sheet lacks fails
+// the run as a missing column does, and nothing is written.
+TEST(CliReport, ShowsTheColumnsTheLabNamesOrRefusesTheSheet) {
+    const TemporaryFolder folder;
+    WriteText(folder.Path() / "sheet.csv",
+              "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+              "displayed_concentration_bq_m3,tap\nW1,100,130,1,22,1000,kitchen\n");
+    Outcome outcome = RunCli({"evaluate", "sheet.csv", "-o", "results.csv", "--report",
+                              "report.html", "--report-column=TAP"},
+                             "", {}, folder.Path());
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(FileText(folder.Path() / "report.html").find("<div>tap: <bdi>kitchen</bdi></div>"),
+              std::string::npos);
+    fs::remove(folder.Path() / "results.csv");
+    fs::remove(folder.Path() / "report.html");
+    outcome = RunCli({"evaluate", "sheet.csv", "-o", "results.csv", "--report", "report.html",
+                      "--report-column", "tap", "--report-column", "well"},
+                     "", {}, folder.Path());
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, "radon-in-water-cli: sheet.csv:1: Es fehlt die Spalte 'well'\n");
+    EXPECT_FALSE(fs::exists(folder.Path() / "results.csv"));
+    EXPECT_FALSE(fs::exists(folder.Path() / "report.html"));
+}
+
 // The required detection limit is the directive's unless the lab names its
 // own, which the report then states as the lab's.
 TEST(CliReport, ChecksTheLimitsAgainstTheRequiredDetectionLimit) {

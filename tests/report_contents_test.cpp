@@ -24,9 +24,10 @@ TConfigurationRecord Startup(const std::string& name) {
     return record;
 }
 
-std::string Report(const std::string& sheet) {
+std::string Report(const std::string& sheet, std::vector<std::string> reportColumns = {}) {
     SheetOptions options;
     options.keepRows = true;
+    options.reportColumns = std::move(reportColumns);
     const SheetResults results = EvaluateSheet(sheet, options, Startup);
     return SheetReport(results.summary, results.rows, ReportOptions{});
 }
@@ -65,6 +66,62 @@ TEST(ReportContents, WithoutALocationColumnThereIsNoLocationColumn) {
     EXPECT_EQ(html.find("Location"), std::string::npos);
     EXPECT_NE(html.find("<tr class=\"sample\"><td><bdi>W1</bdi></td><td class=\"inputs\""),
               std::string::npos);
+}
+
+// The times as a reader writes them, in one zone stated once: that of the
+// sheet's first time, the others brought to it; a date never broken.
+TEST(ReportContents, WritesEveryTimeInOneZoneStatedOnce) {
+    const std::string head =
+        "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+        "displayed_concentration_bq_m3,sampled_at,analysed_at\n";
+    const struct {
+        std::string rows, zone, sampled, analysed;
+    } cases[] = {
+        {"W1,100,130,1,22,1000,2026-03-02T07:40Z,2026-03-03 09:15:30Z\n", "UTC",
+         "<span>2026-03-02</span> 07:40", "<span>2026-03-03</span> 09:15:30"},
+        {"W1,100,130,1,22,1000,2026-03-02 07:40+01:00,2026-03-02T10:00+01:00\n"
+         "W2,100,130,1,22,1000,2026-03-29T08:00+02:00,2026-03-29T09:00Z\n",
+         "UTC+01:00", "<span>2026-03-29</span> 07:00", "<span>2026-03-29</span> 10:00"},
+        {"W1,100,130,1,22,1000,,\nW2,100,130,1,22,1000,2026-03-02T07:40-04:30,"
+         "2026-03-02T09:00-04:30\n",
+         "UTC-04:30", "<span>2026-03-02</span> 07:40", "<span>2026-03-02</span> 09:00"},
+    };
+    for (const auto& example : cases) {
+        const std::string html = Report(head + example.rows);
+        EXPECT_NE(html.find("<div>Times in " + example.zone + ".</div>"), std::string::npos)
+            << example.rows;
+        EXPECT_EQ(html.find("Times in", html.find("Times in") + 1), std::string::npos);
+        EXPECT_NE(html.find("<td class=\"time\" data-label=\"Sampled at\">" + example.sampled +
+                            "</td><td class=\"time\" data-label=\"Analysed at\">" +
+                            example.analysed + "</td>"),
+                  std::string::npos)
+            << example.rows;
+    }
+    // Without times the report states no zone.
+    EXPECT_EQ(Report(head + "W1,100,130,1,22,1000,,\n").find("Times in"), std::string::npos);
+}
+
+// The columns a lab names are shown for each sample under "Details", as
+// the header names them; one the sheet lacks fails it as a missing column.
+TEST(ReportContents, ShowsTheColumnsTheLabNames) {
+    const std::string sheet =
+        "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+        "displayed_concentration_bq_m3, Tap ,Depth_m\nW1,100,130,1,22,1000,<kitchen>,12\n"
+        "W2,100,130,1,22,1000\n";
+    const std::string html = Report(sheet, {"tap", "DEPTH_M"});
+    EXPECT_NE(html.find("<th>Details</th>"), std::string::npos);
+    EXPECT_NE(html.find("<td class=\"details\" data-label=\"Details\"><div>Tap: "
+                        "<bdi>&lt;kitchen&gt;</bdi></div><div>Depth_m: <bdi>12</bdi></div></td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<div>Tap: <bdi></bdi></div><div>Depth_m: <bdi></bdi></div>"),
+              std::string::npos);
+    EXPECT_EQ(Report(sheet).find("Details"), std::string::npos);
+    try {
+        (void)Report(sheet, {"tap", "well"});
+        ADD_FAILURE() << "a missing column was reported";
+    } catch (const ESheetError& error) {
+        EXPECT_EQ(std::string(error.what()), "Es fehlt die Spalte 'well'");
+    }
 }
 
 // Every printed page of an issued report carries its number and "page x of

@@ -177,7 +177,6 @@ TEST(SheetReport, ShowsEachTextFromTheSheetAsTyped) {
     const std::string name = "\u202Eevil";
     const std::string html = SheetReport(SheetSummary{}, {Sample(name, 20, 2)}, ReportOptions{});
     EXPECT_NE(html.find("<td><bdi>" + name + "</bdi></td>"), std::string::npos);
-    EXPECT_NE(html.find("\"><bdi>2026-03-01T08:00Z</bdi></td>"), std::string::npos);
     EXPECT_NE(html.find(">\u2068" + name + "\u2069</text>"), std::string::npos);
     EXPECT_EQ(Parse(html).fault, "");
 }
