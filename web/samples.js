@@ -1,9 +1,9 @@
 // The sample-sheet page moves bytes and texts between its controls and the
 // C++ core: reading the sheet, the evaluation, the results file, the rows'
 // texts, the report and every message are the core's, as in
-// radon-in-water-cli. The core works in samples_worker.js, started when the
-// page first needs it, so the page is ready at once and answers while a long
-// sheet is evaluated.
+// radon-in-water-cli. The core works in samples_worker.js, started once the
+// page is idle (or by the first sheet), so the page is ready at once and
+// answers while a long sheet is evaluated.
 
 /**
  * @typedef {Object} SheetView the table's rows for one reference level
@@ -55,16 +55,18 @@ let viewRequest = 0;
 // while it was being made.
 let askedWith = null;
 
-// The worker, started by the first sheet (or the first sign that one is
-// coming), and loading the core as it starts.
+// The worker, started once the page is idle, by the first sheet or by the
+// first sign that one is coming; it loads the core as it starts.
 let worker = null;
 function evaluator() {
   if (!worker) {
     worker = new Worker(new URL('samples_worker.js', import.meta.url), { type: 'module' });
     worker.addEventListener('message', ({ data }) => heard(data));
+    // A worker whose script could not load is given up: the next sheet
+    // starts another.
     worker.addEventListener('error', () => {
-      if (!busy()) return;
-      failed('The page could not load its calculation; please reload it.');
+      worker = null;
+      if (busy()) failed('The page could not load its calculation; please reload it.');
     });
   }
   return worker;

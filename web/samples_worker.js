@@ -1,7 +1,8 @@
 // The sample-sheet page's evaluation, in a worker of its own: the core
 // (radon_core.js) reads the sheet, evaluates it and makes the rows' texts and
 // the report here, so that the page goes on answering however long a sheet
-// is. The page starts this worker when it first needs it.
+// is. The page starts this worker once it is idle, or when a sheet comes
+// first.
 //
 // The page asks (each message with its job's number):
 //   {kind: 'evaluate', job, sheet: File, configurations: {name: Uint8Array}}
@@ -26,8 +27,13 @@ let newest = 0;
 let session = null;
 let sessionJob = 0;
 
+// The core, loaded once; a load that failed (offline before the page was
+// kept for it) is tried again next time.
 function core() {
-  loading ??= RadonCore();
+  loading ??= RadonCore().catch((error) => {
+    loading = null;
+    throw error;
+  });
   return loading;
 }
 
