@@ -103,7 +103,7 @@ function clearResults() {
   body.replaceChildren();
   $('ResultsSection').hidden = true;
   $('ReportSection').hidden = true;
-  showReport('');
+  showReport(null);
   $('DownloadResults').disabled = true;
   $('PrintReport').disabled = true;
 }
@@ -236,7 +236,7 @@ function showReportOf(made) {
   // is always the report as the controls read.
   $('ReportSection').hidden = Boolean(made.error);
   $('PrintReport').disabled = Boolean(made.error);
-  showReport(made.error ? '' : made.report);
+  showReport(made.error ? null : made.report);
 }
 
 // What the status says of an evaluated sheet: its counts while its results
@@ -367,15 +367,18 @@ const LongReportSamples = 200;
 let reportLoaded = false;
 let printOnLoad = false;
 let reportSizer = null;
-// The report for the frame, and whether the frame holds it already.
-let reportHtml = '';
+// The report for the frame, as the core's UTF-8 (decoded only when it goes
+// into the frame: a long sheet's report is megabytes), and whether the frame
+// holds it already.
+/** @type {Uint8Array|null} */ let reportBytes = null;
 let reportPut = false;
 let reportInView = false;
-function showReport(html) {
+// `made`: the report's UTF-8, or null for none.
+function showReport(made) {
   reportLoaded = false;
-  reportHtml = html;
+  reportBytes = made;
   reportPut = false;
-  const long = html !== '' && evaluated !== null && evaluated.rows > LongReportSamples;
+  const long = made !== null && evaluated !== null && evaluated.rows > LongReportSamples;
   if (!long || reportInView) putReport(long);
 }
 function putReport(apart) {
@@ -391,11 +394,11 @@ function putReport(apart) {
   }
   report.classList.toggle('apart', apart);
   if (apart) report.style.height = '';
-  report.srcdoc = reportHtml;
+  report.srcdoc = reportBytes ? decoder.decode(reportBytes) : '';
 }
 new IntersectionObserver((entries) => {
   reportInView = entries[entries.length - 1].isIntersecting;
-  if (reportInView && !reportPut && reportHtml) showReport(reportHtml);
+  if (reportInView && !reportPut && reportBytes) showReport(reportBytes);
 }).observe(report);
 function printReport() {
   printOnLoad = false;

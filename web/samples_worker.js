@@ -13,7 +13,7 @@
 //   {kind: 'evaluated', job, results: Uint8Array, rows, failedRows}
 //   {kind: 'failed', job, error}
 //   {kind: 'rows', job, request, texts, ends} or {..., error, field}
-//   {kind: 'report', job, request, report} or {..., error, field}
+//   {kind: 'report', job, request, report (its UTF-8)} or {..., error, field}
 // A newer 'evaluate' cancels the one in progress: it stops at its next piece.
 import RadonCore from './radon_core.js';
 
@@ -103,8 +103,8 @@ async function view({ job, request, level, separator, details }) {
     ? new Uint8Array(await details.lab.slice(0, maxLabBytes + 1).arrayBuffer())
     : null;
   if (!session || job !== sessionJob) return;
-  postMessage({ kind: 'report', job, request,
-                ...session.report(level, separator, { ...details, lab, labName: details.lab?.name ?? '' }) });
+  const made = session.report(level, separator, { ...details, lab, labName: details.lab?.name ?? '' });
+  postMessage({ kind: 'report', job, request, ...made }, made.error ? [] : [made.report.buffer]);
 }
 
 onmessage = ({ data }) => {

@@ -145,7 +145,7 @@ public:
     // the browser's time zone, with its issuer details: `details` is
     // {labName, lab (the lab file's bytes, or null), reportNumber, client,
     // requiredDetectionLimit (empty for the default)}.
-    // -> {report} or {error, field} with field "level", "lab" or
+    // -> {report: its UTF-8} or {error, field} with field "level", "lab" or
     //    "requiredDetectionLimit", the control whose content is at fault.
     val report(const std::string& levelText, const std::string& separator,
                const val& details) const {
@@ -189,8 +189,8 @@ public:
         options.maker = "the Sample sheets page";
         try {
             val result = val::object();
-            result.set("report",
-                       radon::SheetReport(evaluator_->Summary(), evaluator_->Rows(), options));
+            result.set("report", BytesOf(radon::SheetReport(evaluator_->Summary(),
+                                                            evaluator_->Rows(), options)));
             return result;
         } catch (const std::exception& error) {
             return ErrorResult(radon::WithFullStop(error.what()));
