@@ -5,7 +5,7 @@
 # it, so GoogleTest and MPFR too); the tests' and the browser edition's tools
 # come with the targets that use them.
 PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev googletest libmpfr-dev \
-            qt6-base-dev libgl-dev locales fonts-liberation fonts-dejavu-core \
+            qt6-base-dev qt6-svg-dev libgl-dev locales fonts-liberation fonts-dejavu-core \
             desktop-file-utils appstream dpkg-dev file tzdata
 WEB_PACKAGES := emscripten librsvg2-bin chromium
 TEST_PACKAGES := xvfb xauth dbus at-spi2-core python3 python3-pyatspi xdg-utils shared-mime-info libglib2.0-bin \
@@ -180,6 +180,8 @@ lint: deps build/lint/build.ninja
 screenshot: EXTRA_PACKAGES = $(SCREENSHOT_PACKAGES)
 screenshot: deps build
 	./tools/screenshot.sh build/release/application/radon-in-water docs/screenshot.png
+	./tools/screenshot.sh build/release/application/radon-in-water docs/sheet-window.png \
+	    "Radon in Water Sample Sheets" --sheets $(CURDIR)/tests/data/sheets/libreoffice-en.csv
 
 clean:
 	rm -rf build

@@ -27,6 +27,9 @@ bool RunSheetJob(TSheetJob& job, const std::function<void(int step)>& progress) 
         const auto total = static_cast<double>(fs::file_size(job.sheet, error));
         radon::SheetOptions options;
         options.keepRows = true;
+        options.eachRow = [&job](const radon::SheetRow& row) {
+            job.tableRows.push_back(MakeTableRow(row));
+        };
         radon::SheetEvaluator evaluator(
             options,
             [&folder](const std::string& name) {

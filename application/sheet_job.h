@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "application/sheet_results_model.h"
 #include "sheets/sample_sheet.h"
 
 // One evaluation of a sheet, shared by the window and its worker thread: the
@@ -17,8 +18,9 @@ struct TSheetJob {
     std::filesystem::path sheet;
     std::string results;  // the command line's results bytes
     radon::SheetSummary summary;
-    std::vector<radon::SheetRow> rows;  // as many as a report holds
-    QString failure;                    // the message of an evaluation that failed
+    std::vector<radon::SheetRow> rows;      // as many as a report holds
+    std::vector<TSheetTableRow> tableRows;  // every row, for the table
+    QString failure;                        // the message of an evaluation that failed
 };
 
 // The progress RunSheetJob reports runs from 0 to this.

@@ -26,11 +26,38 @@ QColor StandingColour(radon::LevelComparison comparison) {
     return {0xf6, 0xdc, 0x8c};
 }
 
+enum TextPart { SampleText, SampledAtText, AnalysedAtText, MessageText };
+
+// One of a table row's texts.
+QString Part(const TSheetTableRow& row, TextPart part) {
+    const std::size_t start = part == SampleText ? 0 : row.ends[part - 1];
+    const std::size_t end = part == MessageText ? row.texts.size() : row.ends[part];
+    return QString::fromUtf8(row.texts.data() + start, static_cast<qsizetype>(end - start));
+}
+
 }  // namespace
+
+TSheetTableRow MakeTableRow(const radon::SheetRow& row) {
+    TSheetTableRow kept;
+    kept.texts.reserve(row.sample.size() + row.sampledAt.size() + row.analysedAt.size() +
+                       row.error.size());
+    const std::string* const parts[] = {&row.sample, &row.sampledAt, &row.analysedAt};
+    for (std::size_t part = 0; part < std::size(parts); ++part) {
+        kept.texts += *parts[part];
+        // A sheet's cells are far below 4 GiB: the reader bounds a record.
+        kept.ends[part] = static_cast<std::uint32_t>(kept.texts.size());
+    }
+    kept.texts += row.error;
+    kept.concentration = row.concentration;
+    kept.expandedUncertainty = row.expandedUncertainty;
+    kept.evaluated = row.error.empty();
+    kept.withUncertainty = row.withUncertainty;
+    return kept;
+}
 
 TSheetResultsModel::TSheetResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TSheetResultsModel::SetRows(std::vector<radon::SheetRow> rows, char decimalSeparator) {
+void TSheetResultsModel::SetRows(std::vector<TSheetTableRow> rows, char decimalSeparator) {
     beginResetModel();
     rows_ = std::move(rows);
     order_.resize(rows_.size());
@@ -56,15 +83,15 @@ int TSheetResultsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString TSheetResultsModel::Text(const radon::SheetRow& row, int column) const {
-    const bool evaluated = row.error.empty();
+QString TSheetResultsModel::Text(const TSheetTableRow& row, int column) const {
+    const bool evaluated = row.evaluated;
     switch (column) {
         case Sample:
-            return FromStd(row.sample);
+            return Part(row, SampleText);
         case SampledAt:
-            return FromStd(row.sampledAt);
+            return Part(row, SampledAtText);
         case AnalysedAt:
-            return FromStd(row.analysedAt);
+            return Part(row, AnalysedAtText);
         case Concentration:
             // The value the standing is judged on (at sampling when the sheet
             // gives the times), rounded as the report rounds it.
@@ -85,7 +112,7 @@ QString TSheetResultsModel::Text(const radon::SheetRow& row, int column) const {
                                    row.concentration, row.expandedUncertainty, referenceLevel_)))
                              : QString();
         case Message:
-            return FromStd(row.error);
+            return Part(row, MessageText);
         default:
             return {};
     }
@@ -93,20 +120,20 @@ QString TSheetResultsModel::Text(const radon::SheetRow& row, int column) const {
 
 QVariant TSheetResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || static_cast<std::size_t>(index.row()) >= order_.size()) return {};
-    const radon::SheetRow& row = rows_[order_[static_cast<std::size_t>(index.row())]];
+    const TSheetTableRow& row = rows_[order_[static_cast<std::size_t>(index.row())]];
     switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
         case Qt::ToolTipRole:
             return Text(row, index.column());
         case Qt::BackgroundRole:
-            if (index.column() == Standing && row.error.empty()) {
+            if (index.column() == Standing && row.evaluated) {
                 return QBrush(StandingColour(radon::CompareWithLevel(
                     row.concentration, row.expandedUncertainty, referenceLevel_)));
             }
             return {};
         case Qt::ForegroundRole:
-            if (index.column() == Standing && row.error.empty()) return QBrush(Qt::black);
+            if (index.column() == Standing && row.evaluated) return QBrush(Qt::black);
             return {};
         default:
             return {};
@@ -124,19 +151,26 @@ QVariant TSheetResultsModel::headerData(int section, Qt::Orientation orientation
 void TSheetResultsModel::sort(int column, Qt::SortOrder order) {
     emit layoutAboutToBeChanged();
     // Numbers by value, failed rows after every evaluated one; texts as the
-    // reader's language orders them.
+    // reader's language orders them, each row's text made once rather than
+    // at every comparison (a standing is a comparison with the level).
+    std::vector<QString> texts;
+    const bool numeric = column == Concentration || column == Uncertainty;
+    if (!numeric) {
+        texts.reserve(rows_.size());
+        for (const TSheetTableRow& row : rows_) texts.push_back(Text(row, column));
+    }
     const auto less = [&](std::size_t a, std::size_t b) {
-        if (column == Concentration || column == Uncertainty) {
-            const radon::SheetRow& first = rows_[a];
-            const radon::SheetRow& second = rows_[b];
-            if (first.error.empty() != second.error.empty()) return first.error.empty();
+        if (numeric) {
+            const TSheetTableRow& first = rows_[a];
+            const TSheetTableRow& second = rows_[b];
+            if (first.evaluated != second.evaluated) return first.evaluated;
             const double x =
                 column == Concentration ? first.concentration : first.expandedUncertainty;
             const double y =
                 column == Concentration ? second.concentration : second.expandedUncertainty;
             return x < y;
         }
-        return QString::localeAwareCompare(Text(rows_[a], column), Text(rows_[b], column)) < 0;
+        return QString::localeAwareCompare(texts[a], texts[b]) < 0;
     };
     std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
         return order == Qt::AscendingOrder ? less(a, b) : less(b, a);

@@ -31,6 +31,8 @@
 
 #include "application/error_report.h"
 #include "application/form_scaling.h"
+#include "application/report_details.h"
+#include "application/report_document.h"
 #include "application/sheet_job.h"
 #include "application/sheet_results_model.h"
 #include "arithmetic/errors.h"
@@ -45,23 +47,6 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path ToPath(const QString& name) { return fs::path(name.toStdString()); }
-
-// The level with either decimal separator, as the command line reads it.
-double ReadLevel(const std::string& text) {
-    try {
-        return radon::ReadReferenceLevel(text, '.');
-    } catch (const radon::EConvertError&) {
-        return radon::ReadReferenceLevel(text, ',');
-    }
-}
-
-// The level as the report prints it, with the sheet's separator.
-std::string LevelText(std::string text, char decimalSeparator) {
-    for (char& character : text) {
-        if (character == '.' || character == ',') character = decimalSeparator;
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -79,14 +64,11 @@ TSheetWindow::TSheetWindow(QWidget* parent)
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
-    auto* levelRow = new QHBoxLayout;
-    auto* levelLabel = new QLabel(tr("&Reference level (Bq/L):"));
-    levelLabel->setBuddy(referenceLevel_);
-    referenceLevel_->setObjectName(QStringLiteral("ReferenceLevelEdit"));
-    levelRow->addWidget(levelLabel);
-    levelRow->addWidget(referenceLevel_);
-    levelRow->addStretch();
-    layout->addLayout(levelRow);
+    details_ = new TReportDetails(referenceLevel_, [this] {
+        return ChooseFile(tr("Lab details (*.txt);;All files (*)"), QString(),
+                          QStringLiteral("LabFileDialog"));
+    });
+    layout->addWidget(details_);
 
     table_->setObjectName(QStringLiteral("ResultsTable"));
     table_->setModel(model_);
@@ -211,7 +193,7 @@ void TSheetWindow::Finished(const std::shared_ptr<Evaluation>& evaluation) {
         return;
     }
     done_ = evaluation;
-    model_->SetRows(std::move(evaluation->rows), evaluation->summary.decimalSeparator);
+    model_->SetRows(std::move(evaluation->tableRows), evaluation->summary.decimalSeparator);
     ShowCounts();
     table_->setFocus();
 }
@@ -225,20 +207,15 @@ void TSheetWindow::ShowCounts() {
         if (Evaluating()) counts_->setText(tr("Evaluating %1…").arg(sheetName_));
         return;
     }
-    QString counts = tr("%1 rows evaluated, %2 failed")
+    counts_->setText(tr("%1 rows evaluated, %2 failed")
                          .arg(done_->summary.rows - done_->summary.failedRows)
-                         .arg(done_->summary.failedRows);
-    // The core keeps the rows of a report's length; the results file has all.
-    if (done_->summary.rows > static_cast<std::size_t>(model_->rowCount())) {
-        counts += tr("; the table shows the first %1").arg(model_->rowCount());
-    }
-    counts_->setText(counts);
+                         .arg(done_->summary.failedRows));
 }
 
 void TSheetWindow::ReferenceLevelEdited() {
     radon::RunCommand(this, [this] {
         const std::string text = referenceLevel_->text().trimmed().toStdString();
-        level_ = ReadLevel(text);
+        level_ = radon::ReadLevelEitherSeparator(text);
         levelText_ = QString::fromStdString(text);
         model_->SetReferenceLevel(level_);
     });
@@ -252,10 +229,12 @@ void TSheetWindow::ChooseAndOpen() {
 // A new file dialog for every command, so that nothing chosen in one (a
 // selection in its list, a name offered for saving) becomes the answer of the
 // next. It offers the sheet's folder.
-QString TSheetWindow::ChooseFile(const QString& filter, const QString& suffix) {
+QString TSheetWindow::ChooseFile(const QString& filter, const QString& suffix,
+                                 const QString& dialogName) {
     QFileDialog dialog(this);
-    dialog.setObjectName(suffix.isEmpty() ? QStringLiteral("OpenSheetDialog")
-                                          : QStringLiteral("SaveDialog"));
+    dialog.setObjectName(!dialogName.isEmpty() ? dialogName
+                         : suffix.isEmpty()    ? QStringLiteral("OpenSheetDialog")
+                                               : QStringLiteral("SaveDialog"));
     dialog.setAcceptMode(suffix.isEmpty() ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(suffix.isEmpty() ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilter(filter);
@@ -283,12 +262,14 @@ std::string TSheetWindow::ReportHtml() const {
     }
     radon::ReportOptions options;
     options.referenceLevel = level_;
-    options.referenceLevelText =
-        LevelText(levelText_.toStdString(), done_->summary.decimalSeparator);
+    const char separator = done_->summary.decimalSeparator;
+    options.referenceLevelText = radon::LevelText(levelText_.toStdString(), separator);
     options.sheetName = sheetName_.toStdString();
     options.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
     options.programVersion = RADON_VERSION;
-    return radon::SheetReport(done_->summary, model_->Rows(), options);
+    options.maker = "radon-in-water";
+    details_->FillReportOptions(options, separator);
+    return radon::SheetReport(done_->summary, done_->rows, options);
 }
 
 void TSheetWindow::SaveReport() {
@@ -298,11 +279,10 @@ void TSheetWindow::SaveReport() {
     radon::WriteWholeFile(ToPath(name), [&html](const radon::ByteWriter& write) { write(html); });
 }
 
-// The core's HTML laid out by the toolkit on A4: QTextDocument numbers the
-// pages itself when it paginates for the device.
+// The core's HTML laid out by the toolkit on A4, each page with its foot.
 void TSheetWindow::ExportPdf() {
-    QTextDocument document;
-    document.setHtml(QString::fromStdString(ReportHtml()));
+    const std::string html = ReportHtml();
+    const std::string reportNumber = details_->ReportNumber();
     const QString name = ChooseFile(tr("PDF documents (*.pdf)"), QStringLiteral("pdf"));
     if (name.isEmpty()) return;
     QBuffer pdf;
@@ -311,7 +291,9 @@ void TSheetWindow::ExportPdf() {
         QPdfWriter writer(&pdf);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setTitle(QFileInfo(sheetName_).fileName());
-        document.print(&writer);
+        QTextDocument document;
+        SetReportHtml(document, html, writer);
+        PrintReport(document, writer, reportNumber);
     }
     const QByteArray bytes = pdf.data();
     radon::WriteWholeFile(ToPath(name), [&bytes](const radon::ByteWriter& write) {
@@ -320,13 +302,15 @@ void TSheetWindow::ExportPdf() {
 }
 
 void TSheetWindow::Print() {
-    QTextDocument document;
-    document.setHtml(QString::fromStdString(ReportHtml()));
+    const std::string html = ReportHtml();
+    const std::string reportNumber = details_->ReportNumber();
     QPrinter printer;
     printer.setPageSize(QPageSize(QPageSize::A4));
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
-    document.print(&printer);
+    QTextDocument document;
+    SetReportHtml(document, html, printer);
+    PrintReport(document, printer, reportNumber);
 }
 
 // Once shown, the frame is known: the window is made small enough that the

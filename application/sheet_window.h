@@ -14,6 +14,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class TReportDetails;
 class QThread;
 class TSheetResultsModel;
 
@@ -51,7 +52,8 @@ private:
     void Finished(const std::shared_ptr<Evaluation>& evaluation);
     void ShowCounts();
     void ReferenceLevelEdited();
-    QString ChooseFile(const QString& filter, const QString& suffix);
+    QString ChooseFile(const QString& filter, const QString& suffix,
+                       const QString& dialogName = {});
     void SaveResults();
     void SaveReport();
     void ExportPdf();
@@ -62,6 +64,7 @@ private:
     TSheetResultsModel* model_;
     QTableView* table_;
     QLineEdit* referenceLevel_;
+    TReportDetails* details_ = nullptr;
     QProgressBar* progress_;
     QPushButton* cancel_;
     QLabel* counts_;

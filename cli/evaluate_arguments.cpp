@@ -65,22 +65,10 @@ EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments) 
     return parsed;
 }
 
-namespace {
-
-double ReadLevel(const std::string& text) {
-    try {
-        return radon::ReadReferenceLevel(text, '.');
-    } catch (const radon::EConvertError&) {
-        return radon::ReadReferenceLevel(text, ',');
-    }
-}
-
-}  // namespace
-
 double ReadLevelOption(std::string_view option, const std::string& text) {
     const std::string name(option);
     try {
-        return ReadLevel(text);
+        return radon::ReadLevelEitherSeparator(text);
     } catch (const radon::EConvertError&) {
         throw UsageError(name + " takes a number in Bq/L, such as 100 or 11.1");
     } catch (const radon::EMathError&) {
@@ -88,13 +76,6 @@ double ReadLevelOption(std::string_view option, const std::string& text) {
     } catch (const radon::Exception&) {
         throw UsageError(name + " takes a number of Bq/L above 0, such as 100 or 11.1");
     }
-}
-
-std::string LevelText(std::string text, char decimalSeparator) {
-    for (char& character : text) {
-        if (character == '.' || character == ',') character = decimalSeparator;
-    }
-    return text;
 }
 
 }  // namespace cli

@@ -37,8 +37,4 @@ EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments);
 // naming the option, for a text that is no number of Bq/L above 0.
 double ReadLevelOption(std::string_view option, const std::string& text);
 
-// A level as the report prints it: with the sheet's decimal separator, as
-// it prints everything else.
-std::string LevelText(std::string text, char decimalSeparator);
-
 }  // namespace cli

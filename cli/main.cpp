@@ -197,19 +197,11 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     // leaves no results behind.
     radon::LabDetails lab;
     if (!parsed.lab.empty()) {
-        std::string text;
-        OnFile(parsed.lab, [&] {
-            SheetInput file(parsed.lab);
-            for (std::string_view piece = file.Read(); !piece.empty(); piece = file.Read()) {
-                text += piece;
-                // A few lines; a device that never ends is no lab's file.
-                if (text.size() > radon::MaxLabFileBytes) {
-                    throw Failure(radon::FileMessage(parsed.lab, radon::LabFileTooLongMessage));
-                }
-            }
-        });
         try {
-            lab = radon::ReadLabDetails(text);
+            lab = OnFile(parsed.lab, [&] {
+                SheetInput file(parsed.lab);
+                return radon::ReadLabFile([&file] { return file.Read(); });
+            });
         } catch (const radon::Exception& error) {
             throw Failure(radon::FileMessage(parsed.lab, error.what()));
         }
@@ -268,7 +260,8 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     if (!parsed.report.empty()) {
         radon::ReportOptions report;
         report.referenceLevel = referenceLevel;
-        report.referenceLevelText = cli::LevelText(parsed.referenceLevel, summary.decimalSeparator);
+        report.referenceLevelText =
+            radon::LevelText(parsed.referenceLevel, summary.decimalSeparator);
         report.sheetName = sheetName;
         report.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
         report.programVersion = VersionText();
@@ -279,8 +272,8 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
         if (requiredDetectionLimit) {
             report.requiredDetectionLimit = *requiredDetectionLimit;
             report.requiredDetectionLimitText =
-                cli::LevelText(*parsed.requiredDetectionLimit, summary.decimalSeparator);
-            report.requiredDetectionLimitSource = "as the lab requires";
+                radon::LevelText(*parsed.requiredDetectionLimit, summary.decimalSeparator);
+            report.requiredDetectionLimitSource = radon::LabRequiredDetectionLimitSource;
         }
         const std::string html = radon::SheetReport(summary, evaluator->Rows(), report);
         OnFile(parsed.report, [&] {

@@ -49,4 +49,13 @@ LabDetails ReadLabDetails(std::string_view text) {
     return details;
 }
 
+LabDetails ReadLabFile(const std::function<std::string_view()>& nextPiece) {
+    std::string text;
+    for (std::string_view piece = nextPiece(); !piece.empty(); piece = nextPiece()) {
+        text += piece;
+        if (text.size() > MaxLabFileBytes) throw Exception(LabFileTooLongMessage);
+    }
+    return ReadLabDetails(text);
+}
+
 }  // namespace radon

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,12 @@ struct LabDetails {
 //   "Name: Labor\nAddress: Weg 1\nAddress: 12345 Stadt\n"
 //     -> {"Labor", "Weg 1\n12345 Stadt", ""}
 LabDetails ReadLabDetails(std::string_view text);
+
+// A lab's file read through `nextPiece` (the next bytes, empty at the end),
+// as every front end reads it: no more than MaxLabFileBytes, then
+// ReadLabDetails. Throws Exception LabFileTooLongMessage for a longer file
+// (a device that never ends is no lab's file), what ReadLabDetails throws,
+// and whatever `nextPiece` throws.
+LabDetails ReadLabFile(const std::function<std::string_view()>& nextPiece);
 
 }  // namespace radon

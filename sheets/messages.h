@@ -70,6 +70,10 @@ inline constexpr char TooManyCellsMessage[] = "Die Zeile hat mehr Zellen als die
 inline std::string ReferenceLevelNotAboveZeroMessage(std::string_view text) {
     return "'" + std::string(text) + "' ist kein Referenzwert über 0 Bq/L";
 }
+// The same for the detection limit a report requires.
+inline std::string DetectionLimitNotAboveZeroMessage(std::string_view text) {
+    return "'" + std::string(text) + "' ist keine Nachweisgrenze über 0 Bq/L";
+}
 
 // A sample sheet that cannot be evaluated at all. `columns` is a list of
 // quoted names: "'sample', 'correction'".

@@ -6,6 +6,17 @@
 
 namespace radon {
 
+namespace {
+
+// The words of a printed page's foot, one wording for the browser's page
+// counters and for a front end's own pages.
+constexpr std::string_view ReportWord = "Report ";
+constexpr std::string_view NumberEnd = " · ";
+constexpr std::string_view PageWord = "page ";
+constexpr std::string_view OfWord = " of ";
+
+}  // namespace
+
 std::string IssuerHeading(const LabDetails& lab) {
     if (lab.Empty()) return {};
     std::string html = "<header class=\"issuer\">\n";
@@ -60,11 +71,30 @@ std::string CssStringContent(std::string_view text) {
 
 std::string PrintedPageStyle(const ReportIssue& issue) {
     if (issue.Empty()) return {};
-    const std::string number =
-        issue.reportNumber.empty() ? "" : "Report " + CssStringContent(issue.reportNumber) + " · ";
-    return "<style>@page { @bottom-right { content: \"" + number +
-           "page \" counter(page) \" of \" counter(pages); font: 8pt \"DejaVu Sans\", "
+    const std::string number = issue.reportNumber.empty()
+                                   ? ""
+                                   : std::string(ReportWord) +
+                                         CssStringContent(issue.reportNumber) +
+                                         std::string(NumberEnd);
+    return "<style>@page { @bottom-right { content: \"" + number + std::string(PageWord) +
+           "\" counter(page) \"" + std::string(OfWord) +
+           "\" counter(pages); font: 8pt \"DejaVu Sans\", "
            "\"Liberation Sans\", Arial, sans-serif; color: #333; } }</style>\n";
+}
+
+std::string PrintedPageFooter(const std::string& reportNumber, std::size_t page,
+                              std::size_t pages) {
+    std::string footer;
+    if (!reportNumber.empty()) {
+        footer += ReportWord;
+        footer += reportNumber;
+        footer += NumberEnd;
+    }
+    footer += PageWord;
+    footer += std::to_string(page);
+    footer += OfWord;
+    footer += std::to_string(pages);
+    return footer;
 }
 
 std::string SignatureLines(const ReportIssue& issue) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "sheets/lab_details.h"
@@ -29,6 +30,10 @@ std::string IssueLines(const ReportIssue& issue);
 //   {reportNumber "2026-0042"} -> "<style>@page { @bottom-right { content:
 //     \"Report 2026-0042 · page \" counter(page) ... } }</style>\n"
 std::string PrintedPageStyle(const ReportIssue& issue);
+// The same foot as text, for a front end that lays out the pages itself:
+// the report's number (where it has one) and "page x of y".
+//   ("2026-0042", 1, 3) -> "Report 2026-0042 · page 1 of 3"     ("", 2, 3) -> "page 2 of 3"
+std::string PrintedPageFooter(const std::string& reportNumber, std::size_t page, std::size_t pages);
 // "Analysed by" and "Approved by", each over a line with room to sign, or
 // nothing when the report has no issue.
 std::string SignatureLines(const ReportIssue& issue);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "arithmetic/errors.h"
 #include "arithmetic/extended.h"
 #include "arithmetic/number_text.h"
 #include "calculation/calculation.h"
@@ -121,10 +122,25 @@ RoundedResult GumRounded(double value, double expandedUncertainty, char decimalS
     return {text, uncertainty};
 }
 
-double ReadReferenceLevel(std::string_view text, char decimalSeparator) {
+double ReadReferenceLevel(std::string_view text, char decimalSeparator, LevelMessage notAboveZero) {
     const double level = RoundToDouble(TextToNumber(text, decimalSeparator));
-    if (!(level > 0)) throw Exception(ReferenceLevelNotAboveZeroMessage(text));
+    if (!(level > 0)) throw Exception(notAboveZero(text));
     return level;
+}
+
+double ReadLevelEitherSeparator(std::string_view text, LevelMessage notAboveZero) {
+    try {
+        return ReadReferenceLevel(text, '.', notAboveZero);
+    } catch (const EConvertError&) {
+        return ReadReferenceLevel(text, ',', notAboveZero);
+    }
+}
+
+std::string LevelText(std::string text, char decimalSeparator) {
+    for (char& character : text) {
+        if (character == '.' || character == ',') character = decimalSeparator;
+    }
+    return text;
 }
 
 LevelComparison CompareWithLevel(double value, double expandedUncertainty, double level) {

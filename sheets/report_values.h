@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "sheets/messages.h"
+
 namespace radon {
 
 // The numbers a report states of a result, and its standing against a level.
@@ -38,6 +40,22 @@ const char* ComparisonClass(LevelComparison comparison);
 // Throws TextToNumber's EConvertError for a text that is no number, EOverflow
 // beyond the double range, and Exception "'<text>' ist kein Referenzwert
 // über 0 Bq/L" for zero or a negative number.
-double ReadReferenceLevel(std::string_view text, char decimalSeparator);
+// A required detection limit is read alike, `notAboveZero` naming it.
+using LevelMessage = std::string (*)(std::string_view text);
+double ReadReferenceLevel(std::string_view text, char decimalSeparator,
+                          LevelMessage notAboveZero = ReferenceLevelNotAboveZeroMessage);
+
+// A level a user types into a front end (the reference level, a required
+// detection limit), with either decimal separator: "11.1" and "11,1" alike,
+// as a sheet with decimal commas has it (a level has no group separators).
+// Throws what ReadReferenceLevel throws for the text read with ",".
+//   "11.1" -> 11.1     "11,1" -> 11.1     "0" throws Exception
+double ReadLevelEitherSeparator(std::string_view text,
+                                LevelMessage notAboveZero = ReferenceLevelNotAboveZeroMessage);
+
+// A level as a report prints it: with the sheet's decimal separator, as it
+// prints everything else.
+//   ("11.1", ',') -> "11,1"     ("100", ',') -> "100"
+std::string LevelText(std::string text, char decimalSeparator);
 
 }  // namespace radon

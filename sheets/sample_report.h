@@ -30,6 +30,9 @@ struct ReportOptions {
     std::string reportNumber, client;
 };
 
+// The source a report names for a required detection limit the user set.
+inline constexpr char LabRequiredDetectionLimitSource[] = "as the lab requires";
+
 // Whether a result lies below its decision threshold (ISO 11929): then it
 // is no detection, and every front end shows it as NotDetectedWords instead
 // of its number. A row without a threshold is detected.

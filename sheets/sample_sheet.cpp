@@ -124,7 +124,8 @@ const ConfigurationTexts& SheetEvaluator::State::ConfigurationOf(const std::stri
 
 SheetEvaluator::SheetEvaluator(SheetOptions options, ConfigurationSource configurations,
                                ResultSink sink)
-    : state_(std::make_unique<State>(options, std::move(configurations), std::move(sink))) {}
+    : state_(std::make_unique<State>(std::move(options), std::move(configurations),
+                                     std::move(sink))) {}
 
 SheetEvaluator::~SheetEvaluator() = default;
 

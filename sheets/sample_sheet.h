@@ -85,6 +85,8 @@ inline constexpr const char* LimitResultColumns[] = {
 // TooManySamplesForReportMessage (and still gives the results).
 inline constexpr std::size_t MaxReportSamples = 10000;
 
+struct SheetRow;
+
 struct SheetOptions {
     // Overrides the separator the delimiter implies.
     std::optional<char> decimalSeparator;
@@ -96,6 +98,10 @@ struct SheetOptions {
     // sheet's header names them (matched as the known columns are); a name
     // the header lacks fails the sheet as a missing column does.
     std::vector<std::string> reportColumns;
+    // Called with every row once it is evaluated, the rows beyond
+    // MaxReportSamples too, for a front end that shows all of them and
+    // keeps of each only what it shows. Whatever it throws ends the sheet.
+    std::function<void(const SheetRow& row)> eachRow;
 };
 
 // One row as the report shows it.

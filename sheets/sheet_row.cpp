@@ -161,6 +161,7 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     }
     ++summary.rows;
     Write(record);
+    if (options.eachRow) options.eachRow(row);
     if (options.keepRows && rows.size() < MaxReportSamples) rows.push_back(std::move(row));
 }
 

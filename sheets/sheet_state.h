@@ -37,7 +37,7 @@ inline constexpr std::size_t ConfigurationCacheLimit = 64;
 struct SheetEvaluator::State {
     explicit State(SheetOptions givenOptions, ConfigurationSource givenConfigurations,
                    ResultSink givenSink)
-        : options(givenOptions),
+        : options(std::move(givenOptions)),
           configurations(std::move(givenConfigurations)),
           sink(std::move(givenSink)),
           reader([this](CsvRecordRead record) { TakeRecord(record); }) {}

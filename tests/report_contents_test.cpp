@@ -9,6 +9,7 @@
 #include "arithmetic/errors.h"
 #include "configuration/configuration_record.h"
 #include "sheets/lab_details.h"
+#include "sheets/report_issuer.h"
 #include "sheets/sample_report.h"
 #include "sheets/sample_sheet.h"
 
@@ -122,6 +123,13 @@ TEST(ReportContents, ShowsTheColumnsTheLabNames) {
     } catch (const ESheetError& error) {
         EXPECT_EQ(std::string(error.what()), "Es fehlt die Spalte 'well'");
     }
+}
+
+// The foot of a page a front end lays out itself: the same words as the
+// browser's.
+TEST(ReportContents, APrintedPagesFootNamesTheReportAndThePage) {
+    EXPECT_EQ(PrintedPageFooter("2026-0042", 1, 3), "Report 2026-0042 · page 1 of 3");
+    EXPECT_EQ(PrintedPageFooter("", 12, 12), "page 12 of 12");
 }
 
 // Every printed page of an issued report carries its number and "page x of

@@ -618,6 +618,28 @@ TEST(SampleSheet, KeepsRowsForAReportOnlyWhenAsked) {
               "displayed_concentration_bq_m3: 'x' ist kein gültiger Gleitkommawert.");
 }
 
+// Every row reaches the per-row hook, those beyond a report's length too,
+// while the report keeps only its length.
+TEST(SampleSheet, HandsEveryRowToTheHookAndKeepsAReportsLength) {
+    std::string sheet = std::string(Required) + "\n";
+    for (std::size_t row = 0; row <= MaxReportSamples; ++row) {
+        sheet += "W" + std::to_string(row) + (row == 3 ? ",1,1,1,1,x\n" : ",100,130,1,22,1000\n");
+    }
+    std::vector<std::string> seen;
+    std::size_t failed = 0;
+    SheetOptions options;
+    options.keepRows = true;
+    options.eachRow = [&](const SheetRow& row) {
+        seen.push_back(row.sample);
+        if (!row.error.empty()) ++failed;
+    };
+    const SheetResults results = EvaluateSheet(sheet, options, NoConfigurations);
+    ASSERT_EQ(seen.size(), MaxReportSamples + 1);
+    EXPECT_EQ(seen.back(), "W" + std::to_string(MaxReportSamples));
+    EXPECT_EQ(failed, 1U);
+    EXPECT_EQ(results.rows.size(), MaxReportSamples);
+}
+
 TEST(CsvRecord, QuotesOnlyTheCellsThatNeedIt) {
     EXPECT_EQ(CsvRecord({"a", "b;c", "say \"hi\"", "", " x", "1,5"}, ';', "\n"),
               "a;\"b;c\";\"say \"\"hi\"\"\";;\" x\";1,5\n");

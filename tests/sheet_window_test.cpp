@@ -76,22 +76,48 @@ protected:
         });
     }
 
-    // Presses `keys` on the window with a file dialog answered by `path`.
-    void PressWithFile(const QKeySequence& keys, const fs::path& path) {
-        ExpectFileDialog(Q(path));
-        // As a user waits for the window to come back after a dialog.
+    // As a user waits for the window to come back after a dialog.
+    void WaitUntilActive() {
         ASSERT_TRUE(WaitFor(
             [this] {
                 return QApplication::activeWindow() == &window_ &&
                        QApplication::activeModalWidget() == nullptr;
             },
             5000));
+    }
+
+    // Presses `keys` on the window with a file dialog answered by `path`.
+    void PressWithFile(const QKeySequence& keys, const fs::path& path) {
+        ExpectFileDialog(Q(path));
+        WaitUntilActive();
         QTest::keySequence(&window_, keys);
         RunPostedCommands();
         EXPECT_TRUE(modals_.AllAnswered()) << keys.toString().toStdString();
     }
 
     QAbstractItemModel* Model() { return window_.findChild<QTableView*>("ResultsTable")->model(); }
+
+    // A sheet with a detection limit of 7.707 Bq/L: above a lab's 7.5,
+    // within the directive's 10.
+    fs::path WriteLimitSheet() {
+        fs::path sheet = folder_ / "limits.csv";
+        std::ofstream(sheet, std::ios::binary)
+            << "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+               "displayed_concentration_bq_m3,decision_threshold_bq_m3,detection_limit_bq_m3\n"
+               "W1,100,130,1,22,1000,2000,5000\n";
+        return sheet;
+    }
+
+    // The report as Save report writes it.
+    std::string SavedReport() {
+        const fs::path report = folder_ / "report.html";
+        ExpectFileDialog(Q(report));
+        Action("SaveReportAction")->trigger();
+        RunPostedCommands();
+        EXPECT_TRUE(modals_.AllAnswered());
+        const std::vector<char> bytes = ReadBytes(report);
+        return {bytes.begin(), bytes.end()};
+    }
 };
 
 std::vector<char> CliResults(const fs::path& sheet, const fs::path& results) {
@@ -134,13 +160,30 @@ TEST_F(SheetWindowTest, ResultsAreTheCommandLinesAndThePdfNamesEverySample) {
         pdftotext.start(QStringLiteral("pdftotext"), {Q(pdf), QStringLiteral("-")});
         ASSERT_TRUE(pdftotext.waitForFinished(30000));
         const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-        // QTextDocument numbers the pages it lays out: page 1 stands alone.
-        EXPECT_TRUE(text.split(u'\n').contains(QStringLiteral("1"))) << "no page number";
+        // Every page's foot: without a report number, its page and the count.
+        EXPECT_TRUE(text.contains(QStringLiteral("page 1 of "))) << "no page number";
         for (int row = 0; row < Model()->rowCount(); ++row) {
             if (!Model()->index(row, 6).data().toString().isEmpty()) continue;  // failed
             const QString sample = Model()->index(row, 0).data().toString();
             EXPECT_TRUE(text.contains(sample)) << sheetName << ": " << sample.toStdString();
         }
+        // The chart: its heading and legend as text, its panel an image.
+        EXPECT_TRUE(text.contains(QStringLiteral("Chart"))) << sheetName;
+        EXPECT_TRUE(text.contains(QStringLiteral("dashed line: reference level"))) << sheetName;
+        QProcess pdfimages;
+        pdfimages.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), Q(pdf)});
+        ASSERT_TRUE(pdfimages.waitForFinished(30000));
+        // Two lines of heading, then one line per image.
+        const QStringList images = QString::fromUtf8(pdfimages.readAllStandardOutput())
+                                       .split(u'\n', Qt::SkipEmptyParts)
+                                       .mid(2);
+        ASSERT_EQ(images.size(), 1) << sheetName << ": " << images.join(u'\n').toStdString();
+        // About as wide as the text, within A4 less 2 cm on either side
+        // (170 mm), not past the margin: its pixels over its pixels per inch.
+        const QStringList image = images[0].split(u' ', Qt::SkipEmptyParts);
+        const double millimetres = image.value(3).toDouble() / image.value(12).toDouble() * 25.4;
+        EXPECT_LE(millimetres, 170) << images[0].toStdString();
+        EXPECT_GE(millimetres, 150) << images[0].toStdString();
     }
 }
 
@@ -259,6 +302,156 @@ TEST_F(SheetWindowTest, ALevelThatIsNoLevelIsReportedOnce) {
     EXPECT_EQ(Model()->index(0, 5).data().toString(), before);
 }
 
+// A required detection limit that is no level is reported in the core's
+// words and the report keeps the one before it; an empty field is the
+// directive's limit again.
+TEST_F(SheetWindowTest, ARequiredLimitThatIsNoLevelIsReportedAndChangesNothing) {
+    ShowAndActivate(window_);
+    window_.OpenSheet(Q(WriteLimitSheet()));
+    ASSERT_TRUE(WaitFor([&] { return Action("SaveReportAction")->isEnabled(); }, 30000));
+    auto* limit = window_.findChild<QLineEdit*>("RequiredDetectionLimitEdit");
+    const auto type = [&](const char* text) {
+        limit->setFocus();
+        limit->selectAll();
+        QTest::keyClick(limit, Qt::Key_Delete);
+        QTest::keyClicks(limit, QString::fromLatin1(text));
+        QTest::keyClick(limit, Qt::Key_Return);
+    };
+    const std::string lab = "<strong>7.5 Bq/L</strong> (as the lab requires)";
+    const std::string directive = "<strong>10 Bq/L</strong> (Council Directive";
+    const struct {
+        const char* typed;
+        const char* message;  // nullptr: none
+        const std::string& stated;
+    } steps[] = {{"7,5", nullptr, lab},
+                 {"abc", "'abc' ist kein gültiger Gleitkommawert.", lab},
+                 {"0", "'0' ist keine Nachweisgrenze über 0 Bq/L.", lab},
+                 {"", nullptr, directive}};
+    for (const auto& step : steps) {
+        SeenMessageBox seen;
+        if (step.message != nullptr) modals_.ExpectMessageBox(seen, Qt::Key_Return);
+        type(step.typed);
+        ASSERT_TRUE(modals_.AllAnswered()) << step.typed;
+        if (step.message != nullptr) {
+            EXPECT_TRUE(seen.text.contains(QString::fromUtf8(step.message)))
+                << step.typed << ": " << seen.text.toStdString();
+        }
+        WaitUntilActive();
+        EXPECT_NE(SavedReport().find(step.stated), std::string::npos) << step.typed;
+    }
+}
+
+// The report's details set in the window reach the report: the lab's file
+// chosen with its button, the number, the client and the lab's own
+// detection limit typed into their fields, reached by their mnemonics.
+TEST_F(SheetWindowTest, TheReportCarriesTheDetailsSetInTheWindow) {
+    const fs::path lab = folder_ / "lab.txt";
+    std::ofstream(lab, std::ios::binary) << "\xEF\xBB\xBFName: Wasserlabor S\xC3\xBC"
+                                            "d & Co\r\nAddress: Brunnenweg 3\r\n";
+    const fs::path sheet = WriteLimitSheet();
+    ShowAndActivate(window_);
+    window_.OpenSheet(Q(sheet));
+    ASSERT_TRUE(WaitFor([&] { return Action("SaveReportAction")->isEnabled(); }, 30000));
+
+    ExpectFileDialog(Q(lab));
+    // La&b details: the mnemonic presses the button its label names.
+    QTest::keyClick(&window_, Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return modals_.AllAnswered(); }, 5000));
+    WaitUntilActive();
+    EXPECT_EQ(window_.findChild<QLineEdit*>("LabFileEdit")->text(), Q(lab));
+
+    const struct {
+        Qt::Key mnemonic;
+        const char* field;
+        const char* text;
+    } fields[] = {{Qt::Key_N, "ReportNumberEdit", "2026-0042"},
+                  {Qt::Key_L, "ClientEdit", "Gemeinde <Nord>"},
+                  {Qt::Key_D, "RequiredDetectionLimitEdit", "7,5"}};
+    for (const auto& field : fields) {
+        QTest::keyClick(&window_, field.mnemonic, Qt::AltModifier);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        ASSERT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(field.field));
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(field.text));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // leaves the last field
+
+    const fs::path report = folder_ / "report.html";
+    ExpectFileDialog(Q(report));
+    Action("SaveReportAction")->trigger();
+    RunPostedCommands();
+    ASSERT_TRUE(modals_.AllAnswered());
+    const std::vector<char> bytes = ReadBytes(report);
+    const std::string html(bytes.begin(), bytes.end());
+    for (const char* part : {"Wasserlabor Süd &amp; Co", "Brunnenweg 3", "2026-0042",
+                             "Gemeinde &lt;Nord&gt;", "7.5 Bq/L</strong> (as the lab requires)",
+                             "<br>above the required detection limit", "by radon-in-water "}) {
+        EXPECT_NE(html.find(part), std::string::npos) << part;
+    }
+
+    // The PDF's pages carry the report's number in their foot.
+    const fs::path pdf = folder_ / "report.pdf";
+    ExpectFileDialog(Q(pdf));
+    Action("ExportPdfAction")->trigger();
+    RunPostedCommands();
+    ASSERT_TRUE(modals_.AllAnswered());
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {Q(pdf), QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(pdftotext.readAllStandardOutput())
+                    .contains(QString::fromUtf8("Report 2026-0042 · page 1 of 1")));
+
+    // Without the lab's details the report names no lab.
+    QTest::mouseClick(window_.findChild<QPushButton*>("RemoveLabFileButton"), Qt::LeftButton);
+    ExpectFileDialog(Q(report));
+    Action("SaveReportAction")->trigger();
+    RunPostedCommands();
+    const std::vector<char> without = ReadBytes(report);
+    EXPECT_EQ(std::string(without.begin(), without.end()).find("Wasserlabor"), std::string::npos);
+}
+
+// A lab's file the core refuses is reported in its words with the file's
+// name, and the details chosen before it stay.
+TEST_F(SheetWindowTest, ALabFileThatCannotBeReadIsReportedAndChangesNothing) {
+    const fs::path good = folder_ / "good.txt";
+    std::ofstream(good, std::ios::binary) << "Name: Labor Nord\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"phone.txt", "Name: Labor\nPhone: 123\n",
+         "phone.txt: Zeile 2: unbekannter Schlüssel 'Phone'; möglich sind Name, Address und "
+         "Accreditation."},
+        {"long.txt", "Name: Labor\n" + std::string(70000, '#') + "\n",
+         "long.txt: Die Datei ist länger als 64 KiB."},
+    };
+    ShowAndActivate(window_);
+    auto* chooseButton = window_.findChild<QPushButton*>("ChooseLabFileButton");
+    auto* fileName = window_.findChild<QLineEdit*>("LabFileEdit");
+    ExpectFileDialog(Q(good));
+    ClickCommand(chooseButton);
+    ASSERT_TRUE(modals_.AllAnswered());
+    for (const auto& row : cases) {
+        const fs::path file = folder_ / row.name;
+        std::ofstream(file, std::ios::binary) << row.text;
+        ExpectFileDialog(Q(file));
+        SeenMessageBox seen;
+        modals_.ExpectMessageBox(seen, Qt::Key_Return);
+        ClickCommand(chooseButton);
+        ASSERT_TRUE(modals_.AllAnswered()) << row.name;
+        EXPECT_TRUE(seen.text.endsWith(QString::fromUtf8(row.message))) << seen.text.toStdString();
+        EXPECT_EQ(fileName->text(), Q(good)) << row.name;
+    }
+    window_.OpenSheet(Q(DataFolder / "sheets" / "libreoffice-en.csv"));
+    ASSERT_TRUE(WaitFor([&] { return Action("SaveReportAction")->isEnabled(); }, 30000));
+    const fs::path report = folder_ / "report.html";
+    ExpectFileDialog(Q(report));
+    Action("SaveReportAction")->trigger();
+    RunPostedCommands();
+    const std::vector<char> bytes = ReadBytes(report);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Labor Nord"), std::string::npos);
+}
+
 void WriteLongSheet(const fs::path& sheet, int rows) {
     std::ofstream out(sheet, std::ios::binary);
     out << "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
@@ -266,17 +459,30 @@ void WriteLongSheet(const fs::path& sheet, int rows) {
     for (int row = 0; row < rows; ++row) out << "S" << row << ",250,640,1,11.5,28450\n";
 }
 
-// A sheet longer than a report holds: the count says how many rows there
-// are and that the table shows only the first of them.
-TEST_F(SheetWindowTest, TheCountSaysWhenTheTableShowsOnlyTheFirstRows) {
+// A sheet longer than a report holds: the table shows every row, the
+// report alone is refused in the core's words, and the results are saved.
+TEST_F(SheetWindowTest, TheTableShowsEveryRowOfASheetLongerThanAReport) {
     const fs::path sheet = folder_ / "long.csv";
     WriteLongSheet(sheet, 10001);
     ShowAndActivate(window_);
     window_.OpenSheet(Q(sheet));
     ASSERT_TRUE(WaitFor([&] { return Action("SaveResultsAction")->isEnabled(); }, 60000));
-    EXPECT_EQ(Model()->rowCount(), 10000);
+    ASSERT_EQ(Model()->rowCount(), 10001);
+    EXPECT_EQ(Model()->index(10000, 0).data().toString(), QStringLiteral("S10000"));
+    EXPECT_FALSE(Model()->index(10000, 3).data().toString().isEmpty());
     EXPECT_EQ(window_.findChild<QLabel*>("CountsLabel")->text(),
-              QStringLiteral("10001 rows evaluated, 0 failed; the table shows the first 10000"));
+              QStringLiteral("10001 rows evaluated, 0 failed"));
+
+    SeenMessageBox seen;
+    modals_.ExpectMessageBox(seen, Qt::Key_Return);
+    Action("SaveReportAction")->trigger();
+    RunPostedCommands();
+    ASSERT_TRUE(modals_.AllAnswered());
+    EXPECT_EQ(seen.text, QString::fromUtf8(
+                             "Ein Bericht zeigt höchstens 10000 Proben; die Tabelle hat 10001."));
+
+    PressWithFile(QKeySequence::Save, folder_ / "saved.csv");
+    EXPECT_EQ(ReadBytes(folder_ / "saved.csv"), CliResults(sheet, folder_ / "cli.csv"));
 }
 
 // Cancel on a long sheet stops the worker at once; nothing is kept and
@@ -288,11 +494,11 @@ TEST_F(SheetWindowTest, CancelStopsALongSheetAndLeavesNoFile) {
     window_.OpenSheet(Q(sheet));
     auto* cancel = window_.findChild<QPushButton*>("CancelButton");
     ASSERT_TRUE(cancel->isVisible());
-    QElapsedTimer timer;
-    timer.start();
+    // The click returns once the worker has stopped: no row of the sheet
+    // reaches the table, nothing is left behind. (How fast it stops is the
+    // benchmarks' business, not a test's: a loaded machine would fail it.)
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_FALSE(window_.Evaluating());
-    EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_EQ(Model()->rowCount(), 0);
     EXPECT_FALSE(Action("SaveResultsAction")->isEnabled());
     std::size_t files = 0;

@@ -31,8 +31,11 @@ echo "Depends: $(dpkg-query -W -f='${Depends}' radon-in-water)"
 
 for file in /usr/bin/radon-in-water /usr/bin/radon-in-water-cli \
             "/usr/share/applications/$id.desktop" \
+            "/usr/share/applications/$id.SampleSheets.desktop" \
             "/usr/share/icons/hicolor/32x32/apps/$id.png" \
             "/usr/share/icons/hicolor/scalable/apps/$id.svg" \
+            "/usr/share/icons/hicolor/32x32/apps/$id.SampleSheets.png" \
+            "/usr/share/icons/hicolor/scalable/apps/$id.SampleSheets.svg" \
             "/usr/share/metainfo/$id.metainfo.xml" \
             "/usr/share/mime/packages/$id.xml" \
             /usr/share/doc/radon-in-water/copyright \
@@ -42,6 +45,18 @@ for file in /usr/bin/radon-in-water /usr/bin/radon-in-water-cli \
     [ -f "$file" ] || { echo "missing after install: $file" >&2; exit 1; }
     echo "installed: $file"
 done
+
+# Both menu entries as installed, checked as a desktop checks them.
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "/usr/share/applications/$id.desktop" \
+        "/usr/share/applications/$id.SampleSheets.desktop"
+    echo "both desktop entries validate"
+fi
+# The report's chart is drawn through Qt SVG: the package must bring it.
+case "$(dpkg-query -W -f='${Depends}' radon-in-water)" in
+    *libqt6svg6*) ;;
+    *) echo "the package does not depend on libqt6svg6" >&2; exit 1 ;;
+esac
 
 recommends=$(dpkg-query -W -f='${Recommends}' radon-in-water)
 echo "Recommends: $recommends"
@@ -71,3 +86,20 @@ fi
 kill "$program"
 wait "$program" 2>/dev/null || true
 echo "the installed program started and ran"
+
+# The sample-sheet window, as its menu entry starts it, on a sheet.
+sheet=$(mktemp --suffix=.csv)
+printf 'sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,displayed_concentration_bq_m3\nW1,100,130,1,22,1000\n' >"$sheet"
+QT_QPA_PLATFORM=offscreen /usr/bin/radon-in-water --sheets "$sheet" &
+program=$!
+sleep 2
+if ! kill -0 "$program" 2>/dev/null; then
+    wait "$program" || true
+    rm -f "$sheet"
+    echo "the installed sample-sheet window did not keep running" >&2
+    exit 1
+fi
+kill "$program"
+wait "$program" 2>/dev/null || true
+rm -f "$sheet"
+echo "the installed sample-sheet window started and ran"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on real screens, under a real window manager (xfwm4): the
 # whole window, frame included, is on screen, scaled down where the screen is
-# too small for it and never below its size on a plain 96-DPI screen.
+# too small for it and never below its size on a plain 96-DPI screen; and the
+# sample-sheet window, all of it on the small screens too.
 # A window manager draws its frame only after the window is shown, which the
 # offscreen platform never does, so this needs X.
 # Exits 77 (skipped) where a piece is not installed.
@@ -13,6 +14,7 @@ for need in Xvfb dbus-run-session xfwm4 xwininfo xprop xrdb; do
 done
 
 title="Vantreo Radon in Water Calculator"
+arguments=""  # the program's, for the window checked
 # The client area on a plain 96-DPI screen, and at 150 %, in device pixels.
 plain_width=284 plain_height=380
 full_width=473 full_height=635
@@ -48,7 +50,8 @@ window_geometry() {
 # check SCREEN SCALE EXPECT [DPI]: EXPECT is "design" (the window as designed
 # at the design position), "fits" (moved, not scaled), "scaled" (scaled
 # down, but larger than on a plain screen) or "top" (too small even for the
-# plain screen's size: that size, with the title bar on the top row). The
+# plain screen's size: that size, with the title bar on the top row) or
+# "onscreen" (only that all of it, frame included, is on the screen). The
 # screen is scaled by SCALE through Qt, or, where DPI is given, by the
 # desktop's font density (Xft.dpi), as a desktop's own setting does.
 check() {
@@ -57,7 +60,7 @@ check() {
     local geometry
     local qt_scale=$scale
     [ -n "$dpi" ] && qt_scale=1
-    geometry=$(SCREEN=$screen SCALE=$qt_scale DPI=$dpi PROGRAM=$program dbus-run-session -- bash -c '
+    geometry=$(SCREEN=$screen SCALE=$qt_scale DPI=$dpi PROGRAM=$program ARGUMENTS=$arguments dbus-run-session -- bash -c '
         display=:$((100 + RANDOM % 400))
         Xvfb "$display" -screen 0 "${SCREEN}x24" -nolisten tcp >/dev/null 2>&1 & xvfb=$!
         for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
@@ -67,14 +70,14 @@ check() {
         # With a client connected: the server forgets its resources when the
         # last one leaves.
         [ -n "$DPI" ] && echo "Xft.dpi: $DPI" | xrdb -nocpp -merge
-        QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$SCALE "$PROGRAM" >/dev/null 2>&1 & app=$!
+        QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$SCALE "$PROGRAM" $ARGUMENTS >/dev/null 2>&1 & app=$!
         trap "kill $app $wm $xvfb 2>/dev/null" EXIT
         '"$(declare -f window_geometry); title=\"$title\""'
         window_geometry
     ' 2>/dev/null | tail -n 1)
     local x y width height left right top bottom
     read -r x y width height left right top bottom <<<"$geometry"
-    local name="$screen at ${scale}x${dpi:+ (Xft.dpi $dpi)}"
+    local name="$title, $screen at ${scale}x${dpi:+ (Xft.dpi $dpi)}"
     if [ -z "${bottom:-}" ]; then
         fail "$name: no framed window found ($geometry)"
         return
@@ -133,6 +136,11 @@ check 1024x600 1.5 scaled 144
 check 800x480 1 fits
 check 800x480 1.5 scaled
 check 640x400 1 top
+
+title="Radon in Water Sample Sheets" arguments="--sheets"
+check 1024x600 1.5 onscreen
+check 1024x600 1.5 onscreen 144
+check 800x480 1.5 onscreen
 
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
 echo "all windows on screen"

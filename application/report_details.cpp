@@ -1,0 +1,153 @@
+#include "application/report_details.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "application/error_report.h"
+#include "arithmetic/errors.h"
+#include "configuration/file_errors.h"
+#include "configuration/messages.h"
+#include "sheets/messages.h"
+#include "sheets/report_values.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Reads a lab's file the user chose; throws the core's message after the
+// file's name.
+radon::LabDetails ReadLabFileNamed(const QString& name) {
+    const fs::path path(name.toStdString());
+    try {
+        // Only a regular file: a FIFO without a writer would hang the window.
+        std::error_code error;
+        if (!fs::is_regular_file(path, error) && fs::exists(path, error)) {
+            throw radon::Exception(radon::NotARegularFileMessage);
+        }
+        std::ifstream input(path, std::ios::binary);
+        if (!input) {
+            throw radon::EInOutError(radon::InOutErrorCode(errno != 0 ? errno : ENOENT, path));
+        }
+        std::string piece(4096, '\0');
+        return radon::ReadLabFile([&input, &piece] {
+            input.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+            return std::string_view(piece.data(), static_cast<std::size_t>(input.gcount()));
+        });
+    } catch (const radon::Exception& error) {
+        throw radon::Exception(radon::FileMessage(name.toStdString(), error.what()));
+    }
+}
+
+}  // namespace
+
+// Two columns of fields, so that the table below keeps its height on a
+// small screen.
+TReportDetails::TReportDetails(QLineEdit* referenceLevel, std::function<QString()> chooseLabFile,
+                               QWidget* parent)
+    : QWidget(parent),
+      chooseLabFile_(std::move(chooseLabFile)),
+      requiredLimitEdit_(new QLineEdit),
+      reportNumberEdit_(new QLineEdit),
+      clientEdit_(new QLineEdit),
+      labFileEdit_(new QLineEdit) {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const auto addField = [grid](int row, int column, const QString& label, QWidget* field,
+                                 const char* name, const QString& accessibleName) {
+        auto* caption = new QLabel(label);
+        caption->setBuddy(field);
+        field->setObjectName(QString::fromLatin1(name));
+        field->setAccessibleName(accessibleName);
+        grid->addWidget(caption, row, column * 2);
+        grid->addWidget(field, row, column * 2 + 1);
+    };
+    addField(0, 0, tr("&Reference level (Bq/L):"), referenceLevel, "ReferenceLevelEdit",
+             tr("Reference level in Bq/L"));
+    requiredLimitEdit_->setPlaceholderText(tr("10 (the directive's)"));
+    addField(0, 1, tr("Required &detection limit (Bq/L):"), requiredLimitEdit_,
+             "RequiredDetectionLimitEdit", tr("Required detection limit in Bq/L"));
+    addField(1, 0, tr("Report &number:"), reportNumberEdit_, "ReportNumberEdit",
+             tr("Report number"));
+    addField(1, 1, tr("C&lient:"), clientEdit_, "ClientEdit", tr("Client"));
+
+    labFileEdit_->setObjectName(QStringLiteral("LabFileEdit"));
+    labFileEdit_->setAccessibleName(tr("Lab details file"));
+    labFileEdit_->setReadOnly(true);
+    labFileEdit_->setPlaceholderText(tr("none"));
+    auto* choose = new QPushButton(tr("C&hoose…"));
+    choose->setObjectName(QStringLiteral("ChooseLabFileButton"));
+    choose->setAccessibleName(tr("Choose the lab's details file"));
+    auto* remove = new QPushButton(tr("Remo&ve"));
+    remove->setObjectName(QStringLiteral("RemoveLabFileButton"));
+    remove->setAccessibleName(tr("Remove the lab's details"));
+    auto* labRow = new QHBoxLayout;
+    labRow->addWidget(labFileEdit_, 1);
+    labRow->addWidget(choose);
+    labRow->addWidget(remove);
+    // The label's mnemonic presses the button: the file name itself is
+    // only shown.
+    auto* labLabel = new QLabel(tr("La&b details:"));
+    labLabel->setBuddy(choose);
+    grid->addWidget(labLabel, 2, 0);
+    grid->addLayout(labRow, 2, 1, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    connect(requiredLimitEdit_, &QLineEdit::editingFinished, this,
+            &TReportDetails::RequiredLimitEdited);
+    connect(choose, &QPushButton::clicked, this,
+            [this] { radon::RunCommand(this, [this] { ChooseLabFile(); }); });
+    connect(remove, &QPushButton::clicked, this, &TReportDetails::RemoveLabFile);
+}
+
+void TReportDetails::FillReportOptions(radon::ReportOptions& options, char decimalSeparator) const {
+    options.lab = lab_;
+    options.reportNumber = ReportNumber();
+    options.client = clientEdit_->text().trimmed().toStdString();
+    if (!requiredLimitText_.isEmpty()) {
+        options.requiredDetectionLimit = requiredLimit_;
+        options.requiredDetectionLimitText =
+            radon::LevelText(requiredLimitText_.toStdString(), decimalSeparator);
+        options.requiredDetectionLimitSource = radon::LabRequiredDetectionLimitSource;
+    }
+}
+
+std::string TReportDetails::ReportNumber() const {
+    return reportNumberEdit_->text().trimmed().toStdString();
+}
+
+// A limit that is no number above 0 is reported in the core's words; the
+// report keeps the limit before it.
+void TReportDetails::RequiredLimitEdited() {
+    radon::RunCommand(this, [this] {
+        const QString text = requiredLimitEdit_->text().trimmed();
+        if (text.isEmpty()) {
+            requiredLimitText_.clear();
+            return;
+        }
+        requiredLimit_ = radon::ReadLevelEitherSeparator(text.toStdString(),
+                                                         radon::DetectionLimitNotAboveZeroMessage);
+        requiredLimitText_ = text;
+    });
+}
+
+void TReportDetails::ChooseLabFile() {
+    const QString name = chooseLabFile_();
+    if (name.isEmpty()) return;
+    lab_ = ReadLabFileNamed(name);
+    labFileEdit_->setText(name);
+}
+
+void TReportDetails::RemoveLabFile() {
+    lab_ = {};
+    labFileEdit_->clear();
+}

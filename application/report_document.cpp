@@ -1,0 +1,196 @@
+#include "application/report_document.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFont>
+#include <QImage>
+#include <QMap>
+#include <QPagedPaintDevice>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextFrameFormat>
+#include <QUrl>
+
+#include "sheets/report_issuer.h"
+
+namespace {
+
+// The margin PrintReport keeps on every side of the page's paintable area.
+constexpr double MarginInches = 2 / 2.54;
+
+// Device pixels per SVG unit: a panel 720 units wide, printed about 18 cm
+// wide, then has about 300 dots per inch.
+constexpr double ImageScale = 3;
+
+// The colours of the report's first ":root" block, the ones it gives paper:
+// "--above" -> "#a50f15".
+QMap<QString, QString> PaperColours(const QString& style) {
+    QMap<QString, QString> colours;
+    const qsizetype root = style.indexOf(QStringLiteral(":root"));
+    if (root < 0) return colours;
+    const qsizetype open = style.indexOf(u'{', root);
+    const qsizetype close = style.indexOf(u'}', open);
+    if (open < 0 || close < 0) return colours;
+    static const QRegularExpression Declaration(QStringLiteral(R"((--[\w-]+)\s*:\s*([^;}]+))"));
+    auto matches = Declaration.globalMatch(style.mid(open + 1, close - open - 1));
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        colours.insert(match.captured(1), match.captured(2).trimmed());
+    }
+    return colours;
+}
+
+// The report's rules for what lies inside a chart panel ("svg .grid {...}"),
+// taken from the top level of its style sheet only: the rules inside @media
+// blocks are for dark screens and forced colours, not paper. Their colours
+// are written out, since the SVG renderer knows no custom properties.
+QString ChartStyle(const QString& style) {
+    const QMap<QString, QString> colours = PaperColours(style);
+    static const QRegularExpression Variable(QStringLiteral(R"(var\((--[\w-]+)\))"));
+    QString rules;
+    int depth = 0;
+    qsizetype ruleStart = 0;
+    for (qsizetype at = 0; at < style.size(); ++at) {
+        if (style[at] == u'{') {
+            ++depth;
+        } else if (style[at] == u'}') {
+            --depth;
+            if (depth != 0) continue;
+            QString rule = style.mid(ruleStart, at + 1 - ruleStart).trimmed();
+            ruleStart = at + 1;
+            // Comments before a rule belong to no rule.
+            while (rule.startsWith(QStringLiteral("/*"))) {
+                const qsizetype end = rule.indexOf(QStringLiteral("*/"));
+                rule = end < 0 ? QString() : rule.mid(end + 2).trimmed();
+            }
+            if (!rule.startsWith(QStringLiteral("svg ")) || rule.startsWith(u'@')) continue;
+            QString resolved;
+            qsizetype copied = 0;
+            auto matches = Variable.globalMatch(rule);
+            while (matches.hasNext()) {
+                const QRegularExpressionMatch match = matches.next();
+                resolved += rule.mid(copied, match.capturedStart() - copied);
+                resolved += colours.value(match.captured(1), QStringLiteral("black"));
+                copied = match.capturedEnd();
+            }
+            resolved += rule.mid(copied);
+            rules += resolved + u'\n';
+        }
+    }
+    return rules;
+}
+
+// One panel as a standalone SVG document the renderer reads: the SVG
+// namespace and the chart's rules added to the core's markup.
+QByteArray StandalonePanel(const QString& panel, const QString& chartStyle) {
+    QString svg = panel;
+    const qsizetype tagEnd = svg.indexOf(u'>');
+    if (!svg.left(tagEnd).contains(QStringLiteral("xmlns="))) {
+        svg.insert(4, QStringLiteral(" xmlns=\"http://www.w3.org/2000/svg\""));
+    }
+    svg.insert(svg.indexOf(u'>') + 1, QStringLiteral("<style type=\"text/css\">") + chartStyle +
+                                          QStringLiteral("</style>"));
+    return svg.toUtf8();
+}
+
+QImage PanelImage(const QByteArray& svg) {
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid()) return {};
+    const QSizeF size = renderer.viewBoxF().size() * ImageScale;
+    QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    return image;
+}
+
+// The width of the text PrintReport lays out on `device`, in the units of an
+// image's width in the document: the layout draws on the device, which
+// scales image widths from 96 dots per inch to its own.
+int PrintedTextWidth(const QPaintDevice& device) {
+    constexpr double ImageDotsPerInch = 96;
+    const double inches =
+        static_cast<double>(device.width()) / device.logicalDpiX() - 2 * MarginInches;
+    return static_cast<int>(inches * ImageDotsPerInch);
+}
+
+}  // namespace
+
+void SetReportHtml(QTextDocument& document, const std::string& html,
+                   const QPaintDevice& printedOn) {
+    const QString text = QString::fromStdString(html);
+    const qsizetype styleOpen = text.indexOf(QStringLiteral("<style>"));
+    const qsizetype styleClose = text.indexOf(QStringLiteral("</style>"), styleOpen);
+    const QString chartStyle =
+        styleOpen < 0 || styleClose < 0
+            ? QString()
+            : ChartStyle(text.mid(styleOpen + 7, styleClose - styleOpen - 7));
+
+    static const QRegularExpression Panel(QStringLiteral("<svg\\b.*?</svg>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    QString laidOut;
+    qsizetype copied = 0;
+    int panels = 0;
+    auto matches = Panel.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        laidOut += text.mid(copied, match.capturedStart() - copied);
+        copied = match.capturedEnd();
+        const QImage image = PanelImage(StandalonePanel(match.captured(), chartStyle));
+        if (image.isNull()) continue;
+        const QString name = QStringLiteral("radon-chart:%1").arg(++panels);
+        document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        laidOut += QStringLiteral("<p><img src=\"%1\" width=\"%2\"></p>")
+                       .arg(name)
+                       .arg(PrintedTextWidth(printedOn));
+    }
+    laidOut += text.mid(copied);
+    document.setHtml(laidOut);
+}
+
+void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
+                 const std::string& reportNumber) {
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    layout->setPaintDevice(&device);
+    // The frame's margin is in the document's own units (96 per inch), which
+    // the layout scales to the device; the foot is drawn in the device's.
+    constexpr double DocumentDotsPerInch = 96;
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    frame.setMargin(MarginInches * DocumentDotsPerInch);
+    document.rootFrame()->setFrameFormat(frame);
+    const double margin = MarginInches * device.logicalDpiY();
+    const QSizeF page(device.width(), device.height());
+    document.setPageSize(page);
+    const int pages = document.pageCount();
+
+    QPainter painter(&device);
+    QFont footFont = document.defaultFont();
+    footFont.setPointSizeF(8);
+    for (int at = 0; at < pages; ++at) {
+        if (at > 0) device.newPage();
+        painter.save();
+        // The document is one long strip of pages: this page's part of it.
+        const QRectF shown(0, at * page.height(), page.width(), page.height());
+        painter.translate(0, -shown.top());
+        painter.setClipRect(shown);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = shown;
+        // Paper is white whatever the desktop's palette: text without a
+        // colour of its own is black on it.
+        context.palette.setColor(QPalette::Text, Qt::black);
+        layout->draw(&painter, context);
+        painter.restore();
+        // In the bottom margin, at the right, as the browser prints it.
+        painter.setFont(footFont);
+        painter.setPen(Qt::black);
+        painter.drawText(
+            QRectF(margin, page.height() - margin, page.width() - 2 * margin, margin / 2),
+            Qt::AlignRight | Qt::AlignVCenter,
+            QString::fromStdString(radon::PrintedPageFooter(
+                reportNumber, static_cast<std::size_t>(at) + 1, static_cast<std::size_t>(pages))));
+    }
+}

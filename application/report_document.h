@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+class QPagedPaintDevice;
+class QPaintDevice;
+class QTextDocument;
+
+// The core's report HTML as a document the toolkit prints and exports: the
+// text laid out by QTextDocument, and each chart panel (inline SVG, which
+// QTextDocument does not draw) drawn by Qt SVG into an image of the document
+// at the panel's place. The panel is styled by the report's own rules for
+// its chart, with the colours it gives paper, so the printed chart is the
+// one a browser prints; nothing of the report is written here a second time.
+//
+// `document` gets the HTML and one image resource per panel, named
+// "radon-chart:N" (N from 1), as wide as the text PrintReport lays out on
+// `printedOn` (its paintable width less 2 cm on either side), as the report
+// makes a panel as wide as its text. A panel the SVG renderer cannot
+// read is left out (its heading and legend, which are HTML, stay). Throws
+// nothing beyond std::bad_alloc.
+void SetReportHtml(QTextDocument& document, const std::string& html, const QPaintDevice& printedOn);
+
+// Prints `document` (made by SetReportHtml for `device`) page by page with
+// 2 cm margins, each page's foot as the report's own style prints it in a
+// browser: the report's number, where it has one, and "page x of y".
+void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
+                 const std::string& reportNumber);
