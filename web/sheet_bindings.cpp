@@ -23,6 +23,7 @@
 #include "configuration/configuration_record.h"
 #include "sheets/lab_details.h"
 #include "sheets/messages.h"
+#include "sheets/report_values.h"
 #include "sheets/sample_report.h"
 #include "sheets/sample_sheet.h"
 #include "sheets/sample_time.h"
@@ -153,31 +154,34 @@ public:
         if (val failure = ReadLevel(levelText, separator, options); !failure.isNull()) {
             return failure;
         }
+        // The report prints its levels with the sheet's decimal separator, as
+        // everything else; the limit reads with either, as the command line's.
+        const char sheetSeparator = evaluator_->Summary().decimalSeparator;
+        options.referenceLevelText = radon::LevelText(levelText, sheetSeparator);
         const std::string limitText = details["requiredDetectionLimit"].as<std::string>();
         if (!limitText.empty()) {
             try {
-                options.requiredDetectionLimit =
-                    radon::ReadReferenceLevel(limitText, DecimalSeparator(separator));
+                options.requiredDetectionLimit = radon::ReadLevelEitherSeparator(
+                    limitText, radon::DetectionLimitNotAboveZeroMessage);
             } catch (const std::exception& error) {
                 return FieldError("requiredDetectionLimit", radon::WithFullStop(error.what()));
             }
-            options.requiredDetectionLimitText = limitText;
-            options.requiredDetectionLimitSource = "as the lab requires";
+            options.requiredDetectionLimitText = radon::LevelText(limitText, sheetSeparator);
+            options.requiredDetectionLimitSource = radon::LabRequiredDetectionLimitSource;
         }
         if (const val lab = details["lab"]; !lab.isNull() && !lab.isUndefined()) {
-            const std::string labName = details["labName"].as<std::string>();
-            if (lab["length"].as<double>() > static_cast<double>(radon::MaxLabFileBytes)) {
-                return FieldError("lab", radon::WithFullStop(radon::FileMessage(
-                                             labName, radon::LabFileTooLongMessage)));
-            }
             const std::vector<std::uint8_t> bytes =
                 emscripten::convertJSArrayToNumberVector<std::uint8_t>(lab);
+            bool read = false;
             try {
-                options.lab = radon::ReadLabDetails(
-                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                options.lab = radon::ReadLabFile([&]() -> std::string_view {
+                    if (read) return {};
+                    read = true;
+                    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+                });
             } catch (const std::exception& error) {
-                return FieldError("lab",
-                                  radon::WithFullStop(radon::FileMessage(labName, error.what())));
+                return FieldError("lab", radon::WithFullStop(radon::FileMessage(
+                                             details["labName"].as<std::string>(), error.what())));
             }
         }
         options.reportNumber = details["reportNumber"].as<std::string>();

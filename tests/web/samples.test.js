@@ -359,7 +359,7 @@ test.describe('the report\'s issuer details', () => {
         ['a lab file beyond 64 KiB', `Name: Labor\n${'# '.padEnd(70 * 1024, 'x')}\n`, '', 'LabFile',
           'lab.txt: Die Datei ist länger als 64 KiB.', ['--lab', 'lab.txt']],
         ['a limit that is no number', null, 'zehn', 'RequiredDetectionLimit', '\'zehn\' ist kein gültiger Gleitkommawert.'],
-        ['a limit of zero', null, '0', 'RequiredDetectionLimit', '\'0\' ist kein Referenzwert über 0 Bq/L.'],
+        ['a limit of zero', null, '0', 'RequiredDetectionLimit', '\'0\' ist keine Nachweisgrenze über 0 Bq/L.'],
       ];
       await chooseSheet(page, file('limits.csv', limits));
       await expect(page.locator('#SheetStatus')).toHaveText('limits.csv: 3 samples, 1 failed.');
