@@ -1,7 +1,8 @@
 // The browser edition's loading, in headless Chromium: the time from
 // navigation until CALCULATE works, and the bytes the server sends.
 //  - unthrottled: the page beside the same page without the core (its module
-//    replaced by one that only marks the page ready);
+//    replaced by one that only marks the page ready); the sample-sheet page
+//    likewise, ready when a sheet can be chosen;
 //  - on a slow link (Chromium's network emulation: 2,000 ms latency,
 //    50,000 B/s each way): the page beside a blank page, and the floor for
 //    the page: the blank page's time, one more round trip (everything after
@@ -28,6 +29,7 @@ const scratch = mkdtempSync(join(tmpdir(), 'radon-web-bench-'));
 const withoutCore = join(scratch, 'without-core');
 cpSync(page, withoutCore, { recursive: true });
 writeFileSync(join(withoutCore, 'app.js'), "document.body.dataset.ready = 'true';\n");
+writeFileSync(join(withoutCore, 'samples.js'), "document.body.dataset.ready = 'true';\n");
 const html = readFileSync(join(page, 'index.html'), 'utf8');
 writeFileSync(join(withoutCore, 'index.html'), html.replace(/<link rel="(modulepreload|preload)" href="radon_core[^>]*>\n/g, ''));
 const blank = join(scratch, 'blank');
@@ -56,7 +58,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 
 // Navigation until the page is ready (and, with the service worker, until
 // it controls the page, i.e. the page works offline); server bytes per run.
-async function measure(browser, folder, { count, link, worker }) {
+async function measure(browser, folder, { count, link, worker, path = '' }) {
   const served = await serve(folder);
   const times = [];
   const offline = [];
@@ -70,7 +72,7 @@ async function measure(browser, folder, { count, link, worker }) {
       await session.send('Network.emulateNetworkConditions', link);
     }
     const before = served.bytes;
-    await tab.goto(served.address, { waitUntil: 'commit' });
+    await tab.goto(new URL(path, served.address).href, { waitUntil: 'commit' });
     await tab.waitForFunction(() => document.body?.dataset.ready === 'true', null, { timeout: 120_000 });
     times.push(await tab.evaluate(() => performance.now()));
     if (worker) {
@@ -90,6 +92,8 @@ const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', arg
 const fast = {
   page: await measure(browser, page, { count: runs }),
   withoutCore: await measure(browser, withoutCore, { count: runs }),
+  samples: await measure(browser, page, { count: runs, path: 'samples.html' }),
+  samplesWithoutCore: await measure(browser, withoutCore, { count: runs, path: 'samples.html' }),
 };
 const slow = {
   page: await measure(browser, page, { count: slowRuns, link: slowLink }),
@@ -106,6 +110,9 @@ console.log('                              ready (ms)    bytes sent');
 console.log(`unthrottled  page             ${ms(fast.page.time)}   ${String(fast.page.bytes).padStart(11)}`);
 console.log(`             without the core ${ms(fast.withoutCore.time)}   ${String(fast.withoutCore.bytes).padStart(11)}`);
 console.log(`             ratio            ${(fast.page.time / fast.withoutCore.time).toFixed(2).padStart(8)}   (aim: within 1.2 x)`);
+console.log(`  samples    page             ${ms(fast.samples.time)}   ${String(fast.samples.bytes).padStart(11)}`);
+console.log(`             without the core ${ms(fast.samplesWithoutCore.time)}   ${String(fast.samplesWithoutCore.bytes).padStart(11)}`);
+console.log(`             ratio            ${(fast.samples.time / fast.samplesWithoutCore.time).toFixed(2).padStart(8)}   (aim: within 1.2 x)`);
 console.log(`slow link    page             ${ms(slow.page.time)}   ${String(slow.page.bytes).padStart(11)}`);
 console.log(`             blank page       ${ms(slow.blank.time)}`);
 console.log(`             floor            ${ms(floor)}   (blank + one round trip + the bytes at the link's rate)`);

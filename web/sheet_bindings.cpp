@@ -5,6 +5,8 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <ctime>
 #include <exception>
@@ -12,13 +14,16 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "arithmetic/errors.h"
 #include "arithmetic/number_text.h"
 #include "configuration/configuration_file.h"
 #include "configuration/configuration_record.h"
+#include "sheets/lab_details.h"
 #include "sheets/messages.h"
+#include "sheets/report_values.h"
 #include "sheets/sample_report.h"
 #include "sheets/sample_sheet.h"
 #include "sheets/sample_time.h"
@@ -51,6 +56,12 @@ val ErrorResult(const std::string& message) {
     return result;
 }
 
+// What the page's table shows of each row, in this order: the line, the
+// sample, the concentration at analysis, the concentration ± U (or that it
+// is not detected), the standing in words and its class ("above", "below"
+// or "unclear"), and the row's error, empty when it was evaluated.
+constexpr std::size_t RowFields = 7;
+
 val BytesOf(const std::string& bytes) {
     return val(emscripten::typed_memory_view(bytes.size(),
                                              reinterpret_cast<const std::uint8_t*>(bytes.data())))
@@ -58,8 +69,7 @@ val BytesOf(const std::string& bytes) {
 }
 
 // One sheet being evaluated: feed() its bytes in pieces, finish(), then
-// view() the rows and the report for a reference level as often as it
-// changes.
+// rows() and report() for a reference level as often as it changes.
 class SheetSession {
 public:
     // `configurationFiles`: {fileName: Uint8Array} of the .wsa files given.
@@ -111,60 +121,146 @@ public:
         return result;
     }
 
-    // The table's rows and the report against the reference level `levelText`
-    // (read with `separator`), made now in the browser's time zone.
-    // -> {rows: [{line, sample, windowConcentration, concentration,
-    //    uncertainty, standing, standingClass, error}], report} or {error}
+    // The table's rows against the reference level `levelText` (read with
+    // `separator`).
+    // -> {texts, ends} or {error, field: "level"}
+    // The rows come as one block, however long the sheet: `texts` is the
+    // UTF-8 of every row's RowFields texts one after another, and `ends` the
+    // offset in `texts` where each ends, so the page decodes only the rows
+    // it shows and builds no object per row.
     // Every failure comes back as its message, never as an exception that
     // JavaScript would see as a bare number.
-    val view(const std::string& levelText, const std::string& separator) const {
+    val rows(const std::string& levelText, const std::string& separator) const {
+        radon::ReportOptions options;
+        if (val failure = ReadLevel(levelText, separator, options); !failure.isNull()) {
+            return failure;
+        }
         try {
-            return View(levelText, separator);
+            return Rows(options.referenceLevel);
+        } catch (const std::exception& error) {
+            return ErrorResult(radon::WithFullStop(error.what()));
+        }
+    }
+
+    // The report against the reference level as rows() reads it, made now in
+    // the browser's time zone, with its issuer details: `details` is
+    // {labName, lab (the lab file's bytes, or null), reportNumber, client,
+    // requiredDetectionLimit (empty for the default)}.
+    // -> {report: its UTF-8} or {error, field} with field "level", "lab" or
+    //    "requiredDetectionLimit", the control whose content is at fault.
+    val report(const std::string& levelText, const std::string& separator,
+               const val& details) const {
+        radon::ReportOptions options;
+        if (val failure = ReadLevel(levelText, separator, options); !failure.isNull()) {
+            return failure;
+        }
+        // The report prints its levels with the sheet's decimal separator, as
+        // everything else; the limit reads with either, as the command line's.
+        const char sheetSeparator = evaluator_->Summary().decimalSeparator;
+        options.referenceLevelText = radon::LevelText(levelText, sheetSeparator);
+        const std::string limitText = details["requiredDetectionLimit"].as<std::string>();
+        if (!limitText.empty()) {
+            try {
+                options.requiredDetectionLimit = radon::ReadLevelEitherSeparator(
+                    limitText, radon::DetectionLimitNotAboveZeroMessage);
+            } catch (const std::exception& error) {
+                return FieldError("requiredDetectionLimit", radon::WithFullStop(error.what()));
+            }
+            options.requiredDetectionLimitText = radon::LevelText(limitText, sheetSeparator);
+            options.requiredDetectionLimitSource = radon::LabRequiredDetectionLimitSource;
+        }
+        if (const val lab = details["lab"]; !lab.isNull() && !lab.isUndefined()) {
+            const std::vector<std::uint8_t> bytes =
+                emscripten::convertJSArrayToNumberVector<std::uint8_t>(lab);
+            bool read = false;
+            try {
+                options.lab = radon::ReadLabFile([&]() -> std::string_view {
+                    if (read) return {};
+                    read = true;
+                    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+                });
+            } catch (const std::exception& error) {
+                return FieldError("lab", radon::WithFullStop(radon::FileMessage(
+                                             details["labName"].as<std::string>(), error.what())));
+            }
+        }
+        options.reportNumber = details["reportNumber"].as<std::string>();
+        options.client = details["client"].as<std::string>();
+        options.sheetName = sheetName_;
+        options.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
+        options.programVersion = RADON_VERSION;
+        // The page made this report, not the command line that shares its core.
+        options.maker = "the Sample sheets page";
+        try {
+            val result = val::object();
+            result.set("report", BytesOf(radon::SheetReport(evaluator_->Summary(),
+                                                            evaluator_->Rows(), options)));
+            return result;
         } catch (const std::exception& error) {
             return ErrorResult(radon::WithFullStop(error.what()));
         }
     }
 
 private:
-    val View(const std::string& levelText, const std::string& separator) const {
-        radon::ReportOptions options;
-        options.referenceLevel =
-            radon::ReadReferenceLevel(levelText, separator.empty() ? '.' : separator[0]);
-        options.referenceLevelText = levelText;
-        options.sheetName = sheetName_;
-        options.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
-        options.programVersion = RADON_VERSION;
-        // The page made this report, not the command line that shares its core.
-        options.maker = "the Sample sheets page";
+    static char DecimalSeparator(const std::string& separator) {
+        return separator.empty() ? '.' : separator[0];
+    }
 
+    static val FieldError(const char* field, const std::string& message) {
+        val result = ErrorResult(message);
+        result.set("field", std::string(field));
+        return result;
+    }
+
+    // Reads the reference level into `options`: null, or the level's error.
+    static val ReadLevel(const std::string& levelText, const std::string& separator,
+                         radon::ReportOptions& options) {
+        try {
+            options.referenceLevel =
+                radon::ReadReferenceLevel(levelText, DecimalSeparator(separator));
+        } catch (const std::exception& error) {
+            return FieldError("level", radon::WithFullStop(error.what()));
+        }
+        options.referenceLevelText = levelText;
+        return val::null();
+    }
+
+    val Rows(double referenceLevel) const {
         const radon::SheetSummary& summary = evaluator_->Summary();
-        val rows = val::array();
-        std::size_t at = 0;
+        std::string texts;
+        std::vector<std::uint32_t> ends;
+        ends.reserve(evaluator_->Rows().size() * RowFields);
+        const auto add = [&](std::string_view text) {
+            texts += text;
+            ends.push_back(static_cast<std::uint32_t>(texts.size()));
+        };
         for (const radon::SheetRow& row : evaluator_->Rows()) {
-            val texts = val::object();
-            texts.set("line", row.line);
-            texts.set("sample", row.sample);
-            texts.set("windowConcentration", row.waterConcentration);
-            texts.set("error", row.error);
-            if (row.error.empty()) {
-                const radon::RoundedResult rounded = radon::GumRounded(
-                    row.concentration, row.expandedUncertainty, summary.decimalSeparator);
-                const radon::LevelComparison comparison = radon::CompareWithLevel(
-                    row.concentration, row.expandedUncertainty, options.referenceLevel);
-                // Below its decision threshold a result is no detection: the
-                // page says so in the report's words.
-                texts.set("notDetected", radon::NotDetected(row));
-                texts.set("notDetectedWords", std::string(radon::NotDetectedWords));
-                texts.set("concentration", rounded.value);
-                texts.set("uncertainty", rounded.uncertainty);
-                texts.set("standing", std::string(radon::ComparisonWord(comparison)));
-                texts.set("standingClass", std::string(radon::ComparisonClass(comparison)));
+            std::array<char, 24> line{};
+            const auto written = std::to_chars(line.data(), line.data() + line.size(), row.line);
+            add(std::string_view(line.data(), static_cast<std::size_t>(written.ptr - line.data())));
+            add(row.sample);
+            if (!row.error.empty()) {
+                for (int field = 0; field < 4; ++field) add({});
+                add(row.error);
+                continue;
             }
-            rows.set(at++, texts);
+            const radon::RoundedResult rounded = radon::GumRounded(
+                row.concentration, row.expandedUncertainty, summary.decimalSeparator);
+            const radon::LevelComparison comparison =
+                radon::CompareWithLevel(row.concentration, row.expandedUncertainty, referenceLevel);
+            add(row.waterConcentration);
+            // Below its decision threshold a result is no detection: the
+            // page says so in the report's words.
+            add(radon::NotDetected(row) ? std::string(radon::NotDetectedWords)
+                                        : rounded.value + " ± " + rounded.uncertainty);
+            add(radon::ComparisonWord(comparison));
+            add(radon::ComparisonClass(comparison));
+            add({});
         }
         val result = val::object();
-        result.set("rows", rows);
-        result.set("report", radon::SheetReport(summary, evaluator_->Rows(), options));
+        result.set("texts", BytesOf(texts));
+        result.set("ends",
+                   val(emscripten::typed_memory_view(ends.size(), ends.data())).call<val>("slice"));
         return result;
     }
 
@@ -212,6 +308,9 @@ EMSCRIPTEN_BINDINGS(radon_sheet) {
         .constructor<const std::string&, const val&>()
         .function("feed", &SheetSession::feed)
         .function("finish", &SheetSession::finish)
-        .function("view", &SheetSession::view);
+        .function("rows", &SheetSession::rows)
+        .function("report", &SheetSession::report);
     emscripten::function("sheetSizeError", &SheetSizeError);
+    emscripten::constant("rowFields", static_cast<int>(RowFields));
+    emscripten::constant("maxLabFileBytes", static_cast<double>(radon::MaxLabFileBytes));
 }

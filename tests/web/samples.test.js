@@ -1,7 +1,8 @@
 // The sample-sheet page in a real Chromium: the same results file, messages
 // and report as radon-in-water-cli, from the same core.
-import { existsSync, readFileSync } from 'node:fs';
-import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { dataFolder, projectRoot } from './fixtures.js';
@@ -162,20 +163,71 @@ test('10,000 rows: the progress moves, the page answers meanwhile, and a new she
   test.setTimeout(240_000);
   let long = header;
   for (let row = 0; row < 10000; row++) long += `S${row},100,130,1,${row % 30},${1000 + row}\n`;
+  // Each value the bar shows while it is shown, read in the page every frame.
+  await page.evaluate(() => {
+    window.progressShown = new Set();
+    const bar = document.getElementById('EvaluationProgress');
+    const look = () => {
+      if (!bar.parentElement.hidden) window.progressShown.add(bar.value);
+      requestAnimationFrame(look);
+    };
+    look();
+  });
   await chooseSheet(page, file('long.csv', long));
   const progress = page.locator('#EvaluationProgress');
   await expect(progress).toBeVisible();
-  const seen = new Set();
   for (let i = 0; i < 20 && (await progress.isVisible()); i++) {
     // The page answers while it works: a click moves the focus.
     await page.click(i % 2 ? '#ReferenceLevel' : 'h1');
     expect(await page.evaluate(() => document.activeElement.id)).toBe(i % 2 ? 'ReferenceLevel' : '');
-    seen.add(await progress.evaluate((bar) => bar.value));
   }
-  expect(seen.size).toBeGreaterThan(1);
   await expect(page.locator('#SheetStatus')).toHaveText('long.csv: 10000 samples, 0 failed.', { timeout: 180_000 });
-  await expect(page.locator('#Results tbody tr')).toHaveCount(10000);
   await expect(progress).toBeHidden();
+  expect(await page.evaluate(() => window.progressShown.size)).toBeGreaterThan(2);
+  // Readers are told the table's size and each row's place in it, while
+  // the document holds only the rows in view; the keyboard reaches both ends.
+  const rows = page.locator('#Results tbody tr');
+  await expect(page.locator('#Results')).toHaveAttribute('aria-rowcount', '10001');
+  expect(await rows.count()).toBeLessThan(200);
+  await expect(rows.first()).toHaveAttribute('aria-rowindex', '2');
+  await expect(rows.first().locator('th')).toHaveText('S0');
+  // Whether the row at a place is in the document and in the scroller's view.
+  const shown = (index) => page.evaluate((at) => {
+    const row = document.querySelector(`#Results tbody tr[aria-rowindex="${at}"]`);
+    if (!row) return false;
+    const box = document.getElementById('ResultsScroller').getBoundingClientRect();
+    const { top, bottom } = row.getBoundingClientRect();
+    return bottom > box.top && top < box.bottom;
+  }, index);
+  // Until a key's scroll has come to rest: a key pressed while the
+  // browser still animates the scroll before may be lost in headless runs.
+  const settled = () => page.evaluate(() => new Promise((done) => {
+    const scroller = document.getElementById('ResultsScroller');
+    let last = -1;
+    const look = () => {
+      if (scroller.scrollTop === last) done();
+      else setTimeout(look, 100);
+      last = scroller.scrollTop;
+    };
+    look();
+  }));
+  await page.focus('#ResultsScroller');
+  await page.keyboard.press('End');
+  await expect.poll(() => shown(10001)).toBe(true);
+  await expect(page.locator('#Results tbody tr[aria-rowindex="10001"]')).toContainText('S9999');
+  expect(await rows.count()).toBeLessThan(200);
+  for (let i = 0; i < 3; i++) await page.keyboard.press('PageUp');
+  await expect.poll(() => shown(10001)).toBe(false);
+  await settled();
+  const middle = await page.locator('#ResultsScroller').evaluate((box) => {
+    const row = document.elementFromPoint(box.getBoundingClientRect().left + 60, box.getBoundingClientRect().top + box.clientHeight / 2).closest('tr');
+    return { index: Number(row.getAttribute('aria-rowindex')), sample: row.querySelector('th').textContent };
+  });
+  // The row in view is the one its place says.
+  expect(middle.sample).toBe(`S${middle.index - 2}`);
+  expect(middle.index).toBeGreaterThan(9000);
+  await page.keyboard.press('Home');
+  await expect.poll(() => shown(2)).toBe(true);
 
   await chooseSheet(page, file('long.csv', long));
   await expect(progress).toBeVisible();
@@ -233,4 +285,110 @@ test.describe('accessibility', () => {
     const results = await page.evaluate(async () => window.axe.run());
     expect(results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`)).toEqual([]);
   });
+});
+
+test.describe('the report\'s issuer details', () => {
+  // The command line runs in UTC: so does the browser, for the same times.
+  test.use({ timezoneId: 'UTC' });
+  const lab = 'Name: Wasserlabor Musterstadt GmbH\nAddress: Brunnenweg 3\nAddress: 12345 Musterstadt\n'
+    + 'Accreditation: DAkkS D-PL-12345-01-00\n';
+  // One sample with its detection limit above 5 Bq/L and below 10.
+  const limits = `${header.trimEnd()},decision_threshold_bq_m3,detection_limit_bq_m3\n`
+    + 'W1,100,130,1,22,1000,300,9000\nW2,100,130,1,22,40000,300,600\nW3,abc,130,1,22,1000,,\n';
+
+  function scratch(files) {
+    const folder = mkdtempSync(join(tmpdir(), 'radon-page-report-'));
+    for (const [name, text] of Object.entries(files)) writeFileSync(join(folder, name), text);
+    return folder;
+  }
+  // The command line's report, or its message for a fault, run in `folder`.
+  function cliReport(folder, options) {
+    const run = spawnSync(cli, ['evaluate', 'limits.csv', '-o', 'results.csv', '--report', 'report.html', ...options],
+      { cwd: folder, env: { TZ: 'UTC' }, encoding: 'utf8' });
+    return run.status === 2 ? { error: run.stderr.split('\n')[0] } : { report: readFileSync(join(folder, 'report.html'), 'utf8') };
+  }
+  const withoutMaker = (html) => html.split('\n').filter((line) => !line.startsWith('<div>Made: ')).join('\n');
+
+  test('the page\'s report is the command line\'s but for its maker line', async ({ page }) => {
+    const folder = scratch({ 'limits.csv': limits, 'lab.txt': lab });
+    try {
+      await page.setInputFiles('#LabFile', join(folder, 'lab.txt'));
+      await page.fill('#ReportNumber', 'R-2026-017');
+      await page.fill('#Client', 'Stadtwerke Süd <Nord>');
+      await page.fill('#RequiredDetectionLimit', '5');
+      await chooseSheet(page, join(folder, 'limits.csv'));
+      await expect(page.locator('#SheetStatus')).toHaveText('limits.csv: 3 samples, 1 failed.');
+      const report = page.frameLocator('#Report');
+      for (const text of ['Wasserlabor Musterstadt GmbH', '12345 Musterstadt', 'DAkkS D-PL-12345-01-00', 'R-2026-017',
+        'Stadtwerke Süd <Nord>', 'above the required detection limit']) {
+        await expect(report.locator('body')).toContainText(text);
+      }
+      const html = await page.locator('#Report').getAttribute('srcdoc');
+      expect(html).toContain('by the Sample sheets page');
+      if (existsSync(cli)) {
+        const expected = cliReport(folder, ['--lab', 'lab.txt', '--report-number', 'R-2026-017',
+          '--client', 'Stadtwerke Süd <Nord>', '--required-detection-limit', '5']);
+        expect(withoutMaker(html)).toBe(withoutMaker(expected.report));
+        expect(html).not.toBe(expected.report);
+      }
+
+      // Changed afterwards, the report follows; without them it is as before.
+      await page.fill('#Client', 'Gemeinde Ost');
+      await expect(report.locator('body')).toContainText('Gemeinde Ost');
+      await page.setInputFiles('#LabFile', []);
+      await page.fill('#ReportNumber', '');
+      await page.fill('#Client', '');
+      await page.fill('#RequiredDetectionLimit', '');
+      await expect(report.locator('body')).not.toContainText('Gemeinde Ost');
+      await expect(report.locator('body')).not.toContainText('Wasserlabor');
+      if (existsSync(cli)) {
+        await expect.poll(async () => withoutMaker(await page.locator('#Report').getAttribute('srcdoc')))
+          .toBe(withoutMaker(cliReport(folder, []).report));
+      }
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  test('a lab file or a detection limit at fault: the core\'s message beside it, and no report until it is right',
+    async ({ page }) => {
+      const cases = [
+        // [what, lab file's text or null, required detection limit, the control at fault, its message, CLI options]
+        ['a line that is no key and value', 'Name: Labor\nName Labor\n', '', 'LabFile',
+          'lab.txt: Zeile 2: \'Name Labor\' ist keine Zeile der Form Schlüssel: Wert.', ['--lab', 'lab.txt']],
+        ['a lab file beyond 64 KiB', `Name: Labor\n${'# '.padEnd(70 * 1024, 'x')}\n`, '', 'LabFile',
+          'lab.txt: Die Datei ist länger als 64 KiB.', ['--lab', 'lab.txt']],
+        ['a limit that is no number', null, 'zehn', 'RequiredDetectionLimit', '\'zehn\' ist kein gültiger Gleitkommawert.'],
+        ['a limit of zero', null, '0', 'RequiredDetectionLimit', '\'0\' ist keine Nachweisgrenze über 0 Bq/L.'],
+      ];
+      await chooseSheet(page, file('limits.csv', limits));
+      await expect(page.locator('#SheetStatus')).toHaveText('limits.csv: 3 samples, 1 failed.');
+      for (const [what, labText, limit, control, message, cliOptions] of cases) {
+        const folder = scratch({ 'limits.csv': limits, 'lab.txt': labText ?? '' });
+        try {
+          if (labText !== null) await page.setInputFiles('#LabFile', join(folder, 'lab.txt'));
+          await page.fill('#RequiredDetectionLimit', limit);
+          const error = page.locator(`#${control}Error`);
+          await expect(error, what).toHaveText(message);
+          await expect(page.locator(`#${control}`), what).toHaveAttribute('aria-invalid', 'true');
+          if (cliOptions && existsSync(cli)) {
+            expect(`${cliReport(folder, cliOptions).error}.`, what).toBe(`radon-in-water-cli: ${message}`);
+          }
+          await expect(page.locator('#ReportSection'), what).toBeHidden();
+          await expect(page.locator('#PrintReport'), what).toBeDisabled();
+          // The results stand as they are.
+          await expect(page.locator('#Results tbody tr'), what).toHaveCount(3);
+          await expect(page.locator('#DownloadResults'), what).toBeEnabled();
+
+          if (labText !== null) await page.setInputFiles('#LabFile', []);
+          await page.fill('#RequiredDetectionLimit', '');
+          await expect(error, what).toBeHidden();
+          await expect(page.locator(`#${control}`), what).toHaveAttribute('aria-invalid', 'false');
+          await expect(page.locator('#ReportSection'), what).toBeVisible();
+          await expect(page.locator('#PrintReport'), what).toBeEnabled();
+        } finally {
+          rmSync(folder, { recursive: true, force: true });
+        }
+      }
+    });
 });

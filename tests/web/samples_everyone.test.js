@@ -72,6 +72,53 @@ test.describe('print report', () => {
   }
 });
 
+test.describe('a long report', () => {
+  // Beyond what the page lays out at once on its own thread.
+  async function chooseLong(page) {
+    let long = header;
+    for (let row = 0; row < 300; row++) long += `S${row},100,130,1,${row % 30},${1000 + row}\n`;
+    await page.setInputFiles('#SampleSheet', file('long.csv', long));
+    await expect(page.locator('#SheetStatus')).toHaveText('long.csv: 300 samples, 0 failed.');
+    await page.locator('#Report').scrollIntoViewIfNeeded();
+    // A sandboxed frame: the page cannot reach into it (so the browser lays
+    // it out apart), readers can.
+    await expect(page.locator('#Report')).toHaveAttribute('sandbox', '');
+    await expect(page.frameLocator('#Report').locator('tr.sample')).toHaveCount(300);
+    expect(await page.locator('#Report').evaluate((frame) => frame.contentDocument)).toBeNull();
+  }
+
+  test('is laid out apart from the page, and prints once on the first press', async ({ page }) => {
+    await page.addInitScript(() => {
+      if (window !== window.top) {
+        window.print = () => { window.top.printed = (window.top.printed ?? 0) + 1; };
+      }
+    });
+    await chooseLong(page);
+    expect((await page.locator('#Report').boundingBox()).height).toBeLessThan(page.viewportSize().height);
+    // By the keyboard: a mouse's click right after a scroll can reach the
+    // browser before it knows where the sandboxed frame has moved.
+    await page.focus('#PrintReport');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => page.evaluate(() => window.printed ?? 0)).toBe(1);
+    await page.waitForTimeout(300);
+    expect(await page.evaluate(() => window.printed)).toBe(1);
+    await expect(page.frameLocator('#Report').locator('tr.sample')).toHaveCount(300);
+  });
+
+  test('reached by the keyboard, is the page\'s to scroll through, as a short one', async ({ page }) => {
+    await chooseLong(page);
+    await page.focus('#ResultsScroller');
+    await page.keyboard.press('Tab');
+    expect(await page.evaluate(() => document.activeElement?.id)).toBe('ReportFrame');
+    await expect(page.locator('#Report')).not.toHaveAttribute('sandbox', /.*/);
+    // The frame grows to the report; the keys scroll the page through it.
+    await expect.poll(async () => (await page.locator('#Report').boundingBox()).height).toBeGreaterThan(5000);
+    const before = await page.evaluate(() => window.scrollY);
+    await page.keyboard.press('PageDown');
+    await expect.poll(() => page.evaluate(() => window.scrollY)).toBeGreaterThan(before);
+  });
+});
+
 test('the report frame shows a focus ring when the keyboard reaches it', async ({ page }) => {
   await page.setInputFiles('#SampleSheet', join(sheets, 'windows1252.csv'));
   await reportFrame(page);

@@ -1,0 +1,114 @@
+// The sample-sheet page's evaluation, in a worker of its own: the core
+// (radon_core.js) reads the sheet, evaluates it and makes the rows' texts and
+// the report here, so that the page goes on answering however long a sheet
+// is. The page starts this worker once it is idle, or when a sheet comes
+// first.
+//
+// The page asks (each message with its job's number):
+//   {kind: 'evaluate', job, sheet: File, configurations: {name: Uint8Array}}
+//   {kind: 'view', job, request, level, separator, details}
+//   {kind: 'load'} (the core loads now, before the first sheet)
+// and hears back:
+//   {kind: 'progress', job, fraction}
+//   {kind: 'evaluated', job, results: Uint8Array, rows, failedRows}
+//   {kind: 'failed', job, error}
+//   {kind: 'rows', job, request, texts, ends} or {..., error, field}
+//   {kind: 'report', job, request, report (its UTF-8)} or {..., error, field}
+// A newer 'evaluate' cancels the one in progress: it stops at its next piece.
+import RadonCore from './radon_core.js';
+
+// A piece of the sheet per step: the progress moves and a newer sheet is
+// heard between pieces.
+const PieceBytes = 64 * 1024;
+
+/** @type {Promise<any>|null} */ let loading = null;
+// The newest job and, once evaluated, its session with the core.
+let newest = 0;
+let session = null;
+let sessionJob = 0;
+
+// The core, loaded once; a load that failed (offline before the page was
+// kept for it) is tried again next time.
+function core() {
+  loading ??= RadonCore().catch((error) => {
+    loading = null;
+    throw error;
+  });
+  return loading;
+}
+
+function drop() {
+  if (session) session.delete();
+  session = null;
+  sessionJob = 0;
+}
+
+async function evaluate({ job, sheet, configurations }) {
+  newest = job;
+  drop();
+  let radon;
+  try {
+    radon = await core();
+  } catch {
+    postMessage({ kind: 'failed', job, error: 'The page could not load its calculation; please reload it.' });
+    return;
+  }
+  if (job !== newest) return;
+  const tooLarge = radon.sheetSizeError(sheet.name, sheet.size);
+  if (tooLarge) {
+    postMessage({ kind: 'failed', job, error: tooLarge });
+    return;
+  }
+  let evaluation = new radon.SheetSession(sheet.name, configurations);
+  try {
+    for (let at = 0; at < sheet.size; at += PieceBytes) {
+      const piece = new Uint8Array(await sheet.slice(at, at + PieceBytes).arrayBuffer());
+      if (job !== newest) return;
+      const failure = evaluation.feed(piece);
+      if (failure) {
+        postMessage({ kind: 'failed', job, error: failure.error });
+        return;
+      }
+      postMessage({ kind: 'progress', job, fraction: Math.min(at + PieceBytes, sheet.size) / sheet.size });
+    }
+    const finished = evaluation.finish();
+    if (finished.error) {
+      postMessage({ kind: 'failed', job, error: finished.error });
+      return;
+    }
+    session = evaluation;
+    sessionJob = job;
+    evaluation = null;
+    postMessage({ kind: 'evaluated', job, results: finished.results, rows: finished.rows,
+                  failedRows: finished.failedRows }, [finished.results.buffer]);
+  } catch (error) {
+    // The sheet could not be read (it changed or went away meanwhile).
+    if (job === newest) postMessage({ kind: 'failed', job, error: String(error?.message ?? error) });
+  } finally {
+    if (evaluation) evaluation.delete();
+  }
+}
+
+// The table's rows first, then the report: a long sheet's table shows while
+// its report is made.
+async function view({ job, request, level, separator, details }) {
+  if (!session || job !== sessionJob) return;
+  const rows = session.rows(level, separator);
+  postMessage({ kind: 'rows', job, request, ...rows }, rows.error ? [] : [rows.texts.buffer, rows.ends.buffer]);
+  if (rows.error) return;
+  // The lab's file goes to the core as its bytes, no more of them than the
+  // core reads of such a file and one more, so that it can tell one too long.
+  const maxLabBytes = (await core()).maxLabFileBytes;
+  const lab = details.lab
+    ? new Uint8Array(await details.lab.slice(0, maxLabBytes + 1).arrayBuffer())
+    : null;
+  if (!session || job !== sessionJob) return;
+  const made = session.report(level, separator, { ...details, lab, labName: details.lab?.name ?? '' });
+  postMessage({ kind: 'report', job, request, ...made }, made.error ? [] : [made.report.buffer]);
+}
+
+onmessage = ({ data }) => {
+  if (data.kind === 'evaluate') evaluate(data);
+  else if (data.kind === 'view') view(data);
+  else if (data.kind === 'load') core().catch(() => {});
+};
