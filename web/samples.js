@@ -116,6 +116,11 @@ async function configurationFiles() {
   return files;
 }
 
+// The further columns the report shows, as typed: names separated by commas.
+function reportColumns() {
+  return $('ReportColumns').value.split(',').map((name) => name.trim()).filter((name) => name !== '');
+}
+
 async function evaluate() {
   const job = ++generation;
   clearResults();
@@ -130,7 +135,7 @@ async function evaluate() {
   setBusy(true);
   const configurations = await configurationFiles();
   if (job !== generation) return;
-  evaluator().postMessage({ kind: 'evaluate', job, sheet, configurations });
+  evaluator().postMessage({ kind: 'evaluate', job, sheet, configurations, reportColumns: reportColumns() });
 }
 
 function failed(message) {
@@ -446,6 +451,15 @@ for (const id of ['ReferenceLevel', 'ReportNumber', 'Client', 'RequiredDetection
   $(id).addEventListener('input', fieldChanged(200));
 }
 $('LabFile').addEventListener('change', fieldChanged(0));
+// The columns a report shows are taken from the sheet as it is read: the
+// sheet is read again with them, once typing pauses.
+let columnsTimer = 0;
+$('ReportColumns').addEventListener('input', () => {
+  clearTimeout(columnsTimer);
+  columnsTimer = setTimeout(() => {
+    if (sheetFile) evaluate();
+  }, 400);
+});
 
 // The core loads while the user is on the way to choosing a sheet.
 for (const event of ['pointerover', 'focusin', 'dragenter']) {

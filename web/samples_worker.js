@@ -5,7 +5,8 @@
 // first.
 //
 // The page asks (each message with its job's number):
-//   {kind: 'evaluate', job, sheet: File, configurations: {name: Uint8Array}}
+//   {kind: 'evaluate', job, sheet: File, configurations: {name: Uint8Array},
+//    reportColumns: [name]}
 //   {kind: 'view', job, request, level, separator, details}
 //   {kind: 'load'} (the core loads now, before the first sheet)
 // and hears back:
@@ -43,7 +44,7 @@ function drop() {
   sessionJob = 0;
 }
 
-async function evaluate({ job, sheet, configurations }) {
+async function evaluate({ job, sheet, configurations, reportColumns }) {
   newest = job;
   drop();
   let radon;
@@ -59,7 +60,7 @@ async function evaluate({ job, sheet, configurations }) {
     postMessage({ kind: 'failed', job, error: tooLarge });
     return;
   }
-  let evaluation = new radon.SheetSession(sheet.name, configurations);
+  let evaluation = new radon.SheetSession(sheet.name, configurations, reportColumns);
   try {
     for (let at = 0; at < sheet.size; at += PieceBytes) {
       const piece = new Uint8Array(await sheet.slice(at, at + PieceBytes).arrayBuffer());

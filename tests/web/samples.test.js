@@ -350,6 +350,32 @@ test.describe('the report\'s issuer details', () => {
     }
   });
 
+  test('the columns a lab names come into the report as on the command line; one the sheet lacks fails it', async ({ page }) => {
+    const tapped = `${header.trimEnd()},Tap\nW1,100,130,1,22,1000,Küche\nW2,100,130,1,22,40000,Garten\n`;
+    const folder = scratch({ 'limits.csv': tapped });
+    try {
+      await page.fill('#ReportColumns', 'tap');
+      await chooseSheet(page, join(folder, 'limits.csv'));
+      await expect(page.locator('#SheetStatus')).toHaveText('limits.csv: 2 samples, 0 failed.');
+      const report = page.frameLocator('#Report');
+      await expect(report.locator('td.details').first()).toHaveText('Tap: Küche');
+      if (existsSync(cli)) {
+        const html = await page.locator('#Report').getAttribute('srcdoc');
+        expect(withoutMaker(html)).toBe(withoutMaker(cliReport(folder, ['--report-column', 'tap']).report));
+      }
+      // A name the sheet lacks: the sheet is read again and fails as the
+      // command line fails it; cleared, the report is as before.
+      await page.fill('#ReportColumns', 'tap, well');
+      await expect(page.locator('#SheetError')).toContainText('limits.csv:1: Es fehlt die Spalte \'well\'');
+      await expect(page.locator('#ResultsSection')).toBeHidden();
+      await page.fill('#ReportColumns', '');
+      await expect(page.locator('#SheetStatus')).toHaveText('limits.csv: 2 samples, 0 failed.');
+      await expect(report.locator('body')).not.toContainText('Küche');
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
   test('a lab file or a detection limit at fault: the core\'s message beside it, and no report until it is right',
     async ({ page }) => {
       const cases = [
