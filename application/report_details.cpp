@@ -58,6 +58,7 @@ TReportDetails::TReportDetails(QLineEdit* referenceLevel, std::function<QString(
       requiredLimitEdit_(new QLineEdit),
       reportNumberEdit_(new QLineEdit),
       clientEdit_(new QLineEdit),
+      reportColumnsEdit_(new QLineEdit),
       labFileEdit_(new QLineEdit) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -99,6 +100,13 @@ TReportDetails::TReportDetails(QLineEdit* referenceLevel, std::function<QString(
     labLabel->setBuddy(choose);
     grid->addWidget(labLabel, 2, 0);
     grid->addLayout(labRow, 2, 1, 1, 3);
+    reportColumnsEdit_->setPlaceholderText(tr("further columns of the sheet, e.g. tap, sampler"));
+    auto* columnsLabel = new QLabel(tr("Report colu&mns:"));
+    columnsLabel->setBuddy(reportColumnsEdit_);
+    reportColumnsEdit_->setObjectName(QStringLiteral("ReportColumnsEdit"));
+    reportColumnsEdit_->setAccessibleName(tr("Further columns of the sheet the report shows"));
+    grid->addWidget(columnsLabel, 3, 0);
+    grid->addWidget(reportColumnsEdit_, 3, 1, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
@@ -107,6 +115,19 @@ TReportDetails::TReportDetails(QLineEdit* referenceLevel, std::function<QString(
     connect(choose, &QPushButton::clicked, this,
             [this] { radon::RunCommand(this, [this] { ChooseLabFile(); }); });
     connect(remove, &QPushButton::clicked, this, &TReportDetails::RemoveLabFile);
+    connect(reportColumnsEdit_, &QLineEdit::editingFinished, this, [this] {
+        if (reportColumnsEdit_->text() == reportColumnsText_) return;
+        reportColumnsText_ = reportColumnsEdit_->text();
+        emit ReportColumnsChanged();
+    });
+}
+
+std::vector<std::string> TReportDetails::ReportColumns() const {
+    std::vector<std::string> names;
+    for (const QString& name : reportColumnsEdit_->text().split(QLatin1Char(','))) {
+        if (!name.trimmed().isEmpty()) names.push_back(name.trimmed().toStdString());
+    }
+    return names;
 }
 
 void TReportDetails::FillReportOptions(radon::ReportOptions& options, char decimalSeparator) const {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "sheets/lab_details.h"
 #include "sheets/sample_report.h"
@@ -30,6 +31,13 @@ public:
     void FillReportOptions(radon::ReportOptions& options, char decimalSeparator) const;
     // The report's number as FillReportOptions gives it, for its pages' foot.
     std::string ReportNumber() const;
+    // The further columns of the sheet the report shows, as typed: names
+    // separated by commas. The sheet is read with them.
+    std::vector<std::string> ReportColumns() const;
+
+signals:
+    // The report's columns were changed: the sheet is to be read again.
+    void ReportColumnsChanged();
 
 private:
     void RequiredLimitEdited();
@@ -40,6 +48,8 @@ private:
     QLineEdit* requiredLimitEdit_;
     QLineEdit* reportNumberEdit_;
     QLineEdit* clientEdit_;
+    QLineEdit* reportColumnsEdit_;
+    QString reportColumnsText_;  // as the sheet was last read with
     QLineEdit* labFileEdit_;
     QString requiredLimitText_;  // as typed, empty for the directive's
     double requiredLimit_ = 0;

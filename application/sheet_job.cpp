@@ -27,6 +27,7 @@ bool RunSheetJob(TSheetJob& job, const std::function<void(int step)>& progress) 
         const auto total = static_cast<double>(fs::file_size(job.sheet, error));
         radon::SheetOptions options;
         options.keepRows = true;
+        options.reportColumns = job.reportColumns;
         options.eachRow = [&job](const radon::SheetRow& row) {
             job.tableRows.push_back(MakeTableRow(row));
         };

@@ -16,7 +16,8 @@
 struct TSheetJob {
     std::atomic<bool> cancelled = false;
     std::filesystem::path sheet;
-    std::string results;  // the command line's results bytes
+    std::vector<std::string> reportColumns;  // the further columns the report shows
+    std::string results;                     // the command line's results bytes
     radon::SheetSummary summary;
     std::vector<radon::SheetRow> rows;      // as many as a report holds
     std::vector<TSheetTableRow> tableRows;  // every row, for the table

@@ -69,6 +69,13 @@ TSheetWindow::TSheetWindow(QWidget* parent)
                           QStringLiteral("LabFileDialog"));
     });
     layout->addWidget(details_);
+    // A sheet open is read again with the columns its report is to show.
+    connect(details_, &TReportDetails::ReportColumnsChanged, this, [this] {
+        if (!sheetName_.isEmpty()) {
+            const QString sheet = sheetName_;
+            radon::RunCommand(this, [this, sheet] { OpenSheet(sheet); });
+        }
+    });
 
     table_->setObjectName(QStringLiteral("ResultsTable"));
     table_->setModel(model_);
@@ -142,6 +149,7 @@ void TSheetWindow::OpenSheet(const QString& fileName) {
     lastFolder_ = QFileInfo(fileName).absolutePath();
     auto evaluation = std::make_shared<Evaluation>();
     evaluation->sheet = ToPath(fileName);
+    evaluation->reportColumns = details_->ReportColumns();
     running_ = evaluation;
     // The worker hands its progress and its end back to this window through
     // queued calls; a call still queued when the window goes is dropped.

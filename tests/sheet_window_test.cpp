@@ -452,6 +452,39 @@ TEST_F(SheetWindowTest, ALabFileThatCannotBeReadIsReportedAndChangesNothing) {
     EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Labor Nord"), std::string::npos);
 }
 
+// The further columns named in the window reach the report, the sheet read
+// again with them; one the sheet lacks fails it in the core's words.
+TEST_F(SheetWindowTest, TheReportShowsTheColumnsNamedInTheWindow) {
+    const fs::path sheet = folder_ / "tapped.csv";
+    std::ofstream(sheet, std::ios::binary)
+        << "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+           "displayed_concentration_bq_m3,Tap\nW1,100,130,1,22,1000,Küche\n";
+    ShowAndActivate(window_);
+    window_.OpenSheet(Q(sheet));
+    ASSERT_TRUE(WaitFor([&] { return Action("SaveReportAction")->isEnabled(); }, 30000));
+    EXPECT_EQ(SavedReport().find("Details"), std::string::npos);
+
+    auto* columns = window_.findChild<QLineEdit*>("ReportColumnsEdit");
+    const auto type = [&](const char* text) {
+        columns->setFocus();
+        columns->selectAll();
+        QTest::keyClick(columns, Qt::Key_Delete);
+        QTest::keyClicks(columns, QString::fromLatin1(text));
+        QTest::keyClick(columns, Qt::Key_Return);
+    };
+    type("tap");
+    ASSERT_TRUE(WaitFor([&] { return Action("SaveReportAction")->isEnabled(); }, 30000));
+    EXPECT_NE(SavedReport().find("<div>Tap: <bdi>Küche</bdi></div>"), std::string::npos);
+
+    SeenMessageBox seen;
+    modals_.ExpectMessageBox(seen, Qt::Key_Return);
+    type("tap, well");
+    ASSERT_TRUE(WaitFor([&] { return modals_.AllAnswered(); }, 30000));
+    EXPECT_TRUE(seen.text.contains(QString::fromUtf8("Es fehlt die Spalte 'well'")))
+        << seen.text.toStdString();
+    EXPECT_FALSE(Action("SaveReportAction")->isEnabled());
+}
+
 void WriteLongSheet(const fs::path& sheet, int rows) {
     std::ofstream out(sheet, std::ios::binary);
     out << "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
