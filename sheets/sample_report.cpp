@@ -356,8 +356,12 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
         "e^(λ·Δt), λ = ln 2 / T½, T½ = " +
         std::string(HalfLifeDaysDecimal) +
         " d (radon-222), Δt from sampling to analysis. 1 pCi = " +
-        std::string(BecquerelsPerPicocurieDecimal) +
-        " Bq.</p>\n"
+        std::string(BecquerelsPerPicocurieDecimal) + " Bq.</p>\n" +
+        std::string(summary.configurationsUsed
+                        ? "<p>Volumes and corrections a configuration file supplied are used as "
+                          "the calculator's OPEN shows them: the volumes in whole millilitres, "
+                          "the correction to two decimals.</p>\n"
+                        : "") +
         "<p>Uncertainty: first-order propagation for uncorrelated inputs (GUM), standard "
         "uncertainties (k = 1) of the inputs as given in the sheet, a missing one counted as "
         "0; U = 2 · u (k = 2, a coverage probability of about 95 %), rounded to two significant "

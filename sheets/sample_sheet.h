@@ -127,6 +127,8 @@ struct SheetSummary {
     char decimalSeparator = '.';
     bool decayColumns = false;
     bool limitColumns = false, locationColumn = false;
+    // Whether a configuration file filled a cell of some evaluated row.
+    bool configurationsUsed = false;
     // The header names of the u_ columns that held a value in some row.
     std::vector<std::string> uncertainInputs;
     // SheetOptions::reportColumns as the header wrote them (trimmed).

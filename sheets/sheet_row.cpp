@@ -20,6 +20,7 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     std::string_view uAirConcentration;
     SampleReadings inputs;
     bool inputsRead = false;  // every cell read: the report shows the inputs
+    bool configured = false;  // a configuration file filled a cell
     SampleResult result;
     std::string error;
     try {
@@ -37,8 +38,10 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         if (const std::string_view name = cellOf(ConfigurationColumn); !name.empty()) {
             // The cached texts outlive the row.
             const ConfigurationTexts& configuration = ConfigurationOf(std::string(name));
-            const auto fill = [](std::string_view& text, const std::string& from) {
-                if (text.empty()) text = from;
+            const auto fill = [&configured](std::string_view& text, const std::string& from) {
+                if (!text.empty()) return;
+                text = from;
+                configured = true;
             };
             fill(texts.waterVolume, configuration.WaterVolume);
             fill(texts.airVolume, configuration.AirVolume);
@@ -122,6 +125,7 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
 
     WriteRow(cells, result, error);
     if (!error.empty()) ++summary.failedRows;
+    if (configured && error.empty()) summary.configurationsUsed = true;
     ++summary.rows;
     const bool keep = options.keepRows && rows.size() < MaxReportSamples;
     if (!keep && !options.eachRow) return;

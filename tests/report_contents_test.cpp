@@ -55,6 +55,10 @@ TEST(ReportContents, NamesEachSamplesLocationAndInputs) {
                         "<span>c <bdi>0.99</bdi></span> <span>T <bdi>12.5</bdi></span> <span>Ca "
                         "<bdi>2000</bdi></span>"),
               std::string::npos);
+    // The report says how a configuration's volumes were taken.
+    EXPECT_NE(html.find("a configuration file supplied are used as the calculator's OPEN shows "
+                        "them: the volumes in whole millilitres, the correction to two decimals."),
+              std::string::npos);
     // The sample's own cell stays its name alone.
     EXPECT_NE(html.find("<tr class=\"sample\"><td><bdi>W1</bdi></td><td data-label=\"Location\">"),
               std::string::npos);
@@ -65,6 +69,7 @@ TEST(ReportContents, WithoutALocationColumnThereIsNoLocationColumn) {
         "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
         "displayed_concentration_bq_m3\nW1,100,130,1,22,1000\n");
     EXPECT_EQ(html.find("Location"), std::string::npos);
+    EXPECT_EQ(html.find("configuration file supplied"), std::string::npos);
     EXPECT_NE(html.find("<tr class=\"sample\"><td><bdi>W1</bdi></td><td class=\"inputs\""),
               std::string::npos);
 }
