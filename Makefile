@@ -11,7 +11,7 @@ WEB_PACKAGES := emscripten librsvg2-bin chromium
 TEST_PACKAGES := xvfb xauth dbus at-spi2-core python3 python3-pyatspi xdg-utils shared-mime-info libglib2.0-bin \
                  xfwm4 x11-utils x11-xserver-utils weston qt6-wayland poppler-utils \
                  $(WEB_PACKAGES)
-SCREENSHOT_PACKAGES := xvfb xauth x11-utils imagemagick
+SCREENSHOT_PACKAGES := xvfb xauth x11-utils imagemagick chromium
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev
 LINT_PACKAGES := clang-tidy clang-format
@@ -182,6 +182,7 @@ screenshot: deps build
 	./tools/screenshot.sh build/release/application/radon-in-water docs/screenshot.png
 	./tools/screenshot.sh build/release/application/radon-in-water docs/sheet-window.png \
 	    "Radon in Water Sample Sheets" --sheets $(CURDIR)/tests/data/sheets/libreoffice-en.csv
+	./tools/report_picture.sh $(CURDIR)/build/release/cli/radon-in-water-cli docs/sheet-report.png
 
 clean:
 	rm -rf build
