@@ -108,6 +108,19 @@ protected:
         return sheet;
     }
 
+    // The text of the PDF Export PDF writes, as pdftotext reads it.
+    QString ExportedPdfText() {
+        const fs::path pdf = folder_ / "report.pdf";
+        ExpectFileDialog(Q(pdf));
+        Action("ExportPdfAction")->trigger();
+        RunPostedCommands();
+        EXPECT_TRUE(modals_.AllAnswered());
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {Q(pdf), QStringLiteral("-")});
+        EXPECT_TRUE(pdftotext.waitForFinished(30000));
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    }
+
     // The report as Save report writes it.
     std::string SavedReport() {
         const fs::path report = folder_ / "report.html";
@@ -151,15 +164,7 @@ TEST_F(SheetWindowTest, ResultsAreTheCommandLinesAndThePdfNamesEverySample) {
         PressWithFile(QKeySequence::Save, saved);
         EXPECT_EQ(ReadBytes(saved), CliResults(sheet, folder_ / "cli.csv")) << sheetName;
 
-        const fs::path pdf = folder_ / "report.pdf";
-        ExpectFileDialog(Q(pdf));
-        Action("ExportPdfAction")->trigger();
-        RunPostedCommands();
-        ASSERT_TRUE(modals_.AllAnswered());
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {Q(pdf), QStringLiteral("-")});
-        ASSERT_TRUE(pdftotext.waitForFinished(30000));
-        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        const QString text = ExportedPdfText();
         // Every page's foot: without a report number, its page and the count.
         EXPECT_TRUE(text.contains(QStringLiteral("page 1 of "))) << "no page number";
         for (int row = 0; row < Model()->rowCount(); ++row) {
@@ -171,7 +176,8 @@ TEST_F(SheetWindowTest, ResultsAreTheCommandLinesAndThePdfNamesEverySample) {
         EXPECT_TRUE(text.contains(QStringLiteral("Chart"))) << sheetName;
         EXPECT_TRUE(text.contains(QStringLiteral("dashed line: reference level"))) << sheetName;
         QProcess pdfimages;
-        pdfimages.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), Q(pdf)});
+        pdfimages.start(QStringLiteral("pdfimages"),
+                        {QStringLiteral("-list"), Q(folder_ / "report.pdf")});
         ASSERT_TRUE(pdfimages.waitForFinished(30000));
         // Two lines of heading, then one line per image.
         const QStringList images = QString::fromUtf8(pdfimages.readAllStandardOutput())
@@ -375,13 +381,7 @@ TEST_F(SheetWindowTest, TheReportCarriesTheDetailsSetInTheWindow) {
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // leaves the last field
 
-    const fs::path report = folder_ / "report.html";
-    ExpectFileDialog(Q(report));
-    Action("SaveReportAction")->trigger();
-    RunPostedCommands();
-    ASSERT_TRUE(modals_.AllAnswered());
-    const std::vector<char> bytes = ReadBytes(report);
-    const std::string html(bytes.begin(), bytes.end());
+    const std::string html = SavedReport();
     for (const char* part : {"Wasserlabor Süd &amp; Co", "Brunnenweg 3", "2026-0042",
                              "Gemeinde &lt;Nord&gt;", "7.5 Bq/L</strong> (as the lab requires)",
                              "<br>above the required detection limit", "by radon-in-water "}) {
@@ -389,24 +389,11 @@ TEST_F(SheetWindowTest, TheReportCarriesTheDetailsSetInTheWindow) {
     }
 
     // The PDF's pages carry the report's number in their foot.
-    const fs::path pdf = folder_ / "report.pdf";
-    ExpectFileDialog(Q(pdf));
-    Action("ExportPdfAction")->trigger();
-    RunPostedCommands();
-    ASSERT_TRUE(modals_.AllAnswered());
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {Q(pdf), QStringLiteral("-")});
-    ASSERT_TRUE(pdftotext.waitForFinished(30000));
-    EXPECT_TRUE(QString::fromUtf8(pdftotext.readAllStandardOutput())
-                    .contains(QString::fromUtf8("Report 2026-0042 · page 1 of 1")));
+    EXPECT_TRUE(ExportedPdfText().contains(QString::fromUtf8("Report 2026-0042 · page 1 of 1")));
 
     // Without the lab's details the report names no lab.
     QTest::mouseClick(window_.findChild<QPushButton*>("RemoveLabFileButton"), Qt::LeftButton);
-    ExpectFileDialog(Q(report));
-    Action("SaveReportAction")->trigger();
-    RunPostedCommands();
-    const std::vector<char> without = ReadBytes(report);
-    EXPECT_EQ(std::string(without.begin(), without.end()).find("Wasserlabor"), std::string::npos);
+    EXPECT_EQ(SavedReport().find("Wasserlabor"), std::string::npos);
 }
 
 // A lab's file the core refuses is reported in its words with the file's
@@ -444,12 +431,7 @@ TEST_F(SheetWindowTest, ALabFileThatCannotBeReadIsReportedAndChangesNothing) {
     }
     window_.OpenSheet(Q(DataFolder / "sheets" / "libreoffice-en.csv"));
     ASSERT_TRUE(WaitFor([&] { return Action("SaveReportAction")->isEnabled(); }, 30000));
-    const fs::path report = folder_ / "report.html";
-    ExpectFileDialog(Q(report));
-    Action("SaveReportAction")->trigger();
-    RunPostedCommands();
-    const std::vector<char> bytes = ReadBytes(report);
-    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Labor Nord"), std::string::npos);
+    EXPECT_NE(SavedReport().find("Labor Nord"), std::string::npos);
 }
 
 // The further columns named in the window reach the report, the sheet read

@@ -25,3 +25,20 @@ def descendants(node):
             continue
         yield child
         yield from descendants(child)
+
+
+class Checks:
+    """A test run's checks: each printed as it is made, then counted."""
+
+    def __init__(self):
+        self.passes = []
+        self.failures = []
+
+    def __call__(self, condition, what):
+        print(("ok     " if condition else "FAILED ") + what)
+        (self.passes if condition else self.failures).append(what)
+
+    def summary(self):
+        """Prints the count; the run's exit status."""
+        print(f"{len(self.passes)} passed, {len(self.failures)} failed")
+        return 1 if self.failures else 0

@@ -6,20 +6,14 @@ run_atspi_test.sh with the program started on the sheet.
 import sys
 import time
 
-from accessible_program import PATIENCE, PROGRAM, descendants, find_application
+from accessible_program import PATIENCE, PROGRAM, Checks, descendants, find_application
 
 # The sheet the test starts the program on: four samples, W-01 first and
 # below the reference level of 100 Bq/L.
 ROWS = 4
 FIRST_SAMPLE = "W-01"
 
-failures = []
-passes = []
-
-
-def check(condition, what):
-    print(("ok     " if condition else "FAILED ") + what)
-    (passes if condition else failures).append(what)
+check = Checks()
 
 
 def find_table(application):
@@ -63,8 +57,7 @@ def main():
     table = find_table(application)
     check(table is not None, f"the results table is there with its {ROWS} rows")
     if table is None:
-        print(f"{len(passes)} passed, {len(failures)} failed")
-        return 1
+        return check.summary()
     cells = table.queryTable()
     check(cells.nColumns == 7, f"the table has 7 columns (got {cells.nColumns})")
 
@@ -79,8 +72,7 @@ def main():
     standing = settled(lambda: cell_text(cells.getAccessibleAt(0, 5)), "below")
     check(standing == "below", f"the first row's standing reads 'below' (got {standing!r})")
 
-    print(f"{len(passes)} passed, {len(failures)} failed")
-    return 1 if failures else 0
+    return check.summary()
 
 
 if __name__ == "__main__":

@@ -9,7 +9,7 @@ the accessibility bus, a virtual display and the program.
 import sys
 import time
 
-from accessible_program import PATIENCE, PROGRAM, descendants, find_application
+from accessible_program import PATIENCE, PROGRAM, Checks, descendants, find_application
 
 FIELDS = [  # accessible name, description (the unit)
     ("Description", ""),
@@ -22,13 +22,7 @@ FIELDS = [  # accessible name, description (the unit)
     ("Radon in Water Concentration", "Bq/L"),
 ]
 
-failures = []
-passes = []
-
-
-def check(condition, what):
-    print(("ok     " if condition else "FAILED ") + what)
-    (passes if condition else failures).append(what)
+check = Checks()
 
 
 def text_of(node):
@@ -97,8 +91,7 @@ def main():
     check(text_of(fields["Conversion Factor"]) == "1.541", "the conversion factor reads 1.541")
     check_attribute_run(result, "Radon in Water Concentration")
 
-    print(f"{len(passes)} passed, {len(failures)} failed")
-    return 1 if failures else 0
+    return check.summary()
 
 
 if __name__ == "__main__":
