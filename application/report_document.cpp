@@ -43,11 +43,12 @@ QMap<QString, QString> PaperColours(const QString& style) {
     return colours;
 }
 
-// The report's rules for what lies inside a chart panel ("svg .grid {...}"),
-// taken from the top level of its style sheet only: the rules inside @media
-// blocks are for dark screens and forced colours, not paper. Their colours
-// are written out, since the SVG renderer knows no custom properties.
-QString ChartStyle(const QString& style) {
+// The report's rules that `keep` takes, from the top level of its style
+// sheet only: the rules inside @media blocks are for dark screens and forced
+// colours, not paper. Their colours are written out, since neither Qt's rich
+// text nor its SVG renderer knows custom properties.
+template <typename Keep>
+QString PaperRules(const QString& style, Keep keep) {
     const QMap<QString, QString> colours = PaperColours(style);
     static const QRegularExpression Variable(QStringLiteral(R"(var\((--[\w-]+)\))"));
     QString rules;
@@ -66,7 +67,7 @@ QString ChartStyle(const QString& style) {
                 const qsizetype end = rule.indexOf(QStringLiteral("*/"));
                 rule = end < 0 ? QString() : rule.mid(end + 2).trimmed();
             }
-            if (!rule.startsWith(QStringLiteral("svg ")) || rule.startsWith(u'@')) continue;
+            if (rule.startsWith(u'@') || !keep(rule)) continue;
             QString resolved;
             qsizetype copied = 0;
             auto matches = Variable.globalMatch(rule);
@@ -81,6 +82,20 @@ QString ChartStyle(const QString& style) {
         }
     }
     return rules;
+}
+
+// The rules for what lies inside a chart panel ("svg .grid {...}").
+QString ChartStyle(const QString& style) {
+    return PaperRules(style, [](const QString& rule) { return rule.startsWith(u"svg "); });
+}
+
+// The rules for the rest of the report, for Qt's rich text: without the
+// colours' own ":root" rule, which its parser cannot read and then drops
+// every rule after it.
+QString DocumentStyle(const QString& style) {
+    return PaperRules(style, [](const QString& rule) {
+        return !rule.startsWith(u":root") && !rule.startsWith(u"svg ");
+    });
 }
 
 // One panel as a standalone SVG document the renderer reads: the SVG
@@ -125,10 +140,10 @@ void SetReportHtml(QTextDocument& document, const std::string& html,
     const QString text = QString::fromStdString(html);
     const qsizetype styleOpen = text.indexOf(QStringLiteral("<style>"));
     const qsizetype styleClose = text.indexOf(QStringLiteral("</style>"), styleOpen);
-    const QString chartStyle =
-        styleOpen < 0 || styleClose < 0
-            ? QString()
-            : ChartStyle(text.mid(styleOpen + 7, styleClose - styleOpen - 7));
+    const QString style = styleOpen < 0 || styleClose < 0
+                              ? QString()
+                              : text.mid(styleOpen + 7, styleClose - styleOpen - 7);
+    const QString chartStyle = ChartStyle(style);
 
     static const QRegularExpression Panel(QStringLiteral("<svg\\b.*?</svg>"),
                                           QRegularExpression::DotMatchesEverythingOption);
@@ -149,6 +164,11 @@ void SetReportHtml(QTextDocument& document, const std::string& html,
                        .arg(PrintedTextWidth(printedOn));
     }
     laidOut += text.mid(copied);
+    if (!style.isEmpty()) {
+        const qsizetype open = laidOut.indexOf(QStringLiteral("<style>")) + 7;
+        laidOut.replace(open, laidOut.indexOf(QStringLiteral("</style>"), open) - open,
+                        DocumentStyle(style));
+    }
     document.setHtml(laidOut);
 }
 

@@ -99,11 +99,14 @@ std::string PrintedPageFooter(const std::string& reportNumber, std::size_t page,
 
 std::string SignatureLines(const ReportIssue& issue) {
     if (issue.Empty()) return {};
-    // Lines a pen can use: each with its height of blank paper above.
-    return "<section class=\"signatures\" aria-label=\"Signatures\">\n"
-           "<div class=\"sign\">Analysed by (name, date, signature)</div>\n"
-           "<div class=\"sign\">Approved by (name, date, signature)</div>\n"
-           "</section>\n";
+    // Lines a pen can use, with blank paper above them. A table's cell
+    // borders, not a flex row's, and its widths as attributes too: the
+    // desktop program lays the report out with Qt's rich text, which draws
+    // those and no border of a <div>, and takes a table's width only so.
+    return "<section aria-label=\"Signatures\">\n<table class=\"signatures\" "
+           "role=\"presentation\" width=\"100%\"><tr><td class=\"sign\" width=\"45%\">Analysed "
+           "by (name, date, signature)</td><td></td><td class=\"sign\" width=\"45%\">Approved by "
+           "(name, date, signature)</td></tr></table>\n</section>\n";
 }
 
 }  // namespace radon

@@ -89,8 +89,12 @@ svg .level-label { font-size: 10px; fill: var(--above); text-anchor: middle; fon
 .legend i.unclear { color: var(--unclear-mark); }
 .issuer { margin: 0 0 .8em; color: var(--quiet); }
 .issuer .lab { font-size: 12pt; font-weight: 600; color: var(--text); }
-.signatures { display: flex; gap: 3em; margin-top: 2.5em; break-inside: avoid; }
-.sign { flex: 1; margin-top: 3.5em; border-top: 1px solid var(--text); padding-top: .3em; font-size: 9pt; }
+table.signatures { margin-top: 6em; break-inside: avoid; }
+table.signatures td { border: 0; padding: 0; }
+/* The line's colour twice: Qt's rich text, which lays the report out on the
+   desktop, knows no custom properties and keeps the first. */
+table.signatures td.sign { width: 45%; border-top: 1px solid #111; border-top-color: var(--text);
+  padding-top: .3em; font-size: 9pt; }
 footer { margin-top: 1.5em; font-size: 8.5pt; color: var(--quiet); border-top: 1px solid var(--rule); padding-top: .5em; }
 footer h2 { font-size: 9pt; margin: 0 0 .3em; }
 @media (forced-colors: active) {

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 #include <cstdlib>
@@ -88,6 +89,28 @@ TEST(ReportDocumentTest, EachChartPanelIsAnImageInThePapersColours) {
         // The table and the chart's heading stay text.
         EXPECT_TRUE(document.toPlainText().contains(QStringLiteral("S1"))) << row.samples;
         EXPECT_TRUE(document.toPlainText().contains(QStringLiteral("Chart"))) << row.samples;
+    }
+}
+
+// The report's own style sheet reaches the toolkit's layout: a standing in
+// its colour and weight, as on paper from a browser. (Qt's parser drops
+// every rule after one it cannot read, such as the colours' ":root".)
+TEST(ReportDocumentTest, TheTextIsStyledAsTheReportsStyleSheetSays) {
+    QTextDocument document;
+    SetReportHtml(document, Report(2), QImage(800, 1100, QImage::Format_RGB32));
+    const struct {
+        const char* word;
+        QColor colour;
+        bool bold;
+    } standings[] = {{"above", QColor(0xa5, 0x0f, 0x15), true},
+                     {"below", QColor(0x08, 0x51, 0x9c), false}};
+    for (const auto& standing : standings) {
+        const QTextCursor found =
+            document.find(QString::fromLatin1(standing.word), 0, QTextDocument::FindWholeWords);
+        ASSERT_FALSE(found.isNull()) << standing.word;
+        const QTextCharFormat format = found.charFormat();
+        EXPECT_EQ(format.foreground().color(), standing.colour) << standing.word;
+        EXPECT_EQ(format.fontWeight() >= QFont::DemiBold, standing.bold) << standing.word;
     }
 }
 
