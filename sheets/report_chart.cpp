@@ -19,7 +19,10 @@ constexpr int PlotLeft = LabelWidth + 10;
 constexpr int PlotRight = ChartWidth - 20;
 constexpr int RowHeight = 16;
 constexpr int AxisTop = 30;
-constexpr int AxisBottom = 34;
+constexpr int AxisBottom = 46;
+// How near an end of the plot the level's label is drawn from that end
+// rather than centred on the line, so that it stays within the chart.
+constexpr int LevelLabelReach = 60;
 constexpr int MarkRadius = 5;
 constexpr int TickCount = 6;
 constexpr std::size_t LabelCharacters = 24;
@@ -214,8 +217,14 @@ std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from
     const std::string levelX = IntegerText(scale.X(level.value));
     svg += "<line class=\"level\" x1=\"" + levelX + "\" x2=\"" + levelX + "\" y1=\"" +
            IntegerText(plotTop) + "\" y2=\"" + IntegerText(plotBottom) + "\"/>";
-    svg += "<text class=\"level-label\" x=\"" + levelX + "\" y=\"" + IntegerText(plotBottom + 28) +
-           "\">" + Escaped(level.text) + " Bq/L</text>\n";
+    // On a line of its own below the unit's, and drawn from the line towards
+    // the middle where the line stands near an end.
+    const int x = scale.X(level.value);
+    const char* side = x > PlotRight - LevelLabelReach  ? " at-end"
+                       : x < PlotLeft + LevelLabelReach ? " at-start"
+                                                        : "";
+    svg += "<text class=\"level-label" + std::string(side) + "\" x=\"" + levelX + "\" y=\"" +
+           IntegerText(plotBottom + 42) + "\">" + Escaped(level.text) + " Bq/L</text>\n";
     svg += "</svg>\n";
     return svg;
 }

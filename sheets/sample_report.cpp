@@ -80,6 +80,7 @@ svg .below .bar { stroke: var(--below); } svg .below .point { fill: var(--below)
 svg .unclear .bar { stroke: var(--unclear-mark); } svg .unclear .point { fill: var(--unclear-mark); }
 svg .level { stroke: var(--above); stroke-width: 1.5; stroke-dasharray: 5 3; }
 svg .level-label { font-size: 10px; fill: var(--above); text-anchor: middle; font-weight: 600; }
+svg .level-label.at-end { text-anchor: end; } svg .level-label.at-start { text-anchor: start; }
 .legend { break-after: avoid; }  /* the legend stays with its chart */
 .legend { display: flex; flex-wrap: wrap; gap: .2em 1.2em; }
 .legend span { white-space: nowrap; }

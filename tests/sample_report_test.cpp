@@ -253,6 +253,36 @@ TEST(SheetReport, DrawsEveryFiniteValueWithinTheChart) {
     }
 }
 
+// The reference level's label stays within the chart wherever the level
+// stands on the scale, on a line of its own below the unit's: drawn from
+// its line towards the middle near either end, centred on it elsewhere.
+TEST(SheetReport, TheLevelsLabelStaysWithinTheChart) {
+    const struct {
+        double level;
+        const char* side;  // the label's class beside "level-label"
+    } cases[] = {{100, " at-end"}, {1, " at-start"}, {45, ""}};
+    for (const auto& row : cases) {
+        ReportOptions options;
+        options.referenceLevel = row.level;
+        options.referenceLevelText = std::to_string(static_cast<int>(row.level));
+        const std::string html =
+            SheetReport(SheetSummary{}, {Sample("W1", 2, 0.5), Sample("W2", 99, 1)}, options);
+        const std::string label = "<text class=\"level-label" + std::string(row.side) + "\" x=\"";
+        const std::size_t at = html.find(label);
+        ASSERT_NE(at, std::string::npos) << row.level;
+        const int x = std::stoi(html.substr(at + label.size()));
+        // About six units a character at its 10px: " Bq/L" and the level.
+        const int width = 6 * static_cast<int>(options.referenceLevelText.size() + 5);
+        const int left = *row.side == '\0' ? x - width / 2 : row.side[4] == 'e' ? x - width : x;
+        EXPECT_GE(left, 0) << row.level;
+        EXPECT_LE(left + width, 720) << row.level;
+        const std::size_t y = html.find(" y=\"", at) + 4;
+        const std::size_t unit = html.find("<text class=\"unit\"");
+        EXPECT_NE(std::stoi(html.substr(y)), std::stoi(html.substr(html.find(" y=\"", unit) + 4)))
+            << row.level;
+    }
+}
+
 // The tick labels of a chart by their x, in order.
 std::map<std::string, int> TickPositions(const std::string& html) {
     std::map<std::string, int> ticks;
