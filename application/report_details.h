@@ -26,8 +26,9 @@ public:
     TReportDetails(QLineEdit* referenceLevel, std::function<QString()> chooseLabFile,
                    QWidget* parent = nullptr);
 
-    // The issue (lab, number, client) and the required detection limit into
-    // `options`, the limit written with the sheet's decimal separator.
+    // Who issues the report and for whom (lab, number, client) and the required
+    // detection limit into `options`, the limit written with the sheet's decimal
+    // separator.
     void FillReportOptions(radon::ReportOptions& options, char decimalSeparator) const;
     // The report's number as FillReportOptions gives it, for its pages' foot.
     std::string ReportNumber() const;
