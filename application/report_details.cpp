@@ -18,6 +18,7 @@
 #include "configuration/messages.h"
 #include "sheets/messages.h"
 #include "sheets/report_values.h"
+#include "sheets/sample_sheet.h"
 
 namespace fs = std::filesystem;
 
@@ -123,11 +124,7 @@ TReportDetails::TReportDetails(QLineEdit* referenceLevel, std::function<QString(
 }
 
 std::vector<std::string> TReportDetails::ReportColumns() const {
-    std::vector<std::string> names;
-    for (const QString& name : reportColumnsEdit_->text().split(QLatin1Char(','))) {
-        if (!name.trimmed().isEmpty()) names.push_back(name.trimmed().toStdString());
-    }
-    return names;
+    return radon::ReportColumnNames(reportColumnsEdit_->text().toStdString());
 }
 
 void TReportDetails::FillReportOptions(radon::ReportOptions& options, char decimalSeparator) const {

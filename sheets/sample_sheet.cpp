@@ -161,4 +161,15 @@ SheetResults EvaluateSheet(std::string_view sheet, const SheetOptions& options,
     return results;
 }
 
+std::vector<std::string> ReportColumnNames(std::string_view typed) {
+    std::vector<std::string> names;
+    while (true) {
+        const std::size_t comma = typed.find(',');
+        const std::string_view name = TrimmedCell(typed.substr(0, comma));
+        if (!name.empty()) names.emplace_back(name);
+        if (comma == std::string_view::npos) return names;
+        typed.remove_prefix(comma + 1);
+    }
+}
+
 }  // namespace radon

@@ -173,4 +173,9 @@ struct SheetResults {
 SheetResults EvaluateSheet(std::string_view sheet, const SheetOptions& options,
                            const ConfigurationSource& configurations);
 
+// SheetOptions::reportColumns as a front end's field holds them: names
+// separated by commas, each trimmed (TrimmedCell), empty ones left out.
+//   " tap, ,Sampler " -> {"tap", "Sampler"}
+std::vector<std::string> ReportColumnNames(std::string_view typed);
+
 }  // namespace radon

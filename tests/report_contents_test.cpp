@@ -137,6 +137,22 @@ TEST(ReportContents, APrintedPagesFootNamesTheReportAndThePage) {
     EXPECT_EQ(PrintedPageFooter("", 12, 12), "page 12 of 12");
 }
 
+// The columns as a front end's field holds them, read once for the page and
+// the desktop alike.
+TEST(ReportContents, ReadsTheColumnNamesAsTyped) {
+    const struct {
+        const char* typed;
+        std::vector<std::string> names;
+    } cases[] = {{"", {}},
+                 {" , ,", {}},
+                 {"tap", {"tap"}},
+                 {" tap, ,Sampler\u00A0", {"tap", "Sampler"}},
+                 {"a,b,", {"a", "b"}}};
+    for (const auto& example : cases) {
+        EXPECT_EQ(ReportColumnNames(example.typed), example.names) << example.typed;
+    }
+}
+
 // Every printed page of an issued report carries its number and "page x of
 // y"; a number that holds CSS's or HTML's own characters stays text.
 TEST(ReportContents, AnIssuedReportNumbersEveryPrintedPage) {

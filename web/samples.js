@@ -116,11 +116,6 @@ async function configurationFiles() {
   return files;
 }
 
-// The further columns the report shows, as typed: names separated by commas.
-function reportColumns() {
-  return $('ReportColumns').value.split(',').map((name) => name.trim()).filter((name) => name !== '');
-}
-
 async function evaluate() {
   const job = ++generation;
   clearResults();
@@ -135,7 +130,7 @@ async function evaluate() {
   setBusy(true);
   const configurations = await configurationFiles();
   if (job !== generation) return;
-  evaluator().postMessage({ kind: 'evaluate', job, sheet, configurations, reportColumns: reportColumns() });
+  evaluator().postMessage({ kind: 'evaluate', job, sheet, configurations, reportColumns: $('ReportColumns').value });
 }
 
 function failed(message) {

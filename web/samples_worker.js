@@ -6,7 +6,7 @@
 //
 // The page asks (each message with its job's number):
 //   {kind: 'evaluate', job, sheet: File, configurations: {name: Uint8Array},
-//    reportColumns: [name]}
+//    reportColumns: the field's text}
 //   {kind: 'view', job, request, level, separator, details}
 //   {kind: 'load'} (the core loads now, before the first sheet)
 // and hears back:

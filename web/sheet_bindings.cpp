@@ -73,9 +73,10 @@ val BytesOf(const std::string& bytes) {
 class SheetSession {
 public:
     // `configurationFiles`: {fileName: Uint8Array} of the .wsa files given.
-    // `reportColumns`: the further columns of the sheet the report shows.
+    // `reportColumns`: the further columns of the sheet the report shows,
+    // as the page's field holds them.
     SheetSession(const std::string& sheetName, const val& configurationFiles,
-                 const val& reportColumns)
+                 const std::string& reportColumns)
         : sheetName_(sheetName) {
         const val names = val::global("Object").call<val>("keys", configurationFiles);
         const auto count = names["length"].as<std::size_t>();
@@ -86,7 +87,7 @@ public:
         }
         radon::SheetOptions options;
         options.keepRows = true;
-        options.reportColumns = emscripten::vecFromJSArray<std::string>(reportColumns);
+        options.reportColumns = radon::ReportColumnNames(reportColumns);
         evaluator_.emplace(
             options, [this](const std::string& name) { return Configuration(name); },
             [this](std::string_view bytes) { results_.append(bytes); });
@@ -308,7 +309,7 @@ val SheetSizeError(const std::string& sheetName, double bytes) {
 
 EMSCRIPTEN_BINDINGS(radon_sheet) {
     emscripten::class_<SheetSession>("SheetSession")
-        .constructor<const std::string&, const val&, const val&>()
+        .constructor<const std::string&, const val&, const std::string&>()
         .function("feed", &SheetSession::feed)
         .function("finish", &SheetSession::finish)
         .function("rows", &SheetSession::rows)
