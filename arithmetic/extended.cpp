@@ -44,6 +44,36 @@ Wide ShiftRightJamming(Wide value, int shift) {
     return (value >> shift) | (lost ? 1 : 0);
 }
 
+// The rounded quotient of two normalized significands (top bits set):
+// x * 2^128 / y by long division in 64-bit steps, q0 * 2^128 + q1 * 2^64 +
+// q2 with q0 = 0 or 1 (x < 2y), and the last remainder as sticky. Each step
+// divides by the 64-bit divisor with a quotient that fits 64 bits.
+Extended Quotient(bool negative, const Unpacked& x, const Unpacked& y) {
+    const std::uint64_t wholes = x.significand >= y.significand ? 1 : 0;
+    std::uint64_t remainder = x.significand - (wholes != 0 ? y.significand : 0);
+    const std::uint64_t first = detail::DivideWide(remainder, 0, y.significand, remainder);
+    const std::uint64_t second = detail::DivideWide(remainder, 0, y.significand, remainder);
+    // 129 or 128 quotient bits: keep the top 128, the rest as sticky.
+    const Wide high = (Wide{wholes} << HalfBits) | first;
+    const Wide quotient = (high << (HalfBits - 1)) | (second >> 1);
+    const bool sticky = (second & 1) != 0 || remainder != 0;
+    return RoundPack(negative, quotient, x.exponent - y.exponent - (WideBits - 1), sticky);
+}
+
+// A normal finite value: integer bit set, exponent field neither 0 nor all
+// ones. Products and quotients of two such values are never NaN, never
+// zero and infinite only by overflow, which lets the checked operations
+// skip every special case for them.
+bool IsNormalFinite(Extended value) {
+    return static_cast<unsigned>(value.BiasedExponent() - 1) <
+               static_cast<unsigned>(MaxBiasedExponent - 1) &&
+           (value.Significand() & Extended::IntegerBit) != 0;
+}
+
+Unpacked UnpackNormal(Extended value) {
+    return {value.IsNegative(), value.Significand(), value.BiasedExponent() - EncodingOffset};
+}
+
 // Magnitude-ordered key of a finite value, for comparisons.
 std::pair<int, std::uint64_t> MagnitudeKey(Extended value) {
     if (value.Significand() == 0) return {-1'000'000, 0};
@@ -152,20 +182,7 @@ Extended operator/(Extended dividend, Extended divisor) {
     if (divisor.IsZero()) return dividend.IsZero() ? DefaultNaN : Infinity(negative);
     if (dividend.IsZero()) return Zero(negative);
 
-    const Unpacked x = Normalized(Unpack(dividend));
-    const Unpacked y = Normalized(Unpack(divisor));
-    // Two steps of long division by the 64-bit divisor give 128 and more
-    // quotient bits: x * 2^128 / y = high * 2^64 + low + remainder / y.
-    // (Each remainder by a multiplication: a 128-bit division is a call.)
-    const Wide first = Wide{x.significand} << HalfBits;
-    const Wide high = first / y.significand;
-    const Wide second = (first - high * y.significand) << HalfBits;
-    const Wide low = second / y.significand;
-    const Wide remainder = second - low * y.significand;
-    // high < 2^65: keep the top 128 bits of the quotient, the rest as sticky.
-    const Wide quotient = (high << (HalfBits - 1)) | (low >> 1);
-    const bool sticky = (low & 1) != 0 || remainder != 0;
-    return RoundPack(negative, quotient, x.exponent - y.exponent - (WideBits - 1), sticky);
+    return Quotient(negative, Normalized(Unpack(dividend)), Normalized(Unpack(divisor)));
 }
 
 namespace {
@@ -328,11 +345,26 @@ Extended CheckedAdd(Extended augend, Extended addend) {
 }
 
 Extended CheckedMultiply(Extended multiplicand, Extended multiplier) {
+    if (IsNormalFinite(multiplicand) && IsNormalFinite(multiplier)) {
+        const Unpacked x = UnpackNormal(multiplicand);
+        const Unpacked y = UnpackNormal(multiplier);
+        const Extended product =
+            RoundPack(x.negative != y.negative, Wide{x.significand} * y.significand,
+                      x.exponent + y.exponent, false);
+        if (product.IsInfinite()) throw EOverflow();
+        return product;
+    }
     return Classify(multiplicand * multiplier, multiplicand.IsFinite() && multiplier.IsFinite(),
                     multiplicand.IsNaN() || multiplier.IsNaN());
 }
 
 Extended CheckedDivide(Extended dividend, Extended divisor) {
+    if (IsNormalFinite(dividend) && IsNormalFinite(divisor)) {
+        const Extended quotient = Quotient(dividend.IsNegative() != divisor.IsNegative(),
+                                           UnpackNormal(dividend), UnpackNormal(divisor));
+        if (quotient.IsInfinite()) throw EOverflow();
+        return quotient;
+    }
     // Only a finite non-zero dividend divides by zero; 0/0 is invalid and an
     // infinite dividend stays infinite without a report, as in IEEE 754.
     if (divisor.IsZero() && dividend.IsFinite() && !dividend.IsZero() && !Unsupported(dividend)) {

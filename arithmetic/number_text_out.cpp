@@ -346,6 +346,108 @@ std::string ScientificForm(const DecimalDigits& number, int decimals, char decim
     return text;
 }
 
+// The fixed form worked out straight from the double's bits, for the texts
+// a sheet's results show by the thousand: the expansion above costs several
+// times the rest of a row. value = m * 2^-s, so value * 10^d = P / 2^s with
+// P = m * 10^d exact in 128 bits; its integer part I and fraction f = F / 2^s
+// give the rounding half-up directly, unless the 18-digit expansion could
+// move it: that rounding goes up past the half exactly when f lies at most
+// half a unit of the 18th digit, 10^(n-18) / 2 in units of the last decimal
+// kept (n digits before it), below one half. Where `precision` keeps fewer
+// digits than `decimals` would, d is lowered to the digits kept and the
+// rest of the decimals are zeros, as the expansion's rounding gives them.
+// In the window, and wherever the digits would not fit `precision` (or
+// reach 18), this gives nothing and NumberToText takes the expansion; the
+// window is widened to a power of two so that the test is a shift.
+bool QuickFixedText(double value, int precision, int decimals, char decimalSeparator,
+                    std::string& text) {
+    using detail::Wide;
+    constexpr int FractionBits = 52;
+    constexpr int EncodingOffset = 1023 + FractionBits;
+    constexpr std::uint64_t ExponentMask = 0x7FF;
+    constexpr int MaxShift = 120;  // P stays below 2^113, and I must be something
+    constexpr int MaxDigits = 17;  // n <= 17: the 18th digit lies after the kept ones
+    constexpr int HalfBits = 64;
+    static constexpr std::array<std::uint64_t, 20> PowersOfTen = [] {
+        std::array<std::uint64_t, 20> powers{};
+        std::uint64_t power = 1;
+        for (std::uint64_t& entry : powers) {
+            entry = power;
+            power *= 10;
+        }
+        return powers;
+    }();
+    const auto powerOfTen = [](int exponent) {
+        return PowersOfTen[static_cast<std::size_t>(exponent)];
+    };
+    // The number of decimal digits of a value (0 for 0), from its bit
+    // length and one comparison.
+    const auto digitCount = [&](std::uint64_t of) {
+        constexpr int Log10Of2Times4096 = 1233;
+        const int estimate = ((HalfBits - detail::LeadingZeros(of)) * Log10Of2Times4096) >> 12;
+        return of >= powerOfTen(estimate) ? estimate + 1 : estimate;
+    };
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto exponentField = static_cast<int>((bits >> FractionBits) & ExponentMask);
+    const int shift = EncodingOffset - exponentField;
+    if (exponentField == 0 || shift <= 0 || shift > MaxShift) return false;
+    const std::uint64_t significand =
+        (bits & ((std::uint64_t{1} << FractionBits) - 1)) | (std::uint64_t{1} << FractionBits);
+
+    int places = decimals;
+    Wide scaled = Wide{significand} * powerOfTen(places);
+    Wide integer = scaled >> shift;
+    if ((integer >> HalfBits) != 0) return false;
+    int digits = digitCount(static_cast<std::uint64_t>(integer));
+    if (digits > precision) {
+        places -= digits - precision;
+        if (places < 0) return false;  // more whole digits than kept: scientific
+        scaled = Wide{significand} * powerOfTen(places);
+        integer = scaled >> shift;
+        digits = precision;
+    }
+    if (digits > MaxDigits) return false;
+    auto kept = static_cast<std::uint64_t>(integer);
+    const Wide fraction = scaled & ((Wide{1} << shift) - 1);
+    const Wide half = Wide{1} << (shift - 1);
+    if (fraction >= half) {
+        ++kept;
+    } else {
+        // 2^window <= 10^(18 - n): the window's half-width 2^(s-1) / 10^(18-n)
+        // is at most 2^(s-1-window). (n = 0 stands for every I = 0, the
+        // widest window of all values below one unit.)
+        const int window =
+            HalfBits - 1 -
+            detail::LeadingZeros(powerOfTen(static_cast<int>(ExpansionDigits) - digits));
+        const Wide bound = shift - 1 >= window ? Wide{1} << (shift - 1 - window) : 0;
+        if (half - fraction <= bound) return false;
+    }
+    const std::uint64_t whole = kept / powerOfTen(places);
+    if (whole >= powerOfTen(precision)) return false;  // carried to one more digit
+
+    // Written from the last digit back: the zeros beyond the digits kept, the
+    // kept decimals, the separator, the whole digits, the sign.
+    const bool negative = (bits >> 63) != 0 && kept != 0;  // zero is never negative
+    char buffer[48];
+    char* start = std::end(buffer);
+    start -= decimals - places;
+    std::fill(start, std::end(buffer), '0');
+    std::uint64_t rest = kept - whole * powerOfTen(places);
+    for (int at = 0; at < places; ++at, rest /= 10) {
+        *--start = static_cast<char>('0' + rest % 10);
+    }
+    if (decimals > 0) *--start = decimalSeparator;
+    rest = whole;
+    do {
+        *--start = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (negative) *--start = '-';
+    text.assign(start, std::end(buffer));
+    return true;
+}
+
 }  // namespace
 
 DecimalExpansion DecimalExpansionOf(double value) {
@@ -359,6 +461,9 @@ std::string NumberToText(double value, int precision, int decimals, char decimal
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     precision = std::clamp(precision, 1, MaxPrecision);
     decimals = std::clamp(decimals, 0, MaxDecimals);
+    if (std::string quick; QuickFixedText(value, precision, decimals, decimalSeparator, quick)) {
+        return quick;
+    }
 
     DecimalDigits number;
     // Zero and subnormals (biased exponent field zero) are written as zero.

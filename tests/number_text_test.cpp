@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -26,6 +27,12 @@ struct WrittenCase {
 const WrittenCase WrittenCases[] = {
     {1.5414702105716838, 5, 3, "1.541"},
     {1.825, 5, 3, "1.825"},  // 1.8249999999999999556 rounds up on its 18-digit expansion
+    // Just below a half, and within half a unit of the 18th digit of it:
+    // the expansion rounds these up to the half, and the half rounds up.
+    {0.2185, 7, 3, "0.219"},
+    {1.0585, 4, 3, "1.059"},
+    {0.000155, 7, 5, "0.00016"},
+    {-1.3105, 7, 3, "-1.311"},
     {3.65, 7, 3, "3.650"},
     {0, 7, 3, "0.000"},
     {-0.0004, 7, 3, "0.000"},  // rounds to zero: no minus sign
@@ -66,6 +73,83 @@ TEST(NumberToText, WritesEveryCaseExactly) {
             << "value " << Hex(row.value) << ", precision " << row.precision << ", decimals "
             << row.decimals;
     }
+}
+
+// The fixed form by its definition, on the tested expansion: rounded
+// half-up at the last digit kept, written with `decimals` decimals. Nothing
+// where the scientific form applies.
+std::optional<std::string> FixedFormByDefinition(double value, int precision, int decimals) {
+    const DecimalExpansion expansion = DecimalExpansionOf(value);
+    std::string digits = expansion.digits;
+    int exponent = expansion.exponent;
+    const int kept = std::min(exponent + decimals, precision);
+    if (kept < 0) {
+        digits.clear();
+    } else {
+        const bool up = digits[static_cast<std::size_t>(kept)] >= '5';
+        digits.resize(static_cast<std::size_t>(kept));
+        std::size_t at = digits.size();
+        for (; up && at > 0 && digits[at - 1] == '9'; --at) digits[at - 1] = '0';
+        if (up && at == 0) {
+            digits = "1";
+            ++exponent;
+        } else if (up) {
+            ++digits[at - 1];
+        }
+    }
+    if (digits.find_first_not_of('0') == std::string::npos) {
+        digits.clear();
+        exponent = 0;
+    }
+    if (exponent > precision) return std::nullopt;
+    // The digits placed at their exponent, with zeros around them.
+    const int before = std::max(exponent, 1);
+    std::string placed(static_cast<std::size_t>(std::max(-exponent, 0) + (exponent <= 0 ? 1 : 0)),
+                       '0');
+    placed += digits;
+    placed.append(static_cast<std::size_t>(before + decimals) -
+                      std::min(placed.size(), static_cast<std::size_t>(before + decimals)),
+                  '0');
+    placed.resize(static_cast<std::size_t>(before + decimals));
+    std::string text = (std::signbit(value) && !digits.empty()) ? "-" : "";
+    text += placed.substr(0, static_cast<std::size_t>(before));
+    if (decimals > 0) text += "." + placed.substr(static_cast<std::size_t>(before));
+    return text;
+}
+
+// Random values of every size a result takes, and the doubles right beside
+// each half of the last decimal, where a shortcut past the 18-digit
+// expansion would round the wrong way.
+TEST(NumberToText, RoundsEveryValueAsItsExpansionSays) {
+    std::mt19937_64 random(27);
+    const struct {
+        int precision, decimals;
+    } pairs[] = {{7, 3}, {7, 5}, {4, 3}, {5, 3}, {7, 0}, {18, 18}, {3, 6}, {17, 2}};
+    int compared = 0;
+    for (int i = 0; i < 200'000; ++i) {
+        const auto pair = pairs[static_cast<std::size_t>(i) % std::size(pairs)];
+        double value = 0;
+        if (i % 2 == 0) {
+            value = std::ldexp(static_cast<double>(random() >> 11), -53) *
+                    std::pow(10.0, static_cast<int>(random() % 16) - 7);
+        } else {
+            const double unit = std::pow(10.0, -pair.decimals);
+            const auto whole = static_cast<double>(random() % 2'000'000);
+            value = (whole + 0.5) * unit;
+            for (int step = static_cast<int>(random() % 5) - 2; step != 0;
+                 step += step < 0 ? 1 : -1) {
+                value = std::nextafter(value, step < 0 ? 0.0 : 1e300);
+            }
+        }
+        if (i % 3 == 0) value = -value;
+        const std::optional<std::string> expected =
+            FixedFormByDefinition(value, pair.precision, pair.decimals);
+        if (!expected) continue;
+        ++compared;
+        ASSERT_EQ(NumberToText(value, pair.precision, pair.decimals, '.'), *expected)
+            << Hex(value) << ", precision " << pair.precision << ", decimals " << pair.decimals;
+    }
+    EXPECT_GT(compared, 100'000);
 }
 
 TEST(NumberToText, UsesTheGivenSeparatorInBothForms) {
