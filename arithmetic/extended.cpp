@@ -102,10 +102,17 @@ Extended::Extended(double value) {
                          static_cast<std::uint16_t>(SignField(negative) | MaxBiasedExponent));
         return;
     }
-    const std::uint64_t significand =
-        exponentField == 0 ? fraction : fraction | (std::uint64_t{1} << DoubleFractionBits);
-    const int exponent = (exponentField == 0 ? 1 : exponentField) - DoubleEncodingOffset;
-    *this = RoundPack(negative, significand, exponent, false);
+    if (exponentField != 0) {
+        // A normal double: its 53 bits move up to the top, its exponent is
+        // re-biased; nothing to round.
+        constexpr int Rebias = ExponentBias - 1023;
+        *this =
+            FromBits((fraction | (std::uint64_t{1} << DoubleFractionBits)) << FractionShift,
+                     static_cast<std::uint16_t>(SignField(negative) | (exponentField + Rebias)));
+        return;
+    }
+    // A subnormal double is a normal extended value.
+    *this = RoundPack(negative, fraction, 1 - DoubleEncodingOffset, false);
 }
 
 Extended::Extended(int value) {
@@ -285,6 +292,20 @@ double Extended::ToDouble() const {
         bits = sign | (DoubleExponentMask << DoubleFractionBits);
     } else if (significand_ == 0) {
         bits = sign;
+    } else if (const int rebiased = BiasedExponent() - (ExponentBias - 1023);
+               (significand_ & IntegerBit) != 0 && rebiased > 0 &&
+               rebiased < static_cast<int>(DoubleExponentMask)) {
+        // A normal extended value in the normal double range: its top 53
+        // bits, rounded to nearest with ties to even on the 11 below; a carry
+        // out of them moves the exponent up (to infinity from the largest).
+        constexpr int DroppedBits = SignificandBits - 1 - DoubleFractionBits;  // 11
+        constexpr std::uint64_t Half = std::uint64_t{1} << (DroppedBits - 1);
+        std::uint64_t mantissa = significand_ >> DroppedBits;
+        const std::uint64_t dropped = significand_ & ((std::uint64_t{1} << DroppedBits) - 1);
+        if (dropped > Half || (dropped == Half && (mantissa & 1) != 0)) ++mantissa;
+        // The integer bit (bit 52) adds into the exponent field: biased - 1
+        // plus it is the field, and a carry into bit 53 adds one more.
+        bits = sign | ((static_cast<std::uint64_t>(rebiased - 1) << DoubleFractionBits) + mantissa);
     } else {
         const Unpacked value = Normalized(Unpack(*this));
         // The 53 bits below the top one of the significand are the double's.

@@ -1,6 +1,7 @@
 // Reading field texts: TextToNumber and its two steps, and RoundToDouble.
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -130,9 +131,39 @@ NumberReading ScaleNumber(const ScannedNumber& number) {
     return {number.negative ? -value : value, NumberTextRefusal::None};
 }
 
+// Most cells hold nothing but digits, perhaps with the separator among
+// them: those read in one pass, to the same value as the two steps give
+// (at most 19 digits are one exact integer, divided once by an exact power
+// of ten). Anything else, or more digits, gives nothing.
+std::optional<Extended> PlainDecimal(std::string_view text, char decimalSeparator) {
+    constexpr std::size_t ExactDigits = 19;
+    std::uint64_t digits = 0;
+    std::size_t count = 0;
+    std::size_t fractionDigits = 0;
+    bool separatorSeen = false;
+    for (const char byte : text) {
+        if (IsDigit(byte)) {
+            if (++count > ExactDigits) return std::nullopt;
+            digits = digits * 10 + static_cast<std::uint64_t>(DigitValue(byte));
+            if (separatorSeen) ++fractionDigits;
+        } else if (byte == decimalSeparator && !separatorSeen) {
+            separatorSeen = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0) return std::nullopt;
+    const Extended integer = Extended::FromUnsigned(digits);
+    if (fractionDigits == 0 || digits == 0) return integer;
+    return integer / PowerOfTen(static_cast<int>(fractionDigits));
+}
+
 }  // namespace
 
 NumberReading ReadNumberText(std::string_view text, char decimalSeparator) {
+    if (const std::optional<Extended> plain = PlainDecimal(text, decimalSeparator)) {
+        return {*plain, NumberTextRefusal::None};
+    }
     const Scan scan = ScanNumberText(text, decimalSeparator);
     if (scan.refusal != NumberTextRefusal::None) return {Extended(), scan.refusal};
     return ScaleNumber(scan.number);

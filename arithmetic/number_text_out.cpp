@@ -423,8 +423,9 @@ bool QuickFixedText(double value, int precision, int decimals, char decimalSepar
         const Wide bound = shift - 1 >= window ? Wide{1} << (shift - 1 - window) : 0;
         if (half - fraction <= bound) return false;
     }
-    const std::uint64_t whole = kept / powerOfTen(places);
-    if (whole >= powerOfTen(precision)) return false;  // carried to one more digit
+    // More whole digits than `precision` (a carry into one more): scientific.
+    constexpr int UnsignedDigits = 20;  // every 64-bit value has fewer
+    if (places + precision < UnsignedDigits && kept >= powerOfTen(places + precision)) return false;
 
     // Written from the last digit back: the zeros beyond the digits kept, the
     // kept decimals, the separator, the whole digits, the sign.
@@ -433,16 +434,14 @@ bool QuickFixedText(double value, int precision, int decimals, char decimalSepar
     char* start = std::end(buffer);
     start -= decimals - places;
     std::fill(start, std::end(buffer), '0');
-    std::uint64_t rest = kept - whole * powerOfTen(places);
-    for (int at = 0; at < places; ++at, rest /= 10) {
-        *--start = static_cast<char>('0' + rest % 10);
+    for (int at = 0; at < places; ++at, kept /= 10) {
+        *--start = static_cast<char>('0' + kept % 10);
     }
     if (decimals > 0) *--start = decimalSeparator;
-    rest = whole;
     do {
-        *--start = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
+        *--start = static_cast<char>('0' + kept % 10);
+        kept /= 10;
+    } while (kept != 0);
     if (negative) *--start = '-';
     text.assign(start, std::end(buffer));
     return true;

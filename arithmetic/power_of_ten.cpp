@@ -1,5 +1,6 @@
 // The powers of ten, correctly rounded: 10^p = 5^p * 2^p with 5^p worked out
 // exactly and rounded once.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,12 +22,20 @@ Extended PowerOfTen(int exponent) {
     constexpr std::uint64_t FivePower27 = 7450580596923828125ULL;
     if (exponent <= 0) return Extended(1);
     if (exponent >= BeyondRange) return Infinity(false);
+    // The exact powers, which every number text with decimals divides by,
+    // from a table made once.
+    static const std::array<Extended, ExactLimit + 1> ExactPowers = [] {
+        std::array<Extended, ExactLimit + 1> powers;
+        std::uint64_t fivePower = 1;
+        for (int power = 0; power <= ExactLimit; ++power) {
+            powers[static_cast<std::size_t>(power)] = RoundPack(false, fivePower, power, false);
+            fivePower *= 5;
+        }
+        return powers;
+    }();
+    if (exponent <= ExactLimit) return ExactPowers[static_cast<std::size_t>(exponent)];
     std::uint64_t smallPower = 1;
     for (int i = 0; i < exponent % ExactLimit; ++i) smallPower *= 5;
-    if (exponent <= ExactLimit) {
-        if (exponent == ExactLimit) smallPower = FivePower27;
-        return RoundPack(false, smallPower, exponent, false);
-    }
     // 10^p = 5^p * 2^p: 5^p exactly, in 64-bit limbs (least significant
     // first), then rounded once from its top 128 bits and the rest.
     std::vector<std::uint64_t> limbs{smallPower};
