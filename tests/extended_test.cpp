@@ -180,6 +180,24 @@ TEST(Extended, SquareRootsOfExactSquaresAreExact) {
     }
 }
 
+// The one 128-by-64-bit division the quotients take, however the processor
+// does it: quotient and remainder as the 128-bit integers give them.
+TEST(Extended, WideDivisionGivesQuotientAndRemainder) {
+    using detail::Wide;
+    std::mt19937_64 random(64);
+    for (int i = 0; i < 100'000; ++i) {
+        std::uint64_t divisor = random() >> (random() % 64);
+        if (divisor == 0) divisor = 1;
+        const std::uint64_t high = random() % divisor;  // the quotient fits 64 bits
+        const std::uint64_t low = i % 7 == 0 ? 0 : random();
+        std::uint64_t remainder = 0;
+        const std::uint64_t quotient = detail::DivideWide(high, low, divisor, remainder);
+        const Wide dividend = (Wide{high} << 64) | low;
+        ASSERT_EQ(quotient, static_cast<std::uint64_t>(dividend / divisor)) << i;
+        ASSERT_EQ(remainder, static_cast<std::uint64_t>(dividend % divisor)) << i;
+    }
+}
+
 #ifdef RADON_HAVE_HARDWARE_EXTENDED
 
 // Operands over the whole format: random bit patterns at every exponent,

@@ -213,6 +213,26 @@ TEST(TextToNumber, ReadsEveryCaseToTheBit) {
     }
 }
 
+// A plain cell (digits and perhaps the separator) reads in one pass; with
+// a space before it, the same text takes the general scan. Both must give
+// the same bits, for up to 19 digits and beyond.
+TEST(TextToNumber, PlainCellsReadAsTheGeneralScanReadsThem) {
+    std::mt19937_64 random(19);
+    for (int i = 0; i < 100'000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 22);
+        const int separatorAt = static_cast<int>(random() % static_cast<std::uint64_t>(digits + 2));
+        const char separator = i % 2 == 0 ? '.' : ',';
+        std::string text;
+        for (int at = 0; at < digits; ++at) {
+            if (at == separatorAt) text += separator;
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (separatorAt == digits) text += separator;
+        const Extended plain = TextToNumber(text, separator);
+        ASSERT_EQ(Hex(plain), Hex(TextToNumber(" " + text, separator))) << "\"" << text << "\"";
+    }
+}
+
 struct RejectedCase {
     const char* text;
     char separator;
