@@ -83,36 +83,24 @@ std::pair<int, std::uint64_t> MagnitudeKey(Extended value) {
 
 }  // namespace
 
-Extended::Extended(double value) {
+Extended Extended::FromZeroSubnormalOrSpecial(double value) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    constexpr int DoubleFractionBits = 52;
-    constexpr std::uint64_t FractionMask = (std::uint64_t{1} << DoubleFractionBits) - 1;
-    constexpr int DoubleExponentMask = 0x7FF;
+    constexpr std::uint64_t FractionMask = DoubleIntegerBit - 1;
     constexpr int DoubleEncodingOffset = 1023 + DoubleFractionBits;
-    const bool negative = (bits >> 63) != 0;
-    const int exponentField = static_cast<int>((bits >> DoubleFractionBits) & DoubleExponentMask);
+    const bool negative = (bits >> DoubleSignShift) != 0;
+    const int exponentField = static_cast<int>((bits >> DoubleFractionBits) & DoubleExponentField);
     const std::uint64_t fraction = bits & FractionMask;
-    constexpr int FractionShift = SignificandBits - 1 - DoubleFractionBits;
-    if (exponentField == DoubleExponentMask) {
+    if (exponentField == DoubleExponentField) {
         // Infinities stay infinite; a NaN keeps its payload, made quiet.
-        std::uint64_t significand = IntegerBit | (fraction << FractionShift);
+        std::uint64_t significand = IntegerBit | (fraction << SignificandShift);
         if (fraction != 0) significand |= QuietBit;
-        *this = FromBits(significand,
-                         static_cast<std::uint16_t>(SignField(negative) | MaxBiasedExponent));
-        return;
+        return FromBits(significand,
+                        static_cast<std::uint16_t>(SignField(negative) | MaxBiasedExponent));
     }
-    if (exponentField != 0) {
-        // A normal double: its 53 bits move up to the top, its exponent is
-        // re-biased; nothing to round.
-        constexpr int Rebias = ExponentBias - 1023;
-        *this =
-            FromBits((fraction | (std::uint64_t{1} << DoubleFractionBits)) << FractionShift,
-                     static_cast<std::uint16_t>(SignField(negative) | (exponentField + Rebias)));
-        return;
-    }
-    // A subnormal double is a normal extended value.
-    *this = RoundPack(negative, fraction, 1 - DoubleEncodingOffset, false);
+    // Zero, or a subnormal double, which is a normal extended value. (The
+    // constructor moves normal doubles itself.)
+    return RoundPack(negative, fraction, 1 - DoubleEncodingOffset, false);
 }
 
 Extended::Extended(int value) {
@@ -273,8 +261,7 @@ std::partial_ordering operator<=>(Extended left, Extended right) {
     return magnitude;
 }
 
-double Extended::ToDouble() const {
-    constexpr int DoubleFractionBits = 52;
+double Extended::ToDoubleOtherwise() const {
     constexpr std::uint64_t DoubleExponentMask = 0x7FF;
     constexpr std::uint64_t DoubleQuietBit = std::uint64_t{1} << (DoubleFractionBits - 1);
     // A normal double is m * 2^(E - 1075) with m of 53 bits.
@@ -292,20 +279,6 @@ double Extended::ToDouble() const {
         bits = sign | (DoubleExponentMask << DoubleFractionBits);
     } else if (significand_ == 0) {
         bits = sign;
-    } else if (const int rebiased = BiasedExponent() - (ExponentBias - 1023);
-               (significand_ & IntegerBit) != 0 && rebiased > 0 &&
-               rebiased < static_cast<int>(DoubleExponentMask)) {
-        // A normal extended value in the normal double range: its top 53
-        // bits, rounded to nearest with ties to even on the 11 below; a carry
-        // out of them moves the exponent up (to infinity from the largest).
-        constexpr int DroppedBits = SignificandBits - 1 - DoubleFractionBits;  // 11
-        constexpr std::uint64_t Half = std::uint64_t{1} << (DroppedBits - 1);
-        std::uint64_t mantissa = significand_ >> DroppedBits;
-        const std::uint64_t dropped = significand_ & ((std::uint64_t{1} << DroppedBits) - 1);
-        if (dropped > Half || (dropped == Half && (mantissa & 1) != 0)) ++mantissa;
-        // The integer bit (bit 52) adds into the exponent field: biased - 1
-        // plus it is the field, and a carry into bit 53 adds one more.
-        bits = sign | ((static_cast<std::uint64_t>(rebiased - 1) << DoubleFractionBits) + mantissa);
     } else {
         const Unpacked value = Normalized(Unpack(*this));
         // The 53 bits below the top one of the significand are the double's.

@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <cstring>
 
 namespace radon {
 
@@ -32,8 +33,21 @@ public:
 
     constexpr Extended() = default;  // +0
     // Exact: every double and every 64-bit integer is an extended value.
-    Extended(double value);  // NOLINT(google-explicit-constructor): as a built-in widening
-    Extended(int value);     // NOLINT(google-explicit-constructor)
+    // A normal double, the common case in every row of a sheet, is moved
+    // here, inline: its 53 bits to the top, its exponent re-biased.
+    Extended(double value) {  // NOLINT(google-explicit-constructor): as a built-in widening
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        const auto field = static_cast<int>((bits >> DoubleFractionBits) & DoubleExponentField);
+        if (field == 0 || field == DoubleExponentField) {
+            *this = FromZeroSubnormalOrSpecial(value);
+            return;
+        }
+        significand_ = (bits | DoubleIntegerBit) << (SignificandShift);
+        signAndExponent_ = static_cast<std::uint16_t>(((bits >> DoubleSignShift) << SignShift) |
+                                                      static_cast<unsigned>(field + Rebias));
+    }
+    Extended(int value);  // NOLINT(google-explicit-constructor)
     static Extended FromUnsigned(std::uint64_t value);
 
     static constexpr Extended FromBits(std::uint64_t significand, std::uint16_t signAndExponent) {
@@ -77,9 +91,44 @@ public:
     // Rounded to the nearest double, ties to even, subnormal doubles
     // included; a finite value beyond the double range becomes an infinity
     // (RoundToDouble reports that as an overflow).
-    double ToDouble() const;
+    // A normal value in the normal double range (the common case) is
+    // rounded here, inline: its top 53 bits, to nearest with ties to even on
+    // the 11 below; a carry out of them moves the exponent up (to infinity
+    // from the largest).
+    double ToDouble() const {
+        const int field = BiasedExponent() - Rebias;
+        if ((significand_ & IntegerBit) == 0 || field <= 0 || field >= DoubleExponentField) {
+            return ToDoubleOtherwise();
+        }
+        constexpr std::uint64_t Half = std::uint64_t{1} << (SignificandShift - 1);
+        std::uint64_t mantissa = significand_ >> SignificandShift;
+        const std::uint64_t dropped = significand_ & ((std::uint64_t{1} << SignificandShift) - 1);
+        if (dropped > Half || (dropped == Half && (mantissa & 1) != 0)) ++mantissa;
+        // The integer bit (bit 52) adds into the exponent field: field - 1
+        // plus it is the field, and a carry into bit 53 adds one more.
+        const std::uint64_t bits =
+            (static_cast<std::uint64_t>(IsNegative() ? 1 : 0) << DoubleSignShift) |
+            ((static_cast<std::uint64_t>(field - 1) << DoubleFractionBits) + mantissa);
+        double result = 0;
+        std::memcpy(&result, &bits, sizeof result);
+        return result;
+    }
 
 private:
+    // The double format's fields, for the two conversions above.
+    static constexpr int DoubleFractionBits = 52;
+    static constexpr int DoubleExponentField = 0x7FF;
+    static constexpr int DoubleSignShift = 63;
+    static constexpr int SignShift = 15;
+    static constexpr std::uint64_t DoubleIntegerBit = std::uint64_t{1} << DoubleFractionBits;
+    static constexpr int SignificandShift = 63 - DoubleFractionBits;  // 11
+    static constexpr int Rebias = ExponentBias - 1023;
+
+    // The conversions' other cases: zeros, subnormals, infinities and NaNs
+    // of a double; and every extended value the inline rounding leaves.
+    static Extended FromZeroSubnormalOrSpecial(double value);
+    double ToDoubleOtherwise() const;
+
     std::uint64_t significand_ = 0;
     std::uint16_t signAndExponent_ = 0;
 };
