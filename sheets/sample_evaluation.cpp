@@ -16,8 +16,9 @@ namespace {
 constexpr int DecayPrecision = 7;
 constexpr int DecayDecimals = 5;
 
-constexpr int Percent = 100;
-constexpr int CoverageFactor = 2;
+// As extended values once, not converted from integers in every row.
+const Extended Percent(100);
+const Extended CoverageFactor(2);
 
 Extended Square(Extended value) { return CheckedMultiply(value, value); }
 
@@ -87,7 +88,8 @@ UncertaintyReading ReadUncertaintyText(std::string_view text, char decimalSepara
     } catch (const EConvertError&) {
         throw EConvertError(InvalidUncertaintyMessage(text));
     }
-    if (!(Extended{reading.value} >= 0)) throw EConvertError(InvalidUncertaintyMessage(text));
+    // A double compares as its extended value does: NaN and below zero fail.
+    if (!(reading.value >= 0)) throw EConvertError(InvalidUncertaintyMessage(text));
     return reading;
 }
 
