@@ -107,10 +107,7 @@ std::optional<std::string> FixedFormByDefinition(double value, int precision, in
     std::string placed(static_cast<std::size_t>(std::max(-exponent, 0) + (exponent <= 0 ? 1 : 0)),
                        '0');
     placed += digits;
-    placed.append(static_cast<std::size_t>(before + decimals) -
-                      std::min(placed.size(), static_cast<std::size_t>(before + decimals)),
-                  '0');
-    placed.resize(static_cast<std::size_t>(before + decimals));
+    placed.resize(static_cast<std::size_t>(before) + static_cast<std::size_t>(decimals), '0');
     std::string text = (std::signbit(value) && !digits.empty()) ? "-" : "";
     text += placed.substr(0, static_cast<std::size_t>(before));
     if (decimals > 0) text += "." + placed.substr(static_cast<std::size_t>(before));
