@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +22,20 @@ std::string CsvRecord(const std::vector<std::string>& cells, char delimiter,
 class CsvCellWriter {
 public:
     explicit CsvCellWriter(char delimiter);
-    // Appends `cell` to `record`; the delimiter before it is the caller's.
+
+    // The most bytes Write puts down for a cell of `length` bytes: every
+    // byte a quote doubled, the two quotes around and a "'" before.
+    static constexpr std::size_t MostBytes(std::size_t length) { return 2 * length + 3; }
+
+    // Writes `cell` at `out`, which has room for MostBytes(cell.size()),
+    // after a "'" with `apostrophe` (a defused formula), and returns the end.
+    // The delimiter before it is the caller's.
+    char* Write(char* out, std::string_view cell, bool apostrophe) const;
+    // Appends `cell` to `record`.
     void Append(std::string& record, std::string_view cell) const;
 
 private:
-    std::array<bool, 256> quotedFor_{};
+    std::array<unsigned char, 256> quotedFor_{};
 };
 
 }  // namespace radon
