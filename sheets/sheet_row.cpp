@@ -10,12 +10,17 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     // results, and into a SheetRow only when the report keeps it or a front
     // end asked for every row.
     const std::span<const std::string_view> cells = read.cells;
-    // A cell as written, for the report, and as the evaluation reads it.
-    const auto rawCellOf = [&](Column column) -> std::string_view {
-        if (!columns[column] || *columns[column] >= cells.size()) return {};
-        return cells[*columns[column]];
-    };
-    const auto cellOf = [&](Column column) { return TrimmedCell(rawCellOf(column)); };
+    // A cell as written, for the report, and as the evaluation reads it:
+    // each column's found once.
+    std::array<std::string_view, ColumnCount> rawCells{}, trimmedCells{};
+    for (std::size_t column = 0; column < ColumnCount; ++column) {
+        if (columns[column] && *columns[column] < cells.size()) {
+            rawCells[column] = cells[*columns[column]];
+            trimmedCells[column] = TrimmedCell(rawCells[column]);
+        }
+    }
+    const auto rawCellOf = [&rawCells](Column column) { return rawCells[column]; };
+    const auto cellOf = [&trimmedCells](Column column) { return trimmedCells[column]; };
 
     // The five readings' texts (a configuration's filled in), then every
     // cell as a number, each read once.
