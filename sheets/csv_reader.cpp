@@ -133,11 +133,11 @@ void CsvReader::Take(std::string_view piece) {
         afterCarriageReturn_ = false;
         if (bytes[0] == '\n') at = 1;  // the LF of a CR LF
     }
-    // Once the header is read, nearly every record lies whole in the piece.
-    const bool wholeRecords = headerDone_ && !firstRecordOnly_;
     while (at < size) {
-        if (wholeRecords && recordBytes_ == 0 && cellState_ == CellState::Start &&
-            TakeWholeRecord(piece, at)) {
+        // Once the header is read (it may be in this very piece), nearly
+        // every record lies whole in the piece.
+        if (headerDone_ && !firstRecordOnly_ && recordBytes_ == 0 &&
+            cellState_ == CellState::Start && TakeWholeRecord(piece, at)) {
             continue;
         }
         switch (cellState_) {
