@@ -4,31 +4,13 @@
 
 namespace radon {
 
-CsvCellWriter::CsvCellWriter(char delimiter) {
+CsvCellWriter::CsvCellWriter(char delimiter) : delimiterWord_(ByteWordOf(delimiter)) {
     for (const char byte : {delimiter, '"', '\r', '\n'}) {
         quotedFor_[static_cast<unsigned char>(byte)] = 1;
     }
 }
 
-char* CsvCellWriter::Write(char* out, std::string_view cell, bool apostrophe) const {
-    const char* const bytes = cell.data();
-    const std::size_t size = cell.size();
-    // Nearly every cell is written as it stands: it is copied while its
-    // bytes are looked up, in one pass, and written again quoted only when
-    // one of them asks for it.
-    char* const text = out + (apostrophe ? 1 : 0);
-    unsigned char special = 0;
-    for (std::size_t at = 0; at < size; ++at) {
-        const auto byte = static_cast<unsigned char>(bytes[at]);
-        text[at] = static_cast<char>(byte);
-        special |= quotedFor_[byte];
-    }
-    // The "'" stands first: then the cell's first byte is not the text's.
-    const bool spaceAtEdge =
-        size > 0 && ((!apostrophe && bytes[0] == ' ') || bytes[size - 1] == ' ');
-    if (apostrophe) *out = '\'';
-    if (special == 0 && !spaceAtEdge) return text + size;
-
+char* CsvCellWriter::WriteQuoted(char* out, std::string_view cell, bool apostrophe) const {
     *out++ = '"';
     if (apostrophe) *out++ = '\'';
     std::string_view rest = cell;

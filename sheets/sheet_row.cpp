@@ -183,11 +183,9 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
     // for the row's worst case (every cell quoted, defused, its quotes
     // doubled).
     const std::string* const texts[] = {
-        &result.conversionFactor,        &result.waterConcentration,
-        &result.decayFactorText,         &result.atSamplingText,
-        &result.standardUncertaintyText, &result.expandedUncertaintyText,
-        &result.picocuriesText,          &result.decisionThresholdText,
-        &result.detectionLimitText};
+        &result.conversionFactor, &result.waterConcentration,      &result.decayFactorText,
+        &result.atSamplingText,   &result.standardUncertaintyText, &result.expandedUncertaintyText,
+        &result.picocuriesText,   &result.decisionThresholdText,   &result.detectionLimitText};
     constexpr std::size_t ResultCells = std::size(ResultColumns) + std::size(LimitResultColumns);
     std::size_t cellBytes = error.size();
     for (const std::string_view cell : cells) cellBytes += cell.size();

@@ -742,5 +742,25 @@ TEST(CsvRecord, QuotesOnlyTheCellsThatNeedIt) {
     EXPECT_EQ(CsvRecord({"a\r\nb", "1,5"}, ',', "\r\n"), "\"a\r\nb\",\"1,5\"\r\n");
 }
 
+// A cell is looked at eight bytes at a time, the last eight overlapping the
+// word before: a byte that asks for quotes is seen wherever it stands, in
+// a cell of any length, and one that does not ask leaves the cell as it is.
+TEST(CsvRecord, SeesAQuotingByteAtEveryPlaceOfACell) {
+    for (std::size_t length = 1; length <= 25; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const char byte : {',', '"', '\r', '\n', ';', '\xC3'}) {
+                std::string cell(length, 'x');
+                cell[at] = byte;
+                const bool quoted = byte != ';' && byte != '\xC3';
+                std::string written = cell;
+                if (byte == '"') written.insert(at, 1, '"');
+                if (quoted) written = "\"" + written + "\"";
+                EXPECT_EQ(CsvRecord({cell, "y"}, ',', "\n"), written + ",y\n")
+                    << "length " << length << ", at " << at << ", byte " << int{byte};
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace radon
