@@ -247,8 +247,17 @@ bool CsvReader::TakeWholeRecord(std::string_view piece, std::size_t& at) {
             next = close + 1;
         } else {
             const std::size_t begin = next;
+            // Four bytes of plain ASCII text at a time (AsciiText is 0), then
+            // the rest one by one.
+            const auto classOf = [this, bytes](std::size_t index) {
+                return byteClasses_[static_cast<unsigned char>(bytes[index])];
+            };
+            while (size - next >= 4 && (classOf(next) | classOf(next + 1) | classOf(next + 2) |
+                                        classOf(next + 3)) == AsciiText) {
+                next += 4;
+            }
             for (; next < size; ++next) {
-                const ByteClass byteClass = byteClasses_[static_cast<unsigned char>(bytes[next])];
+                const ByteClass byteClass = classOf(next);
                 if (byteClass == CellEnd) break;
                 if (byteClass == OtherText) beyondAscii = true;
             }

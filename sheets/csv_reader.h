@@ -129,7 +129,7 @@ private:
 
     // What a byte is to an unquoted cell: part of its text (ASCII or not),
     // or the delimiter or a line break that ends it.
-    enum ByteClass : unsigned char { AsciiText, OtherText, CellEnd };
+    enum ByteClass : unsigned char { AsciiText = 0, OtherText, CellEnd };
 
     RecordConsumer consumer_;
 
