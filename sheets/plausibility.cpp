@@ -46,8 +46,8 @@ std::int64_t LongestDecaySeconds() {
     // The product lies within a rounding step of a whole second; the double
     // nearest it is that second exactly. Every row with both times asks,
     // so it is worked out once.
-    static const auto seconds = static_cast<std::int64_t>(RoundToDouble(LongestDecay()));
-    return seconds;
+    static const auto Seconds = static_cast<std::int64_t>(RoundToDouble(LongestDecay()));
+    return Seconds;
 }
 
 std::string LongestDecayDaysText() {

@@ -193,7 +193,7 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
     const std::size_t cellCount = header.size() + cells.size() + ResultCells + 1;
     const std::size_t most = CsvCellWriter::MostBytes(cellBytes) + cellCount * 4 + lineEnd.size();
 
-    const std::size_t from = output.size();
+    const std::size_t from = output.Size();
     char* out = output.Reserve(most);
     const char delimiter = reader.Delimiter();
     const CsvCellWriter& writer = *cellWriter;

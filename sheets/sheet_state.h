@@ -44,10 +44,10 @@ inline constexpr std::size_t ConfigurationCacheLimit = 64;
 // in beforehand: what is not written stays untouched memory.
 class ResultBuffer {
 public:
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    std::size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
     std::string_view View() const { return {data_.get(), size_}; }
-    void clear() { size_ = 0; }
+    void Clear() { size_ = 0; }
     // Room for `count` bytes at the end, to be ended by Commit.
     char* Reserve(std::size_t count) {
         if (capacity_ - size_ < count) {
@@ -108,7 +108,7 @@ struct SheetEvaluator::State {
     std::vector<SheetRow> rows;
 
     void Write(const std::vector<std::string>& record) {
-        const std::size_t from = output.size();
+        const std::size_t from = output.Size();
         output.Append(CsvRecord(record, reader.Delimiter(), lineEnd));
         Wrote(from);
     }
@@ -123,7 +123,7 @@ struct SheetEvaluator::State {
             }
             outputHasNonAscii = seen >= 0x80;
         }
-        if (output.size() >= SinkPieceBytes) Flush();
+        if (output.Size() >= SinkPieceBytes) Flush();
     }
     // The results are written in the sheet's encoding. Until a record shows
     // it (the first one beyond ASCII), results that are ASCII alone read the
@@ -134,9 +134,9 @@ struct SheetEvaluator::State {
     bool outputHasNonAscii = false;
 
     void Flush(bool atEnd = false) {
-        if (output.empty()) return;
+        if (output.Empty()) return;
         if (encoding == TextEncoding::Ascii && outputHasNonAscii) {
-            if (!atEnd && output.size() < HeldResultBytes) return;
+            if (!atEnd && output.Size() < HeldResultBytes) return;
             encoding = TextEncoding::Utf8;
         }
         if (encoding == TextEncoding::Windows1252) {
@@ -144,7 +144,7 @@ struct SheetEvaluator::State {
         } else {
             sink(output.View());
         }
-        output.clear();
+        output.Clear();
         outputHasNonAscii = false;
     }
 

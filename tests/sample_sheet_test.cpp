@@ -754,7 +754,7 @@ TEST(CsvRecord, SeesAQuotingByteAtEveryPlaceOfACell) {
                 const bool quoted = byte != ';' && byte != '\xC3';
                 std::string written = cell;
                 if (byte == '"') written.insert(at, 1, '"');
-                if (quoted) written = "\"" + written + "\"";
+                if (quoted) written.insert(0, 1, '"').push_back('"');
                 EXPECT_EQ(CsvRecord({cell, "y"}, ',', "\n"), written + ",y\n")
                     << "length " << length << ", at " << at << ", byte " << int{byte};
             }
