@@ -44,8 +44,7 @@ bool IsPlausibleWaterTemperature(double celsius) {
 
 std::int64_t LongestDecaySeconds() {
     // The product lies within a rounding step of a whole second; the double
-    // nearest it is that second exactly. Every row with both times asks,
-    // so it is worked out once.
+    // nearest it is that second exactly. Worked out once: every row asks.
     static const auto Seconds = static_cast<std::int64_t>(RoundToDouble(LongestDecay()));
     return Seconds;
 }
