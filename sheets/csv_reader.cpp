@@ -94,6 +94,12 @@ void CsvReader::ProbeHeader(bool atEnd) {
 void CsvReader::KnowDelimiter(char delimiter) {
     probe_.reset();
     delimiter_ = delimiter;
+    for (std::size_t byte = 0; byte < byteClasses_.size(); ++byte) {
+        byteClasses_[byte] = byte < 0x80 ? AsciiText : OtherText;
+    }
+    for (const char end : {delimiter, '\r', '\n'}) {
+        byteClasses_[static_cast<unsigned char>(end)] = CellEnd;
+    }
     delimiterKnown_ = true;
     const std::string header = std::exchange(pending_, {});
     Take(header);
@@ -128,6 +134,12 @@ void CsvReader::Take(std::string_view piece) {
         if (bytes[0] == '\n') at = 1;  // the LF of a CR LF
     }
     while (at < size) {
+        // Once the header is read (it may be in this very piece), nearly
+        // every record lies whole in the piece.
+        if (headerDone_ && !firstRecordOnly_ && recordBytes_ == 0 &&
+            cellState_ == CellState::Start && TakeWholeRecord(piece, at)) {
+            continue;
+        }
         switch (cellState_) {
             case CellState::Start:
                 cell_ = {at, 0, true};
@@ -198,6 +210,77 @@ void CsvReader::Take(std::string_view piece) {
         }
     }
     KeepOpenRecord(piece);
+}
+
+// The same reading as the state machine's, for the records it reads alike:
+// unquoted cells, and quoted ones whose closing quote is followed by the
+// delimiter or a line break. A record that runs past the piece, has a
+// doubled quote or text after a closing quote, more cells than are kept or
+// more bytes than MaxRecordBytes is left to the state machine, which reads
+// it from its start again.
+bool CsvReader::TakeWholeRecord(std::string_view piece, std::size_t& at) {
+    const char* const bytes = piece.data();
+    const std::size_t size = piece.size();
+    std::size_t next = at;
+    std::size_t lines = 0;
+    unsigned char seen = 0;  // the quoted cells' bytes' bits at once
+    bool beyondAscii = false;
+    views_.clear();
+    char end = 0;  // the byte after the last cell
+    do {
+        if (views_.size() == cellLimit_) return false;
+        if (next < size && bytes[next] == '"') {
+            const std::size_t begin = next + 1;
+            const void* const quote = std::memchr(bytes + begin, '"', size - begin);
+            if (quote == nullptr) return false;
+            const auto close = static_cast<std::size_t>(static_cast<const char*>(quote) - bytes);
+            if (close + 1 >= size ||
+                byteClasses_[static_cast<unsigned char>(bytes[close + 1])] != CellEnd) {
+                return false;
+            }
+            for (std::size_t inside = begin; inside < close; ++inside) {
+                const auto byte = static_cast<unsigned char>(bytes[inside]);
+                seen |= byte;
+                lines += byte == '\n' ? 1 : 0;
+            }
+            views_.emplace_back(bytes + begin, close - begin);
+            next = close + 1;
+        } else {
+            const std::size_t begin = next;
+            // Four bytes of plain ASCII text at a time (AsciiText is 0), then
+            // the rest one by one.
+            const auto classOf = [this, bytes](std::size_t index) {
+                return byteClasses_[static_cast<unsigned char>(bytes[index])];
+            };
+            while (size - next >= 4 && (classOf(next) | classOf(next + 1) | classOf(next + 2) |
+                                        classOf(next + 3)) == AsciiText) {
+                next += 4;
+            }
+            for (; next < size; ++next) {
+                const ByteClass byteClass = classOf(next);
+                if (byteClass == CellEnd) break;
+                if (byteClass == OtherText) beyondAscii = true;
+            }
+            if (next == size) return false;
+            views_.emplace_back(bytes + begin, next - begin);
+        }
+        end = bytes[next++];
+    } while (end == delimiter_);
+    // The line break belongs to the record as well.
+    if (next - at > MaxRecordBytes) return false;
+
+    const bool byCarriageReturn = end == '\r';
+    if (byCarriageReturn) {
+        if (next == size) {
+            afterCarriageReturn_ = true;
+        } else if (bytes[next] == '\n') {
+            ++next;
+        }
+    }
+    at = next;
+    line_ += lines + 1;
+    HandOn(byCarriageReturn, beyondAscii || seen >= 0x80);
+    return true;
 }
 
 void CsvReader::CountRecordBytes(std::size_t count) {
@@ -274,10 +357,14 @@ void CsvReader::EndRecord(std::string_view piece, bool byCarriageReturn) {
     for (const CellPlace& place : cells_) {
         views_.push_back((place.inPiece ? piece : scratch).substr(place.begin, place.length));
     }
+    HandOn(byCarriageReturn, !IsAscii(views_));
+}
+
+void CsvReader::HandOn(bool byCarriageReturn, bool beyondAscii) {
     // The cells in UTF-8: as they are when the whole record is valid UTF-8,
     // read as Windows-1252 otherwise.
     TextEncoding encoding = TextEncoding::Ascii;
-    if (!IsAscii(views_)) {
+    if (beyondAscii) {
         encoding = std::all_of(views_.begin(), views_.end(), IsUtf8) ? TextEncoding::Utf8
                                                                      : TextEncoding::Windows1252;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -104,12 +105,20 @@ private:
     };
 
     void Take(std::string_view piece);
+    // Reads the record at `at` of `piece` (where a record starts) in one
+    // pass when it lies whole in the piece and needs nothing the state
+    // machine does: moves `at` past it and hands it on. Otherwise returns
+    // false, having changed nothing.
+    bool TakeWholeRecord(std::string_view piece, std::size_t& at);
     // Adds the bytes [from, to) of `piece` to the open cell's text.
     void AppendToCell(std::string_view piece, std::size_t from, std::size_t to);
     // Counts bytes of the open record against MaxRecordBytes.
     void CountRecordBytes(std::size_t count);
     void EndCell();
     void EndRecord(std::string_view piece, bool byCarriageReturn);
+    // Hands the record in `views_` on, decoded where it is not UTF-8
+    // (`beyondAscii`: some byte is not ASCII), and starts the next one.
+    void HandOn(bool byCarriageReturn, bool beyondAscii);
     // A piece ends inside a record: the record's text moves into `scratch_`.
     void KeepOpenRecord(std::string_view piece);
     // A probe that reads the header alone with a given delimiter.
@@ -117,6 +126,10 @@ private:
     void ProbeHeader(bool atEnd);
     void KnowDelimiter(char delimiter);
     bool Keeping() const { return cells_.size() < cellLimit_; }
+
+    // What a byte is to an unquoted cell: part of its text (ASCII or not),
+    // or the delimiter or a line break that ends it.
+    enum ByteClass : unsigned char { AsciiText = 0, OtherText, CellEnd };
 
     RecordConsumer consumer_;
 
@@ -128,6 +141,7 @@ private:
     std::size_t probed_ = 0;
     std::optional<std::size_t> probeCells_;
     char delimiter_ = ',';
+    std::array<ByteClass, 256> byteClasses_{};
     bool byteOrderMarkChecked_ = false;
     bool byteOrderMark_ = false;
     bool firstRecordOnly_ = false;

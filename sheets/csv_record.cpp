@@ -1,28 +1,37 @@
 #include "sheets/csv_record.h"
 
+#include <cstring>
+
 namespace radon {
 
-CsvCellWriter::CsvCellWriter(char delimiter) {
+CsvCellWriter::CsvCellWriter(char delimiter) : delimiterWord_(ByteWordOf(delimiter)) {
     for (const char byte : {delimiter, '"', '\r', '\n'}) {
-        quotedFor_[static_cast<unsigned char>(byte)] = true;
+        quotedFor_[static_cast<unsigned char>(byte)] = 1;
     }
 }
 
+char* CsvCellWriter::WriteQuoted(char* out, std::string_view cell, bool apostrophe) const {
+    *out++ = '"';
+    if (apostrophe) *out++ = '\'';
+    std::string_view rest = cell;
+    for (std::size_t quote = rest.find('"'); quote != std::string_view::npos;
+         quote = rest.find('"')) {
+        std::memcpy(out, rest.data(), quote + 1);  // the quote, then its double
+        out += quote + 1;
+        *out++ = '"';
+        rest.remove_prefix(quote + 1);
+    }
+    std::memcpy(out, rest.data(), rest.size());
+    out += rest.size();
+    *out++ = '"';
+    return out;
+}
+
 void CsvCellWriter::Append(std::string& record, std::string_view cell) const {
-    bool quoted = !cell.empty() && (cell.front() == ' ' || cell.back() == ' ');
-    for (std::size_t at = 0; at < cell.size() && !quoted; ++at) {
-        quoted = quotedFor_[static_cast<unsigned char>(cell[at])];
-    }
-    if (!quoted) {
-        record += cell;
-        return;
-    }
-    record += '"';
-    for (const char character : cell) {
-        if (character == '"') record += '"';
-        record += character;
-    }
-    record += '"';
+    const std::size_t from = record.size();
+    record.resize(from + MostBytes(cell.size()));
+    char* const end = Write(record.data() + from, cell, false);
+    record.resize(static_cast<std::size_t>(end - record.data()));
 }
 
 std::string CsvRecord(const std::vector<std::string>& cells, char delimiter,

@@ -93,7 +93,7 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     summary.locationColumn = columns[LocationColumn].has_value();
     headerRead = true;
 
-    if (reader.HasByteOrderMark()) output += Utf8ByteOrderMark;
+    if (reader.HasByteOrderMark()) output.Append(Utf8ByteOrderMark);
     std::vector<std::string> names;
     for (std::size_t at = 0; at < header.size(); ++at) {
         if (!rewritten[at]) names.push_back(Defused(header[at], decimalSeparator));

@@ -36,8 +36,7 @@ std::optional<std::string> ImplausibleValue(Column column, double value, std::st
 }
 
 bool NeedsDefusing(std::string_view cell, char decimalSeparator) {
-    constexpr std::string_view FormulaStarts = "=+-@\t\r";
-    if (cell.empty() || FormulaStarts.find(cell.front()) == std::string_view::npos) return false;
+    if (!MayBeFormula(cell)) return false;
     return ReadNumberText(TrimmedCell(cell), decimalSeparator).refusal != NumberTextRefusal::None;
 }
 

@@ -73,6 +73,22 @@ std::optional<std::string> ImplausibleValue(Column column, double value, std::st
 std::string Defused(const std::string& cell, char decimalSeparator);
 // Whether Defused puts the "'" before `cell`.
 bool NeedsDefusing(std::string_view cell, char decimalSeparator);
+// Whether `cell` starts as a formula may, the one byte that settles
+// NeedsDefusing for nearly every cell.
+inline bool MayBeFormula(std::string_view cell) {
+    if (cell.empty()) return false;
+    switch (cell.front()) {
+        case '=':
+        case '+':
+        case '-':
+        case '@':
+        case '\t':
+        case '\r':
+            return true;
+        default:
+            return false;
+    }
+}
 
 // A header name in lower case, for finding columns whatever their case.
 std::string LowerAscii(std::string_view text);

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstring>
+
 #include "sheets/sheet_state.h"
 
 namespace radon {
@@ -7,12 +10,17 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     // results, and into a SheetRow only when the report keeps it or a front
     // end asked for every row.
     const std::span<const std::string_view> cells = read.cells;
-    // A cell as written, for the report, and as the evaluation reads it.
-    const auto rawCellOf = [&](Column column) -> std::string_view {
-        if (!columns[column] || *columns[column] >= cells.size()) return {};
-        return cells[*columns[column]];
-    };
-    const auto cellOf = [&](Column column) { return TrimmedCell(rawCellOf(column)); };
+    // A cell as written, for the report, and as the evaluation reads it:
+    // each column's found once.
+    std::array<std::string_view, ColumnCount> rawCells{}, trimmedCells{};
+    for (std::size_t column = 0; column < ColumnCount; ++column) {
+        if (columns[column] && *columns[column] < cells.size()) {
+            rawCells[column] = cells[*columns[column]];
+            trimmedCells[column] = TrimmedCell(rawCells[column]);
+        }
+    }
+    const auto rawCellOf = [&rawCells](Column column) { return rawCells[column]; };
+    const auto cellOf = [&trimmedCells](Column column) { return trimmedCells[column]; };
 
     // The five readings' texts (a configuration's filled in), then every
     // cell as a number, each read once.
@@ -171,47 +179,60 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
 void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
                                      const SampleResult& result, const std::string& error) {
     // The carried cells, the results after them, then the cells beyond the
-    // header, each written straight into the results.
-    const std::size_t from = output.size();
+    // header, each written straight into the results, into room reserved
+    // for the row's worst case (every cell quoted, defused, its quotes
+    // doubled).
+    const std::string* const texts[] = {
+        &result.conversionFactor, &result.waterConcentration,      &result.decayFactorText,
+        &result.atSamplingText,   &result.standardUncertaintyText, &result.expandedUncertaintyText,
+        &result.picocuriesText,   &result.decisionThresholdText,   &result.detectionLimitText};
+    constexpr std::size_t ResultCells = std::size(ResultColumns) + std::size(LimitResultColumns);
+    std::size_t cellBytes = error.size();
+    for (const std::string_view cell : cells) cellBytes += cell.size();
+    for (const std::string* text : texts) cellBytes += text->size();
+    const std::size_t cellCount = header.size() + cells.size() + ResultCells + 1;
+    const std::size_t most = CsvCellWriter::MostBytes(cellBytes) + cellCount * 4 + lineEnd.size();
+
+    const std::size_t from = output.Size();
+    char* out = output.Reserve(most);
     const char delimiter = reader.Delimiter();
-    bool first = true;
+    const CsvCellWriter& writer = *cellWriter;
+    // Each cell is followed by the delimiter; the last one gives way to the
+    // line end.
     const auto put = [&](std::string_view cell) {
-        if (!first) output += delimiter;
-        first = false;
-        cellWriter->Append(output, cell);
+        out = writer.Write(out, cell, false);
+        *out++ = delimiter;
     };
     const auto carry = [&](std::string_view cell) {
-        if (NeedsDefusing(cell, decimalSeparator)) {
-            put("'" + std::string(cell));
-        } else {
-            put(cell);
-        }
+        out = writer.Write(out, cell, MayBeFormula(cell) && NeedsDefusing(cell, decimalSeparator));
+        *out++ = delimiter;
     };
-    for (std::size_t at = 0; at < header.size(); ++at) {
-        if (!rewritten[at]) carry(at < cells.size() ? cells[at] : std::string_view());
+    const std::size_t carried = std::min(header.size(), cells.size());
+    for (std::size_t at = 0; at < carried; ++at) {
+        if (!rewritten[at]) carry(cells[at]);
+    }
+    for (std::size_t at = carried; at < header.size(); ++at) {
+        if (!rewritten[at]) *out++ = delimiter;  // an empty cell
     }
     if (error.empty()) {
-        for (const std::string* text :
-             {&result.conversionFactor, &result.waterConcentration, &result.decayFactorText,
-              &result.atSamplingText, &result.standardUncertaintyText,
-              &result.expandedUncertaintyText, &result.picocuriesText}) {
-            put(*text);
-        }
+        for (std::size_t at = 0; at < std::size(ResultColumns) - 1; ++at) put(*texts[at]);
         if (withLimits) {
             put(result.decisionThresholdText);
             put(result.detectionLimitText);
         }
-        put({});
+        *out++ = delimiter;
     } else {
         const std::size_t empty =
             std::size(ResultColumns) - 1 + (withLimits ? std::size(LimitResultColumns) : 0);
-        for (std::size_t count = 0; count < empty; ++count) put({});
+        for (std::size_t count = 0; count < empty; ++count) *out++ = delimiter;
         // The message quotes what the sheet held (a configuration's name
         // comes first): a formula there must not run either.
         carry(error);
     }
     for (std::size_t at = header.size(); at < cells.size(); ++at) carry(cells[at]);
-    output += lineEnd;
+    --out;  // the last delimiter
+    std::memcpy(out, lineEnd.data(), lineEnd.size());
+    output.Commit(out + lineEnd.size());
     Wrote(from);
 }
 

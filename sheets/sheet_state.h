@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -35,6 +37,41 @@ inline constexpr std::size_t MaxCarriedExtraCells = 16;
 inline constexpr std::size_t HeldResultBytes = std::size_t{1} << 20;
 // Configuration files already read, by name; a sheet names a handful.
 inline constexpr std::size_t ConfigurationCacheLimit = 64;
+
+// The results waiting for the sink. A row is written into it by pointer,
+// into room reserved for the row's worst case, so that a cell costs one
+// check and one copy rather than a call per piece. The room is never filled
+// in beforehand: what is not written stays untouched memory.
+class ResultBuffer {
+public:
+    std::size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+    std::string_view View() const { return {data_.get(), size_}; }
+    void Clear() { size_ = 0; }
+    // Room for `count` bytes at the end, to be ended by Commit.
+    char* Reserve(std::size_t count) {
+        if (capacity_ - size_ < count) {
+            const std::size_t capacity = std::max({2 * capacity_, size_ + count, InitialBytes});
+            auto data = std::unique_ptr<char[]>(new char[capacity]);
+            if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+            data_ = std::move(data);
+            capacity_ = capacity;
+        }
+        return data_.get() + size_;
+    }
+    // The bytes up to `end` (within the room reserved) are written.
+    void Commit(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+    void Append(std::string_view bytes) {
+        char* const at = Reserve(bytes.size());
+        if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+        size_ += bytes.size();
+    }
+
+private:
+    static constexpr std::size_t InitialBytes = std::size_t{128} << 10;
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0, capacity_ = 0;
+};
 
 struct SheetEvaluator::State {
     explicit State(SheetOptions givenOptions, ConfigurationSource givenConfigurations,
@@ -66,25 +103,27 @@ struct SheetEvaluator::State {
     char decimalSeparator = '.';
 
     std::map<std::string, std::variant<ConfigurationTexts, std::string>> configurationCache;
-    std::string output;
+    ResultBuffer output;
     SheetSummary summary;
     std::vector<SheetRow> rows;
 
     void Write(const std::vector<std::string>& record) {
-        const std::size_t from = output.size();
-        output += CsvRecord(record, reader.Delimiter(), lineEnd);
+        const std::size_t from = output.Size();
+        output.Append(CsvRecord(record, reader.Delimiter(), lineEnd));
         Wrote(from);
     }
     // The record that begins at `from` of `output` is complete.
     void Wrote(std::size_t from) {
-        if (!outputHasNonAscii) {
+        // Whether the results hold more than ASCII matters only while the
+        // sheet's encoding is not known.
+        if (encoding == TextEncoding::Ascii && !outputHasNonAscii) {
             unsigned char seen = 0;  // every byte's bits at once
-            for (const char byte : std::string_view(output).substr(from)) {
+            for (const char byte : output.View().substr(from)) {
                 seen |= static_cast<unsigned char>(byte);
             }
             outputHasNonAscii = seen >= 0x80;
         }
-        if (output.size() >= SinkPieceBytes) Flush();
+        if (output.Size() >= SinkPieceBytes) Flush();
     }
     // The results are written in the sheet's encoding. Until a record shows
     // it (the first one beyond ASCII), results that are ASCII alone read the
@@ -95,13 +134,17 @@ struct SheetEvaluator::State {
     bool outputHasNonAscii = false;
 
     void Flush(bool atEnd = false) {
-        if (output.empty()) return;
+        if (output.Empty()) return;
         if (encoding == TextEncoding::Ascii && outputHasNonAscii) {
-            if (!atEnd && output.size() < HeldResultBytes) return;
+            if (!atEnd && output.Size() < HeldResultBytes) return;
             encoding = TextEncoding::Utf8;
         }
-        sink(encoding == TextEncoding::Windows1252 ? Windows1252FromUtf8(output) : output);
-        output.clear();
+        if (encoding == TextEncoding::Windows1252) {
+            sink(Windows1252FromUtf8(output.View()));
+        } else {
+            sink(output.View());
+        }
+        output.Clear();
         outputHasNonAscii = false;
     }
 

@@ -614,6 +614,7 @@ TEST(SampleSheet, ReadsQuotedCellsAlikeWhereverThePiecesEnd) {
         {"a quote inside an unquoted cell", "ab\"c", "\"ab\"\"c\""},
         {"nothing in quotes", "\"\"", ""},
         {"line breaks in quotes", "\"x\r\ny\"\"\ny\"z", "\"x\r\ny\"\"\nyz\""},
+        {"a line break in plain quotes", "\"x\ny\"", "\"x\ny\""},
         {"quotes at both ends", "\"\"\"a\"\"\"", "\"\"\"a\"\"\""},
     };
     std::string sheet = std::string(Required) + ",notes\r\n";
@@ -639,8 +640,9 @@ TEST(SampleSheet, ReadsQuotedCellsAlikeWhereverThePiecesEnd) {
         evaluator.Finish();
         EXPECT_EQ(results, expected) << "pieces of " << piece;
         ASSERT_EQ(evaluator.Rows().size(), std::size(rows) + 1);
-        // The line-break row takes lines 8 to 10, each other row one.
-        EXPECT_EQ(evaluator.Rows().back().line, 12U) << "pieces of " << piece;
+        // The line-break rows take lines 8 to 10 and 11 to 12, each other
+        // row one.
+        EXPECT_EQ(evaluator.Rows().back().line, 14U) << "pieces of " << piece;
     }
 }
 
@@ -664,26 +666,29 @@ TEST(CsvReader, ARecordMayTakeItsBoundAndNoMore) {
         {"one byte beyond", MaxRecordBytes - 2, "", "\n", false},
         {"one byte beyond in quotes", MaxRecordBytes - 4, "\"", "\n", false},
     };
-    constexpr std::size_t Piece = std::size_t{1} << 20;
-    for (const auto& row : rows) {
-        std::string sheet = std::string("h,i\na,") + row.quote;
-        sheet.append(row.xs, 'x');
-        sheet.append(row.quote).append(row.end);
-        std::size_t cellBytes = 0;
-        CsvReader reader([&](const CsvRecordRead& record) {
-            if (record.line == 2) cellBytes = record.cells[1].size();
-        });
-        try {
-            for (std::size_t at = 0; at < sheet.size(); at += Piece) {
-                reader.Feed(std::string_view(sheet).substr(at, Piece));
+    // In pieces as a file is read, and whole, as a record within one piece
+    // is read at once.
+    for (const std::size_t piece : {std::size_t{1} << 20, std::string::npos}) {
+        for (const auto& row : rows) {
+            std::string sheet = std::string("h,i\na,") + row.quote;
+            sheet.append(row.xs, 'x');
+            sheet.append(row.quote).append(row.end);
+            std::size_t cellBytes = 0;
+            CsvReader reader([&](const CsvRecordRead& record) {
+                if (record.line == 2) cellBytes = record.cells[1].size();
+            });
+            try {
+                for (std::size_t at = 0; at < sheet.size(); at += piece) {
+                    reader.Feed(std::string_view(sheet).substr(at, piece));
+                }
+                reader.Finish();
+                EXPECT_TRUE(row.read) << row.name << ", pieces of " << piece;
+                EXPECT_EQ(cellBytes, row.xs) << row.name << ", pieces of " << piece;
+            } catch (const ESheetError& error) {
+                EXPECT_FALSE(row.read) << row.name << ", pieces of " << piece;
+                EXPECT_STREQ(error.what(), "Datensatz länger als 64 MiB") << row.name;
+                EXPECT_EQ(error.Line(), 2U) << row.name;
             }
-            reader.Finish();
-            EXPECT_TRUE(row.read) << row.name;
-            EXPECT_EQ(cellBytes, row.xs) << row.name;
-        } catch (const ESheetError& error) {
-            EXPECT_FALSE(row.read) << row.name;
-            EXPECT_STREQ(error.what(), "Datensatz länger als 64 MiB") << row.name;
-            EXPECT_EQ(error.Line(), 2U) << row.name;
         }
     }
 }
@@ -735,6 +740,26 @@ TEST(CsvRecord, QuotesOnlyTheCellsThatNeedIt) {
     EXPECT_EQ(CsvRecord({"a", "b;c", "say \"hi\"", "", " x", "1,5"}, ';', "\n"),
               "a;\"b;c\";\"say \"\"hi\"\"\";;\" x\";1,5\n");
     EXPECT_EQ(CsvRecord({"a\r\nb", "1,5"}, ',', "\r\n"), "\"a\r\nb\",\"1,5\"\r\n");
+}
+
+// A cell is looked at eight bytes at a time, the last eight overlapping the
+// word before: a byte that asks for quotes is seen wherever it stands, in
+// a cell of any length, and one that does not ask leaves the cell as it is.
+TEST(CsvRecord, SeesAQuotingByteAtEveryPlaceOfACell) {
+    for (std::size_t length = 1; length <= 25; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const char byte : {',', '"', '\r', '\n', ';', '\xC3'}) {
+                std::string cell(length, 'x');
+                cell[at] = byte;
+                const bool quoted = byte != ';' && byte != '\xC3';
+                std::string written = cell;
+                if (byte == '"') written.insert(at, 1, '"');
+                if (quoted) written.insert(0, 1, '"').push_back('"');
+                EXPECT_EQ(CsvRecord({cell, "y"}, ',', "\n"), written + ",y\n")
+                    << "length " << length << ", at " << at << ", byte " << int{byte};
+            }
+        }
+    }
 }
 
 }  // namespace
