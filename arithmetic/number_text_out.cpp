@@ -359,8 +359,10 @@ std::string ScientificForm(const DecimalDigits& number, int decimals, char decim
 // In the window, and wherever the digits would not fit `precision` (or
 // reach 18), this gives nothing and NumberToText takes the expansion; the
 // window is widened to a power of two so that the test is a shift.
-bool QuickFixedText(double value, int precision, int decimals, char decimalSeparator,
-                    std::string& text) {
+// Writes the text so that it ends at `end` (room for 40 bytes before it) and
+// gives where it starts, or nothing.
+const char* QuickFixedText(double value, int precision, int decimals, char decimalSeparator,
+                           char* end) {
     using detail::Wide;
     constexpr int FractionBits = 52;
     constexpr int EncodingOffset = 1023 + FractionBits;
@@ -391,23 +393,23 @@ bool QuickFixedText(double value, int precision, int decimals, char decimalSepar
     std::memcpy(&bits, &value, sizeof bits);
     const auto exponentField = static_cast<int>((bits >> FractionBits) & ExponentMask);
     const int shift = EncodingOffset - exponentField;
-    if (exponentField == 0 || shift <= 0 || shift > MaxShift) return false;
+    if (exponentField == 0 || shift <= 0 || shift > MaxShift) return nullptr;
     const std::uint64_t significand =
         (bits & ((std::uint64_t{1} << FractionBits) - 1)) | (std::uint64_t{1} << FractionBits);
 
     int places = decimals;
     Wide scaled = Wide{significand} * powerOfTen(places);
     Wide integer = scaled >> shift;
-    if ((integer >> HalfBits) != 0) return false;
+    if ((integer >> HalfBits) != 0) return nullptr;
     int digits = digitCount(static_cast<std::uint64_t>(integer));
     if (digits > precision) {
         places -= digits - precision;
-        if (places < 0) return false;  // more whole digits than kept: scientific
+        if (places < 0) return nullptr;  // more whole digits than kept: scientific
         scaled = Wide{significand} * powerOfTen(places);
         integer = scaled >> shift;
         digits = precision;
     }
-    if (digits > MaxDigits) return false;
+    if (digits > MaxDigits) return nullptr;
     auto kept = static_cast<std::uint64_t>(integer);
     const Wide fraction = scaled & ((Wide{1} << shift) - 1);
     const Wide half = Wide{1} << (shift - 1);
@@ -421,30 +423,44 @@ bool QuickFixedText(double value, int precision, int decimals, char decimalSepar
             HalfBits - 1 -
             detail::LeadingZeros(powerOfTen(static_cast<int>(ExpansionDigits) - digits));
         const Wide bound = shift - 1 >= window ? Wide{1} << (shift - 1 - window) : 0;
-        if (half - fraction <= bound) return false;
+        if (half - fraction <= bound) return nullptr;
     }
     // More whole digits than `precision` (a carry into one more): scientific.
     constexpr int UnsignedDigits = 20;  // every 64-bit value has fewer
-    if (places + precision < UnsignedDigits && kept >= powerOfTen(places + precision)) return false;
+    if (places + precision < UnsignedDigits && kept >= powerOfTen(places + precision))
+        return nullptr;
 
     // Written from the last digit back: the zeros beyond the digits kept, the
     // kept decimals, the separator, the whole digits, the sign.
     const bool negative = (bits >> 63) != 0 && kept != 0;  // zero is never negative
-    char buffer[48];
-    char* start = std::end(buffer);
+    // Two digits a step where there are two, from a table of the pairs.
+    static constexpr std::array<char, 200> DigitPairs = [] {
+        std::array<char, 200> pairs{};
+        for (std::size_t pair = 0; pair < 100; ++pair) {
+            pairs[2 * pair] = static_cast<char>('0' + pair / 10);
+            pairs[2 * pair + 1] = static_cast<char>('0' + pair % 10);
+        }
+        return pairs;
+    }();
+    const auto putDigits = [&](char*& at, std::uint64_t& rest, int count) {
+        for (; count >= 2; count -= 2, rest /= 100) {
+            at -= 2;
+            std::memcpy(at, &DigitPairs[2 * static_cast<std::size_t>(rest % 100)], 2);
+        }
+        if (count == 1) {
+            *--at = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
+    };
+    char* start = end;
     start -= decimals - places;
-    std::fill(start, std::end(buffer), '0');
-    for (int at = 0; at < places; ++at, kept /= 10) {
-        *--start = static_cast<char>('0' + kept % 10);
-    }
+    std::fill(start, end, '0');
+    putDigits(start, kept, places);
     if (decimals > 0) *--start = decimalSeparator;
-    do {
-        *--start = static_cast<char>('0' + kept % 10);
-        kept /= 10;
-    } while (kept != 0);
+    // The whole part: at least its one digit.
+    putDigits(start, kept, std::max(digitCount(kept), 1));
     if (negative) *--start = '-';
-    text.assign(start, std::end(buffer));
-    return true;
+    return start;
 }
 
 }  // namespace
@@ -460,8 +476,10 @@ std::string NumberToText(double value, int precision, int decimals, char decimal
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     precision = std::clamp(precision, 1, MaxPrecision);
     decimals = std::clamp(decimals, 0, MaxDecimals);
-    if (std::string quick; QuickFixedText(value, precision, decimals, decimalSeparator, quick)) {
-        return quick;
+    char buffer[48];
+    if (const char* start =
+            QuickFixedText(value, precision, decimals, decimalSeparator, std::end(buffer))) {
+        return std::string(start, static_cast<const char*>(std::end(buffer)));
     }
 
     DecimalDigits number;
