@@ -358,9 +358,9 @@ std::string ScientificForm(const DecimalDigits& number, int decimals, char decim
 // rest of the decimals are zeros, as the expansion's rounding gives them.
 // In the window, and wherever the digits would not fit `precision` (or
 // reach 18), this gives nothing and NumberToText takes the expansion; the
-// window is widened to a power of two so that the test is a shift.
-// Writes the text so that it ends at `end` (room for 40 bytes before it) and
-// gives where it starts, or nothing.
+// window is widened to a power of two so that the test is a shift. The text
+// is written to end at `end` (with room for 40 bytes before it); the result
+// is where it starts.
 const char* QuickFixedText(double value, int precision, int decimals, char decimalSeparator,
                            char* end) {
     using detail::Wide;
