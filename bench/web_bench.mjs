@@ -1,5 +1,6 @@
 // The browser edition's loading, in headless Chromium: the time from
-// navigation until CALCULATE works, and the bytes the server sends.
+// navigation until CALCULATE works (the page marks itself ready), and the
+// bytes the server sends.
 //  - unthrottled: the page beside the same page without the core (its module
 //    replaced by one that only marks the page ready); the sample-sheet page
 //    likewise, ready when a sheet can be chosen;
@@ -65,6 +66,15 @@ async function measure(browser, folder, { count, link, worker, path = '' }) {
   const bytes = [];
   for (let run = 0; run < count; run++) {
     const context = await browser.newContext({ serviceWorkers: worker ? 'allow' : 'block' });
+    // The moment the page marks itself ready, stamped in the page: waiting
+    // for it from here would add Playwright's polling to every time.
+    await context.addInitScript(() => {
+      new MutationObserver((_, observer) => {
+        if (document.body?.dataset.ready !== 'true') return;
+        window.radonReadyAt = performance.now();
+        observer.disconnect();
+      }).observe(document, { attributes: true, childList: true, subtree: true });
+    });
     const tab = await context.newPage();
     if (link) {
       const session = await context.newCDPSession(tab);
@@ -74,7 +84,7 @@ async function measure(browser, folder, { count, link, worker, path = '' }) {
     const before = served.bytes;
     await tab.goto(new URL(path, served.address).href, { waitUntil: 'commit' });
     await tab.waitForFunction(() => document.body?.dataset.ready === 'true', null, { timeout: 120_000 });
-    times.push(await tab.evaluate(() => performance.now()));
+    times.push(await tab.evaluate(() => window.radonReadyAt));
     if (worker) {
       await tab.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 120_000 });
       offline.push(await tab.evaluate(() => performance.now()));
