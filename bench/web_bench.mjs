@@ -1,5 +1,6 @@
 // The browser edition's loading, in headless Chromium: the time from
-// navigation until CALCULATE works, and the bytes the server sends.
+// navigation until CALCULATE works (the page marks itself ready), and the
+// bytes the server sends.
 //  - unthrottled: the page beside the same page without the core (its module
 //    replaced by one that only marks the page ready); the sample-sheet page
 //    likewise, ready when a sheet can be chosen;
@@ -10,7 +11,7 @@
 //  - a first visit with the service worker: the bytes sent in all (a file
 //    fetched twice counts twice) and the time until the page works offline.
 // Medians of RUNS runs (a third of them on the slow link), each in a fresh
-// browser context (nothing cached).
+// browser context (nothing cached); the pages compared take turns.
 // Usage: node bench/web_bench.mjs BUILT_PAGE_FOLDER [RUNS]
 import { cpSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -58,49 +59,61 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 
 // Navigation until the page is ready (and, with the service worker, until
 // it controls the page, i.e. the page works offline); server bytes per run.
-async function measure(browser, folder, { count, link, worker, path = '' }) {
-  const served = await serve(folder);
-  const times = [];
-  const offline = [];
-  const bytes = [];
+// The sites ({folder, path}) take turns run by run, so that what else the
+// machine does meanwhile falls on each of them alike.
+async function measure(browser, sites, { count, link, worker }) {
+  const served = [];
+  for (const site of sites) served.push(await serve(site.folder));
+  const results = sites.map(() => ({ times: [], offline: [], bytes: [] }));
   for (let run = 0; run < count; run++) {
-    const context = await browser.newContext({ serviceWorkers: worker ? 'allow' : 'block' });
-    const tab = await context.newPage();
-    if (link) {
-      const session = await context.newCDPSession(tab);
-      await session.send('Network.enable');
-      await session.send('Network.emulateNetworkConditions', link);
+    for (const [index, site] of sites.entries()) {
+      const { times, offline, bytes } = results[index];
+      const context = await browser.newContext({ serviceWorkers: worker ? 'allow' : 'block' });
+      // The moment the page marks itself ready, stamped in the page: waiting
+      // for it from here would add Playwright's polling to every time.
+      await context.addInitScript(() => {
+        new MutationObserver((_, observer) => {
+          if (document.body?.dataset.ready !== 'true') return;
+          window.radonReadyAt = performance.now();
+          observer.disconnect();
+        }).observe(document, { attributes: true, childList: true, subtree: true });
+      });
+      const tab = await context.newPage();
+      if (link) {
+        const session = await context.newCDPSession(tab);
+        await session.send('Network.enable');
+        await session.send('Network.emulateNetworkConditions', link);
+      }
+      const before = served[index].bytes;
+      await tab.goto(new URL(site.path ?? '', served[index].address).href, { waitUntil: 'commit' });
+      await tab.waitForFunction(() => document.body?.dataset.ready === 'true', null, { timeout: 120_000 });
+      times.push(await tab.evaluate(() => window.radonReadyAt));
+      if (worker) {
+        await tab.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 120_000 });
+        offline.push(await tab.evaluate(() => performance.now()));
+      }
+      await tab.waitForLoadState('networkidle');
+      await new Promise((done) => setTimeout(done, 300));
+      bytes.push(served[index].bytes - before);
+      await context.close();
     }
-    const before = served.bytes;
-    await tab.goto(new URL(path, served.address).href, { waitUntil: 'commit' });
-    await tab.waitForFunction(() => document.body?.dataset.ready === 'true', null, { timeout: 120_000 });
-    times.push(await tab.evaluate(() => performance.now()));
-    if (worker) {
-      await tab.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 120_000 });
-      offline.push(await tab.evaluate(() => performance.now()));
-    }
-    await tab.waitForLoadState('networkidle');
-    await new Promise((done) => setTimeout(done, 300));
-    bytes.push(served.bytes - before);
-    await context.close();
   }
-  served.server.kill();
-  return { time: median(times), offline: worker ? median(offline) : null, bytes: median(bytes) };
+  for (const { server } of served) server.kill();
+  return results.map(({ times, offline, bytes }) => (
+    { time: median(times), offline: worker ? median(offline) : null, bytes: median(bytes) }));
 }
 
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
-const fast = {
-  page: await measure(browser, page, { count: runs }),
-  withoutCore: await measure(browser, withoutCore, { count: runs }),
-  samples: await measure(browser, page, { count: runs, path: 'samples.html' }),
-  samplesWithoutCore: await measure(browser, withoutCore, { count: runs, path: 'samples.html' }),
-};
-const slow = {
-  page: await measure(browser, page, { count: slowRuns, link: slowLink }),
-  blank: await measure(browser, blank, { count: slowRuns, link: slowLink }),
-};
-const firstVisit = await measure(browser, page, { count: slowRuns, worker: true });
-const firstVisitSlow = await measure(browser, page, { count: slowRuns, link: slowLink, worker: true });
+const [calculator, calculatorWithoutCore] =
+  await measure(browser, [{ folder: page }, { folder: withoutCore }], { count: runs });
+const [samples, samplesWithoutCore] = await measure(browser,
+  [{ folder: page, path: 'samples.html' }, { folder: withoutCore, path: 'samples.html' }], { count: runs });
+const fast = { page: calculator, withoutCore: calculatorWithoutCore, samples, samplesWithoutCore };
+const [slowPage, slowBlank] =
+  await measure(browser, [{ folder: page }, { folder: blank }], { count: slowRuns, link: slowLink });
+const slow = { page: slowPage, blank: slowBlank };
+const [firstVisit] = await measure(browser, [{ folder: page }], { count: slowRuns, worker: true });
+const [firstVisitSlow] = await measure(browser, [{ folder: page }], { count: slowRuns, link: slowLink, worker: true });
 await browser.close();
 
 const ms = (value) => value.toFixed(0).padStart(8);

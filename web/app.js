@@ -68,6 +68,7 @@ function holdKeys(event) {
   }
 }
 document.addEventListener('keydown', holdKeys);
+
 /** @type {import('./core_types.js').RadonCore} */
 let core;
 try {
@@ -81,10 +82,14 @@ try {
 // takes its locale's: one ASCII character, "." otherwise.
 function decimalSeparatorOf(language) {
   const part = new Intl.NumberFormat(language).formatToParts(1.5).find((p) => p.type === 'decimal');
-  const separator = part ? part.value : '.';
-  return separator.length === 1 && separator.charCodeAt(0) < 0x80 ? separator : '.';
+  const found = part ? part.value : '.';
+  return found.length === 1 && found.charCodeAt(0) < 0x80 ? found : '.';
 }
-const separator = decimalSeparatorOf(navigator.language);
+// Found when first needed, or once the page is ready and idle: the browser's
+// first number format loads its language data, which takes longer than
+// compiling the core, and nothing before the first click needs it.
+let decimalSeparator = null;
+const separator = () => (decimalSeparator ??= decimalSeparatorOf(navigator.language));
 
 const text = (id) => $(id).value;
 const memo = $('ConfigurationMemo');
@@ -121,7 +126,7 @@ function Calculate() {
     waterVolume: text('WaterVolumeEdit'), airVolume: text('AirVolumeEdit'),
     waterTemperature: text('WaterTemperatureEdit'), correction: text('CorrectionEdit'),
     airConcentration: text('AirConcentrationEdit'), conversionFactor: text('ConversionFactorEdit'),
-    waterConcentration: text('WaterConcentrationEdit'), separator,
+    waterConcentration: text('WaterConcentrationEdit'), separator: separator(),
   });
   // A result written before a failure stays, as on the desktop.
   $('ConversionFactorEdit').value = result.conversionFactor;
@@ -142,7 +147,7 @@ async function SaveConfiguration() {
     waterVolume: text('WaterVolumeEdit'), airVolume: text('AirVolumeEdit'),
     correction: text('CorrectionEdit'), memoText, lineBreak,
     loadedDescription: loaded && loaded.memoText === memoText ? loaded.description : null,
-    separator,
+    separator: separator(),
   });
   if (result.error) {
     showError(result.error);
@@ -183,7 +188,7 @@ function OpenConfiguration() {
 // OPEN's file, or one the installed app was opened with.
 async function openFile(file) {
   const bytes = new Uint8Array(await file.slice(0, core.ConfigurationRecordSize).arrayBuffer());
-  const result = core.decodeConfiguration({ bytes, separator });
+  const result = core.decodeConfiguration({ bytes, separator: separator() });
   if (result.error) {
     showError(result.error);
     return;
@@ -276,4 +281,5 @@ for (const button of document.querySelectorAll('main button')) button.disabled =
 mainWindow.removeAttribute('aria-busy');
 showStatus('ready', '');
 document.body.dataset.ready = 'true';
+(window.requestIdleCallback ?? setTimeout)(separator);
 if (calculateWhenReady) Calculate();

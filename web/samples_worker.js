@@ -1,8 +1,8 @@
-// The sample-sheet page's evaluation, in a worker of its own: the core
-// (radon_core.js) reads the sheet, evaluates it and makes the rows' texts and
-// the report here, so that the page goes on answering however long a sheet
-// is. The page starts this worker once it is idle, or when a sheet comes
-// first.
+// The sample-sheet page's evaluation, in a worker of its own: the core's
+// sheets module (radon_sheets.js, apart from the calculator's radon_core.js)
+// reads the sheet, evaluates it and makes the rows' texts and the report
+// here, so that the page goes on answering however long a sheet is. The page
+// starts this worker once it is idle, or when a sheet comes first.
 //
 // The page asks (each message with its job's number):
 //   {kind: 'evaluate', job, sheet: File, configurations: {name: Uint8Array},
@@ -16,7 +16,7 @@
 //   {kind: 'rows', job, request, texts, ends} or {..., error, field}
 //   {kind: 'report', job, request, report (its UTF-8)} or {..., error, field}
 // A newer 'evaluate' cancels the one in progress: it stops at its next piece.
-import RadonCore from './radon_core.js';
+import RadonSheets from './radon_sheets.js';
 
 // A piece of the sheet per step: the progress moves and a newer sheet is
 // heard between pieces.
@@ -31,7 +31,7 @@ let sessionJob = 0;
 // The core, loaded once; a load that failed (offline before the page was
 // kept for it) is tried again next time.
 function core() {
-  loading ??= RadonCore().catch((error) => {
+  loading ??= RadonSheets().catch((error) => {
     loading = null;
     throw error;
   });

@@ -347,6 +347,28 @@ test('Tab moves through the fields in the window\'s order', async ({ page }) => 
     'ConversionFactorEdit', 'CorrectionEdit', 'AirConcentrationEdit', 'WaterConcentrationEdit']);
 });
 
+test.describe('each page\'s own core', () => {
+  // The pages' own requests, not the service worker's, which keeps both.
+  test.use({ serviceWorkers: 'block' });
+  test('the calculator loads only its module, the sample sheets only theirs', async ({ page, context, address }) => {
+    const cores = new Set();
+    context.on('request', (request) => {
+      const file = new URL(request.url()).pathname.match(/radon_\w+\.(js|wasm)$/);
+      if (file) cores.add(file[0]);
+    });
+    await page.reload();
+    await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
+    await page.waitForLoadState('networkidle');
+    expect([...cores].sort()).toEqual(['radon_core.js', 'radon_core.wasm']);
+    cores.clear();
+    // The sample-sheet page's worker loads its core once the page is idle.
+    await page.goto(new URL('samples.html', address).href);
+    await expect.poll(() => [...cores].sort()).toEqual(['radon_sheets.js', 'radon_sheets.wasm']);
+    await page.waitForLoadState('networkidle');
+    expect([...cores].sort()).toEqual(['radon_sheets.js', 'radon_sheets.wasm']);
+  });
+});
+
 test('works offline once loaded', async ({ page, context }) => {
   await page.evaluate(async () => { await navigator.serviceWorker.ready; });
   await page.reload();  // now under the service worker
