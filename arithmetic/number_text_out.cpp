@@ -23,6 +23,11 @@ namespace {
 // Significant digits of the decimal expansion every written text starts from.
 constexpr std::size_t ExpansionDigits = 18;
 
+// A double's fields: a normal one is (2^52 + fraction) * 2^(E - EncodingOffset).
+constexpr int FractionBits = 52;
+constexpr int EncodingOffset = 1023 + FractionBits;
+constexpr std::uint64_t ExponentMask = 0x7FF;
+
 constexpr int MaxPrecision = 18;
 constexpr int MaxDecimals = 18;
 
@@ -239,9 +244,6 @@ ExactDigits LargeExactDigits(std::uint64_t significand, int binaryExponent) {
 // nearest with ties to even on its exact binary value; zero gives 18 zeros.
 // No library conversion, no C locale, no double rounding.
 DecimalDigits ExpandTo18Digits(double value) {
-    constexpr int FractionBits = 52;
-    constexpr int EncodingOffset = 1023 + FractionBits;
-    constexpr std::uint64_t ExponentMask = 0x7FF;
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     const auto exponentField = static_cast<int>((bits >> FractionBits) & ExponentMask);
@@ -364,9 +366,6 @@ std::string ScientificForm(const DecimalDigits& number, int decimals, char decim
 const char* QuickFixedText(double value, int precision, int decimals, char decimalSeparator,
                            char* end) {
     using detail::Wide;
-    constexpr int FractionBits = 52;
-    constexpr int EncodingOffset = 1023 + FractionBits;
-    constexpr std::uint64_t ExponentMask = 0x7FF;
     constexpr int MaxShift = 120;  // P stays below 2^113, and I must be something
     constexpr int MaxDigits = 17;  // n <= 17: the 18th digit lies after the kept ones
     constexpr int HalfBits = 64;

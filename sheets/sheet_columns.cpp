@@ -35,9 +35,8 @@ std::optional<std::string> ImplausibleValue(Column column, double value, std::st
     return std::nullopt;
 }
 
-bool NeedsDefusing(std::string_view cell, char decimalSeparator) {
-    if (!MayBeFormula(cell)) return false;
-    return ReadNumberText(TrimmedCell(cell), decimalSeparator).refusal != NumberTextRefusal::None;
+bool ReadsAsNumber(std::string_view cell, char decimalSeparator) {
+    return ReadNumberText(TrimmedCell(cell), decimalSeparator).refusal == NumberTextRefusal::None;
 }
 
 std::string Defused(const std::string& cell, char decimalSeparator) {

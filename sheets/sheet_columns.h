@@ -71,11 +71,12 @@ std::optional<std::string> ImplausibleValue(Column column, double value, std::st
 // negative reading is data.
 //   ("=1+1", '.') -> "'=1+1"     ("-5", '.') -> "-5"     ("Süd", '.') -> "Süd"
 std::string Defused(const std::string& cell, char decimalSeparator);
-// Whether Defused puts the "'" before `cell`.
-bool NeedsDefusing(std::string_view cell, char decimalSeparator);
-// Whether `cell` starts as a formula may, the one byte that settles
-// NeedsDefusing for nearly every cell.
-inline bool MayBeFormula(std::string_view cell) {
+// Whether `cell`, trimmed, reads as a number by `decimalSeparator`.
+bool ReadsAsNumber(std::string_view cell, char decimalSeparator);
+// Whether Defused puts the "'" before `cell`: a formula's first byte, and
+// then not a number. The first byte settles it for nearly every cell,
+// inline, as the results pass every cell through here.
+inline bool NeedsDefusing(std::string_view cell, char decimalSeparator) {
     if (cell.empty()) return false;
     switch (cell.front()) {
         case '=':
@@ -84,7 +85,7 @@ inline bool MayBeFormula(std::string_view cell) {
         case '@':
         case '\t':
         case '\r':
-            return true;
+            return !ReadsAsNumber(cell, decimalSeparator);
         default:
             return false;
     }

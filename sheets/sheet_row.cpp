@@ -204,7 +204,7 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
         *out++ = delimiter;
     };
     const auto carry = [&](std::string_view cell) {
-        out = writer.Write(out, cell, MayBeFormula(cell) && NeedsDefusing(cell, decimalSeparator));
+        out = writer.Write(out, cell, NeedsDefusing(cell, decimalSeparator));
         *out++ = delimiter;
     };
     const std::size_t carried = std::min(header.size(), cells.size());
