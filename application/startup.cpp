@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QThreadPool>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +81,8 @@ bool AsksForHelpOrVersion(int argc, const char* const argv[]) {
     return false;
 }
 
+void JoinWorkerThreads() { QThreadPool::globalInstance()->waitForDone(); }
+
 int RunProgram(int& argc, char* argv[], const std::function<void(QWidget&)>& shown) {
     PrepareProcess();
     if (AsksForHelpOrVersion(argc, argv)) {
@@ -92,6 +95,14 @@ int RunProgram(int& argc, char* argv[], const std::function<void(QWidget&)>& sho
         ReadCommandLine(QCoreApplication::arguments());
     }
     QApplication application(argc, argv);
+    // Made before the windows, so that it ends after them and before the
+    // application object.
+    const struct PoolJoined {
+        PoolJoined() = default;
+        PoolJoined(const PoolJoined&) = delete;
+        PoolJoined& operator=(const PoolJoined&) = delete;
+        ~PoolJoined() { JoinWorkerThreads(); }
+    } poolJoined;
     PrepareApplication();
     QApplication::setApplicationVersion(QStringLiteral(RADON_VERSION));
     const CommandLine commandLine = ReadCommandLine(QApplication::arguments());

@@ -42,11 +42,19 @@ void OpenAtStart(TMainWindow& window, const QString& fileName);
 // --help-all) before a "--": those are answered without a display.
 bool AsksForHelpOrVersion(int argc, const char* const argv[]);
 
+// Waits until every thread of Qt's global pool (where Qt scales and converts
+// large images, as a report's chart is for a PDF) has finished its work and
+// ended. Called before the application object goes, so that when the process
+// ends only the main thread runs: a pool thread still ending then races the
+// static destructors and the leak check AddressSanitizer makes at exit.
+void JoinWorkerThreads();
+
 // The program from start to end, in this order: PrepareProcess, --help and
 // --version answered without a display when asked for, the
 // application object, PrepareApplication, the command line, the main window
 // from its form, shown, the file the command line names loaded into it, then
-// the event loop until that window is closed. Returns the exit code, 0.
+// the event loop until that window is closed, the windows (each joins its own
+// worker) and then the pool's threads joined (JoinWorkerThreads). Returns the exit code, 0.
 // `shown`, when given, is called with the main window right after it is
 // shown; the start-up benchmark times the real start-up through it.
 int RunProgram(int& argc, char* argv[], const std::function<void(QWidget&)>& shown = {});

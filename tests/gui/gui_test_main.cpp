@@ -1,6 +1,7 @@
 // The entry point of every test program that needs widgets: Qt's offscreen
 // platform (no display needed), the program's own process settings,
-// title and icon, then GoogleTest.
+// title and icon, then GoogleTest; at the end the threads Qt's pool started
+// are joined, as the program joins them.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,5 +14,7 @@ int main(int argc, char* argv[]) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     radon::PrepareApplication();
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    radon::JoinWorkerThreads();
+    return status;
 }
