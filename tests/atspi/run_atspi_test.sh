@@ -4,25 +4,48 @@
 # accessibility bus, a virtual X display, the program with Qt's AT-SPI
 # bridge switched on. Exits 77 (skipped) where a piece is not installed.
 # Usage: run_atspi_test.sh PROGRAM [SCRIPT [ARGUMENTS...]]
+#
+# Each run has a desktop of its own, so that runs in parallel never meet:
+# its own session bus, runtime folder and home (where the bus launcher
+# keeps the accessibility bus's socket), and a display number the X server
+# picks itself (-displayfd) instead of one guessed at random. The program
+# starts only once the accessibility bus answers and its registry is on it;
+# a bus that never comes up fails the run, saying so.
 set -uo pipefail
 program=$1
 here=$(dirname "$0")
 script=$here/${2:-atspi_test.py}
 shift $(( $# < 2 ? $# : 2 ))
 launcher=/usr/libexec/at-spi-bus-launcher
-for need in Xvfb dbus-run-session "$launcher"; do
+for need in Xvfb dbus-run-session gdbus "$launcher"; do
     command -v "$need" >/dev/null || { echo "$need is not installed: not checked"; exit 77; }
 done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "pyatspi is not installed: not checked"; exit 77; }
 
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+chmod 700 "$runtime"
 export TEST_PROGRAM=$program TEST_SCRIPT=$script LAUNCHER=$launcher
-exec dbus-run-session -- bash -c '
-    display=:$((100 + RANDOM % 400))
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
+XDG_RUNTIME_DIR=$runtime HOME=$runtime dbus-run-session -- bash -c '
+    set -o pipefail
+    # Polls COMMAND... every 0.1 s for up to 20 s; fails when it never succeeds.
+    wait_until() { for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done; return 1; }
+    exec {displayfd}<> <(:)
+    Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
     "$LAUNCHER" --launch-immediately >/dev/null 2>&1 & bus=$!
     program=""
-    trap "kill \$program $bus $xvfb 2>/dev/null" EXIT
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+    trap "kill \$program $bus $xvfb 2>/dev/null; wait" EXIT
+    read -r -t 20 -u "$displayfd" number || { echo "the X server did not start"; exit 1; }
+    display=:$number
+    a11y_address() {
+        gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+            --method org.a11y.Bus.GetAddress | sed -e "s/^(\x27//" -e "s/\x27,)$//"
+    }
+    wait_until a11y_address || { echo "the accessibility bus did not start"; exit 1; }
+    address=$(a11y_address)
+    wait_until gdbus call --address "$address" --dest org.a11y.atspi.Registry \
+        --object-path /org/a11y/atspi/accessible/root --method org.freedesktop.DBus.Peer.Ping ||
+        { echo "the accessibility registry did not start on $address"; exit 1; }
     DISPLAY=$display QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$TEST_PROGRAM" "$@" &
     program=$!
     DISPLAY=$display /usr/bin/python3 "$TEST_SCRIPT"
