@@ -125,11 +125,15 @@ web-run: web
 # The local server's own test, then the page in a real browser: Debian's
 # chromium driven by Playwright (from npm, pinned by the lock file; it never
 # downloads a browser of its own).
+# The page's results and reports are held against the release build's
+# radon-in-water-cli, which is built first.
 test-web: EXTRA_PACKAGES = $(WEB_PACKAGES)
-test-web: web
+test-web: web build/release/build.ninja
+	cmake --build build/release --target radon-in-water-cli
 	node --test tests/web/serve_test.mjs
 	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
-	cd tests/web && RADON_WEB_DIR=$(CURDIR)/build/web npx playwright test
+	cd tests/web && RADON_WEB_DIR=$(CURDIR)/build/web RADON_CLI=$(CURDIR)/build/release/cli/radon-in-water-cli \
+	    npx playwright test
 
 # A Debian package of the release build, and a check that it installs,
 # starts and removes again on this machine.

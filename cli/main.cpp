@@ -18,6 +18,7 @@
 
 #include "arithmetic/number_text.h"
 #include "cli/evaluate_arguments.h"
+#include "cli/usage.h"
 #include "configuration/configuration_file.h"
 #include "sheets/configuration_listing.h"
 #include "sheets/lab_details.h"
@@ -40,36 +41,9 @@ constexpr int ExitEvaluated = 0;
 constexpr int ExitRowFailed = 1;
 constexpr int ExitUsage = 2;
 
-constexpr std::string_view Usage =
-    "Usage: radon-in-water-cli evaluate SHEET.csv [-o RESULTS.csv] [--report REPORT.html]\n"
-    "                                  [--reference-level BQ_PER_L] [--decimal-separator C]\n"
-    "                                  [--required-detection-limit BQ_PER_L] [--lab LAB.txt]\n"
-    "                                  [--report-number NUMBER] [--client CLIENT]\n"
-    "                                  [--report-column COLUMN]...\n"
-    "       radon-in-water-cli show FILE.wsa...\n"
-    "       radon-in-water-cli --help | --version\n";
-
-constexpr std::string_view Help =
-    "Evaluates a sheet of radon-in-water samples (CSV) as the window calculates them,\n"
-    "with the decay back to the time of sampling, the measurement uncertainty and\n"
-    "pCi/L, or lists configuration files.\n"
-    "\n"
-    "  evaluate SHEET.csv      SHEET '-' reads standard input\n"
-    "    -o RESULTS.csv        the results sheet ('-' or none: standard output)\n"
-    "    --report REPORT.html  also a report with a table and a chart\n"
-    "    --reference-level N   the level in Bq/L the report compares with (100)\n"
-    "    --decimal-separator C '.' or ',' instead of the one the delimiter implies\n"
-    "    --required-detection-limit N\n"
-    "                          the detection limit in Bq/L a sheet's limits must\n"
-    "                          reach (10, Council Directive 2013/51/Euratom)\n"
-    "    --lab LAB.txt         the lab's Name, Address, Accreditation for the report\n"
-    "    --report-number N     the report's number\n"
-    "    --client NAME         the client the report is for\n"
-    "    --report-column NAME  also show this column of the sheet in the report\n"
-    "  show FILE.wsa...        one CSV row per configuration file\n"
-    "\n"
-    "Exit status: 0 every row evaluated, 1 a row failed (see its error column),\n"
-    "2 a usage error or a sheet that cannot be read. See radon-in-water-cli(1).\n";
+// The synopsis and --help's text, generated from cli/options.txt.
+using cli::Help;
+using cli::Usage;
 
 // A failure that ends the command, its message naming the file (and line).
 class Failure : public std::runtime_error {

@@ -3,6 +3,7 @@
 // calculator and waits until its core is loaded.
 import { test as base, expect } from '@playwright/test';
 import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { dirname, resolve } from 'node:path';
 
@@ -11,6 +12,18 @@ export const projectRoot = resolve(here, '..', '..');
 export const dataFolder = resolve(projectRoot, 'tests', 'data');
 
 export const builtPage = process.env.RADON_WEB_DIR ?? resolve(projectRoot, 'build', 'web');
+
+// radon-in-water-cli, for the tests that hold the page against it: RADON_CLI
+// (`make test-web` sets it and builds the program), else the release build's.
+// A test that needs it and does not find it fails, saying where it looked:
+// it never passes without the comparison it is there for.
+const cliPath = process.env.RADON_CLI ?? resolve(projectRoot, 'build', 'release', 'cli', 'radon-in-water-cli');
+export function commandLine() {
+  if (!existsSync(cliPath)) {
+    throw new Error(`radon-in-water-cli is not at ${cliPath}: run \`make test-web\`, or build it and set RADON_CLI`);
+  }
+  return cliPath;
+}
 
 // web/serve.mjs serving FOLDER (with its options); stop() ends it.
 export async function serveFolder(folder, ...options) {

@@ -1,15 +1,14 @@
 // The sample-sheet page in a real Chromium: the same results file, messages
 // and report as radon-in-water-cli, from the same core.
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
-import { join, resolve } from 'node:path';
-import { dataFolder, projectRoot } from './fixtures.js';
+import { join } from 'node:path';
+import { commandLine, dataFolder } from './fixtures.js';
 import { test, expect, sheets, header, file } from './samples_fixtures.js';
 
 const require = createRequire(import.meta.url);
-const cli = process.env.RADON_CLI ?? resolve(projectRoot, 'build', 'release', 'cli', 'radon-in-water-cli');
 
 const wsa = (name) => join(dataFolder, name);
 
@@ -22,9 +21,9 @@ async function download(page) {
   return { name: saved.suggestedFilename(), bytes: readFileSync(await saved.path()) };
 }
 
-// What radon-in-water-cli writes for the sheet, when it is built.
+// What radon-in-water-cli writes for the sheet.
 function cliResults(sheet) {
-  if (!existsSync(cli)) return null;
+  const cli = commandLine();
   try {
     return execFileSync(cli, ['evaluate', sheet], { env: { TZ: 'UTC' } });
   } catch (failed) {
@@ -47,7 +46,7 @@ test('a sheet with configurations gives the command line\'s results, rows and re
   expect(lines[4]).toBe('W4,../short.wsa,100,130,1,22,1000,,,,,,,,,,,,../short.wsa: Versuch hinter dem '
     + 'Dateiende zu lesen.');
   const expected = cliResults(join(sheets, 'configurations.csv'));
-  if (expected) expect(bytes.equals(expected)).toBe(true);
+  expect(bytes.equals(expected)).toBe(true);
 
   const rows = page.locator('#Results tbody tr');
   await expect(rows).toHaveCount(4);
@@ -82,7 +81,7 @@ test.describe('in a German browser', () => {
     expect(lines[1]).toBe('W1;Brunnen Süd;100;130;1;22;1000,0;1,541;1,541;;;;;;\r');
     expect(lines[2]).toBe('W2;"Straße; 3";100,0;130;1;0;2000;1,825;3,650;;;;;;\r');
     const expected = cliResults(join(sheets, 'windows1252.csv'));
-    if (expected) expect(bytes.equals(expected)).toBe(true);
+    expect(bytes.equals(expected)).toBe(true);
 
     const standing = page.locator('#Results tbody td.standing');
     await expect(standing).toHaveText(['below', 'below']);
@@ -101,7 +100,7 @@ test.describe('in a German browser', () => {
       await expect(page.locator('#SheetStatus')).toHaveText(`${name}: ${count} samples, 0 failed.`);
       const { bytes } = await download(page);
       const expected = cliResults(join(sheets, name));
-      if (expected) expect(bytes.equals(expected)).toBe(true);
+      expect(bytes.equals(expected)).toBe(true);
     }
   });
 
@@ -303,7 +302,7 @@ test.describe('the report\'s issuer details', () => {
   }
   // The command line's report, or its message for a fault, run in `folder`.
   function cliReport(folder, options) {
-    const run = spawnSync(cli, ['evaluate', 'limits.csv', '-o', 'results.csv', '--report', 'report.html', ...options],
+    const run = spawnSync(commandLine(), ['evaluate', 'limits.csv', '-o', 'results.csv', '--report', 'report.html', ...options],
       { cwd: folder, env: { TZ: 'UTC' }, encoding: 'utf8' });
     return run.status === 2 ? { error: run.stderr.split('\n')[0] } : { report: readFileSync(join(folder, 'report.html'), 'utf8') };
   }
@@ -325,12 +324,10 @@ test.describe('the report\'s issuer details', () => {
       }
       const html = await page.locator('#Report').getAttribute('srcdoc');
       expect(html).toContain('by the Sample sheets page');
-      if (existsSync(cli)) {
-        const expected = cliReport(folder, ['--lab', 'lab.txt', '--report-number', 'R-2026-017',
-          '--client', 'Stadtwerke Süd <Nord>', '--required-detection-limit', '5']);
-        expect(withoutMaker(html)).toBe(withoutMaker(expected.report));
-        expect(html).not.toBe(expected.report);
-      }
+      const expected = cliReport(folder, ['--lab', 'lab.txt', '--report-number', 'R-2026-017',
+        '--client', 'Stadtwerke Süd <Nord>', '--required-detection-limit', '5']);
+      expect(withoutMaker(html)).toBe(withoutMaker(expected.report));
+      expect(html).not.toBe(expected.report);
 
       // Changed afterwards, the report follows; without them it is as before.
       await page.fill('#Client', 'Gemeinde Ost');
@@ -341,10 +338,8 @@ test.describe('the report\'s issuer details', () => {
       await page.fill('#RequiredDetectionLimit', '');
       await expect(report.locator('body')).not.toContainText('Gemeinde Ost');
       await expect(report.locator('body')).not.toContainText('Wasserlabor');
-      if (existsSync(cli)) {
-        await expect.poll(async () => withoutMaker(await page.locator('#Report').getAttribute('srcdoc')))
-          .toBe(withoutMaker(cliReport(folder, []).report));
-      }
+      await expect.poll(async () => withoutMaker(await page.locator('#Report').getAttribute('srcdoc')))
+        .toBe(withoutMaker(cliReport(folder, []).report));
     } finally {
       rmSync(folder, { recursive: true, force: true });
     }
@@ -359,10 +354,8 @@ test.describe('the report\'s issuer details', () => {
       await expect(page.locator('#SheetStatus')).toHaveText('limits.csv: 2 samples, 0 failed.');
       const report = page.frameLocator('#Report');
       await expect(report.locator('td.details').first()).toHaveText('Tap: Küche');
-      if (existsSync(cli)) {
-        const html = await page.locator('#Report').getAttribute('srcdoc');
-        expect(withoutMaker(html)).toBe(withoutMaker(cliReport(folder, ['--report-column', 'tap']).report));
-      }
+      const html = await page.locator('#Report').getAttribute('srcdoc');
+      expect(withoutMaker(html)).toBe(withoutMaker(cliReport(folder, ['--report-column', 'tap']).report));
       // A name the sheet lacks: the sheet is read again and fails as the
       // command line fails it; cleared, the report is as before.
       await page.fill('#ReportColumns', 'tap, well');
@@ -397,7 +390,7 @@ test.describe('the report\'s issuer details', () => {
           const error = page.locator(`#${control}Error`);
           await expect(error, what).toHaveText(message);
           await expect(page.locator(`#${control}`), what).toHaveAttribute('aria-invalid', 'true');
-          if (cliOptions && existsSync(cli)) {
+          if (cliOptions) {
             expect(`${cliReport(folder, cliOptions).error}.`, what).toBe(`radon-in-water-cli: ${message}`);
           }
           await expect(page.locator('#ReportSection'), what).toBeHidden();
