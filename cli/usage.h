@@ -8,7 +8,7 @@
 namespace cli {
 
 // The synopsis, printed with --help and after a usage error.
-constexpr std::string_view Usage =
+inline constexpr std::string_view Usage =
     "Usage: radon-in-water-cli evaluate SHEET.csv [-o RESULTS.csv] [--report REPORT.html]\n"
     "                                  [--reference-level BQ_PER_L] [--decimal-separator C]\n"
     "                                  [--required-detection-limit BQ_PER_L] [--lab LAB.txt]\n"
@@ -18,7 +18,7 @@ constexpr std::string_view Usage =
     "       radon-in-water-cli --help | --version\n";
 
 // What --help prints after the synopsis.
-constexpr std::string_view Help =
+inline constexpr std::string_view Help =
     "Evaluates a sheet of radon-in-water samples (CSV) as the window calculates them,\n"
     "with the decay back to the time of sampling, the measurement uncertainty and\n"
     "pCi/L, or lists configuration files.\n"

@@ -101,7 +101,7 @@ def cxx_literal(name, text):
     lines = text.splitlines(keepends=True)
     body = "\n".join("    " + '"' + line.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n") + '"'
                      for line in lines)
-    return f"constexpr std::string_view {name} =\n{body};\n"
+    return f"inline constexpr std::string_view {name} =\n{body};\n"
 
 
 def header_text(entries):
