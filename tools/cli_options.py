@@ -5,8 +5,10 @@ SYNOPSIS and OPTIONS and web/help.html's list (each between its
 "begin/end generated" markers; the rest of those files is written by hand).
 
     tools/cli_options.py --write    rewrites the three files
-    tools/cli_options.py --check    fails, naming the file, where one differs
-                                    (the test suite runs it that way)
+    tools/cli_options.py --check    fails, naming the file, where one differs,
+                                    and where the options `evaluate` reads
+                                    (cli/evaluate_arguments.cpp) are not the
+                                    list's (the test suite runs it that way)
 """
 
 import html
@@ -20,9 +22,13 @@ SOURCE = ROOT / "cli" / "options.txt"
 HEADER = ROOT / "cli" / "usage.h"
 MANUAL = ROOT / "cli" / "radon-in-water-cli.1"
 PAGE = ROOT / "web" / "help.html"
+PARSER = ROOT / "cli" / "evaluate_arguments.cpp"
 PROGRAM = "radon-in-water-cli"
 HELP_COLUMN = 26  # where --help's explanations start
 WIDTH = 80
+
+
+ALIASES = {}  # option -> its other names, from "also:" lines
 
 
 def read_entries(text):
@@ -35,6 +41,8 @@ def read_entries(text):
             entries.append([line[1:-1], None, []])
         elif line.startswith("help: ") and entries and not entries[-1][2]:
             entries[-1][1] = line[len("help: "):]
+        elif line.startswith("also: ") and entries and not entries[-1][2]:
+            ALIASES[entries[-1][0].split(" ")[0]] = line[len("also: "):].split()
         elif line.strip() and entries:
             entries[-1][2].append(line)
     return entries
@@ -151,7 +159,11 @@ def manual_options(entries):
         if not heading.startswith("-") or not lines:
             continue
         option, _, value = heading.removesuffix("...").partition(" ")
-        out += [".TP", ".BI " + man_escape(option) + ' " ' + value + '"']
+        # Bold names and italic values alternate; a roman ", " ends each but the last.
+        names = [option] + ALIASES.get(option, [])
+        parts = [man_escape(name) + ' " ' + value + ("\\fR, " if index + 1 < len(names) else "") + '"'
+                 for index, name in enumerate(names)]
+        out += [".TP", ".BI " + " ".join(parts)]
         out += [("\\&" if line.startswith((".", "'")) else "") + man_escape(line) for line in lines]
     return out
 
@@ -162,9 +174,12 @@ def page_list(entries):
         if not lines or heading in ("intro", "end"):
             continue
         name = heading.removesuffix("...") if heading.startswith("-") else heading.split(" ")[0]
+        option, _, value = name.partition(" ")
+        names = [name] + [alias + " " + value for alias in ALIASES.get(option, [])]
+        term = ", ".join(f"<code>{html.escape(each, quote=False)}</code>" for each in names)
         description = html.escape(" ".join(lines), quote=False)
         description = re.sub(r"`([^`]*)`", r"<code>\1</code>", description)
-        out += [f"    <dt><code>{html.escape(name, quote=False)}</code></dt>", f"    <dd>{description}</dd>"]
+        out += [f"    <dt>{term}</dt>", f"    <dd>{description}</dd>"]
     return out
 
 
@@ -201,6 +216,22 @@ def expected_files():
     return {HEADER: header_text(entries), MANUAL: manual, PAGE: page}
 
 
+def parser_differences(entries):
+    """What the list and `evaluate`'s parser disagree on, as sentences."""
+    listed, command = set(), None
+    for heading, _, _ in entries:
+        if not heading.startswith("-"):
+            command = heading.split(" ")[0]
+        elif command == "evaluate":
+            option = heading.split(" ")[0]
+            listed |= {option, *ALIASES.get(option, [])}
+    read = set(re.findall(r'argument == "(-[^"]+)"', PARSER.read_text(encoding="utf-8"))) - {"--"}
+    return ([f"{PARSER.relative_to(ROOT)} reads {name}, which cli/options.txt does not list"
+             for name in sorted(read - listed)] +
+            [f"cli/options.txt lists {name}, which {PARSER.relative_to(ROOT)} does not read"
+             for name in sorted(listed - read)])
+
+
 def main(arguments):
     if arguments not in (["--write"], ["--check"]):
         sys.exit(__doc__)
@@ -216,7 +247,10 @@ def main(arguments):
     for path in differing:
         print(f"{path} is not what tools/cli_options.py writes from cli/options.txt: "
               "run tools/cli_options.py --write")
-    return 1 if differing else 0
+    disagreements = parser_differences(read_entries(SOURCE.read_text(encoding="utf-8")))
+    for sentence in disagreements:
+        print(sentence)
+    return 1 if differing or disagreements else 0
 
 
 if __name__ == "__main__":
