@@ -74,7 +74,9 @@ ReportInstant ReportMadeAt(std::optional<std::string_view> sourceDateEpoch, std:
 
 // The report's date of issue: `issued` as ReadReportDate reads it where the
 // user gave one (text that is not empty after trimming), otherwise the day
-// of ReportMadeAt(sourceDateEpoch, now). Throws what those two throw.
+// of ReportMadeAt(sourceDateEpoch, now). Throws what those two throw (a
+// given date leaves SOURCE_DATE_EPOCH to ReportMadeAt, which the report
+// calls for its time of making).
 //   "", "1767225600", any now -> {2026, 1, 1}     "04.03.2026", ... -> {2026, 3, 4}
 CalendarDate IssueDate(std::string_view issued, std::optional<std::string_view> sourceDateEpoch,
                        std::int64_t now);
