@@ -1,15 +1,29 @@
 #include "sheets/lab_details.h"
 
 #include "arithmetic/errors.h"
+#include "configuration/configuration_record.h"
 #include "sheets/cell_text.h"
 #include "sheets/messages.h"
 #include "sheets/sheet_columns.h"
 
 namespace radon {
 
-LabDetails ReadLabDetails(std::string_view text) {
-    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-    if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
+namespace {
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+        } else if (!Utf8CodePointAt(text, at)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The details of a file's lines, in UTF-8, naming a line by its number
+// where it fails.
+LabDetails ReadLabLines(std::string_view text) {
     LabDetails details;
     std::size_t lineNumber = 0;
     while (!text.empty()) {
@@ -26,8 +40,8 @@ LabDetails ReadLabDetails(std::string_view text) {
         }
         const std::string key = LowerAscii(TrimmedCell(line.substr(0, colon)));
         const std::string value(TrimmedCell(line.substr(colon + 1)));
-        // Name and Accreditation once each: a second one is a slip, not a
-        // second lab.
+        // Name, Accreditation and Method once each: a second one is a slip,
+        // not a second lab.
         const auto once = [&](std::string& field) {
             if (!field.empty()) {
                 throw Exception(LabLineMessage(lineNumber, RepeatedLabKeyMessage(key)));
@@ -38,6 +52,8 @@ LabDetails ReadLabDetails(std::string_view text) {
             once(details.name);
         } else if (key == "accreditation") {
             once(details.accreditation);
+        } else if (key == "method") {
+            once(details.method);
         } else if (key == "address") {
             if (!details.address.empty()) details.address += '\n';
             details.address += value;
@@ -47,6 +63,20 @@ LabDetails ReadLabDetails(std::string_view text) {
         }
     }
     return details;
+}
+
+}  // namespace
+
+LabDetails ReadLabDetails(std::string_view text) {
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
+    // One editor saved the whole file, in one encoding: the file is read as
+    // Windows-1252 when any of it is not UTF-8, never line by line. Bytes
+    // that are valid UTF-8 are almost never meant as Windows-1252 (it would
+    // take a letter such as "Ã" followed by a symbol from 0x80-0xBF), so
+    // UTF-8 is tried first.
+    if (IsUtf8(text)) return ReadLabLines(text);
+    return ReadLabLines(Utf8FromWindows1252(text));
 }
 
 LabDetails ReadLabFile(const std::function<std::string_view()>& nextPiece) {

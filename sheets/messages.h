@@ -119,10 +119,27 @@ inline std::string NoKeyValueMessage(std::string_view line) {
 }
 inline std::string UnknownLabKeyMessage(std::string_view key) {
     return "unbekannter Schlüssel '" + std::string(key) +
-           "'; möglich sind Name, Address und Accreditation";
+           "'; möglich sind Name, Address, Accreditation und Method";
 }
 inline std::string RepeatedLabKeyMessage(std::string_view key) {
     return "'" + std::string(key) + "' kommt mehr als einmal vor";
+}
+
+// A date given for a report (the samples' receipt, the date of issue) that
+// is in neither form or no day of the calendar, quoted as given.
+inline std::string InvalidReportDateMessage(std::string_view text) {
+    return "'" + std::string(text) +
+           "' ist kein gültiges Datum; möglich sind z. B. 2026-03-04 und 04.03.2026";
+}
+// An environment variable SOURCE_DATE_EPOCH that is set but holds no
+// instant a report can be dated with, and the largest value read:
+//   "1.5", 253402300799 -> "SOURCE_DATE_EPOCH: '1.5' ist keine gültige Zeitangabe; erwartet
+//   wird eine ganze Zahl von Sekunden seit 1970-01-01 00:00 UTC, höchstens 253402300799"
+inline std::string InvalidSourceDateEpochMessage(std::string_view text, long long maxSeconds) {
+    return "SOURCE_DATE_EPOCH: '" + std::string(text) +
+           "' ist keine gültige Zeitangabe; erwartet wird eine ganze Zahl von Sekunden seit "
+           "1970-01-01 00:00 UTC, höchstens " +
+           std::to_string(maxSeconds);
 }
 
 // A file whose volumes or correction no water sample has (any 280 bytes

@@ -76,7 +76,7 @@ TEST(CliReport, RefusesALabFileItCannotRead) {
     } rows[] = {
         {"Name: Labor\nPhone: 123\n",
          "radon-in-water-cli: lab.txt: Zeile 2: unbekannter Schlüssel 'Phone'; möglich sind Name, "
-         "Address und Accreditation\n"},
+         "Address, Accreditation und Method\n"},
         {"Name Labor\n",
          "radon-in-water-cli: lab.txt: Zeile 1: 'Name Labor' ist keine Zeile der Form Schlüssel: "
          "Wert\n"},

@@ -188,17 +188,20 @@ TEST(LabDetails, ReadsKeyValueLines) {
         LabDetails details;
     } cases[] = {
         {"Name: Labor\nAddress: Weg 1\nAddress: 12345 Stadt\n",
-         {"Labor", "Weg 1\n12345 Stadt", ""}},
+         {"Labor", "Weg 1\n12345 Stadt", "", ""}},
         {"\xEF\xBB\xBFNAME :  Labor: Wasser \r\n\r\n# Kommentar\r\naccreditation:D-PL-1",
-         {"Labor: Wasser", "", "D-PL-1"}},  // only the first colon parts key and value
+         {"Labor: Wasser", "", "D-PL-1", ""}},  // only the first colon parts key and value
         {"", {}},
         {"Name:\n", {}},  // an empty value is none
+        {"method: DIN EN ISO 13164-3:2013 (Emanometrie)\n",
+         {"", "", "", "DIN EN ISO 13164-3:2013 (Emanometrie)"}},
     };
     for (const auto& row : cases) {
         const LabDetails read = ReadLabDetails(row.text);
         EXPECT_EQ(read.name, row.details.name) << row.text;
         EXPECT_EQ(read.address, row.details.address) << row.text;
         EXPECT_EQ(read.accreditation, row.details.accreditation) << row.text;
+        EXPECT_EQ(read.method, row.details.method) << row.text;
     }
     EXPECT_TRUE(ReadLabDetails("# nothing yet\n").Empty());
 }
@@ -210,9 +213,16 @@ TEST(LabDetails, RefusesALineItCannotRead) {
         {"Name: A\nTelefon 123\n",
          "Zeile 2: 'Telefon 123' ist keine Zeile der Form Schlüssel: Wert"},
         {"Fax: 1\n",
-         "Zeile 1: unbekannter Schlüssel 'Fax'; möglich sind Name, Address und Accreditation"},
+         "Zeile 1: unbekannter Schlüssel 'Fax'; möglich sind Name, Address, Accreditation und "
+         "Method"},
         {"Accreditation: A\r\naccreditation: B\r\n",
          "Zeile 2: 'accreditation' kommt mehr als einmal vor"},
+        {"Method: DIN EN ISO 13164-3\nMethod: SOP 12\n",
+         "Zeile 2: 'method' kommt mehr als einmal vor"},
+        // A line of a Windows-1252 file is quoted in UTF-8.
+        {"Name: Labor\nStra\xDF"
+         "e 1\n",
+         "Zeile 2: 'Stra\u00DFe 1' ist keine Zeile der Form Schlüssel: Wert"},
     };
     for (const auto& row : cases) {
         try {
@@ -222,6 +232,51 @@ TEST(LabDetails, RefusesALineItCannotRead) {
             EXPECT_STREQ(error.what(), row.message);
         }
     }
+}
+
+// A lab's file in the encodings lab editors save in; the details are UTF-8
+// whichever it was.
+TEST(LabDetails, ReadsTheFileInTheEncodingItWasSavedIn) {
+    constexpr char BonnSued[] = "53175 Bonn-S\u00FCd";
+    const struct {
+        const char *encoding, *text, *address;
+    } cases[] = {
+        {"Windows-1252, as Notepad saves it",
+         "Name: Labor\r\nAddress: 53175 Bonn-S\xFC"
+         "d\r\n",
+         BonnSued},
+        {"UTF-8",
+         "Name: Labor\nAddress: 53175 Bonn-S\xC3\xBC"
+         "d\n",
+         BonnSued},
+        {"UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBFName: Labor\nAddress: 53175 Bonn-S\xC3\xBC"
+         "d\n",
+         BonnSued},
+        // Bytes 0x80 to 0x9F are Windows-1252's own characters, not Latin-1's
+        // control characters.
+        {"Windows-1252 beyond Latin-1",
+         "Name: Labor\nAddress: \x84"
+         "Am Br\xFCnnchen\x93 \x96 Tor 2\n",
+         "\u201EAm Br\u00FCnnchen\u201C \u2013 Tor 2"},
+    };
+    for (const auto& row : cases) {
+        const LabDetails read = ReadLabDetails(row.text);
+        EXPECT_EQ(read.name, "Labor") << row.encoding;
+        EXPECT_EQ(read.address, row.address) << row.encoding;
+    }
+    // One editor saved the whole file: a byte that is not UTF-8 on the last
+    // line makes every line Windows-1252, the method included.
+    const LabDetails lab = ReadLabDetails(
+        "Name: Wasserlabor M\xFCnster\nMethod: DIN EN ISO 13164-3:2013 (Emanometrie) \xB7 SOP 7\n");
+    EXPECT_EQ(lab.name, "Wasserlabor M\u00FCnster");
+    EXPECT_EQ(lab.method, "DIN EN ISO 13164-3:2013 (Emanometrie) \u00B7 SOP 7");
+
+    // The file is decoded once it is whole: a character cut between two of
+    // the pieces a front end reads stays one character.
+    const std::string_view pieces[] = {"Address: 53175 Bonn-S\xC3", "\xBC", "d\n", ""};
+    std::size_t next = 0;
+    EXPECT_EQ(ReadLabFile([&] { return pieces[next++]; }).address, BonnSued);
 }
 
 }  // namespace

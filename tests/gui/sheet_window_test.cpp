@@ -408,8 +408,8 @@ TEST_F(SheetWindowTest, ALabFileThatCannotBeReadIsReportedAndChangesNothing) {
         const char* message;
     } cases[] = {
         {"phone.txt", "Name: Labor\nPhone: 123\n",
-         "phone.txt: Zeile 2: unbekannter Schlüssel 'Phone'; möglich sind Name, Address und "
-         "Accreditation."},
+         "phone.txt: Zeile 2: unbekannter Schlüssel 'Phone'; möglich sind Name, Address, "
+         "Accreditation und Method."},
         {"long.txt", "Name: Labor\n" + std::string(70000, '#') + "\n",
          "long.txt: Die Datei ist länger als 64 KiB."},
     };
