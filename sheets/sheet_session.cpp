@@ -39,8 +39,12 @@ const char* ReportFieldName(ReportField field) {
 double ReadLevelField(ReportField field, std::string_view text) {
     try {
         return ReadLevelEitherSeparator(text, NotAboveZeroMessageOf(field));
+    } catch (const EConvertError& error) {
+        throw FieldError(field, FieldFault::NotANumber, WithFullStop(error.what()));
+    } catch (const EMathError& error) {
+        throw FieldError(field, FieldFault::NotANumber, WithFullStop(error.what()));
     } catch (const Exception& error) {
-        throw FieldError(field, WithFullStop(error.what()));
+        throw FieldError(field, FieldFault::NotAboveZero, WithFullStop(error.what()));
     }
 }
 
@@ -53,7 +57,8 @@ LabDetails ReadLabField(const std::string& fileName, std::string_view bytes) {
             return bytes;
         });
     } catch (const Exception& error) {
-        throw FieldError(ReportField::Lab, WithFullStop(FileMessage(fileName, error.what())));
+        throw FieldError(ReportField::Lab, FieldFault::BadFile,
+                         WithFullStop(FileMessage(fileName, error.what())));
     }
 }
 
@@ -95,6 +100,16 @@ ReportOptions MakeReportOptions(const ReportSettings& settings, const SheetSumma
     options.reportNumber = settings.reportNumber;
     options.client = settings.client;
     return options;
+}
+
+std::string MakeSheetReport(const SheetSummary& summary, const std::vector<SheetRow>& rows,
+                            const ReportSettings& settings, const std::string& sheetName,
+                            const ReportMaker& maker, std::int64_t now) {
+    if (const std::string tooMany = ReportSampleCountMessage(summary.rows); !tooMany.empty()) {
+        throw Exception(tooMany);
+    }
+    return SheetReport(summary, rows,
+                       MakeReportOptions(settings, summary, sheetName, maker, LocalTimeText(now)));
 }
 
 RowTexts TableRowTexts(const SheetRow& row, double referenceLevel, char decimalSeparator) {
@@ -184,12 +199,7 @@ std::string SheetSession::TakeResults() {
 
 std::string SheetSession::Report(const ReportSettings& settings, const ReportMaker& maker,
                                  std::int64_t now) const {
-    if (const std::string tooMany = ReportSampleCountMessage(Summary().rows); !tooMany.empty()) {
-        throw Exception(tooMany);
-    }
-    return SheetReport(
-        Summary(), Rows(),
-        MakeReportOptions(settings, Summary(), state_->name, maker, LocalTimeText(now)));
+    return MakeSheetReport(Summary(), Rows(), settings, state_->name, maker, now);
 }
 
 std::vector<RowTexts> SheetSession::TableRows(double referenceLevel) const {

@@ -31,15 +31,24 @@ enum class ReportField { ReferenceLevel, RequiredDetectionLimit, Lab };
 // the name its errors come back with.
 const char* ReportFieldName(ReportField field);
 
-// A field whose text is no value for it: which field, and its own message
-// (with its full stop), as the front end shows it beside the field.
+// What is wrong with a field's text: no number (or none within the double
+// range), a number that is no level (zero or below), or a file that cannot
+// be read as what the field takes.
+enum class FieldFault { NotANumber, NotAboveZero, BadFile };
+
+// A field whose text is no value for it: which field, what is wrong, and
+// its own message (with its full stop), as the front end shows it beside
+// the field.
 class FieldError : public Exception {
 public:
-    FieldError(ReportField field, const std::string& message) : Exception(message), field_(field) {}
+    FieldError(ReportField field, FieldFault fault, const std::string& message)
+        : Exception(message), field_(field), fault_(fault) {}
     ReportField Field() const { return field_; }
+    FieldFault Fault() const { return fault_; }
 
 private:
     ReportField field_;
+    FieldFault fault_;
 };
 
 // What a front end's report fields hold, as typed.
@@ -97,6 +106,14 @@ struct ReportMaker {
 ReportOptions MakeReportOptions(const ReportSettings& settings, const SheetSummary& summary,
                                 const std::string& sheetName, const ReportMaker& maker,
                                 const std::string& madeAt);
+
+// The report of an evaluated sheet for `settings`, made at `now` (seconds
+// since the epoch, written in the local zone): what SheetSession::Report
+// makes, for a front end that evaluates with its own SheetEvaluator. Throws
+// Exception ReportSampleCountMessage for a sheet beyond MaxReportSamples.
+std::string MakeSheetReport(const SheetSummary& summary, const std::vector<SheetRow>& rows,
+                            const ReportSettings& settings, const std::string& sheetName,
+                            const ReportMaker& maker, std::int64_t now);
 
 // What a front end's table shows of one row, as plain text (not HTML): the
 // same words and rounding as the report's cells.
