@@ -208,5 +208,15 @@ TEST(ReportWords, FillEachPlaceholderWithItsValue) {
     EXPECT_EQ(PageFootText("", 2, 3), "page 2 of 3");
 }
 
+// The report writes its words into HTML as they are: a word with a
+// character HTML marks (a translation's "&") would break the page. Only
+// NotDetected has one, and is escaped where it is written.
+TEST(ReportWords, AreTextThatHtmlTakesAsItIs) {
+    for (const ReportWordRow& row : ReportWordTable) {
+        if (row.name == ReportWord::NotDetected) continue;
+        EXPECT_EQ(Escaped(row.english), row.english);
+    }
+}
+
 }  // namespace
 }  // namespace radon
