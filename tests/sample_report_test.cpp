@@ -8,8 +8,6 @@
 
 #include "sheets/html_text.h"
 
-#include "sheets/html_text.h"
-
 namespace radon {
 namespace {
 
