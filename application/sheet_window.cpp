@@ -303,8 +303,8 @@ void TSheetWindow::ExportPdf() {
         PrintReport(document, writer, reportNumber);
     }
     const QByteArray bytes = pdf.data();
-    radon::SaveWholeFile(ToPath(name), std::string_view(bytes.constData(),
-                                                        static_cast<std::size_t>(bytes.size())));
+    radon::SaveWholeFile(
+        ToPath(name), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void TSheetWindow::Print() {
