@@ -74,7 +74,15 @@ fs::path FollowLinks(fs::path path) {
         if (!MayFollow(path)) Fail(EACCES, given);
         const fs::path target = fs::read_symlink(path, error);
         if (error) return path;
-        path = target.is_absolute() ? target : path.parent_path() / target;
+        const fs::path next = target.is_absolute() ? target : path.parent_path() / target;
+        // A link of /proc (/proc/self/fd/1 naming a pipe) reads as no path
+        // at all ("pipe:[1234]"), though the kernel resolves it: it is opened
+        // as it is.
+        struct stat status {};
+        if (!fs::exists(fs::symlink_status(next, error)) && ::stat(path.c_str(), &status) == 0) {
+            return path;
+        }
+        path = next;
     }
     return path;
 }

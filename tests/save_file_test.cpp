@@ -100,6 +100,23 @@ TEST(SaveFile, WritesAStreamAsThePiecesCome) {
     ::close(reader);
 }
 
+// A link to a name of /proc that the kernel resolves to a pipe (a link to
+// /dev/stdout, say) reaches the pipe, as the shell would.
+TEST(SaveFile, ALinkToADescriptorOfProcReachesWhatItIsOpenOn) {
+    const TemporaryFolder folder;
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const fs::path link = folder / "out.csv";
+    fs::create_symlink("/proc/self/fd/" + std::to_string(pipe[1]), link);
+    SaveWholeFile(link, "piped");
+    ::close(pipe[1]);
+    char received[16] = {};
+    EXPECT_EQ(::read(pipe[0], received, sizeof received), 5);
+    EXPECT_EQ(std::string(received), "piped");
+    ::close(pipe[0]);
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
 // In a sticky folder everyone may write to, nothing another user planted is
 // followed or written, whatever it is: a link to a FIFO that has a reader, a
 // link to a device (/dev/null stands in for a block device), a FIFO of
