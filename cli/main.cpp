@@ -183,11 +183,10 @@ std::string VersionText() { return RADON_VERSION; }
 
 std::string SheetName(const std::string& sheet) { return sheet == "-" ? "standard input" : sheet; }
 
-// Refuses names that would turn the run against its own files, before any
-// file is touched: results or a report that would land in the sheet (it
-// would read its own results back, growing until the disk is full, or be
-// overwritten while it is read), and results and a report in one file.
-void CheckNames(const EvaluateArguments& parsed) {
+// Refuses results or a report that would land in the sheet, before any file
+// is touched: the run would read its own results back, growing the sheet
+// until the disk is full, or overwrite it while it is read.
+void CheckSheetIsNoOutput(const EvaluateArguments& parsed) {
     const std::string sheetName = SheetName(parsed.sheet);
     if (SameFile(parsed.sheet, STDIN_FILENO, parsed.results, STDOUT_FILENO, false)) {
         throw UsageError(parsed.results == "-"
@@ -197,15 +196,15 @@ void CheckNames(const EvaluateArguments& parsed) {
     if (!parsed.report.empty() && SameFile(parsed.sheet, STDIN_FILENO, parsed.report, -1, false)) {
         throw UsageError("the report would overwrite the sheet " + sheetName);
     }
-    if (!parsed.report.empty() &&
-        SameFile(parsed.results, STDOUT_FILENO, parsed.report, -1, true)) {
-        throw UsageError("the results and the report name the same file");
-    }
 }
 
 int Evaluate(const std::vector<std::string_view>& arguments) {
     const EvaluateArguments parsed = cli::ParseEvaluate(arguments);
-    CheckNames(parsed);
+    CheckSheetIsNoOutput(parsed);
+    if (!parsed.report.empty() &&
+        SameFile(parsed.results, STDOUT_FILENO, parsed.report, -1, true)) {
+        throw UsageError("the results and the report name the same file");
+    }
     const double referenceLevel = cli::ReadLevelOption("--reference-level", parsed.referenceLevel);
     std::optional<double> requiredDetectionLimit;
     if (parsed.requiredDetectionLimit) {
