@@ -10,7 +10,7 @@
 // (/tmp), nothing another user planted there is followed or written: a link,
 // a FIFO or a device of theirs refuses the save (5) with nothing written.
 // Files other than configurations are saved by files/save_file.h, which
-// keeps the same promises.
+// keeps the same promises but for hard links.
 
 #include <filesystem>
 #include <string>

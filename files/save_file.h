@@ -3,8 +3,10 @@
 // What a save guarantees: it either completes or fails with a message and
 // leaves the old file byte for byte as it was, never half-written or emptied.
 // The saved file is still the same file to everyone: its owner, group,
-// permissions, ACLs and other extended attributes, its other names and the
-// symbolic links to it are kept, and nobody gains access they did not have.
+// permissions, ACLs and other extended attributes and the symbolic links to
+// it are kept, and nobody gains access they did not have. (Its other names,
+// hard links, keep the old content: a file is never written in place, where
+// a failure could leave it half old and half new.)
 // A save that returns has reached the disk, and no save ever waits on a FIFO
 // or a device that nobody reads. In a sticky folder that everyone may write
 // to (/tmp), nothing another user planted there is followed or written: a
