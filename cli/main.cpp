@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -334,6 +335,10 @@ int Run(const std::vector<std::string_view>& arguments) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // A file-size limit fails a write with EFBIG ("Zu wenig Speicherplatz")
+    // instead of ending the program, which would leave the save's temporary
+    // file behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     try {
         return Run(arguments);

@@ -388,6 +388,25 @@ TEST(Cli, WritesTheResultsOnlyWithTheReport) {
     EXPECT_TRUE(fs::exists(folder.Path() / "report.html"));
 }
 
+// Under a file-size limit the results fail as on a full disk: the old file
+// stays as it was and no temporary file is left behind.
+TEST(Cli, AFileSizeLimitKeepsTheOldResults) {
+    const TemporaryFolder folder;
+    std::string sheet(std::string(Sheet).substr(0, std::string(Sheet).find('\n') + 1));
+    for (int row = 0; row < 2000; ++row) sheet += "W,100,130,1,22,1000\n";
+    WriteText(folder.Path() / "sheet.csv", sheet);
+    WriteText(folder.Path() / "results.csv", "kept\n");
+    EXPECT_EQ(InShell(folder.Path(),
+                      "ulimit -f 16 && \"$CLI\" evaluate sheet.csv -o results.csv 2> errors.txt"),
+              2);
+    EXPECT_EQ(FileText(folder.Path() / "errors.txt"),
+              "radon-in-water-cli: results.csv: Zu wenig Speicherplatz\n");
+    EXPECT_EQ(FileText(folder.Path() / "results.csv"), "kept\n");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path())) ++files;
+    EXPECT_EQ(files, 3U);  // the sheet, the results, the errors
+}
+
 // In a sticky folder everyone may write to, a link another user planted is
 // not followed, whatever it points to: a FIFO of theirs gets neither the
 // results nor the report, and a device is never overwritten (/dev/null
