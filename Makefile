@@ -27,9 +27,10 @@ WASM_ENV := NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
 FUZZ_TARGETS := number_text_in number_text_out configuration_record extended_arithmetic sample_sheet
 FUZZ_SECONDS ?= 60
 # Our own sources, for clang-tidy (a regular expression) and clang-format.
-LINT_SOURCES := '$(CURDIR)/(arithmetic|calculation|configuration|sheets|application|cli|tests|bench)/.*\.cpp$$'
+LINT_SOURCES := '$(CURDIR)/(arithmetic|calculation|files|configuration|sheets|application|cli|tests|bench)/.*\.cpp$$'
 FORMAT_FILES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
 
+APT_LOCK_WAIT := -o DPkg::Lock::Timeout=600
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 # Warnings are errors in CI; a newer compiler on a desk only warns.
 WERROR ?= $(if $(CI),ON,OFF)
@@ -40,7 +41,9 @@ CMAKE_FLAGS := -G Ninja -DRADON_WERROR=$(WERROR)
 all: build
 
 # Installs the packages that are missing, after one apt-get update, and the
-# German locale the number-text tests switch to.
+# German locale the number-text tests switch to. apt-get waits up to ten
+# minutes for the package manager's lock, which a fresh desktop's automatic
+# updates hold for a while, instead of failing at once.
 deps:
 	@missing=""; for p in $(PACKAGES) $(EXTRA_PACKAGES); do \
 	    dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
@@ -49,8 +52,8 @@ deps:
 	command -v npm >/dev/null || missing="$$missing npm"; \
 	if [ -n "$$missing" ]; then \
 	    echo "Installing:$$missing"; \
-	    $(SUDO) apt-get update && \
-	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
+	    $(SUDO) apt-get $(APT_LOCK_WAIT) update && \
+	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get $(APT_LOCK_WAIT) install -y --no-install-recommends $$missing; \
 	fi
 	@locale -a 2>/dev/null | grep -qix 'de_DE.utf8' || $(SUDO) localedef -i de_DE -f UTF-8 de_DE.UTF-8
 

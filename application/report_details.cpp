@@ -14,8 +14,7 @@
 
 #include "application/error_report.h"
 #include "arithmetic/errors.h"
-#include "configuration/file_errors.h"
-#include "configuration/messages.h"
+#include "files/regular_file.h"
 #include "sheets/messages.h"
 #include "sheets/report_values.h"
 #include "sheets/sample_sheet.h"
@@ -30,19 +29,8 @@ radon::LabDetails ReadLabFileNamed(const QString& name) {
     const fs::path path(name.toStdString());
     try {
         // Only a regular file: a FIFO without a writer would hang the window.
-        std::error_code error;
-        if (!fs::is_regular_file(path, error) && fs::exists(path, error)) {
-            throw radon::Exception(radon::NotARegularFileMessage);
-        }
-        std::ifstream input(path, std::ios::binary);
-        if (!input) {
-            throw radon::EInOutError(radon::InOutErrorCode(errno != 0 ? errno : ENOENT, path));
-        }
-        std::string piece(4096, '\0');
-        return radon::ReadLabFile([&input, &piece] {
-            input.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-            return std::string_view(piece.data(), static_cast<std::size_t>(input.gcount()));
-        });
+        radon::RegularFileReader input(path);
+        return radon::ReadLabFile([&input] { return input.Read(); });
     } catch (const radon::Exception& error) {
         throw radon::Exception(radon::FileMessage(name.toStdString(), error.what()));
     }

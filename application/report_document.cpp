@@ -164,6 +164,11 @@ void SetReportHtml(QTextDocument& document, const std::string& html,
                        .arg(PrintedTextWidth(printedOn));
     }
     laidOut += text.mid(copied);
+    // Qt's rich text knows no <bdi> and would drop the isolation with the
+    // tag: the Unicode isolate marks it stands for keep each text from the
+    // sheet apart (the core has balanced the direction controls inside it).
+    laidOut.replace(QStringLiteral("<bdi>"), QStringLiteral("\u2068"));
+    laidOut.replace(QStringLiteral("</bdi>"), QStringLiteral("\u2069"));
     if (!style.isEmpty()) {
         const qsizetype open = laidOut.indexOf(QStringLiteral("<style>")) + 7;
         laidOut.replace(open, laidOut.indexOf(QStringLiteral("</style>"), open) - open,

@@ -1,30 +1,20 @@
 #include "application/sheet_job.h"
 
-#include <cerrno>
-#include <fstream>
-
 #include "arithmetic/errors.h"
 #include "arithmetic/messages.h"
 #include "configuration/configuration_file.h"
-#include "configuration/file_errors.h"
+#include "files/regular_file.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr std::size_t PieceBytes = std::size_t{64} * 1024;
-
-}  // namespace
 
 bool RunSheetJob(TSheetJob& job, const std::function<void(int step)>& progress) noexcept {
     try {
         const fs::path folder = job.sheet.parent_path();
-        std::ifstream input(job.sheet, std::ios::binary);
-        if (!input) {
-            throw radon::EInOutError(radon::InOutErrorCode(errno != 0 ? errno : ENOENT, job.sheet));
-        }
-        std::error_code error;
-        const auto total = static_cast<double>(fs::file_size(job.sheet, error));
+        // Only a regular file, opened without blocking: a FIFO or a device
+        // could hold the worker in an open or a read that Cancel and closing
+        // the window cannot end.
+        radon::RegularFileReader input(job.sheet);
+        const auto total = static_cast<double>(input.Size());
         radon::SheetOptions options;
         options.keepRows = true;
         options.reportColumns = job.reportColumns;
@@ -37,15 +27,12 @@ bool RunSheetJob(TSheetJob& job, const std::function<void(int step)>& progress) 
                 return radon::ReadSheetConfiguration(folder, name);
             },
             [&job](std::string_view bytes) { job.results.append(bytes); });
-        std::string piece(PieceBytes, '\0');
         double read = 0;
         int shown = -1;
-        while (input.read(piece.data(), static_cast<std::streamsize>(piece.size())) ||
-               input.gcount() > 0) {
+        for (std::string_view piece = input.Read(); !piece.empty(); piece = input.Read()) {
             if (job.cancelled) return false;
-            const auto got = static_cast<std::size_t>(input.gcount());
-            evaluator.Feed(std::string_view(piece).substr(0, got));
-            read += static_cast<double>(got);
+            evaluator.Feed(piece);
+            read += static_cast<double>(piece.size());
             const int step = total > 0 ? static_cast<int>(read / total * SheetJobProgressSteps) : 0;
             if (step != shown) {
                 shown = step;

@@ -36,7 +36,7 @@
 #include "application/sheet_job.h"
 #include "application/sheet_results_model.h"
 #include "arithmetic/errors.h"
-#include "configuration/configuration_file.h"
+#include "files/save_file.h"
 #include "sheets/messages.h"
 #include "sheets/report_values.h"
 #include "sheets/sample_report.h"
@@ -259,8 +259,7 @@ QString TSheetWindow::ChooseFile(const QString& filter, const QString& suffix,
 void TSheetWindow::SaveResults() {
     const QString name = ChooseFile(tr("Results (*.csv)"), QStringLiteral("csv"));
     if (name.isEmpty()) return;
-    radon::WriteWholeFile(ToPath(name),
-                          [this](const radon::ByteWriter& write) { write(done_->results); });
+    radon::SaveWholeFile(ToPath(name), done_->results);
 }
 
 std::string TSheetWindow::ReportHtml() const {
@@ -284,7 +283,7 @@ void TSheetWindow::SaveReport() {
     const std::string html = ReportHtml();
     const QString name = ChooseFile(tr("Reports (*.html)"), QStringLiteral("html"));
     if (name.isEmpty()) return;
-    radon::WriteWholeFile(ToPath(name), [&html](const radon::ByteWriter& write) { write(html); });
+    radon::SaveWholeFile(ToPath(name), html);
 }
 
 // The core's HTML laid out by the toolkit on A4, each page with its foot.
@@ -304,9 +303,8 @@ void TSheetWindow::ExportPdf() {
         PrintReport(document, writer, reportNumber);
     }
     const QByteArray bytes = pdf.data();
-    radon::WriteWholeFile(ToPath(name), [&bytes](const radon::ByteWriter& write) {
-        write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    });
+    radon::SaveWholeFile(
+        ToPath(name), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void TSheetWindow::Print() {

@@ -26,19 +26,26 @@ EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments) 
             }
             return std::string(arguments[++at]);
         };
+        // An empty name (an unset variable in a script) names no file; it
+        // must not quietly mean "none".
+        const auto fileName = [&]() -> std::string {
+            std::string name = value();
+            if (name.empty()) throw UsageError("an empty file name");
+            return name;
+        };
         const bool option = !optionsEnded && argument.size() > 1 && argument[0] == '-';
         if (option && argument == "--" && !attached) {
             optionsEnded = true;  // every argument after it is a file name
         } else if (option && (argument == "-o" || argument == "--output")) {
-            parsed.results = value();
+            parsed.results = fileName();
         } else if (option && argument == "--report") {
-            parsed.report = value();
+            parsed.report = fileName();
         } else if (option && argument == "--reference-level") {
             parsed.referenceLevel = value();
         } else if (option && argument == "--required-detection-limit") {
             parsed.requiredDetectionLimit = value();
         } else if (option && argument == "--lab") {
-            parsed.lab = value();
+            parsed.lab = fileName();
         } else if (option && argument == "--report-number") {
             parsed.reportNumber = value();
         } else if (option && argument == "--client") {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -20,6 +21,8 @@
 #include "cli/evaluate_arguments.h"
 #include "cli/usage.h"
 #include "configuration/configuration_file.h"
+#include "files/regular_file.h"
+#include "files/save_file.h"
 #include "sheets/configuration_listing.h"
 #include "sheets/lab_details.h"
 #include "sheets/messages.h"
@@ -74,36 +77,41 @@ void WriteOut(int descriptor, std::string_view bytes) {
     }
 }
 
-// Whether two names lead to the same file (or, for one not there yet, the
-// same place). "-" is standard input as a sheet and standard output as
-// results: standard input is the same file as a name when a shell has
-// redirected that file into it.
-bool SameFile(const std::string& first, const std::string& second) {
-    if (first == "-" && second == "-") return false;
-    if (first == "-" || second == "-") {
-        const std::string& name = first == "-" ? second : first;
-        struct stat input {};
-        struct stat named {};
-        return first == "-" && ::fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode) &&
-               ::stat(name.c_str(), &named) == 0 && named.st_dev == input.st_dev &&
-               named.st_ino == input.st_ino;
+// The file a name leads to, as the program would reach it: "-" is the
+// descriptor `standard` (standard input for the sheet, standard output for
+// the results; -1 where "-" is a file's name), and a name such as
+// /dev/stdout is what its descriptor is open on. Nothing for a name that is
+// not there yet.
+std::optional<struct stat> FileBehind(const std::string& name, int standard) {
+    struct stat status {};
+    if (name == "-" && standard >= 0) {
+        if (::fstat(standard, &status) == 0) return status;
+        return std::nullopt;
     }
-    std::error_code error;
-    if (fs::equivalent(first, second, error)) return true;
-    return fs::weakly_canonical(first, error) == fs::weakly_canonical(second, error) && !error;
+    if (::stat(name.c_str(), &status) == 0) return status;
+    return std::nullopt;
 }
 
-// A destination is checked before anything is written, so that a run
-// writes both files or neither: its folder must be there.
-void CheckDestination(const std::string& name) {
-    if (name == "-") return;
-    const fs::path path(name);
-    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) {
-        throw Failure(radon::FileMessage(
-            name, radon::InOutErrorMessage(radon::InOutErrorCode(ENOENT, path))));
+// Whether two names lead to the same file (or, for one not there yet, the
+// same place), each "-" standing for its descriptor as FileBehind reads it:
+// a shell's redirection makes standard input or output the same file as a
+// name (`evaluate a.csv >> a.csv`, `evaluate - < a.csv >> a.csv`). With
+// `anyKind`, for two outputs, the same pipe or terminal counts too, since
+// the two would run into one stream; otherwise only a regular file does, so
+// that a sheet typed at the terminal whose results go to it is no clash.
+bool SameFile(const std::string& first, int firstStandard, const std::string& second,
+              int secondStandard, bool anyKind) {
+    const std::optional<struct stat> one = FileBehind(first, firstStandard);
+    const std::optional<struct stat> other = FileBehind(second, secondStandard);
+    if (one && other) {
+        return one->st_dev == other->st_dev && one->st_ino == other->st_ino &&
+               (anyKind || S_ISREG(one->st_mode));
     }
+    if ((first == "-" && firstStandard >= 0) || (second == "-" && secondStandard >= 0)) {
+        return false;
+    }
+    std::error_code error;
+    return fs::weakly_canonical(first, error) == fs::weakly_canonical(second, error) && !error;
 }
 
 class SheetInput {
@@ -151,15 +159,26 @@ std::string VersionText() { return RADON_VERSION; }
 
 std::string SheetName(const std::string& sheet) { return sheet == "-" ? "standard input" : sheet; }
 
+// Refuses results or a report that would land in the sheet, before any file
+// is touched: the run would read its own results back, growing the sheet
+// until the disk is full, or overwrite it while it is read.
+void CheckSheetIsNoOutput(const EvaluateArguments& parsed) {
+    const std::string sheetName = SheetName(parsed.sheet);
+    if (SameFile(parsed.sheet, STDIN_FILENO, parsed.results, STDOUT_FILENO, false)) {
+        throw UsageError(parsed.results == "-"
+                             ? "the results would be written into the sheet " + sheetName
+                             : "the results would overwrite the sheet " + sheetName);
+    }
+    if (!parsed.report.empty() && SameFile(parsed.sheet, STDIN_FILENO, parsed.report, -1, false)) {
+        throw UsageError("the report would overwrite the sheet " + sheetName);
+    }
+}
+
 int Evaluate(const std::vector<std::string_view>& arguments) {
     const EvaluateArguments parsed = cli::ParseEvaluate(arguments);
-    if (SameFile(parsed.sheet, parsed.results)) {
-        throw UsageError("the results would overwrite the sheet " + SheetName(parsed.sheet));
-    }
-    if (!parsed.report.empty() && SameFile(parsed.sheet, parsed.report)) {
-        throw UsageError("the report would overwrite the sheet " + SheetName(parsed.sheet));
-    }
-    if (!parsed.report.empty() && SameFile(parsed.results, parsed.report)) {
+    CheckSheetIsNoOutput(parsed);
+    if (!parsed.report.empty() &&
+        SameFile(parsed.results, STDOUT_FILENO, parsed.report, -1, true)) {
         throw UsageError("the results and the report name the same file");
     }
     radon::ReportSettings report = cli::ReadReportSettings(parsed);
@@ -169,15 +188,26 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     if (!parsed.lab.empty()) {
         try {
             lab = OnFile(parsed.lab, [&] {
-                SheetInput file(parsed.lab);
+                // Only a regular file: a FIFO without a writer would hang the run.
+                radon::RegularFileReader file(parsed.lab);
                 return radon::ReadLabFile([&file] { return file.Read(); });
             });
         } catch (const radon::Exception& error) {
             throw Failure(radon::FileMessage(parsed.lab, error.what()));
         }
     }
-    CheckDestination(parsed.results);
-    if (!parsed.report.empty()) CheckDestination(parsed.report);
+    // Both files are opened before the sheet is read, so that a refusal comes
+    // before any work, and committed only once both are whole: a run writes
+    // both files or neither, and a failure leaves existing ones as they were.
+    const std::string resultsName = parsed.results == "-" ? "standard output" : parsed.results;
+    radon::SaveFile results(parsed.results == "-" ? fs::path("/dev/stdout")
+                                                  : fs::path(parsed.results));
+    OnFile(resultsName, [&] { results.Open(); });
+    std::optional<radon::SaveFile> reportFile;
+    if (!parsed.report.empty()) {
+        reportFile.emplace(parsed.report);
+        OnFile(parsed.report, [&] { reportFile->Open(); });
+    }
 
     const fs::path folder = parsed.sheet == "-" ? fs::path() : fs::path(parsed.sheet).parent_path();
     const radon::ConfigurationSource configurations = [&folder](const std::string& name) {
@@ -191,38 +221,21 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     const std::string sheetName = SheetName(parsed.sheet);
     SheetInput input = OnFile(sheetName, [&] { return SheetInput(parsed.sheet); });
     std::optional<radon::SheetEvaluator> evaluator;
-    const auto run = [&](const radon::ResultSink& sink) {
-        OnFile(sheetName, [&] {
-            evaluator.emplace(options, configurations, sink);
-            for (std::string_view piece = input.Read(); !piece.empty(); piece = input.Read()) {
-                evaluator->Feed(piece);
-            }
-            evaluator->Finish();
+    OnFile(sheetName, [&] {
+        // A failure to write names the results, not the sheet being read.
+        evaluator.emplace(options, configurations, [&](std::string_view bytes) {
+            OnFile(resultsName, [&] { results.Write(bytes); });
         });
-    };
-    // A failure to write names the results, not the sheet being read.
-    const auto namingResults = [&parsed](radon::ByteWriter write) {
-        return [write = std::move(write), &parsed](std::string_view bytes) {
-            try {
-                write(bytes);
-            } catch (const radon::EInOutError& error) {
-                throw Failure(radon::FileMessage(
-                    parsed.results == "-" ? "standard output" : parsed.results, error.what()));
-            }
-        };
-    };
-    if (parsed.results == "-") {
-        run(namingResults([](std::string_view bytes) { WriteOut(STDOUT_FILENO, bytes); }));
-    } else {
-        OnFile(parsed.results, [&] {
-            radon::WriteWholeFile(
-                parsed.results, [&](const radon::ByteWriter& write) { run(namingResults(write)); });
-        });
-    }
+        for (std::string_view piece = input.Read(); !piece.empty(); piece = input.Read()) {
+            evaluator->Feed(piece);
+        }
+        evaluator->Finish();
+    });
 
     const radon::SheetSummary& summary = evaluator->Summary();
     if (!parsed.report.empty() && summary.rows > radon::MaxReportSamples) {
         // The results are written; the report alone is refused.
+        OnFile(resultsName, [&] { results.Commit(); });
         throw Failure(radon::FileMessage(
             parsed.report,
             radon::TooManySamplesForReportMessage(summary.rows, radon::MaxReportSamples)));
@@ -233,10 +246,11 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
             radon::MakeSheetReport(summary, evaluator->Rows(), report, sheetName,
                                    {std::string(ProgramName), VersionText()}, std::time(nullptr));
         OnFile(parsed.report, [&] {
-            radon::WriteWholeFile(parsed.report,
-                                  [&](const radon::ByteWriter& write) { write(html); });
+            reportFile->Write(html);
+            reportFile->Commit();
         });
     }
+    OnFile(resultsName, [&] { results.Commit(); });
     return summary.failedRows > 0 ? ExitRowFailed : ExitEvaluated;
 }
 
@@ -277,6 +291,10 @@ int Run(const std::vector<std::string_view>& arguments) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // A file-size limit fails a write with EFBIG ("Zu wenig Speicherplatz")
+    // instead of ending the program, which would leave the save's temporary
+    // file behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     try {
         return Run(arguments);

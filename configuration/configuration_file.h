@@ -6,16 +6,17 @@
 // permissions, ACLs and other extended attributes, its other names and the
 // symbolic links to it are kept, and nobody gains access they did not have.
 // A save that returns has reached the disk, and no save or load ever waits
-// on a FIFO or a device.
+// on a FIFO or a device. In a sticky folder that everyone may write to
+// (/tmp), nothing another user planted there is followed or written: a link,
+// a FIFO or a device of theirs refuses the save (5) with nothing written.
+// Files other than configurations are saved by files/save_file.h, which
+// keeps the same promises but for hard links.
 
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <string_view>
 
-#include "configuration/byte_writer.h"
 #include "configuration/configuration_record.h"
-#include "configuration/file_errors.h"
+#include "files/file_errors.h"
 
 namespace radon {
 
@@ -44,24 +45,6 @@ namespace radon {
 // fewer than 280 bytes could be written or the disk is full, the mapped error
 // otherwise.
 void WriteConfigurationFile(const std::filesystem::path& path, const TConfigurationRecord& record);
-
-// Writes a file of any length whole or not at all, by SAVE's replacement
-// route: `produce` hands its bytes, in pieces, to the writer it is given;
-// they go to a temporary file beside the target, which is flushed and
-// renamed over it once `produce` has returned, and the folder is flushed.
-// When `produce` throws, or writing fails (a full disk, a file-size limit),
-// the temporary file is removed, an old file stays as it was, and the
-// exception goes on. An existing file keeps its owner, group, permission
-// bits and extended attributes; where the new file cannot get them, the
-// write is refused (5) before `produce` runs, as it is never written in
-// place. A target that is not a regular file (a FIFO, a terminal) is written
-// straight, as a stream; a name of one of the process's own descriptors
-// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) is written through
-// that descriptor, whatever it is open on, so that `-o /dev/stdout >> all.csv`
-// appends as the shell promised.
-// Throws EInOutError with the codes of WriteConfigurationFile.
-void WriteWholeFile(const std::filesystem::path& path,
-                    const std::function<void(const ByteWriter& write)>& produce);
 
 // Loads the first 280 bytes of `path` (opened for reading only, so a
 // write-protected file loads); bytes after them are never read. A file that

@@ -3,12 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "arithmetic/errors.h"
+#include "files/text_encoding.h"
 
 namespace radon {
 
@@ -72,19 +72,5 @@ ConfigurationBytes EncodeConfigurationRecord(const TConfigurationRecord& record)
 // and encoding again gives back bytes 0 to 24 + n unchanged. Never throws.
 TConfigurationRecord DecodeConfigurationRecord(
     std::span<const std::uint8_t, ConfigurationRecordSize> bytes);
-
-// The Windows-1252 conversions of the description, for anyone who must count
-// or cut a text as it will be stored.
-std::string Windows1252FromUtf8(std::string_view utf8);
-std::string Utf8FromWindows1252(std::string_view windows1252);
-
-// The Windows-1252 byte of a character, or nothing when the code page cannot
-// hold it: U+00E4 -> 0xE4, U+20AC -> 0x80, U+2248 -> nothing.
-std::optional<std::uint8_t> Windows1252ByteOf(char32_t codePoint);
-
-// Decodes the UTF-8 sequence at `position` and moves past it. Malformed input
-// (a stray continuation byte, a truncated or overlong sequence, a surrogate)
-// yields nothing and moves one byte on.
-std::optional<char32_t> Utf8CodePointAt(std::string_view utf8, std::size_t& position);
 
 }  // namespace radon

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "configuration/configuration_record.h"
+#include "files/text_encoding.h"
 #include "sheets/messages.h"
 
 namespace radon {

@@ -1,6 +1,78 @@
 #include "sheets/html_text.h"
 
+#include <vector>
+
 namespace radon {
+
+namespace {
+
+// The direction controls: three bytes of UTF-8 each, the first two those of
+// their block, the last one below.
+constexpr std::string_view EmbeddingBlock = "\xE2\x80";   // U+2000-U+203F
+constexpr std::string_view IsolateBlock = "\xE2\x81";     // U+2040-U+207F
+constexpr unsigned char LeftToRightEmbedding = 0xAA;      // U+202A
+constexpr unsigned char RightToLeftEmbedding = 0xAB;      // U+202B
+constexpr unsigned char PopDirectionalFormatting = 0xAC;  // U+202C
+constexpr unsigned char LeftToRightOverride = 0xAD;       // U+202D
+constexpr unsigned char RightToLeftOverride = 0xAE;       // U+202E
+constexpr unsigned char LeftToRightIsolate = 0xA6;        // U+2066
+constexpr unsigned char FirstStrongIsolate = 0xA8;        // U+2068
+constexpr unsigned char PopDirectionalIsolate = 0xA9;     // U+2069
+constexpr std::string_view PdfMark = "\u202C";
+constexpr std::string_view PdiMark = "\u2069";
+
+enum class Opened { Embedding, Isolate };
+
+}  // namespace
+
+std::string BalancedDirections(std::string_view text) {
+    std::string balanced;
+    balanced.reserve(text.size());
+    std::vector<Opened> open;
+    const auto closeUntilIsolate = [&] {
+        while (!open.empty() && open.back() == Opened::Embedding) {
+            balanced += PdfMark;
+            open.pop_back();
+        }
+    };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::string_view block = text.substr(at, 2);
+        if (at + 3 > text.size() || (block != EmbeddingBlock && block != IsolateBlock)) {
+            balanced += text[at++];
+            continue;
+        }
+        const auto last = static_cast<unsigned char>(text[at + 2]);
+        const std::string_view mark = text.substr(at, 3);
+        at += 3;
+        if (block == EmbeddingBlock &&
+            (last == LeftToRightEmbedding || last == RightToLeftEmbedding ||
+             last == LeftToRightOverride || last == RightToLeftOverride)) {
+            open.push_back(Opened::Embedding);
+        } else if (block == EmbeddingBlock && last == PopDirectionalFormatting) {
+            // Only an embedding of the text's own, inside the same isolate.
+            if (open.empty() || open.back() != Opened::Embedding) continue;
+            open.pop_back();
+        } else if (block == IsolateBlock && last >= LeftToRightIsolate &&
+                   last <= FirstStrongIsolate) {
+            open.push_back(Opened::Isolate);
+        } else if (block == IsolateBlock && last == PopDirectionalIsolate) {
+            bool isolateOpen = false;
+            for (const Opened opened : open) isolateOpen = isolateOpen || opened == Opened::Isolate;
+            if (!isolateOpen) continue;  // it would close an isolate round the text
+            closeUntilIsolate();
+            open.pop_back();
+        }
+        balanced += mark;
+    }
+    while (!open.empty()) {
+        closeUntilIsolate();
+        if (open.empty()) break;
+        balanced += PdiMark;
+        open.pop_back();
+    }
+    return balanced;
+}
 
 std::string Escaped(std::string_view text) {
     std::string escaped;
@@ -26,7 +98,8 @@ std::string Escaped(std::string_view text) {
 }
 
 std::string Isolated(std::string_view text, bool html) {
-    return html ? "<bdi>" + Escaped(text) + "</bdi>" : "\u2068" + Escaped(text) + "\u2069";
+    const std::string contained = Escaped(BalancedDirections(text));
+    return html ? "<bdi>" + contained + "</bdi>" : "\u2068" + contained + "\u2069";
 }
 
 void Append(std::string& to, std::initializer_list<std::string_view> parts) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -207,6 +208,15 @@ TEST(Cli, RefusesWhatItCannotDo) {
         {"an empty --output=",
          {"evaluate", "sheet.csv", "--output="},
          "radon-in-water-cli: an empty file name"},
+        {"an empty report name (an unset $REPORT)",
+         {"evaluate", "sheet.csv", "-o", "new.csv", "--report", ""},
+         "radon-in-water-cli: an empty file name"},
+        {"an empty --report=",
+         {"evaluate", "sheet.csv", "-o", "new.csv", "--report="},
+         "radon-in-water-cli: an empty file name"},
+        {"an empty lab file name",
+         {"evaluate", "sheet.csv", "-o", "new.csv", "--report", "report.html", "--lab", ""},
+         "radon-in-water-cli: an empty file name"},
         {"an unknown --name=value",
          {"evaluate", "sheet.csv", "--fast=yes"},
          "radon-in-water-cli: unknown option --fast=yes"},
@@ -273,6 +283,179 @@ TEST(Cli, WritesThroughTheDescriptorsTheShellGaveIt) {
     EXPECT_EQ(InShell(folder.Path(), "\"$CLI\" evaluate - -o sheet.csv < sheet.csv 2>/dev/null"),
               2);
     EXPECT_EQ(FileText(folder.Path() / "sheet.csv"), Sheet);
+}
+
+// The sheet is never its own output, however the shell hands it over: a run
+// that read its own results back would grow the sheet until the disk is
+// full, and one that wrote over it would lose it while it is read. Each run
+// is refused at once (a time limit catches one that is not) and leaves the
+// sheet byte for byte as it was; the results and the report never share
+// one stream either.
+TEST(Cli, NeverWritesIntoTheSheetItReads) {
+    const TemporaryFolder folder;
+    const struct {
+        const char* name;
+        const char* command;
+        const char* message;
+    } rows[] = {
+        {"standard output appended to the sheet", "\"$CLI\" evaluate sheet.csv >> sheet.csv",
+         "radon-in-water-cli: the results would be written into the sheet sheet.csv"},
+        {"the sheet on standard input, standard output appended to it",
+         "\"$CLI\" evaluate - < sheet.csv >> sheet.csv",
+         "radon-in-water-cli: the results would be written into the sheet standard input"},
+        {"standard output open on the sheet for reading and writing",
+         "\"$CLI\" evaluate sheet.csv 1<> sheet.csv",
+         "radon-in-water-cli: the results would be written into the sheet sheet.csv"},
+        {"the report through standard output appended to the sheet",
+         "\"$CLI\" evaluate sheet.csv -o results.csv --report /dev/stdout >> sheet.csv",
+         "radon-in-water-cli: the report would overwrite the sheet sheet.csv"},
+        {"the results and the report into one appended file",
+         "\"$CLI\" evaluate sheet.csv -o - --report /dev/stdout >> both.txt",
+         "radon-in-water-cli: the results and the report name the same file"},
+    };
+    for (const auto& row : rows) {
+        WriteText(folder.Path() / "sheet.csv", Sheet);
+        const int status =
+            InShell(folder.Path(), std::string("timeout 10 ") + row.command + " 2> errors.txt");
+        EXPECT_EQ(status, 2) << row.name;
+        EXPECT_EQ(FileText(folder.Path() / "sheet.csv"), Sheet) << row.name;
+        EXPECT_EQ(Lines(FileText(folder.Path() / "errors.txt")).at(0), row.message) << row.name;
+    }
+    EXPECT_FALSE(fs::exists(folder.Path() / "results.csv"));
+    EXPECT_EQ(FileText(folder.Path() / "both.txt"), "");
+    // Standard output a pipe, as RunCli gives it.
+    const Outcome piped = RunCli({"evaluate", "sheet.csv", "-o", "-", "--report", "/dev/stdout"},
+                                 "", {}, folder.Path());
+    EXPECT_EQ(piped.status, 2);
+    EXPECT_EQ(Lines(piped.err).at(0),
+              "radon-in-water-cli: the results and the report name the same file");
+    EXPECT_EQ(piped.out, "");
+
+    // The sheet on standard input and its results in another file are no clash.
+    EXPECT_EQ(InShell(folder.Path(), "\"$CLI\" evaluate - < sheet.csv > out.csv"), 0);
+    EXPECT_EQ(FileText(folder.Path() / "out.csv"), Results);
+}
+
+// The lab's file is opened as a configuration file is: without blocking, and
+// refused unless it is a regular file, so that a FIFO nobody writes to ends
+// the run at once instead of hanging it (a time limit catches a hang).
+TEST(Cli, RefusesALabFileThatIsNoRegularFile) {
+    const TemporaryFolder folder;
+    WriteText(folder.Path() / "sheet.csv", Sheet);
+    ASSERT_EQ(::mkfifo((folder.Path() / "lab.fifo").c_str(), 0600), 0);
+    for (const char* lab : {"lab.fifo", "/dev/null", "."}) {
+        const std::string command =
+            std::string(
+                "timeout 10 \"$CLI\" evaluate sheet.csv -o results.csv --report "
+                "report.html --lab ") +
+            lab + " 2> errors.txt";
+        EXPECT_EQ(InShell(folder.Path(), command), 2) << lab;
+        EXPECT_EQ(FileText(folder.Path() / "errors.txt"),
+                  std::string("radon-in-water-cli: ") + lab + ": Keine reguläre Datei\n")
+            << lab;
+    }
+    EXPECT_FALSE(fs::exists(folder.Path() / "results.csv"));
+    EXPECT_FALSE(fs::exists(folder.Path() / "report.html"));
+}
+
+// A run writes both files or neither: the results are committed only once
+// the report is written, so a report that fails (a full disk, here
+// /dev/full) leaves an existing results file as it was and makes no new one.
+TEST(Cli, WritesTheResultsOnlyWithTheReport) {
+    const TemporaryFolder folder;
+    WriteText(folder.Path() / "sheet.csv", Sheet);
+    WriteText(folder.Path() / "results.csv", "kept\n");
+    for (const char* results : {"results.csv", "new.csv"}) {
+        const Outcome outcome =
+            RunCli({"evaluate", "sheet.csv", "-o", results, "--report", "/dev/full"}, "", {},
+                   folder.Path());
+        EXPECT_EQ(outcome.status, 2) << results;
+        EXPECT_EQ(outcome.err, "radon-in-water-cli: /dev/full: Zu wenig Speicherplatz\n");
+    }
+    EXPECT_EQ(FileText(folder.Path() / "results.csv"), "kept\n");
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        entries.push_back(entry.path().filename());
+    }
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<fs::path>{"results.csv", "sheet.csv"}));
+
+    ASSERT_EQ(RunCli({"evaluate", "sheet.csv", "-o", "results.csv", "--report", "report.html"}, "",
+                     {}, folder.Path())
+                  .status,
+              0);
+    EXPECT_EQ(FileText(folder.Path() / "results.csv"), Results);
+    EXPECT_TRUE(fs::exists(folder.Path() / "report.html"));
+}
+
+// Under a file-size limit the results fail as on a full disk: the old file
+// stays as it was and no temporary file is left behind.
+TEST(Cli, AFileSizeLimitKeepsTheOldResults) {
+    const TemporaryFolder folder;
+    std::string sheet(std::string(Sheet).substr(0, std::string(Sheet).find('\n') + 1));
+    for (int row = 0; row < 2000; ++row) sheet += "W,100,130,1,22,1000\n";
+    WriteText(folder.Path() / "sheet.csv", sheet);
+    WriteText(folder.Path() / "results.csv", "kept\n");
+    EXPECT_EQ(InShell(folder.Path(),
+                      "ulimit -f 16 && \"$CLI\" evaluate sheet.csv -o results.csv 2> errors.txt"),
+              2);
+    EXPECT_EQ(FileText(folder.Path() / "errors.txt"),
+              "radon-in-water-cli: results.csv: Zu wenig Speicherplatz\n");
+    EXPECT_EQ(FileText(folder.Path() / "results.csv"), "kept\n");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path())) ++files;
+    EXPECT_EQ(files, 3U);  // the sheet, the results, the errors
+}
+
+// In a sticky folder everyone may write to, a link another user planted is
+// not followed, whatever it points to: a FIFO of theirs gets neither the
+// results nor the report, and a device is never overwritten (/dev/null
+// stands in for a block device). A FIFO they planted there is refused too.
+TEST(Cli, WritesNothingThroughWhatAnotherUserPlantedInASharedFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand links to another user";
+    const TemporaryFolder folder;
+    WriteText(folder.Path() / "sheet.csv", Sheet);
+    const fs::path shared = folder.Path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms(01777));
+    const fs::path fifo = folder.Path() / "theirs.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    // A reader is there, so that only the rule can keep the bytes from it.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fs::create_symlink(fifo, shared / "to-fifo");
+    fs::create_symlink("/dev/null", shared / "to-device");
+    ASSERT_EQ(::lchown((shared / "to-fifo").c_str(), UnprivilegedId, UnprivilegedId), 0);
+    ASSERT_EQ(::lchown((shared / "to-device").c_str(), UnprivilegedId, UnprivilegedId), 0);
+    ASSERT_EQ(::mkfifo((shared / "planted.fifo").c_str(), 0666), 0);
+    ASSERT_EQ(::chown((shared / "planted.fifo").c_str(), UnprivilegedId, UnprivilegedId), 0);
+    const int plantedReader = ::open((shared / "planted.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(plantedReader, 0);
+
+    for (const char* name : {"to-fifo", "to-device", "planted.fifo"}) {
+        const std::string target = (shared / name).string();
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"evaluate", "sheet.csv", "-o", target},
+              std::vector<std::string>{"evaluate", "sheet.csv", "-o", "results.csv", "--report",
+                                       target}}) {
+            const Outcome outcome = RunCli(arguments, "", {}, folder.Path());
+            EXPECT_EQ(outcome.status, 2) << target;
+            EXPECT_EQ(outcome.err, "radon-in-water-cli: " + target + ": Dateizugriff verweigert\n");
+        }
+    }
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "the FIFO got bytes";
+    EXPECT_LE(::read(plantedReader, &byte, 1), 0) << "the planted FIFO got bytes";
+    EXPECT_FALSE(fs::exists(folder.Path() / "results.csv"));
+
+    // A link of the user's own there is followed to the FIFO.
+    fs::create_symlink(fifo, shared / "own");
+    const Outcome own =
+        RunCli({"evaluate", "sheet.csv", "-o", (shared / "own").string()}, "", {}, folder.Path());
+    EXPECT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(ReadAll(reader), Results);
+    ::close(reader);
+    ::close(plantedReader);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -19,6 +19,7 @@
 
 #include "expected_texts.h"
 #include "file_test_support.h"
+#include "files/save_file.h"
 #include "test_support.h"
 
 namespace radon {
@@ -430,9 +431,9 @@ TEST(ConfigurationFile, ALinkPlantedByAnotherUserInAStickyFolderIsNotFollowed) {
     fs::create_symlink(mine, planted);
     ASSERT_EQ(::lchown(planted.c_str(), 12345, 12345), 0);
 
-    for (const auto& save : std::vector<std::function<void()>>{
-             [&] { WriteConfigurationFile(planted, OtherRecord); },
-             [&] { WriteWholeFile(planted, [](const ByteWriter& write) { write("x"); }); }}) {
+    for (const auto& save :
+         std::vector<std::function<void()>>{[&] { WriteConfigurationFile(planted, OtherRecord); },
+                                            [&] { SaveWholeFile(planted, "x"); }}) {
         try {
             save();
             ADD_FAILURE() << "saved through the planted link";

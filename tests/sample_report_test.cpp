@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sheets/html_text.h"
+
 namespace radon {
 namespace {
 
@@ -172,13 +174,46 @@ TEST(SheetReport, StandsEachSampleAgainstTheReferenceLevel) {
 }
 
 // A direction control in a sample's name reaches no further than the name:
-// the table isolates each cell from the sheet, the chart each label.
+// the table isolates each cell from the sheet, the chart each label, and
+// the override the name leaves open is closed inside the isolation.
 TEST(SheetReport, ShowsEachTextFromTheSheetAsTyped) {
     const std::string name = "\u202Eevil";
     const std::string html = SheetReport(SheetSummary{}, {Sample(name, 20, 2)}, ReportOptions{});
-    EXPECT_NE(html.find("<td><bdi>" + name + "</bdi></td>"), std::string::npos);
-    EXPECT_NE(html.find(">\u2068" + name + "\u2069</text>"), std::string::npos);
+    EXPECT_NE(html.find("<td><bdi>" + name + "\u202C</bdi></td>"), std::string::npos);
+    EXPECT_NE(html.find(">\u2068" + name + "\u202C\u2069</text>"), std::string::npos);
     EXPECT_EQ(Parse(html).fault, "");
+}
+
+// Direction controls balanced within a text, so that none can end the
+// isolation round it or reach past it. (LRE, RLE, PDF, LRO, RLO are U+202A
+// to U+202E; LRI, RLI, FSI, PDI U+2066 to U+2069.)
+TEST(BalancedDirections, ClosesWhatATextOpensAndDropsWhatItCannotClose) {
+    const struct {
+        const char* name;
+        std::string text, balanced;
+    } rows[] = {
+        {"plain text", "W-07 Brunnen", "W-07 Brunnen"},
+        {"an isolate's end with no start, then an override", "W-07\u2069\u202E",
+         "W-07\u202E\u202C"},
+        {"an embedding's end with no start", "a\u202Cb", "ab"},
+        {"an override left open", "\u202Eevil", "\u202Eevil\u202C"},
+        {"an isolate left open", "\u2067abc", "\u2067abc\u2069"},
+        {"pairs kept as they are", "\u202Bx\u202C \u2066y\u2069", "\u202Bx\u202C \u2066y\u2069"},
+        {"an isolate's end closes the embeddings inside it first", "\u2067a\u202Bb\u2069c",
+         "\u2067a\u202Bb\u202C\u2069c"},
+        {"an embedding's end inside an isolate cannot close one outside it",
+         "\u202Ba\u2068b\u202Cc\u2069", "\u202Ba\u2068bc\u2069\u202C"},
+        {"everything open closed, innermost first", "\u202D\u2068\u202A",
+         "\u202D\u2068\u202A\u202C\u2069\u202C"},
+        {"other characters of the same blocks untouched", "\u2014\u2070\u203A",
+         "\u2014\u2070\u203A"},
+        {"a control cut short at the end", "a\xE2\x80", "a\xE2\x80"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(BalancedDirections(row.text), row.balanced) << row.name;
+    }
+    EXPECT_EQ(Isolated("W\u2069\u202E", false), "\u2068W\u202E\u202C\u2069");
+    EXPECT_EQ(Isolated("a<\u2069"), "<bdi>a&lt;</bdi>");
 }
 
 // The words a reader meets: the concentration at analysis under its own

@@ -3,7 +3,7 @@
 
 The folders are layers, bottom to top:
 
-    arithmetic < calculation < configuration < sheets < application, cli, web
+    arithmetic < calculation < files < configuration < sheets < application, cli, web
 
 A file may include files of its own folder and of the folders below it,
 never one above it, and the front ends never include each other. No file
@@ -22,11 +22,12 @@ import sys
 LAYERS = {
     "arithmetic": 0,
     "calculation": 1,
-    "configuration": 2,
-    "sheets": 3,
-    "application": 4,
-    "cli": 4,
-    "web": 4,
+    "files": 2,
+    "configuration": 3,
+    "sheets": 4,
+    "application": 5,
+    "cli": 5,
+    "web": 5,
 }
 SOURCE_SUFFIXES = {".h", ".cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

@@ -7,8 +7,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 #include <cstdlib>
 #include <stdexcept>
@@ -112,6 +114,89 @@ TEST(ReportDocumentTest, TheTextIsStyledAsTheReportsStyleSheetSays) {
         EXPECT_EQ(format.foreground().color(), standing.colour) << standing.word;
         EXPECT_EQ(format.fontWeight() >= QFont::DemiBold, standing.bold) << standing.word;
     }
+}
+
+// Whether the characters from `from` to `to` of a laid-out text run left
+// to right on the page, as Qt's own bidirectional algorithm places them: a
+// right-to-left override that escaped from a sample's name would reverse
+// them.
+bool RunsLeftToRight(const QTextLayout& layout, int from, int to) {
+    for (int at = from; at + 1 < to; ++at) {
+        const QTextLine line = layout.lineForTextPosition(at);
+        const QTextLine next = layout.lineForTextPosition(at + 1);
+        if (!line.isValid() || !next.isValid()) return false;
+        if (line.lineNumber() != next.lineNumber()) continue;
+        if (!(line.cursorToX(at) < next.cursorToX(at + 1))) return false;
+    }
+    return true;
+}
+
+// A sample name that tries to end its own isolation and reverse what
+// follows: the value beside it in the chart mark's title, and a failed
+// row's message in the document the desktop prints, keep their order.
+TEST(ReportDocumentTest, ASampleNameCannotTurnTheTextAfterIt) {
+    radon::SheetRow sample;
+    sample.sample = "W-07\u2069\u202E";
+    sample.decayCorrected = true;
+    sample.withUncertainty = true;
+    sample.concentration = 81.176;
+    sample.expandedUncertainty = 8.1;
+    sample.picocuriesPerLitre = 81.176 / 0.037;
+    radon::SheetRow failed;
+    failed.line = 3;
+    failed.sample = "W\u202E1";
+    failed.error = "'abc' ist kein gültiger Gleitkommawert.";
+    radon::ReportOptions options;
+    options.referenceLevel = 10;
+    const std::string html = radon::SheetReport(radon::SheetSummary{}, {sample, failed}, options);
+
+    // The chart mark's title, as a browser shows it on pointing at the mark.
+    const std::size_t titleOpen = html.find("<title>", html.find("<g class=\"mark"));
+    ASSERT_NE(titleOpen, std::string::npos);
+    const std::size_t titleClose = html.find("</title>", titleOpen);
+    const QString title =
+        QString::fromStdString(html.substr(titleOpen + 7, titleClose - titleOpen - 7));
+    const qsizetype value = title.indexOf(QStringLiteral(": 81"));
+    ASSERT_GE(value, 0) << title.toStdString();
+    QTextLayout titleLayout(title, QFont());
+    QTextOption leftToRight;
+    leftToRight.setTextDirection(Qt::LeftToRight);
+    titleLayout.setTextOption(leftToRight);
+    titleLayout.beginLayout();
+    titleLayout.createLine().setLineWidth(100000);
+    titleLayout.endLayout();
+    EXPECT_TRUE(
+        RunsLeftToRight(titleLayout, static_cast<int>(value), static_cast<int>(title.size())))
+        << title.toStdString();
+
+    QTextDocument document;
+    SetReportHtml(document, html, QImage(800, 1100, QImage::Format_RGB32));
+    document.setTextWidth(700);
+    document.size();  // lays the document out, so that each block has its lines
+    const QTextCursor found = document.find(QStringLiteral("ist kein"));
+    ASSERT_FALSE(found.isNull());
+    const QTextBlock block = found.block();
+    const QString message = QString::fromUtf8(failed.error.c_str());
+    const auto from = static_cast<int>(block.text().indexOf(message));
+    ASSERT_GE(from, 0) << block.text().toStdString();
+    ASSERT_NE(block.layout(), nullptr);
+    EXPECT_TRUE(RunsLeftToRight(*block.layout(), from, from + static_cast<int>(message.size())))
+        << block.text().toStdString();
+
+    // A <bdi> isolates in the toolkit's document as it does in a browser,
+    // even round an override left open inside it.
+    QTextDocument isolated;
+    SetReportHtml(isolated, "<p>Sample <bdi>\u202EW1</bdi>: ist kein Wert</p>",
+                  QImage(800, 1100, QImage::Format_RGB32));
+    isolated.setTextWidth(700);
+    isolated.size();
+    const QTextBlock paragraph = isolated.find(QStringLiteral("ist kein")).block();
+    const auto after = static_cast<int>(paragraph.text().indexOf(QStringLiteral(": ist kein")));
+    ASSERT_GE(after, 0) << paragraph.text().toStdString();
+    ASSERT_NE(paragraph.layout(), nullptr);
+    EXPECT_TRUE(
+        RunsLeftToRight(*paragraph.layout(), after, static_cast<int>(paragraph.length()) - 1))
+        << paragraph.text().toStdString();
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 
 namespace radon {
 
-// The configuration files' own handling of descriptors, shared by the save
-// routes and the public file operations; not for other layers.
+// The handling of descriptors shared by the save routes, the files layer's
+// public operations and the configuration files' operations built on them.
 
 // Owns one open descriptor. Close() reports the failure of an explicit close;
 // the destructor closes quietly on paths that are already failing.

@@ -1,4 +1,4 @@
-#include "configuration/save_route.h"
+#include "files/save_route.h"
 
 #include <fcntl.h>
 #include <sys/xattr.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -17,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "configuration/file_errors.h"
+#include "files/file_errors.h"
 
 namespace radon {
 
@@ -35,6 +36,18 @@ constexpr std::size_t TemporarySuffixLength = 8;
 constexpr std::size_t TemporaryNameRoom = FileNameLimit - 2 - TemporarySuffixLength;
 constexpr int TemporaryNameAttempts = 64;
 
+// Whether a file owned by `owner` at `path` is one this user may trust in
+// its folder: in a sticky folder that everyone may write to, only the
+// user's own and the folder owner's are.
+bool MayUseInItsFolder(const fs::path& path, uid_t owner) {
+    struct stat folderStatus {};
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    if (::stat(folder.c_str(), &folderStatus) != 0) return true;  // the open reports it
+    const bool sharedSticky =
+        (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
+    return !sharedSticky || owner == ::geteuid() || owner == folderStatus.st_uid;
+}
+
 // Whether the kernel's protection of shared folders lets this user follow
 // the link at `link`: in a sticky folder that everyone may write to (/tmp, a
 // lab's shared folder) a link is followed only when it is the user's own or
@@ -43,15 +56,10 @@ constexpr int TemporaryNameAttempts = 64;
 // whatever fs.protected_symlinks says, as every current distribution sets it.
 bool MayFollow(const fs::path& link) {
     struct stat linkStatus {};
-    struct stat folderStatus {};
-    const fs::path folder = link.parent_path().empty() ? fs::path(".") : link.parent_path();
-    if (::lstat(link.c_str(), &linkStatus) != 0 || ::stat(folder.c_str(), &folderStatus) != 0) {
+    if (::lstat(link.c_str(), &linkStatus) != 0) {
         return true;  // gone meanwhile: the open that follows reports it
     }
-    const bool sharedSticky =
-        (folderStatus.st_mode & S_ISVTX) != 0 && (folderStatus.st_mode & S_IWOTH) != 0;
-    return !sharedSticky || linkStatus.st_uid == ::geteuid() ||
-           linkStatus.st_uid == folderStatus.st_uid;
+    return MayUseInItsFolder(link, linkStatus.st_uid);
 }
 
 // The file a chain of symbolic links ends at, existing or not, so that saving
@@ -66,30 +74,18 @@ fs::path FollowLinks(fs::path path) {
         if (!MayFollow(path)) Fail(EACCES, given);
         const fs::path target = fs::read_symlink(path, error);
         if (error) return path;
-        path = target.is_absolute() ? target : path.parent_path() / target;
+        const fs::path next = target.is_absolute() ? target : path.parent_path() / target;
+        // A link of /proc (/proc/self/fd/1 naming a pipe) reads as no path
+        // at all ("pipe:[1234]"), though the kernel resolves it: it is opened
+        // as it is.
+        struct stat status {};
+        if (!fs::exists(fs::symlink_status(next, error)) && ::stat(path.c_str(), &status) == 0) {
+            return path;
+        }
+        path = next;
     }
     return path;
 }
-
-// Removes the temporary file unless the rename has consumed it.
-class TemporaryFile {
-public:
-    TemporaryFile(int folder, std::string name, FileDescriptor file)
-        : folder_(folder), name_(std::move(name)), file_(std::move(file)) {}
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
-    }
-    const std::string& Name() const { return name_; }
-    FileDescriptor& File() { return file_; }
-    void Release() { name_.clear(); }
-
-private:
-    int folder_;
-    std::string name_;
-    FileDescriptor file_;
-};
 
 // The first bytes of `name` that fit `room`, never ending inside a UTF-8
 // sequence, so that a file manager that shows the temporary file shows a
@@ -209,13 +205,39 @@ SaveTarget OpenSaveTarget(const fs::path& path) {
     SaveTarget target{path, FollowLinks(path), {}, {}, {}};
     target.name = target.file.filename().string();
     if (target.name.empty() || target.name == "." || target.name == "..") Fail(EISDIR, path);
+    // A FIFO or a device somebody else planted in a shared folder is refused
+    // before it is opened (a FIFO without a reader would fail otherwise, and
+    // opening a device may already do something), and again by what was
+    // opened, in case it was swapped in between.
+    const auto planted = [&target](const struct stat& status) {
+        return !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode) &&
+               !MayUseInItsFolder(target.file, status.st_uid);
+    };
+    if (struct stat status{}; ::lstat(target.file.c_str(), &status) == 0 && planted(status)) {
+        Fail(EACCES, path);
+    }
     target.existing = OpenFile(target.file, O_WRONLY | O_NONBLOCK);
     if (target.existing.Valid()) {
         if (::fstat(target.existing.Get(), &target.status) != 0) Fail(errno, path);
+        if (planted(target.status)) Fail(EACCES, path);
     } else if (errno != ENOENT) {
         Fail(errno, path);
     }
     return target;
+}
+
+std::optional<int> OwnDescriptorOf(const fs::path& path) {
+    const std::string name = path.lexically_normal().string();
+    if (name == "/dev/stdout") return STDOUT_FILENO;
+    if (name == "/dev/stderr") return STDERR_FILENO;
+    for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (!name.starts_with(folder) || name.size() == folder.size()) continue;
+        int descriptor = 0;
+        const char* digits = name.c_str() + folder.size();
+        const auto [end, error] = std::from_chars(digits, name.c_str() + name.size(), descriptor);
+        if (error == std::errc() && *end == '\0') return descriptor;
+    }
+    return std::nullopt;
 }
 
 SaveRoute ChooseSaveRoute(const SaveTarget& target) {
@@ -232,7 +254,7 @@ SaveRoute ChooseSaveRoute(const SaveTarget& target) {
 // A reader that has gone away must not end the program with SIGPIPE either,
 // so the signal is held back for this one write and a pending one is taken
 // again.
-void WriteToSpecialFile(SaveTarget& target, const ConfigurationBytes& bytes) {
+void WriteToSpecialFile(SaveTarget& target, std::string_view bytes) {
     sigset_t pipeSignal;
     sigset_t previous;
     sigemptyset(&pipeSignal);
@@ -265,9 +287,9 @@ void WriteToSpecialFile(SaveTarget& target, const ConfigurationBytes& bytes) {
 // When the write itself comes back short (a file-size limit), the bytes it
 // did change are put back. Its cost: a power cut in the middle of the one
 // write may leave a record that is part old, part new.
-void WriteInPlace(SaveTarget& target, const ConfigurationBytes& bytes) {
+void WriteInPlace(SaveTarget& target, std::string_view bytes) {
     FileDescriptor& file = target.existing;
-    ConfigurationBytes old{};
+    std::string old(bytes.size(), '\0');
     ssize_t oldSize = -1;
     if (FileDescriptor reader = OpenFile(target.file, O_RDONLY | O_NONBLOCK); reader.Valid()) {
         do {
@@ -300,8 +322,20 @@ void WriteInPlace(SaveTarget& target, const ConfigurationBytes& bytes) {
     throw EInOutError(ShortWriteCode);
 }
 
-Replacement ReplaceByRename(const SaveTarget& target,
-                            const std::function<void(const ByteWriter& write)>& produce) {
+TemporaryFile::~TemporaryFile() {
+    if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
+}
+
+ReplacementFile::ReplacementFile(const SaveTarget& target, FileDescriptor folder, bool folderSyncs,
+                                 TemporaryFile temporary)
+    : path_(target.path),
+      name_(target.name),
+      existing_(target.existing.Valid()),
+      folder_(std::move(folder)),
+      folderSyncs_(folderSyncs),
+      temporary_(std::move(temporary)) {}
+
+std::optional<ReplacementFile> ReplacementFile::Begin(const SaveTarget& target) {
     const bool existing = target.existing.Valid();
     const fs::path folderPath =
         target.file.parent_path().empty() ? fs::path(".") : target.file.parent_path();
@@ -315,27 +349,37 @@ Replacement ReplaceByRename(const SaveTarget& target,
     std::optional<TemporaryFile> temporary = CreateTemporaryFile(folder.Get(), target.name);
     if (!temporary) {
         const int error = errno;
-        if (existing && (error == EACCES || error == EPERM)) return Replacement::Refused;
+        if (existing && (error == EACCES || error == EPERM)) return std::nullopt;
         Fail(error, target.file);
     }
-
     // The identity first, so that a refusal comes before anything is written.
     if (existing && !TakeOverIdentity(temporary->File(), target.existing, target.status)) {
-        return Replacement::Refused;
+        return std::nullopt;
     }
-    produce([&](std::string_view bytes) { WriteAll(temporary->File(), bytes, target.path); });
-    SyncOrFail(temporary->File(), target.path);
-    CloseOrFail(temporary->File(), target.path);
-    if (::renameat(folder.Get(), temporary->Name().c_str(), folder.Get(), target.name.c_str()) !=
-        0) {
+    return ReplacementFile(target, std::move(folder), folderSyncs, std::move(*temporary));
+}
+
+void ReplacementFile::Write(std::string_view bytes) { WriteAll(temporary_.File(), bytes, path_); }
+
+Replacement ReplacementFile::Finish() {
+    SyncOrFail(temporary_.File(), path_);
+    CloseOrFail(temporary_.File(), path_);
+    if (::renameat(folder_.Get(), temporary_.Name().c_str(), folder_.Get(), name_.c_str()) != 0) {
         const int error = errno;
-        if (existing && (error == EACCES || error == EPERM)) return Replacement::Refused;
-        Fail(error, target.path);
+        if (existing_ && (error == EACCES || error == EPERM)) return Replacement::Refused;
+        Fail(error, path_);
     }
-    temporary->Release();
+    temporary_.Release();
     // The new name must reach the disk too before the save counts as done.
-    if (folderSyncs && ::fsync(folder.Get()) != 0 && errno != EINVAL) Fail(errno, target.path);
+    if (folderSyncs_ && ::fsync(folder_.Get()) != 0 && errno != EINVAL) Fail(errno, path_);
     return Replacement::Done;
+}
+
+Replacement ReplaceByRename(const SaveTarget& target, std::string_view bytes) {
+    std::optional<ReplacementFile> replacement = ReplacementFile::Begin(target);
+    if (!replacement) return Replacement::Refused;
+    replacement->Write(bytes);
+    return replacement->Finish();
 }
 
 }  // namespace radon

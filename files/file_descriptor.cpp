@@ -1,11 +1,11 @@
-#include "configuration/file_descriptor.h"
+#include "files/file_descriptor.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "configuration/file_errors.h"
+#include "files/file_errors.h"
 
 namespace radon {
 

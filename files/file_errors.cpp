@@ -1,9 +1,9 @@
-#include "configuration/file_errors.h"
+#include "files/file_errors.h"
 
 #include <cerrno>
 #include <system_error>
 
-#include "configuration/messages.h"
+#include "files/messages.h"
 
 namespace radon {
 
