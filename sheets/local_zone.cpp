@@ -1,7 +1,6 @@
 #include "sheets/local_zone.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <ctime>
 
@@ -54,31 +53,32 @@ LocalTimeInfo LocalTimeOf(std::int64_t wallTimeAsUtc) {
     // The instants that could show the wall time lie within OffsetReach of
     // it; the offsets at both ends and in the middle are every offset the
     // zone has there. An instant counts when the clock really shows the
-    // wall time at it. Three probes find at most three instants, and a zone
-    // shows one wall time at two at most: the probes' order (earliest
-    // offset first) keeps the earlier and later apart.
-    std::array<std::int64_t, 3> instants{};
+    // wall time at it; two probes may find the same one.
     std::size_t found = 0;
+    std::int64_t earliest = 0, latest = 0;
     for (const std::int64_t probe :
          {wallTimeAsUtc - OffsetReach, wallTimeAsUtc, wallTimeAsUtc + OffsetReach}) {
         const std::optional<std::int64_t> offset = LocalOffsetAt(probe);
         if (!offset) continue;
         const std::int64_t instant = wallTimeAsUtc - *offset;
         if (LocalOffsetAt(instant) != offset) continue;
-        if (std::find(instants.begin(), instants.begin() + static_cast<std::ptrdiff_t>(found),
-                      instant) == instants.begin() + static_cast<std::ptrdiff_t>(found)) {
-            instants[found++] = instant;
+        if (found == 0) {
+            earliest = latest = instant;
+            found = 1;
+        } else if (instant != earliest && instant != latest) {
+            earliest = std::min(earliest, instant);
+            latest = std::max(latest, instant);
+            ++found;
         }
     }
-    std::sort(instants.begin(), instants.begin() + static_cast<std::ptrdiff_t>(found));
     LocalTimeInfo info;
     if (found == 1) {
         info.result = LocalTimeResult::Unique;
-        info.first = instants[0];
+        info.first = earliest;
     } else if (found > 1) {
         info.result = LocalTimeResult::Ambiguous;
-        info.first = instants[0];
-        info.second = instants[found - 1];
+        info.first = earliest;
+        info.second = latest;
     }
     return info;
 }
