@@ -160,6 +160,12 @@ struct SheetEvaluator::State {
 
     void TakeRecord(const CsvRecordRead& record);
     void ReadHeader(const CsvRecordRead& record);
+    // Where the table's columns stand in the header; throws ESheetError
+    // (at `line`) for a repeated or missing one.
+    void FindColumns(std::size_t line);
+    // Where SheetOptions::reportColumns stand; throws for a missing one.
+    void FindReportColumns(std::size_t line);
+    void WriteResultsHeader();
     void EvaluateRow(const CsvRecordRead& record);
     void GatherCells(std::span<const std::string_view> cells, RowCells& row) const;
     // Reads every cell of the row in the order its failures are named;
