@@ -232,25 +232,6 @@ CsvReader::RunEnd CsvReader::TakeUnquotedRun(std::string_view piece, std::size_t
 // doubled quote or text after a closing quote, more cells than are kept or
 // more bytes than MaxRecordBytes is left to the state machine, which reads
 // it from its start again.
-std::size_t CsvReader::PlainQuotedCellClose(std::string_view piece, std::size_t begin,
-                                            std::size_t& lines, unsigned char& seen) const {
-    const char* const bytes = piece.data();
-    const std::size_t size = piece.size();
-    const void* const quote = std::memchr(bytes + begin, '"', size - begin);
-    if (quote == nullptr) return std::string_view::npos;
-    const auto close = static_cast<std::size_t>(static_cast<const char*>(quote) - bytes);
-    if (close + 1 >= size ||
-        byteClasses_[static_cast<unsigned char>(bytes[close + 1])] != CellEnd) {
-        return std::string_view::npos;
-    }
-    for (std::size_t inside = begin; inside < close; ++inside) {
-        const auto byte = static_cast<unsigned char>(bytes[inside]);
-        seen |= byte;
-        lines += byte == '\n' ? 1 : 0;
-    }
-    return close;
-}
-
 bool CsvReader::TakeWholeRecord(std::string_view piece, std::size_t& at) {
     const char* const bytes = piece.data();
     const std::size_t size = piece.size();
@@ -264,8 +245,18 @@ bool CsvReader::TakeWholeRecord(std::string_view piece, std::size_t& at) {
         if (views_.size() == cellLimit_) return false;
         if (next < size && bytes[next] == '"') {
             const std::size_t begin = next + 1;
-            const std::size_t close = PlainQuotedCellClose(piece, begin, lines, seen);
-            if (close == std::string_view::npos) return false;
+            const void* const quote = std::memchr(bytes + begin, '"', size - begin);
+            if (quote == nullptr) return false;
+            const auto close = static_cast<std::size_t>(static_cast<const char*>(quote) - bytes);
+            if (close + 1 >= size ||
+                byteClasses_[static_cast<unsigned char>(bytes[close + 1])] != CellEnd) {
+                return false;
+            }
+            for (std::size_t inside = begin; inside < close; ++inside) {
+                const auto byte = static_cast<unsigned char>(bytes[inside]);
+                seen |= byte;
+                lines += byte == '\n' ? 1 : 0;
+            }
             views_.emplace_back(bytes + begin, close - begin);
             next = close + 1;
         } else {

@@ -121,13 +121,6 @@ private:
     // machine does: moves `at` past it and hands it on. Otherwise returns
     // false, having changed nothing.
     bool TakeWholeRecord(std::string_view piece, std::size_t& at);
-    // Where the quoted cell whose text starts at `begin` closes, for the
-    // one pass: its closing quote lies in the piece and a delimiter or a
-    // line break follows it (no doubled quote, no text after it). Adds the
-    // cell's line breaks to `lines` and its bytes' bits to `seen`; npos for
-    // a cell the state machine must read.
-    std::size_t PlainQuotedCellClose(std::string_view piece, std::size_t begin, std::size_t& lines,
-                                     unsigned char& seen) const;
     // The state machine's step at `at` (within the piece) for the open
     // cell's quoting: moves `at` past what it reads and says whether a run
     // of unquoted text follows there.
