@@ -35,10 +35,12 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     FindColumns(record.line);
     FindReportColumns(record.line);
     for (const SheetColumn& column : SheetColumns) {
-        if (column.reading == CellReading::Uncertainty && columns[column.column]) {
-            withUncertainty = true;
-        }
+        if (!columns[column.column]) continue;
+        if (column.reading == CellReading::Number) numberColumns.push_back(&column);
+        if (column.reading == CellReading::Time) timeColumns.push_back(&column);
+        if (column.reading == CellReading::Uncertainty) uncertaintyColumns.push_back(&column);
     }
+    withUncertainty = !uncertaintyColumns.empty();
     for (const Column column : LimitColumns) {
         withLimits = withLimits || columns[column].has_value();
     }

@@ -106,6 +106,10 @@ struct SheetEvaluator::State {
     std::vector<std::size_t> reportColumnsAt;
     std::array<std::optional<std::size_t>, ColumnCount> columns{};
     bool withUncertainty = false, withLimits = false;
+    // The header's columns read as a Number, a Time and an Uncertainty, in
+    // the table's order: a row walks only these (a column the header lacks
+    // reads as an empty cell, which is none of them).
+    std::vector<const SheetColumn*> numberColumns, timeColumns, uncertaintyColumns;
     std::array<bool, ColumnCount> columnUsed{};
     std::string lineEnd = "\n";
     // Writes the rows' cells, once the header has shown the delimiter.
