@@ -71,6 +71,14 @@ struct CsvRecordRead {
 };
 using RecordConsumer = std::function<void(const CsvRecordRead& record)>;
 
+// The two routes a reader has through a record, which give the same
+// records: WholeRecords reads a record that lies whole in the piece fed and
+// needs nothing the state machine does in one pass, and every other by the
+// state machine; StateMachine takes the state machine, byte by byte, for
+// every record. The second is slower and there to hold the first against:
+// the tests and the sheet fuzzer flip it and compare.
+enum class CsvRoute { WholeRecords, StateMachine };
+
 class CsvReader {
 public:
     explicit CsvReader(RecordConsumer consumer) : consumer_(std::move(consumer)) {}
@@ -91,6 +99,9 @@ public:
     // Spalten".
     void LimitCells(std::size_t limit) { cellLimit_ = limit; }
 
+    // From the next record on; WholeRecords unless set.
+    void UseRoute(CsvRoute route) { route_ = route; }
+
     // Known once the first record is complete (or the sheet finished).
     char Delimiter() const { return delimiter_; }
     bool HasByteOrderMark() const { return byteOrderMark_; }
@@ -110,6 +121,19 @@ private:
     // machine does: moves `at` past it and hands it on. Otherwise returns
     // false, having changed nothing.
     bool TakeWholeRecord(std::string_view piece, std::size_t& at);
+    // Where the next record starts after a CR that ended one at `at` of
+    // `piece`: past the LF of a CR LF, which at the piece's end the next
+    // piece may bring.
+    std::size_t PastCarriageReturn(std::string_view piece, std::size_t at);
+    // The state machine's step at `at` (within the piece) for the open
+    // cell's quoting: moves `at` past what it reads and says whether a run
+    // of unquoted text follows there.
+    bool TakeQuoting(std::string_view piece, std::size_t& at);
+    // Reads a run of unquoted text at `at` and the byte that ends it; what
+    // it ended: the cell, the record, the piece (inside the run), or the
+    // probe's one record.
+    enum class RunEnd { Cell, Record, Piece, Probe };
+    RunEnd TakeUnquotedRun(std::string_view piece, std::size_t& at);
     // Adds the bytes [from, to) of `piece` to the open cell's text.
     void AppendToCell(std::string_view piece, std::size_t from, std::size_t to);
     // Counts bytes of the open record against MaxRecordBytes.
@@ -158,6 +182,7 @@ private:
     std::size_t line_ = 1, recordLine_ = 1;
     bool headerDone_ = false;
     std::size_t cellLimit_ = MaxColumns + 1;
+    CsvRoute route_ = CsvRoute::WholeRecords;
 
     // The views handed to the consumer, and the cells of a record read as
     // Windows-1252 in UTF-8; both reused from record to record.
