@@ -94,6 +94,20 @@ std::vector<PdfLine> Lines(const QString& pdf) {
     return lines;
 }
 
+// The page of each picture of the PDF, from pdfimages's list of them.
+std::vector<int> PicturePages(const QString& pdf) {
+    QProcess pdfimages;
+    pdfimages.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    EXPECT_TRUE(pdfimages.waitForFinished(30000));
+    // Two lines of heading, then one line per picture, its page first.
+    const QStringList rows = QString::fromUtf8(pdfimages.readAllStandardOutput())
+                                 .split(u'\n', Qt::SkipEmptyParts)
+                                 .mid(2);
+    std::vector<int> pages;
+    for (const QString& row : rows) pages.push_back(row.split(u' ', Qt::SkipEmptyParts)[0].toInt());
+    return pages;
+}
+
 // The report's text outside its markup, its style and its chart panels
 // (which are pictures on paper), tags read as `between`.
 QString BodyText(const QString& html, const QString& between) {
@@ -125,8 +139,10 @@ QStringList Elements(const QString& html, const QString& tag) {
 class ReportLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
-            GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the PDF cannot be read";
+        for (const char* tool : {"pdftotext", "pdfimages"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                GTEST_SKIP() << tool << " (poppler-utils) is not installed: the PDF cannot be read";
+            }
         }
         ASSERT_TRUE(folder_.isValid());
     }
@@ -158,7 +174,7 @@ TEST_F(ReportLayoutTest, ThePdfReadsAsTheBrowserPrintsTheReport) {
     const QRegularExpression whole(
         QStringLiteral(R"((?<![\d.,])(\d{4}-\d\d-\d\d|\d\d:\d\d(:\d\d)?|)"
                        R"(\d[\d.,]*(e[−-]?\d+)? ± \d[\d.,]*(e[−-]?\d+)?( %)?)(?![\d.,]))"));
-    for (int samples = 24; samples <= 56; samples += 2) {
+    for (int samples = 24; samples <= 56; ++samples) {
         const std::string report = Report(samples);
         const QString html = QString::fromStdString(report);
         const QString pdf = Exported(report, samples);
@@ -173,7 +189,8 @@ TEST_F(ReportLayoutTest, ThePdfReadsAsTheBrowserPrintsTheReport) {
             words += line.words;
         }
         const QMap<QString, int> inPdf = Matches(whole, printed);
-        const QMap<QString, int> inReport = Matches(whole, BodyText(html, QStringLiteral(" ")).simplified());
+        const QMap<QString, int> inReport =
+            Matches(whole, BodyText(html, QStringLiteral(" ")).simplified());
         ASSERT_FALSE(inReport.isEmpty());
         for (auto expected = inReport.begin(); expected != inReport.end(); ++expected) {
             EXPECT_GE(inPdf.value(expected.key()), expected.value())
@@ -199,6 +216,15 @@ TEST_F(ReportLayoutTest, ThePdfReadsAsTheBrowserPrintsTheReport) {
         for (qsizetype at = 0; at + 1 < legend.size(); ++at) {
             EXPECT_FALSE(words.contains(legend[at] + legend[at + 1]))
                 << "\"" << (legend[at] + legend[at + 1]).toStdString() << "\" in the legend";
+        }
+
+        // The legend on the page of the chart's first panel.
+        const std::vector<int> pictures = PicturePages(pdf);
+        ASSERT_FALSE(pictures.empty());
+        for (const PdfLine& line : lines) {
+            if (line.words.contains(QStringLiteral("bars:"))) {
+                EXPECT_EQ(line.page, pictures.front()) << "the legend apart from its chart";
+            }
         }
 
         // A heading is never the last line of its page above the foot.
