@@ -69,7 +69,8 @@ bool KeptWithNext(const QTextBlock& block) {
 
 QString UnbrokenReportHtml(const QString& html) {
     static const QRegularExpression Tag(QStringLiteral("<(/?)([a-zA-Z0-9]+)([^>]*)>"));
-    const qsizetype bodyStart = html.indexOf(QStringLiteral("</style>"));
+    // The head, its style sheets and title included, stays as it is.
+    const qsizetype bodyStart = html.indexOf(QStringLiteral("<body"));
     QString result = html.left(bodyStart < 0 ? 0 : bodyStart);
     // One entry per open <span>: whether it is kept whole.
     std::vector<bool> spans;

@@ -14,9 +14,10 @@ class QTextDocument;
 // unbreakable with no-break spaces: every space inside a <span> without a
 // class (the report keeps those whole: a time's date, each input of a row,
 // each entry of the chart's legend), and the spaces of "value ± U" and of
-// "12 %". The legend's entries get the gap the browser's flex layout puts
-// between them, its symbols the space of their margin. Tags, attributes and
-// the style sheet are left as they are.
+// "12 %"; a word joiner after the slash of a unit ("Bq/L"). The legend's
+// entries get the gap the browser's flex layout puts between them, its
+// symbols the space of their margin. Tags, attributes and the head (its
+// style sheets) are left as they are.
 //   "<span>Ca 107500 ± 4 %</span>" -> "<span>Ca\u00a0107500\u00a0±\u00a04\u00a0%</span>"
 //   "<td>325 ± 26</td>"             -> "<td>325\u00a0±\u00a026</td>"
 //   "<p class=\"legend\"><span><i>▲</i>above the level</span><span>..."

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "application/report_document.h"
+#include "sheets/html_text.h"
 #include "sheets/sample_report.h"
 #include "sheets/sample_sheet.h"
 
@@ -37,9 +38,10 @@ std::string Sheet(int samples) {
                                "\"Schule, Wasserhahn im Keller\"", "Hochbehälter Ost"};
     for (int sample = 0; sample < samples; ++sample) {
         const std::string day = std::to_string(10 + sample % 18);
-        sheet += "W-" + std::to_string(100 + sample) + "," + locations[sample % 4] + ",2026-03-" +
-                 day + " 07:40,2026-03-" + day + " 15:55:30,250,640,1.02,11.5," +
-                 (sample % 2 == 0 ? "107500,4 %\n" : "2845,12 %\n");
+        radon::Append(sheet,
+                      {"W-", std::to_string(100 + sample), ",", locations[sample % 4], ",2026-03-",
+                       day, " 07:40,2026-03-", day, " 15:55:30,250,640,1.02,11.5,",
+                       sample % 2 == 0 ? "107500,4 %\n" : "2845,12 %\n"});
     }
     return sheet;
 }
@@ -147,10 +149,13 @@ protected:
         ASSERT_TRUE(folder_.isValid());
     }
 
+    // A failure's PDFs stay, for a look at their pages.
+    void TearDown() override { folder_.setAutoRemove(!HasFailure()); }
+
     // The report of `samples` rows exported as the sheet window exports it:
     // A4, laid out for the PDF writer.
     QString Exported(const std::string& html, int samples) {
-        const QString name = folder_.filePath(QStringLiteral("report-%1.pdf").arg(samples));
+        QString name = folder_.filePath(QStringLiteral("report-%1.pdf").arg(samples));
         {
             QPdfWriter writer(name);
             writer.setPageSize(QPageSize(QPageSize::A4));
@@ -158,9 +163,6 @@ protected:
             SetReportHtml(document, html, writer);
             PrintReport(document, writer, "");
         }
-        if (qEnvironmentVariableIsSet("KEEP_PDF"))
-            QFile::copy(name, qEnvironmentVariable("KEEP_PDF") +
-                                  QStringLiteral("/report-%1.pdf").arg(samples));
         return name;
     }
 
