@@ -199,6 +199,7 @@ void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
     const double margin = MarginInches * device.logicalDpiY();
     const QSizeF page(device.width(), device.height());
     document.setPageSize(page);
+    BreakWordsThatCannotFit(document);
     KeepWithNext(document, page.height());
     const int pages = document.pageCount();
 

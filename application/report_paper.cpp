@@ -5,7 +5,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -134,4 +137,20 @@ void KeepWithNext(QTextDocument& document, double pageHeight) {
             break;
         }
     }
+}
+
+void BreakWordsThatCannotFit(QTextDocument& document) {
+    const QAbstractTextDocumentLayout* layout = document.documentLayout();
+    // A table a little wider than the text, into the right margin, is as
+    // Qt lays out a full-width table with its cells' padding; one past the
+    // paper's edge loses what lies there.
+    const double paperRight = document.pageSize().width();
+    const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
+    const bool fits = std::all_of(frames.begin(), frames.end(), [&](QTextFrame* frame) {
+        return layout->frameBoundingRect(frame).right() <= paperRight;
+    });
+    if (fits) return;
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
 }

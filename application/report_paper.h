@@ -32,3 +32,11 @@ QString UnbrokenReportHtml(const QString& html);
 // with its page size set; `pageHeight` is that size's height. A run taller
 // than a page is left where it is.
 void KeepWithNext(QTextDocument& document, double pageHeight);
+
+// Where a word is wider than the text on the page can be (a sample's name
+// of 80 letters without a space), a table holding it would run past the
+// right edge of the paper and lose its other columns there: then every line
+// of `document` may break inside a word too, as Qt's rich text breaks by
+// default, and the text stays on the paper. `document` is laid out with its
+// page size set.
+void BreakWordsThatCannotFit(QTextDocument& document);

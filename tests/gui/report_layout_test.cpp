@@ -46,11 +46,11 @@ std::string Sheet(int samples) {
     return sheet;
 }
 
-std::string Report(int samples) {
+std::string Report(const std::string& sheet) {
     radon::SheetOptions options;
     options.keepRows = true;
     const radon::SheetResults results = radon::EvaluateSheet(
-        Sheet(samples), options,
+        sheet, options,
         [](const std::string&) -> radon::TConfigurationRecord { throw std::logic_error("none"); });
     return radon::SheetReport(results.summary, results.rows, radon::ReportOptions{});
 }
@@ -58,6 +58,8 @@ std::string Report(int samples) {
 struct PdfLine {
     int page;
     QStringList words;
+    // How far the line reaches past the right edge of its paper.
+    double overhang = 0;
     QString Text() const { return words.join(u' '); }
 };
 
@@ -71,13 +73,16 @@ std::vector<PdfLine> Lines(const QString& pdf) {
     QXmlStreamReader xml(pdftotext.readAllStandardOutput());
     std::vector<PdfLine> lines;
     int page = 0;
-    double right = 0;
+    double right = 0, paperWidth = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
         if (xml.name() == u"page") {
             ++page;
+            paperWidth = xml.attributes().value(QStringLiteral("width")).toDouble();
         } else if (xml.name() == u"line") {
             lines.push_back({page, {}});
+            lines.back().overhang =
+                xml.attributes().value(QStringLiteral("xMax")).toDouble() - paperWidth;
         } else if (xml.name() == u"word" && !lines.empty()) {
             // Glyphs that touch are one word, however the PDF's text runs
             // split them.
@@ -155,6 +160,7 @@ protected:
     // The report of `samples` rows exported as the sheet window exports it:
     // A4, laid out for the PDF writer.
     QString Exported(const std::string& html, int samples) {
+        // (`samples` names the file.)
         QString name = folder_.filePath(QStringLiteral("report-%1.pdf").arg(samples));
         {
             QPdfWriter writer(name);
@@ -177,7 +183,7 @@ TEST_F(ReportLayoutTest, ThePdfReadsAsTheBrowserPrintsTheReport) {
         QStringLiteral(R"((?<![\d.,])(\d{4}-\d\d-\d\d|\d\d:\d\d(:\d\d)?|)"
                        R"(\d[\d.,]*(e[−-]?\d+)? ± \d[\d.,]*(e[−-]?\d+)?( %)?)(?![\d.,]))"));
     for (int samples = 24; samples <= 56; ++samples) {
-        const std::string report = Report(samples);
+        const std::string report = Report(Sheet(samples));
         const QString html = QString::fromStdString(report);
         const QString pdf = Exported(report, samples);
         const std::vector<PdfLine> lines = Lines(pdf);
@@ -240,6 +246,32 @@ TEST_F(ReportLayoutTest, ThePdfReadsAsTheBrowserPrintsTheReport) {
                                      << "\" alone at the foot of page " << lines[at].page;
         }
     }
+}
+
+// A location too long for any column, which no browser breaks either: the
+// table would run off the paper with the results beside it, so here the
+// lines may break inside words and every result stays on the paper.
+TEST_F(ReportLayoutTest, AWordWiderThanThePageBreaksRatherThanLeavesThePaper) {
+    std::string sheet = Sheet(3);
+    const std::string::size_type location = sheet.find("Brunnen Nord");
+    ASSERT_NE(location, std::string::npos);
+    sheet.replace(location, 12, std::string(120, 'x'));
+    const std::string report = Report(sheet);
+    const std::vector<PdfLine> lines = Lines(Exported(report, 3));
+    // Each row's standing in its last column, and the words in the legend
+    // and in the method.
+    const QStringList reportWords =
+        BodyText(QString::fromStdString(report), QStringLiteral(" ")).split(u' ');
+    const auto expected =
+        reportWords.count(QStringLiteral("above")) + reportWords.count(QStringLiteral("below"));
+    ASSERT_GE(expected, 3);
+    qsizetype standings = 0;
+    for (const PdfLine& line : lines) {
+        EXPECT_LE(line.overhang, 0) << "\"" << line.Text().toStdString() << "\" off the paper";
+        standings +=
+            line.words.count(QStringLiteral("above")) + line.words.count(QStringLiteral("below"));
+    }
+    EXPECT_EQ(standings, expected) << "a sample's standing is missing";
 }
 
 }  // namespace
