@@ -51,7 +51,7 @@ double LastLineTop(const QTextBlock& block, const QAbstractTextDocumentLayout& l
     return lines && lines->lineCount() > 0 ? top + lines->lineAt(lines->lineCount() - 1).y() : top;
 }
 
-// A block that only holds one of the chart's panels (see SetReportHtml).
+// A block that holds one of the chart's panels (see SetReportHtml).
 bool IsChartPanel(const QTextBlock& block) {
     for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
         const QTextCharFormat format = fragment.fragment().charFormat();
