@@ -12,8 +12,10 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextFrameFormat>
+#include <QTextOption>
 #include <QUrl>
 
+#include "application/report_paper.h"
 #include "sheets/report_issuer.h"
 
 namespace {
@@ -44,12 +46,12 @@ QMap<QString, QString> PaperColours(const QString& style) {
 }
 
 // The report's rules that `keep` takes, from the top level of its style
-// sheet only: the rules inside @media blocks are for dark screens and forced
-// colours, not paper. Their colours are written out, since neither Qt's rich
+// sheet and its "@media print" blocks only: the rules inside other @media
+// blocks are for dark screens and forced colours, not paper. Their colours
+// (`colours`, from PaperColours) are written out, since neither Qt's rich
 // text nor its SVG renderer knows custom properties.
 template <typename Keep>
-QString PaperRules(const QString& style, Keep keep) {
-    const QMap<QString, QString> colours = PaperColours(style);
+QString PaperRules(const QString& style, Keep keep, const QMap<QString, QString>& colours) {
     static const QRegularExpression Variable(QStringLiteral(R"(var\((--[\w-]+)\))"));
     QString rules;
     int depth = 0;
@@ -66,6 +68,12 @@ QString PaperRules(const QString& style, Keep keep) {
             while (rule.startsWith(QStringLiteral("/*"))) {
                 const qsizetype end = rule.indexOf(QStringLiteral("*/"));
                 rule = end < 0 ? QString() : rule.mid(end + 2).trimmed();
+            }
+            // Paper's own rules, which a browser applies when it prints.
+            if (rule.startsWith(QStringLiteral("@media print"))) {
+                const qsizetype open = rule.indexOf(u'{');
+                rules += PaperRules(rule.mid(open + 1, rule.size() - open - 2), keep, colours);
+                continue;
             }
             if (rule.startsWith(u'@') || !keep(rule)) continue;
             QString resolved;
@@ -86,16 +94,18 @@ QString PaperRules(const QString& style, Keep keep) {
 
 // The rules for what lies inside a chart panel ("svg .grid {...}").
 QString ChartStyle(const QString& style) {
-    return PaperRules(style, [](const QString& rule) { return rule.startsWith(u"svg "); });
+    return PaperRules(
+        style, [](const QString& rule) { return rule.startsWith(u"svg "); }, PaperColours(style));
 }
 
 // The rules for the rest of the report, for Qt's rich text: without the
 // colours' own ":root" rule, which its parser cannot read and then drops
 // every rule after it.
 QString DocumentStyle(const QString& style) {
-    return PaperRules(style, [](const QString& rule) {
-        return !rule.startsWith(u":root") && !rule.startsWith(u"svg ");
-    });
+    return PaperRules(
+        style,
+        [](const QString& rule) { return !rule.startsWith(u":root") && !rule.startsWith(u"svg "); },
+        PaperColours(style));
 }
 
 // One panel as a standalone SVG document the renderer reads: the SVG
@@ -174,7 +184,11 @@ void SetReportHtml(QTextDocument& document, const std::string& html,
         laidOut.replace(open, laidOut.indexOf(QStringLiteral("</style>"), open) - open,
                         DocumentStyle(style));
     }
-    document.setHtml(laidOut);
+    // A browser breaks a line between words only, never inside one.
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(option);
+    document.setHtml(UnbrokenReportHtml(laidOut));
 }
 
 void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
@@ -190,6 +204,8 @@ void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
     const double margin = MarginInches * device.logicalDpiY();
     const QSizeF page(device.width(), device.height());
     document.setPageSize(page);
+    BreakWordsThatCannotFit(document);
+    KeepWithNext(document, page.height());
     const int pages = document.pageCount();
 
     QPainter painter(&device);

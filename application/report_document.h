@@ -17,12 +17,16 @@ class QTextDocument;
 // "radon-chart:N" (N from 1), as wide as the text PrintReport lays out on
 // `printedOn` (its paintable width less 2 cm on either side), as the report
 // makes a panel as wide as its text. A panel the SVG renderer cannot
-// read is left out (its heading and legend, which are HTML, stay). Throws
-// nothing beyond std::bad_alloc.
+// read is left out (its heading and legend, which are HTML, stay). Lines
+// break where a browser printing the report breaks them, never inside a
+// word, a date, a "value ± U" or an input of a row (UnbrokenReportHtml), and
+// the style sheet's rules for print apply. Throws nothing beyond
+// std::bad_alloc.
 void SetReportHtml(QTextDocument& document, const std::string& html, const QPaintDevice& printedOn);
 
 // Prints `document` (made by SetReportHtml for `device`) page by page with
 // 2 cm margins, each page's foot as the report's own style prints it in a
-// browser: the report's number, where it has one, and "page x of y".
+// browser: the report's number, where it has one, and "page x of y". A
+// heading, and the chart's legend, never end a page (KeepWithNext).
 void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
                  const std::string& reportNumber);

@@ -1,0 +1,156 @@
+#include "application/report_paper.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The gap between the legend's entries: about the 1.2em of the report's
+// flex gap, with a place to break after it.
+const QString LegendGap = QStringLiteral("\u00a0\u00a0 ");
+
+// A text between tags with its numbers' spaces made unbreakable, and all of
+// its spaces where the element it stands in is kept whole.
+QString UnbrokenText(QString text, bool whole) {
+    if (whole) return text.replace(u' ', QChar::Nbsp);
+    // A result with its uncertainty ("325 ± 26", or an isolated sheet value
+    // "⁨107500⁩ ± ⁨4 %⁩"), a percentage ("12 %").
+    static const QRegularExpression PlusMinus(
+        QStringLiteral("(?<=[\\d%\\x{2069}]) ± (?=[\\d\\x{2068}])"));
+    static const QRegularExpression Percent(QStringLiteral("(?<=\\d) %"));
+    // A unit ("Bq/L"), which Qt would break after its slash; a word joiner
+    // holds it together.
+    static const QRegularExpression Per(QStringLiteral("(?<=\\w)/(?=\\w)"));
+    text.replace(PlusMinus, QStringLiteral("\u00a0±\u00a0"));
+    text.replace(Per, QStringLiteral("/\u2060"));
+    return text.replace(Percent, QStringLiteral("\u00a0%"));
+}
+
+// The page a point of the laid-out document lies on.
+int PageOf(double y, double pageHeight) { return static_cast<int>(std::floor(y / pageHeight)); }
+
+// Where a block's first and last lines lie in the document.
+double FirstLineTop(const QTextBlock& block, const QAbstractTextDocumentLayout& layout) {
+    const double top = layout.blockBoundingRect(block).top();
+    const QTextLayout* lines = block.layout();
+    return lines && lines->lineCount() > 0 ? top + lines->lineAt(0).y() : top;
+}
+
+double LastLineTop(const QTextBlock& block, const QAbstractTextDocumentLayout& layout) {
+    const double top = layout.blockBoundingRect(block).top();
+    const QTextLayout* lines = block.layout();
+    return lines && lines->lineCount() > 0 ? top + lines->lineAt(lines->lineCount() - 1).y() : top;
+}
+
+// A block that holds one of the chart's panels (see SetReportHtml).
+bool IsChartPanel(const QTextBlock& block) {
+    for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+        const QTextCharFormat format = fragment.fragment().charFormat();
+        if (format.isImageFormat() &&
+            format.toImageFormat().name().startsWith(QStringLiteral("radon-chart:"))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool KeptWithNext(const QTextBlock& block) {
+    return block.blockFormat().headingLevel() > 0 ||
+           (block.next().isValid() && IsChartPanel(block.next()));
+}
+
+}  // namespace
+
+QString UnbrokenReportHtml(const QString& html) {
+    static const QRegularExpression Tag(QStringLiteral("<(/?)([a-zA-Z0-9]+)([^>]*)>"));
+    // The head, its style sheets and title included, stays as it is.
+    const qsizetype bodyStart = html.indexOf(QStringLiteral("<body"));
+    QString result = html.left(bodyStart < 0 ? 0 : bodyStart);
+    // One entry per open <span>: whether it is kept whole.
+    std::vector<bool> spans;
+    bool legend = false;
+    qsizetype copied = result.size();
+    auto tags = Tag.globalMatch(html, copied);
+    while (tags.hasNext()) {
+        const QRegularExpressionMatch tag = tags.next();
+        const bool whole = !spans.empty() && spans.back();
+        result += UnbrokenText(html.mid(copied, tag.capturedStart() - copied), whole);
+        copied = tag.capturedEnd();
+        const bool closing = !tag.capturedView(1).isEmpty();
+        const QStringView name = tag.capturedView(2);
+        if (name == u"span") {
+            if (closing) {
+                if (!spans.empty()) spans.pop_back();
+            } else {
+                if (legend && result.endsWith(QStringLiteral("</span>"))) result += LegendGap;
+                spans.push_back(tag.capturedView(3).trimmed().isEmpty());
+            }
+        } else if (name == u"p") {
+            legend = !closing && tag.capturedView(3).contains(u"legend");
+        }
+        result += tag.captured();
+        // The symbol's right margin in the browser.
+        if (legend && closing && name == u"i") result += QChar::Nbsp;
+    }
+    result += html.mid(copied);
+    return result;
+}
+
+void KeepWithNext(QTextDocument& document, double pageHeight) {
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    // Each pass gives one more block a page break before it, and none twice,
+    // so the passes end.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QTextBlock next = block.next();
+            if (!next.isValid() || !KeptWithNext(block)) continue;
+            if (PageOf(FirstLineTop(next, *layout), pageHeight) <=
+                PageOf(LastLineTop(block, *layout), pageHeight)) {
+                continue;
+            }
+            QTextBlock first = block;
+            while (first.previous().isValid() && KeptWithNext(first.previous())) {
+                first = first.previous();
+            }
+            QTextBlockFormat format = first.blockFormat();
+            if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) continue;
+            // Already the first on its page: the run is longer than a page.
+            if (first.previous().isValid() &&
+                PageOf(LastLineTop(first.previous(), *layout), pageHeight) <
+                    PageOf(FirstLineTop(first, *layout), pageHeight)) {
+                continue;
+            }
+            format.setPageBreakPolicy(format.pageBreakPolicy() |
+                                      QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(first).setBlockFormat(format);
+            moved = true;
+            break;
+        }
+    }
+}
+
+void BreakWordsThatCannotFit(QTextDocument& document) {
+    const QAbstractTextDocumentLayout* layout = document.documentLayout();
+    // A table a little wider than the text, into the right margin, is as
+    // Qt lays out a full-width table with its cells' padding; one past the
+    // paper's edge loses what lies there.
+    const double paperRight = document.pageSize().width();
+    const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
+    const bool fits = std::all_of(frames.begin(), frames.end(), [&](QTextFrame* frame) {
+        return layout->frameBoundingRect(frame).right() <= paperRight;
+    });
+    if (fits) return;
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+}

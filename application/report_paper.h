@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+class QTextDocument;
+
+// What Qt's rich text needs to lay the core's report out on paper as a
+// browser prints it. Qt's HTML subset has no inline `white-space: nowrap`,
+// no flex gaps, no margins on inline elements and no `break-after: avoid`;
+// these stand in for them, so that the report's own markup and style stay
+// the browser's.
+
+// The report's HTML with the places a browser never breaks a line made
+// unbreakable with no-break spaces: every space inside a <span> without a
+// class (the report keeps those whole: a time's date, each input of a row,
+// each entry of the chart's legend), and the spaces of "value ± U" and of
+// "12 %"; a word joiner after the slash of a unit ("Bq/L"). The legend's
+// entries get the gap the browser's flex layout puts between them, its
+// symbols the space of their margin. Tags, attributes and the head (its
+// style sheets) are left as they are.
+//   "<span>Ca 107500 ± 4 %</span>" -> "<span>Ca\u00a0107500\u00a0±\u00a04\u00a0%</span>"
+//   "<td>325 ± 26</td>"             -> "<td>325\u00a0±\u00a026</td>"
+//   "<p class=\"legend\"><span><i>▲</i>above the level</span><span>..."
+//     -> "<p class=\"legend\"><span><i>▲</i>\u00a0above\u00a0the\u00a0level</span>
+//         \u00a0\u00a0 <span>..."
+QString UnbrokenReportHtml(const QString& html);
+
+// Keeps each heading, and the paragraph before a chart panel (its legend),
+// on the page of the block after it, as the report's `break-after: avoid`
+// does in a browser: where that block starts on a later page, the run of
+// such blocks before it starts a page of its own. `document` is laid out
+// with its page size set; `pageHeight` is that size's height. A run taller
+// than a page is left where it is.
+void KeepWithNext(QTextDocument& document, double pageHeight);
+
+// Where a word is wider than the text on the page can be (a sample's name
+// of 80 letters without a space), a table holding it would run past the
+// right edge of the paper and lose its other columns there: then every line
+// of `document` may break inside a word too, as Qt's rich text breaks by
+// default, and the text stays on the paper. `document` is laid out with its
+// page size set.
+void BreakWordsThatCannotFit(QTextDocument& document);
