@@ -125,6 +125,11 @@ inline std::string RepeatedLabKeyMessage(std::string_view key) {
     return "'" + std::string(key) + "' kommt mehr als einmal vor";
 }
 
+// A result so far below zero, in its standard uncertainties, that it is
+// a slip rather than a measurement: its best estimate is not computed.
+inline constexpr char FarBelowZeroMessage[] =
+    "Das Ergebnis liegt mehr als 100 Standardunsicherheiten unter 0";
+
 // A file whose volumes or correction no water sample has (any 280 bytes
 // read as a configuration record), after the file's name.
 inline constexpr char NotAConfigurationMessage[] =
