@@ -109,6 +109,20 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
             (column == DecisionThresholdColumn ? inputs.decisionThreshold : inputs.detectionLimit) =
                 value;
         }
+        // Both or neither, the detection limit above the threshold (which is
+        // not below 0): a limit alone or the two swapped is a slip.
+        if (inputs.decisionThreshold.has_value() != inputs.detectionLimit.has_value()) {
+            throw Exception(
+                ColumnMessage(ColumnName(inputs.decisionThreshold ? DetectionLimitColumn
+                                                                  : DecisionThresholdColumn),
+                              EmptyLimitMessage));
+        }
+        if (inputs.detectionLimit && !(*inputs.detectionLimit > *inputs.decisionThreshold)) {
+            throw Exception(
+                ColumnMessage(ColumnName(DetectionLimitColumn),
+                              LimitNotAboveThresholdMessage(cellOf(DetectionLimitColumn),
+                                                            cellOf(DecisionThresholdColumn))));
+        }
         inputs.withUncertainty = withUncertainty;
         UncertaintyReadings& u = inputs.uncertainties;
         const std::pair<Column, UncertaintyReading*> uncertainties[] = {

@@ -177,12 +177,41 @@ TEST(SampleEvaluationAgainstMpfr, DecayAndUncertaintyAgreeToTheLastBitsOfTheForm
 #endif
 }
 
-// A limit L* of the reading becomes the water's as the reading does:
-// L* * F / (1000 c) * D, for every case's model and decay.
+// Φ⁻¹(0.95) by Newton's steps on MPFR's erfc: Φ(x) = erfc(-x/√2)/2, φ(x) =
+// e^(-x²/2)/√(2π); twelve steps from 1.6 are far more than 256 bits need.
+void ReferenceLimitQuantile(mpfr_ptr k) {
+    Big root(2), rootTwoPi, p(95), cdf, density;
+    mpfr_div_ui(p.Get(), p.Get(), 100, MPFR_RNDN);
+    mpfr_sqrt(root.Get(), root.Get(), MPFR_RNDN);
+    mpfr_const_pi(rootTwoPi.Get(), MPFR_RNDN);
+    mpfr_mul_2ui(rootTwoPi.Get(), rootTwoPi.Get(), 1, MPFR_RNDN);
+    mpfr_sqrt(rootTwoPi.Get(), rootTwoPi.Get(), MPFR_RNDN);
+    mpfr_set_d(k, 1.6, MPFR_RNDN);
+    for (int step = 0; step < 12; ++step) {
+        mpfr_div(cdf.Get(), k, root.Get(), MPFR_RNDN);
+        mpfr_neg(cdf.Get(), cdf.Get(), MPFR_RNDN);
+        mpfr_erfc(cdf.Get(), cdf.Get(), MPFR_RNDN);
+        mpfr_div_2ui(cdf.Get(), cdf.Get(), 1, MPFR_RNDN);
+        mpfr_sub(cdf.Get(), cdf.Get(), p.Get(), MPFR_RNDN);
+        mpfr_sqr(density.Get(), k, MPFR_RNDN);
+        mpfr_div_2ui(density.Get(), density.Get(), 1, MPFR_RNDN);
+        mpfr_neg(density.Get(), density.Get(), MPFR_RNDN);
+        mpfr_exp(density.Get(), density.Get(), MPFR_RNDN);
+        mpfr_div(density.Get(), density.Get(), rootTwoPi.Get(), MPFR_RNDN);
+        mpfr_div(cdf.Get(), cdf.Get(), density.Get(), MPFR_RNDN);
+        mpfr_sub(k, k, cdf.Get(), MPFR_RNDN);
+    }
+}
+
+// The reading's limits x*, x# become the water's with w = F D / (1000 c):
+// y* = w x*, y# = w x# / (1 - k² u_rel²(w)), u_rel²(w) = u_rel²(F) +
+// u_rel²(c) from the case's uncertainties of Va, Vw, T and c.
 TEST(SampleEvaluationAgainstMpfr, CharacteristicLimitsAgreeToTheLastBitsOfTheFormat) {
 #ifndef RADON_HAVE_HARDWARE_EXTENDED
     GTEST_SKIP() << "needs the hardware's 80-bit format to hand values to MPFR";
 #else
+    Big k;
+    ReferenceLimitQuantile(k.Get());
     // A threshold and a limit as monitors state them, and one of many digits.
     const double readings[][2] = {{35.7, 71.3}, {0, 1e-3}, {123456.789, 9.87654321e12}};
     for (const EvaluationCase& row : EvaluationCases) {
@@ -198,6 +227,40 @@ TEST(SampleEvaluationAgainstMpfr, CharacteristicLimitsAgreeToTheLastBitsOfTheFor
             Big decay;
             ReferenceDecay(decay.Get(), row.elapsed);
 
+            // u_rel²(F) = ((u(Va)/Vw)² + (Va u(Vw)/Vw²)² + (0.02125 e^(-T/20) u(T))²) / F²
+            Big variance, term, u;
+            mpfr_set_zero(variance.Get(), 1);
+            ReadUncertainty(u.Get(), row.uAirVolume, v.airVolume);
+            mpfr_div_d(term.Get(), u.Get(), v.waterVolume, MPFR_RNDN);
+            mpfr_sqr(term.Get(), term.Get(), MPFR_RNDN);
+            mpfr_add(variance.Get(), variance.Get(), term.Get(), MPFR_RNDN);
+            ReadUncertainty(u.Get(), row.uWaterVolume, v.waterVolume);
+            mpfr_mul_d(term.Get(), u.Get(), v.airVolume, MPFR_RNDN);
+            mpfr_div_d(term.Get(), term.Get(), v.waterVolume, MPFR_RNDN);
+            mpfr_div_d(term.Get(), term.Get(), v.waterVolume, MPFR_RNDN);
+            mpfr_sqr(term.Get(), term.Get(), MPFR_RNDN);
+            mpfr_add(variance.Get(), variance.Get(), term.Get(), MPFR_RNDN);
+            ReadUncertainty(u.Get(), row.uWaterTemperature, v.waterTemperature);
+            mpfr_set_d(term.Get(), -v.waterTemperature, MPFR_RNDN);
+            mpfr_div_ui(term.Get(), term.Get(), 20, MPFR_RNDN);
+            mpfr_exp(term.Get(), term.Get(), MPFR_RNDN);
+            mpfr_mul(term.Get(), term.Get(), u.Get(), MPFR_RNDN);
+            mpfr_mul_ui(term.Get(), term.Get(), 2125, MPFR_RNDN);
+            mpfr_div_ui(term.Get(), term.Get(), 100000, MPFR_RNDN);
+            mpfr_sqr(term.Get(), term.Get(), MPFR_RNDN);
+            mpfr_add(variance.Get(), variance.Get(), term.Get(), MPFR_RNDN);
+            mpfr_div_d(variance.Get(), variance.Get(), v.conversionFactor, MPFR_RNDN);
+            mpfr_div_d(variance.Get(), variance.Get(), v.conversionFactor, MPFR_RNDN);
+            ReadUncertainty(u.Get(), row.uCorrection, v.correction);
+            mpfr_div_d(term.Get(), u.Get(), v.correction, MPFR_RNDN);
+            mpfr_sqr(term.Get(), term.Get(), MPFR_RNDN);
+            mpfr_add(variance.Get(), variance.Get(), term.Get(), MPFR_RNDN);
+            // 1 - k² u_rel²(w)
+            Big shrink;
+            mpfr_sqr(shrink.Get(), k.Get(), MPFR_RNDN);
+            mpfr_mul(shrink.Get(), shrink.Get(), variance.Get(), MPFR_RNDN);
+            mpfr_ui_sub(shrink.Get(), 1, shrink.Get(), MPFR_RNDN);
+
             const auto water = [&](double limit, mpfr_ptr target) {
                 mpfr_set_d(target, limit, MPFR_RNDN);
                 mpfr_mul_d(target, target, v.conversionFactor, MPFR_RNDN);
@@ -209,6 +272,7 @@ TEST(SampleEvaluationAgainstMpfr, CharacteristicLimitsAgreeToTheLastBitsOfTheFor
             Big limit;
             water(reading[0], threshold.Get());
             water(reading[1], limit.Get());
+            mpfr_div(limit.Get(), limit.Get(), shrink.Get(), MPFR_RNDN);
             ASSERT_TRUE(ours.decisionThreshold && ours.detectionLimit);
             if (reading[0] == 0) {
                 EXPECT_TRUE(ours.decisionThreshold->IsZero());
