@@ -34,8 +34,9 @@ namespace radon {
 //             analysed_at (ReadSampleTime), u_displayed_concentration_bq_m3,
 //             u_water_volume_ml, u_air_volume_ml, u_water_temperature_c,
 //             u_correction, decision_threshold_bq_m3, detection_limit_bq_m3
-//             (the reading's characteristic limits, ISO 11929: a number of
-//             0 or more, or empty), location (carried, and named in the
+//             (the reading's characteristic limits, ISO 11929: both or
+//             neither, the threshold 0 or more, the detection limit above
+//             it), location (carried, and named in the
 //             report)
 // Every other column is carried to the results unchanged, but for a cell a
 // spreadsheet would run as a formula: one that starts with "=", "+", "-",
