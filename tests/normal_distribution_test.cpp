@@ -91,6 +91,20 @@ TEST(CharacteristicLimitsOfTheWater, TheDetectionLimitWidensByTheConversionsUnce
     EXPECT_FALSE(WaterLimitsOf(Decimal("0.0015"), Decimal("0.3697"), 50, 100).detectionLimit);
 }
 
+// ISO 11929-1's definitions solved by fixed-point iteration (mpmath, 50
+// digits), independently of the closed form: a counting reading (background
+// 0.12 s⁻¹ over 36 000 s, gross over 3600 s, 250 Bq/m³ per s⁻¹) has x* = k
+// ũ(0) and x# = x* + k ũ(x#); with w = 0.0016 and u_rel(w) = 15 %, y* = k
+// ũ(0) and y# = y* + k ũ(y#) for ũ²(ỹ) = w² ũ²(ỹ/w) + ỹ² u_rel²(w).
+TEST(CharacteristicLimitsOfTheWater, TheClosedFormIsTheDefinitionsFixedPoint) {
+    const WaterLimits limits = WaterLimitsOf(Decimal("0.0016"), Decimal("0.0225"),
+                                             Decimal("2.49002083303908491272333289091"),
+                                             Decimal("5.16792662816812917038229302297"));
+    EXPECT_TRUE(Near(limits.decisionThreshold, "0.00398403333286253586035733262546", -60));
+    ASSERT_TRUE(limits.detectionLimit.has_value());
+    EXPECT_TRUE(Near(*limits.detectionLimit, "0.00880466413705303789432142055808", -58));
+}
+
 TEST(CharacteristicLimitsOfTheWater, BestEstimateAndCoverageIntervalKeepAResultPhysical) {
     const struct {
         const char *y, *u, *estimate, *uncertainty, *lower, *upper;
