@@ -176,6 +176,14 @@ SampleResult EvaluatedFrom(const Sample& inputs, const CalculationValues& values
             result.detectionLimitText = ConcentrationText(*limits.detectionLimit, decimalSeparator);
         }
     }
+    if (inputs.withBestEstimate) {
+        const BestEstimate& best = result.bestEstimate.emplace(
+            BestEstimateOf(result.concentration, result.standardUncertainty));
+        result.bestEstimateText = ConcentrationText(best.estimate, decimalSeparator);
+        result.bestEstimateUncertaintyText = ConcentrationText(best.uncertainty, decimalSeparator);
+        result.coverageLowerText = ConcentrationText(best.coverageLower, decimalSeparator);
+        result.coverageUpperText = ConcentrationText(best.coverageUpper, decimalSeparator);
+    }
     if (result.decayCorrected) {
         result.decayFactorText = NumberToText(RoundToDouble(result.decayFactor), DecayPrecision,
                                               DecayDecimals, decimalSeparator);

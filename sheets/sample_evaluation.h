@@ -8,6 +8,7 @@
 #include "arithmetic/errors.h"
 #include "arithmetic/extended.h"
 #include "calculation/calculation.h"
+#include "sheets/characteristic_limits.h"
 
 namespace radon {
 
@@ -52,6 +53,9 @@ struct SampleInputs {
     // The reading's decision threshold and detection limit in Bq/m³, where
     // the sheet gives them: both or neither.
     std::optional<double> decisionThreshold, detectionLimit;
+    // Whether to give the best estimate and the coverage interval too (a
+    // sheet with the limit columns gives them for every row).
+    bool withBestEstimate = false;
 };
 
 struct SampleResult {
@@ -80,6 +84,12 @@ struct SampleResult {
     // exists.
     std::optional<Extended> decisionThreshold, detectionLimit;
     std::string decisionThresholdText, detectionLimitText;
+    // Where asked for, the best estimate of the reported concentration, its
+    // standard uncertainty and the coverage interval (sheets/
+    // characteristic_limits.h), in Bq/L, with their texts as the
+    // concentration's.
+    std::optional<BestEstimate> bestEstimate;
+    std::string bestEstimateText, bestEstimateUncertaintyText, coverageLowerText, coverageUpperText;
 };
 
 // An uncertainty text as EvaluateSample reads it: its number, and whether
@@ -107,6 +117,7 @@ struct SampleReadings {
     bool withUncertainty = false;
     UncertaintyReadings uncertainties;
     std::optional<double> decisionThreshold, detectionLimit;
+    bool withBestEstimate = false;
 };
 
 // Evaluates one sample; `decimalSeparator` reads every text and writes every
@@ -123,6 +134,8 @@ struct SampleReadings {
 //     threshold below 0 or a detection limit not above it: Exception
 //     LimitsOutOfOrderMessage (a sheet row checks both first, naming the
 //     column);
+//   - with the best estimate, a result more than 100 standard uncertainties
+//     below 0: Exception FarBelowZeroMessage;
 //   - a result beyond the double range: EOverflow, as the window.
 SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator);
 // The same on readings: the same results as for texts that read as them.
