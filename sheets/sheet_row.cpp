@@ -124,6 +124,7 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
                                                             cellOf(DecisionThresholdColumn))));
         }
         inputs.withUncertainty = withUncertainty;
+        inputs.withBestEstimate = withLimits;
         UncertaintyReadings& u = inputs.uncertainties;
         const std::pair<Column, UncertaintyReading*> uncertainties[] = {
             {UAirConcentrationColumn, &u.airConcentration},
@@ -196,10 +197,19 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
     // header, each written straight into the results, into room reserved
     // for the row's worst case (every cell quoted, defused, its quotes
     // doubled).
-    const std::string* const texts[] = {
-        &result.conversionFactor, &result.waterConcentration,      &result.decayFactorText,
-        &result.atSamplingText,   &result.standardUncertaintyText, &result.expandedUncertaintyText,
-        &result.picocuriesText,   &result.decisionThresholdText,   &result.detectionLimitText};
+    const std::string* const texts[] = {&result.conversionFactor,
+                                        &result.waterConcentration,
+                                        &result.decayFactorText,
+                                        &result.atSamplingText,
+                                        &result.standardUncertaintyText,
+                                        &result.expandedUncertaintyText,
+                                        &result.picocuriesText,
+                                        &result.decisionThresholdText,
+                                        &result.detectionLimitText,
+                                        &result.bestEstimateText,
+                                        &result.bestEstimateUncertaintyText,
+                                        &result.coverageLowerText,
+                                        &result.coverageUpperText};
     constexpr std::size_t ResultCells = std::size(ResultColumns) + std::size(LimitResultColumns);
     std::size_t cellBytes = error.size();
     for (const std::string_view cell : cells) cellBytes += cell.size();
@@ -231,8 +241,9 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
     if (error.empty()) {
         for (std::size_t at = 0; at < std::size(ResultColumns) - 1; ++at) put(*texts[at]);
         if (withLimits) {
-            put(result.decisionThresholdText);
-            put(result.detectionLimitText);
+            for (std::size_t at = std::size(ResultColumns) - 1; at < std::size(texts); ++at) {
+                put(*texts[at]);
+            }
         }
         *out++ = delimiter;
     } else {

@@ -20,7 +20,8 @@ constexpr const char* Header =
 constexpr const char* Results =
     "conversion_factor,water_concentration_bq_l,decay_factor,"
     "water_concentration_at_sampling_bq_l,standard_uncertainty_bq_l,expanded_uncertainty_bq_l,"
-    "water_concentration_at_sampling_pci_l,decision_threshold_bq_l,detection_limit_bq_l,error";
+    "water_concentration_at_sampling_pci_l,decision_threshold_bq_l,detection_limit_bq_l,"
+    "best_estimate_bq_l,u_best_estimate_bq_l,coverage_lower_bq_l,coverage_upper_bq_l,error";
 
 SheetResults Evaluated(const std::string& sheet) {
     SheetOptions options;
@@ -40,12 +41,15 @@ TEST(CharacteristicLimits, BecomeTheWatersAsTheReadingDoes) {
                   "none,100,130,1,22,1000,,,,\n");
     EXPECT_EQ(results.results, std::string(Header) + "," + Results +
                                    "\n"
-                                   "now,100,130,1,22,1000,,,50,100,1.541,1.541,,,,,,0.077,0.154,\n"
+                                   "now,100,130,1,22,1000,,,50,100,1.541,1.541,,,,,,0.077,0.154,"
+                                   "1.541,0.000,1.541,1.541,\n"
                                    "later,100,130,1,22,1000,2026-03-01T08:00Z,2026-03-20T10:49:12Z,"
-                                   "50,100,1.541,1.541,32.00000,49.327,,,1333.163,2.466,4.933,\n"
+                                   "50,100,1.541,1.541,32.00000,49.327,,,1333.163,2.466,4.933,"
+                                   "49.327,0.000,49.327,49.327,\n"
                                    "halved,100,130,0.5,22,1000,,,50,100,1.541,3.083,,,,,,0.154,"
-                                   "0.308,\n"
-                                   "none,100,130,1,22,1000,,,,,1.541,1.541,,,,,,,,\n");
+                                   "0.308,3.083,0.000,3.083,3.083,\n"
+                                   "none,100,130,1,22,1000,,,,,1.541,1.541,,,,,,,,1.541,0.000,"
+                                   "1.541,1.541,\n");
     ASSERT_EQ(results.rows.size(), 4U);
     EXPECT_NEAR(*results.rows[1].decisionThreshold, 2.4663523, 1e-6);
     EXPECT_FALSE(results.rows[3].decisionThreshold.has_value());
@@ -103,6 +107,46 @@ TEST(CharacteristicLimits, TheConversionsUncertaintyWidensTheDetectionLimit) {
         ASSERT_EQ(results.rows.size(), 1U);
         EXPECT_EQ(results.rows[0].detectionLimit.has_value(), *row.limit != '\0') << row.row;
     }
+}
+
+// The best estimate ŷ, u(ŷ) and the coverage interval (γ = 0.05) of each
+// result y ± u in a sheet with the limit columns, a result near or below
+// zero included. The expectations are mpmath's at 80 digits, by ISO
+// 11929-1's formulas, from the exact model (F = 0.425 e^(-T/20) + 0.1 +
+// Va/Vw), written as the program writes a concentration.
+TEST(CharacteristicLimits, TheBestEstimateAndItsIntervalStayAboveZero) {
+    const struct {
+        const char *row, *estimate, *uncertainty, *lower, *upper;
+    } cases[] = {
+        // y/u = 10: ŷ = y, the interval y ± 1.96 u.
+        {"W1,1000,10 %", "1.541", "0.154", "1.239", "1.844"},
+        // A negative net reading, y = -0.308 ± 0.231.
+        {"W2,-200,150", "0.107", "0.094", "0.003", "0.348"},
+        // y exactly at y* = 0.077, and y = 0.
+        {"W3,50,30", "0.082", "0.042", "0.009", "0.169"},
+        {"W4,0,30", "0.037", "0.028", "0.001", "0.104"},
+        // 10⁶ Bq/L.
+        {"W5,650000000,1 %", "1001956.000", "10019.560", "982317.700", "1021594.000"},
+    };
+    for (const auto& row : cases) {
+        const SheetResults results = Evaluated(
+            "sample,displayed_concentration_bq_m3,u_displayed_concentration_bq_m3,"
+            "water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+            "decision_threshold_bq_m3,detection_limit_bq_m3\n" +
+            std::string(row.row) + ",100,130,1,22,50,100\n");
+        EXPECT_EQ(CellOf(results.results, 1, "error"), "") << row.row;
+        EXPECT_EQ(CellOf(results.results, 1, "best_estimate_bq_l"), row.estimate) << row.row;
+        EXPECT_EQ(CellOf(results.results, 1, "u_best_estimate_bq_l"), row.uncertainty) << row.row;
+        EXPECT_EQ(CellOf(results.results, 1, "coverage_lower_bq_l"), row.lower) << row.row;
+        EXPECT_EQ(CellOf(results.results, 1, "coverage_upper_bq_l"), row.upper) << row.row;
+    }
+    // A result 100 standard uncertainties below zero is a slip, not a reading.
+    const SheetResults far = Evaluated(
+        "sample,displayed_concentration_bq_m3,u_displayed_concentration_bq_m3,water_volume_ml,"
+        "air_volume_ml,correction,water_temperature_c,decision_threshold_bq_m3,"
+        "detection_limit_bq_m3\nW6,-1000,9,100,130,1,22,50,100\n");
+    ASSERT_EQ(far.rows.size(), 1U);
+    EXPECT_EQ(far.rows[0].error, "Das Ergebnis liegt mehr als 100 Standardunsicherheiten unter 0.");
 }
 
 TEST(CharacteristicLimits, ALimitThatIsNoneFailsItsRowNamingTheColumn) {
