@@ -34,10 +34,16 @@ BestEstimate BestEstimateOf(Extended result, Extended uncertainty) {
     const Extended z = CheckedDivide(result, uncertainty);
     if (z < Extended(-100)) throw Exception(FarBelowZeroMessage);
     const TruncatedNormal truncated = TruncatedAtZero(z);
-    const Extended omega = NormalCdf(z);
-    // γ/2 = 1/40 and 1 - γ/2 = 39/40, each rounded once.
-    const Extended lowerQuantile = NormalQuantile(omega * (Extended(39) / Extended(40)));
-    const Extended upperQuantile = NormalQuantile(omega / Extended(40));
+    const Extended omega = truncated.cdf;
+    // γ/2 = 1/40 and 1 - γ/2 = 39/40, each rounded once. A result above
+    // about 9 u has ω = 1 to the format's last bit, and the two quantiles
+    // are the same for every such row.
+    static const Extended LowerAtOne = NormalQuantile(Extended(39) / Extended(40));
+    static const Extended UpperAtOne = NormalQuantile(Extended(1) / Extended(40));
+    const bool atOne = omega == Extended(1);
+    const Extended lowerQuantile =
+        atOne ? LowerAtOne : NormalQuantile(omega * (Extended(39) / Extended(40)));
+    const Extended upperQuantile = atOne ? UpperAtOne : NormalQuantile(omega / Extended(40));
     BestEstimate estimate;
     estimate.estimate = CheckedMultiply(uncertainty, truncated.mean);
     estimate.uncertainty = CheckedMultiply(uncertainty, CheckedSqrt(truncated.variance));

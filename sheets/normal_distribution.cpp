@@ -159,36 +159,43 @@ Extended NormalQuantile(Extended p) {
     }
     if (p > Half) return -NormalQuantile(Extended(1) - p);
     if (p == Half) return Extended();
-    // Newton's step x - (Φ(x) - p) / φ(x) doubles the correct bits: two or
-    // three steps from Acklam's 30 bits; the bound keeps a last step that
-    // only swaps the final bit from repeating.
+    // Halley's step x - d / (1 + x d / 2), d = (Φ(x) - p) / φ(x), triples
+    // the correct bits, leaving an error of about (x² + 2)/12 d³: once that
+    // is below 2^-66 of x (or 2^-66 near 0) the step just taken was the
+    // last one needed. From Acklam's 30 bits one step does it; the bound of
+    // steps only guards against a start that is no start.
     Extended x = QuantileStart(p);
     for (int step = 0; step < 8; ++step) {
         const Extended t = Magnitude(x);
         const Extended cdf = x.IsNegative() ? LowerTail(t) : Extended(1) - LowerTail(t);
-        const Extended correction = (cdf - p) / Density(t);
+        const Extended ratio = (cdf - p) / Density(t);
+        const Extended correction = ratio / (Extended(1) + x * ratio * Half);
         x = x - correction;
-        if (Magnitude(correction) <= Magnitude(x) * PowerOfTwo(-62)) break;
+        const Extended size = Magnitude(correction);
+        const Extended error = (x * x + Extended(2)) / Extended(12) * size * size * size;
+        if (error <= (Magnitude(x) + PowerOfTwo(-8)) * PowerOfTwo(-66)) break;
     }
     return x;
 }
 
 TruncatedNormal TruncatedAtZero(Extended z) {
     if (!(z >= Extended(-150)) || z.IsInfinite()) {
-        return {Extended::QuietNaN(), Extended::QuietNaN()};
+        return {Extended::QuietNaN(), Extended::QuietNaN(), Extended::QuietNaN()};
     }
     if (z < -TruncatedBound) {
         const Extended t = -z;
         const Convergents c = ContinuedFraction(t);
         const Extended tSecond = t + c.second;
         return {c.first,
-                (t + Extended(2) * c.second - c.third) / ((t + c.third) * tSecond * tSecond)};
+                (t + Extended(2) * c.second - c.third) / ((t + c.third) * tSecond * tSecond),
+                Density(t) / (t + c.first)};
     }
     // φ(z)/Φ(z): at z >= -1.25, Φ(z) >= 0.1 and the variance cancels 3
     // bits at most.
-    const Extended ratio = Density(Magnitude(z)) / NormalCdf(z);
+    const Extended cdf = NormalCdf(z);
+    const Extended ratio = Density(Magnitude(z)) / cdf;
     const Extended mean = z + ratio;
-    return {mean, Extended(1) - ratio * mean};
+    return {mean, Extended(1) - ratio * mean, cdf};
 }
 
 }  // namespace radon

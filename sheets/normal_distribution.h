@@ -28,22 +28,23 @@ Extended NormalCdf(Extended x);
 //   NormalQuantile(0.025) = -1.9599639845400542...
 // Anything else (0, 1, a negative value, a NaN, a subnormal) gives NaN.
 // P. J. Acklam's rational approximation (relative error below 1.15e-9) as
-// the start, then Newton's steps on NormalCdf until a step no longer moves
-// the value by more than 2^-62 of it; a p above 1/2 is taken as
-// -Φ⁻¹(1 - p), which 1 - p gives exactly.
+// the start, then Halley's steps on NormalCdf (one, as a rule) until the
+// error the last one leaves is below 2^-66 of the value; a p above 1/2 is
+// taken as -Φ⁻¹(1 - p), which 1 - p gives exactly.
 Extended NormalQuantile(Extended p);
 
 // A normal distribution of mean z and variance 1 truncated to [0, ∞): its
 // mean z + φ(z)/Φ(z) and its variance 1 - (φ(z)/Φ(z)) * (z + φ(z)/Φ(z)).
 // With z = y/u these are ISO 11929's best estimate ŷ/u and (u(ŷ)/u)²:
-//   TruncatedAtZero(0) = {0.7978845608028654, 0.3633802276324187}
+//   TruncatedAtZero(0) = {0.7978845608028654, 0.3633802276324187, 0.5}
 // For z below -1.25 both come from the continued fraction itself, as its
 // convergents c1 = 1/(t + c2), c2 = 2/(t + c3), ... at t = -z: the mean is
 // c1 and the variance (t + 2 c2 - c3) / ((t + c3) (t + c2)²), the same
 // values without the cancellation of -t against φ/Φ ~ t. z must be finite
 // and at least -150; anything else gives NaN.
+// Φ(z) comes with them, as the same continued fraction gives it.
 struct TruncatedNormal {
-    Extended mean, variance;
+    Extended mean, variance, cdf;
 };
 TruncatedNormal TruncatedAtZero(Extended z);
 

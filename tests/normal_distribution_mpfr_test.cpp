@@ -178,6 +178,9 @@ TEST(NormalDistributionAgainstMpfr, TruncatedMomentsAreRightToTheFormatsLastBits
         mpfr_ui_sub(variance.Get(), 1, variance.Get(), MPFR_RNDN);
         EXPECT_TRUE(Within(ours.mean, mean.Get(), -58)) << "mean";
         EXPECT_TRUE(Within(ours.variance, variance.Get(), -56)) << "variance";
+        Big cdf;
+        ReferenceCdf(cdf.Get(), z.Get());
+        EXPECT_TRUE(Within(ours.cdf, cdf.Get(), -58)) << "cdf";
     }
     for (const double outside : {-150.5, -1e300}) {
         EXPECT_TRUE(TruncatedAtZero(outside).mean.IsNaN()) << outside;

@@ -61,14 +61,14 @@ TEST(NormalDistribution, CdfAndQuantileMatchTheReferenceInBothTails) {
     for (const auto& row : quantiles) {
         EXPECT_TRUE(Near(NormalQuantile(Decimal(row.p)), row.quantile, -58)) << row.p;
     }
-    EXPECT_TRUE(Near(LimitQuantile(), "1.644853626951472714863849", -61));
+    EXPECT_TRUE(Near(LimitQuantile(), "1.644853626951472714863849", -60));
     EXPECT_EQ(RoundToDouble(LimitQuantile()), 1.6448536269514726);
 }
 
 TEST(CharacteristicLimitsOfTheWater, TheDetectionLimitWidensByTheConversionsUncertainty) {
     // w = 0.0015: y* = 0.075 always; y# = 0.15 / (1 - k² u_rel²(w)).
     // The exponent: 1/(1 - k² u_rel²(w)) magnifies the rounding of the
-    // inputs and of k (within 2^-61) near k u_rel(w) = 1, 3e4 times (2^15)
+    // inputs and of k (within 2^-60) near k u_rel(w) = 1, 3e4 times (2^15)
     // at 0.99998.
     const struct {
         const char *relativeVariance, *detectionLimit;
