@@ -87,7 +87,9 @@ struct SheetEvaluator::State {
         : options(std::move(givenOptions)),
           configurations(std::move(givenConfigurations)),
           sink(std::move(givenSink)),
-          reader([this](const CsvRecordRead& record) { TakeRecord(record); }) {}
+          reader([this](const CsvRecordRead& record) { TakeRecord(record); }) {
+        reader.UseRoute(options.csvRoute);
+    }
 
     SheetOptions options;
     ConfigurationSource configurations;
