@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "calculation/constants.h"
 
@@ -56,13 +57,15 @@ Extended SeriesSum(Extended t) {
 }
 
 // The convergents c1 = 1/(t + c2), c2 = 2/(t + c3), ... of Laplace's
-// continued fraction for t >= 1.25 (Φ itself takes it from t = 2 on), evaluated from a depth that
-// leaves c1 within 2^-68 of its limit: 1/(t + c1) is Mills' ratio (1 - Φ(t)) / φ(t).
+// continued fraction for t >= 1.25 (Φ itself takes it from t = 2 on),
+// evaluated from a depth that leaves c1 within 2^-68 of its limit: 1/(t +
+// c1) is Mills' ratio (1 - Φ(t)) / φ(t).
 struct Convergents {
     Extended first, second, third;
 };
 Convergents ContinuedFraction(Extended t) {
-    // The depth each range of t needs (found against MPFR), largest t first.
+    // The depth each range of t needs, largest t first: found by a 300-bit
+    // evaluation, and held by the MPFR test on both sides of each bound.
     constexpr std::array<std::pair<double, int>, 6> Depths = {
         {{10, 22}, {6, 32}, {4, 52}, {3, 82}, {2, 165}, {1.25, 390}}};
     int depth = Depths.back().second;
