@@ -216,13 +216,7 @@ CsvReader::RunEnd CsvReader::TakeUnquotedRun(std::string_view piece, std::size_t
     ++line_;
     EndRecord(piece, byte == '\r');
     if (firstRecordOnly_ && headerDone_) return RunEnd::Probe;
-    if (byte == '\r') {
-        if (at == size) {
-            afterCarriageReturn_ = true;
-        } else if (bytes[at] == '\n') {
-            ++at;
-        }
-    }
+    if (byte == '\r') at = PastCarriageReturn(piece, at);
     return RunEnd::Record;
 }
 
@@ -232,6 +226,14 @@ CsvReader::RunEnd CsvReader::TakeUnquotedRun(std::string_view piece, std::size_t
 // doubled quote or text after a closing quote, more cells than are kept or
 // more bytes than MaxRecordBytes is left to the state machine, which reads
 // it from its start again.
+std::size_t CsvReader::PastCarriageReturn(std::string_view piece, std::size_t at) {
+    if (at == piece.size()) {
+        afterCarriageReturn_ = true;  // the next piece may start with its LF
+        return at;
+    }
+    return piece[at] == '\n' ? at + 1 : at;
+}
+
 bool CsvReader::TakeWholeRecord(std::string_view piece, std::size_t& at) {
     const char* const bytes = piece.data();
     const std::size_t size = piece.size();
@@ -284,14 +286,7 @@ bool CsvReader::TakeWholeRecord(std::string_view piece, std::size_t& at) {
     if (next - at > MaxRecordBytes) return false;
 
     const bool byCarriageReturn = end == '\r';
-    if (byCarriageReturn) {
-        if (next == size) {
-            afterCarriageReturn_ = true;
-        } else if (bytes[next] == '\n') {
-            ++next;
-        }
-    }
-    at = next;
+    at = byCarriageReturn ? PastCarriageReturn(piece, next) : next;
     line_ += lines + 1;
     HandOn(byCarriageReturn, beyondAscii || seen >= 0x80);
     return true;

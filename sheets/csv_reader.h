@@ -121,6 +121,10 @@ private:
     // machine does: moves `at` past it and hands it on. Otherwise returns
     // false, having changed nothing.
     bool TakeWholeRecord(std::string_view piece, std::size_t& at);
+    // Where the next record starts after a CR that ended one at `at` of
+    // `piece`: past the LF of a CR LF, which at the piece's end the next
+    // piece may bring.
+    std::size_t PastCarriageReturn(std::string_view piece, std::size_t at);
     // The state machine's step at `at` (within the piece) for the open
     // cell's quoting: moves `at` past what it reads and says whether a run
     // of unquoted text follows there.
