@@ -31,6 +31,8 @@ inline constexpr Extended BecquerelsPerPicocurie =
 inline constexpr std::string_view BecquerelsPerPicocurieDecimal = "0.037";
 // ln 2 = 0.69314718055994530941723212145817656807..., the natural logarithm of 2.
 inline constexpr Extended Ln2 = Extended::FromBits(0xB17217F7D1CF79ACULL, 0x3FFE);
+// 1 / sqrt(2 pi) = 0.39894228040143267793994605993438186847..., the normal density at 0.
+inline constexpr Extended InverseSqrtTwoPi = Extended::FromBits(0xCC42299EA1B28468ULL, 0x3FFD);
 
 // Each constant that is a decimal, by name and decimal: reading the decimal
 // as a field text gives exactly the constant. The texts that state a

@@ -63,6 +63,21 @@ inline std::string DecayTooLongMessage(std::string_view days) {
     return "die Analyse liegt mehr als zehn Halbwertszeiten (" + std::string(days) +
            " Tage) nach der Probenahme";
 }
+// The reading's characteristic limits: both or neither, the detection limit
+// above the decision threshold (quoted as the sheet wrote them).
+inline constexpr char OneLimitOnlyMessage[] =
+    "Es braucht decision_threshold_bq_m3 und detection_limit_bq_m3, oder keines von beiden";
+inline constexpr char LimitsOutOfOrderMessage[] =
+    "Die Nachweisgrenze liegt nicht über der Erkennungsgrenze";
+// After the empty one's column name, where the other limit is given.
+inline constexpr char EmptyLimitMessage[] =
+    "leer, aber die andere Grenze ist angegeben; es braucht beide oder keine";
+//   "50", "60" -> "'50' liegt nicht über der Erkennungsgrenze von 60"
+inline std::string LimitNotAboveThresholdMessage(std::string_view limit,
+                                                 std::string_view threshold) {
+    return "'" + std::string(limit) + "' liegt nicht über der Erkennungsgrenze von " +
+           std::string(threshold);
+}
 inline constexpr char TooManyCellsMessage[] = "Die Zeile hat mehr Zellen als die Kopfzeile";
 
 // A reference level that is a number but no level: "'0' ist kein
@@ -141,6 +156,10 @@ inline std::string InvalidSourceDateEpochMessage(std::string_view text, long lon
            "1970-01-01 00:00 UTC, höchstens " +
            std::to_string(maxSeconds);
 }
+// A result so far below zero, in its standard uncertainties, that it is
+// a slip rather than a measurement: its best estimate is not computed.
+inline constexpr char FarBelowZeroMessage[] =
+    "Das Ergebnis liegt mehr als 100 Standardunsicherheiten unter 0";
 
 // A file whose volumes or correction no water sample has (any 280 bytes
 // read as a configuration record), after the file's name.

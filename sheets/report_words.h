@@ -179,9 +179,11 @@ inline constexpr ReportWordRow ReportWordTable[] = {
      "otherwise not distinguishable from it."},
     {ReportWord::LimitsNote,
      "Characteristic limits (ISO 11929): the decision threshold (DT) and the detection limit (DL) "
-     "of the monitor's reading, as the sheet gives them in Bq/m³, become the water's as the "
-     "reading does, L = L* · F / ({1} · c), times the decay factor where the times are given. A "
-     "result below its DT reads not detected; a DL above the required {2} Bq/L is marked."},
+     "of the monitor's reading, as the sheet gives them in Bq/m³, become the water's with "
+     "w = F · D / ({1} · c) (D = 1 without the times) and u_rel²(w) = u_rel²(F) + u_rel²(c): "
+     "DT = DT* · w, DL = DL* · w / (1 − k² · u_rel²(w)), k = 1.645 (α = β = 5 %); where "
+     "k · u_rel(w) ≥ 1 there is no DL. A result below its DT reads not detected; a DL above the "
+     "required {2} Bq/L is marked."},
 };
 
 constexpr bool ReportWordTableInOrder() {

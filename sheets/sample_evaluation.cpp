@@ -7,6 +7,7 @@
 #include "calculation/calculation.h"
 #include "calculation/constants.h"
 #include "sheets/cell_text.h"
+#include "sheets/characteristic_limits.h"
 #include "sheets/messages.h"
 
 namespace radon {
@@ -73,6 +74,26 @@ Extended StandardUncertainty(const UncertaintyReadings& u, const CalculationValu
     return CheckedSqrt(sum);
 }
 
+// u_rel²(w) = u_rel²(F) + u_rel²(c) for w = F D / (1000 c), from the same
+// uncertainties and sensitivities as the budget above: ∂F/∂Va = 1/Vw,
+// ∂F/∂Vw = -Va/Vw², ∂F/∂T = -(0.425/20) e^(-T/20).
+Extended ConversionRelativeVariance(const UncertaintyReadings& u, const CalculationValues& v) {
+    const Extended uAirVolume = UncertaintyOf(u.airVolume, v.airVolume);
+    const Extended uWaterVolume = UncertaintyOf(u.waterVolume, v.waterVolume);
+    const Extended uWaterTemperature = UncertaintyOf(u.waterTemperature, v.waterTemperature);
+    const Extended uCorrection = UncertaintyOf(u.correction, v.correction);
+    const Extended byAirVolume = CheckedDivide(1, v.waterVolume);
+    const Extended byWaterVolume =
+        -CheckedDivide(CheckedMultiply(byAirVolume, v.airVolume), v.waterVolume);
+    const Extended byWaterTemperature =
+        -CheckedMultiply(TemperatureSensitivity(), v.temperatureDecline);
+    Extended factor = Square(CheckedMultiply(byAirVolume, uAirVolume));
+    factor = CheckedAdd(factor, Square(CheckedMultiply(byWaterVolume, uWaterVolume)));
+    factor = CheckedAdd(factor, Square(CheckedMultiply(byWaterTemperature, uWaterTemperature)));
+    return CheckedAdd(CheckedDivide(factor, Square(v.conversionFactor)),
+                      Square(CheckedDivide(uCorrection, v.correction)));
+}
+
 }  // namespace
 
 UncertaintyReading ReadUncertaintyText(std::string_view text, char decimalSeparator) {
@@ -126,19 +147,43 @@ SampleResult EvaluatedFrom(const Sample& inputs, const CalculationValues& values
         result.expandedUncertaintyText =
             ConcentrationText(result.expandedUncertainty, decimalSeparator);
     }
-    // L* F / (1000 c) * D: the same factor that makes the reading the water's
-    // concentration, so a limit compares with the result as the readings do.
-    const auto waterLimit = [&](const std::optional<double>& reading,
-                                std::optional<Extended>& limit, std::string& text) {
-        if (!reading) return;
-        const Extended scale = CheckedMultiply(LitresPerCubicMetre, values.correction);
-        limit = CheckedMultiply(
-            CheckedDivide(CheckedMultiply(*reading, values.conversionFactor), scale),
-            result.decayFactor);
-        text = ConcentrationText(*limit, decimalSeparator);
-    };
-    waterLimit(inputs.decisionThreshold, result.decisionThreshold, result.decisionThresholdText);
-    waterLimit(inputs.detectionLimit, result.detectionLimit, result.detectionLimitText);
+    // The reading's limits as the water's (sheets/characteristic_limits.h),
+    // both or neither.
+    if (inputs.decisionThreshold.has_value() != inputs.detectionLimit.has_value()) {
+        throw Exception(OneLimitOnlyMessage);
+    }
+    if (inputs.decisionThreshold) {
+        if (!(*inputs.decisionThreshold >= 0 &&
+              *inputs.detectionLimit > *inputs.decisionThreshold)) {
+            throw Exception(LimitsOutOfOrderMessage);
+        }
+        // w = F D / (1000 c): the factor that makes the reading the water's
+        // concentration at the time it is reported.
+        const Extended conversion =
+            CheckedMultiply(CheckedDivide(values.conversionFactor,
+                                          CheckedMultiply(LitresPerCubicMetre, values.correction)),
+                            result.decayFactor);
+        const Extended relativeVariance = result.withUncertainty
+                                              ? ConversionRelativeVariance(uncertainties(), values)
+                                              : Extended();
+        const WaterLimits limits = WaterLimitsOf(conversion, relativeVariance,
+                                                 *inputs.decisionThreshold, *inputs.detectionLimit);
+        result.decisionThreshold = limits.decisionThreshold;
+        result.decisionThresholdText =
+            ConcentrationText(limits.decisionThreshold, decimalSeparator);
+        result.detectionLimit = limits.detectionLimit;
+        if (limits.detectionLimit) {
+            result.detectionLimitText = ConcentrationText(*limits.detectionLimit, decimalSeparator);
+        }
+    }
+    if (inputs.withBestEstimate) {
+        const BestEstimate& best = result.bestEstimate.emplace(
+            BestEstimateOf(result.concentration, result.standardUncertainty));
+        result.bestEstimateText = ConcentrationText(best.estimate, decimalSeparator);
+        result.bestEstimateUncertaintyText = ConcentrationText(best.uncertainty, decimalSeparator);
+        result.coverageLowerText = ConcentrationText(best.coverageLower, decimalSeparator);
+        result.coverageUpperText = ConcentrationText(best.coverageUpper, decimalSeparator);
+    }
     if (result.decayCorrected) {
         result.decayFactorText = NumberToText(RoundToDouble(result.decayFactor), DecayPrecision,
                                               DecayDecimals, decimalSeparator);

@@ -8,6 +8,7 @@
 #include "arithmetic/errors.h"
 #include "arithmetic/extended.h"
 #include "calculation/calculation.h"
+#include "sheets/characteristic_limits.h"
 
 namespace radon {
 
@@ -26,8 +27,11 @@ namespace radon {
 //       ∂Cw/∂Vw = -Ca Va / (1000 c Vw²) ∂Cw/∂T  = -(0.425/20) e^(-T/20) Ca / (1000 c)
 //       ∂Cw/∂c  = -Cw / c
 //   u(Cs) = D * u(Cw),  U = 2 * u(Cs) (k = 2),  Cs / 0.037 in pCi/L (1 pCi = 0.037 Bq)
-//   a characteristic limit L* of the reading (Bq/m³, ISO 11929) as one of
-//       the water's: L = L* * F / (1000 c) * D, the model's line for Ca
+//   the reading's characteristic limits x* and x# (Bq/m³, ISO 11929, α = β
+//       = 5 %) as the water's, with w = F D / (1000 c) and u_rel²(w) =
+//       u_rel²(F) + u_rel²(c) from the budget's Va, Vw, T and c terms
+//       (sheets/characteristic_limits.h): y* = w x*, y# = w x# / (1 - k²
+//       u_rel²(w)) with k = 1.6448536..., none where k u_rel(w) >= 1
 // The uncertainties of Δt and of the half-life are neglected. F and Cw are
 // the window's doubles; everything after them is computed in the extended
 // format, so every digit is the same on every processor.
@@ -47,8 +51,11 @@ struct SampleInputs {
     bool withUncertainty = false;
     std::string uWaterVolume, uAirVolume, uWaterTemperature, uCorrection, uAirConcentration;
     // The reading's decision threshold and detection limit in Bq/m³, where
-    // the sheet gives them.
+    // the sheet gives them: both or neither.
     std::optional<double> decisionThreshold, detectionLimit;
+    // Whether to give the best estimate and the coverage interval too (a
+    // sheet with the limit columns gives them for every row).
+    bool withBestEstimate = false;
 };
 
 struct SampleResult {
@@ -73,9 +80,16 @@ struct SampleResult {
         picocuriesText;
     // The inputs' limits as the water's, in Bq/L at the time the
     // concentration is reported; a text, as the concentration's, only where
-    // the input has the limit.
+    // the input has the limits and, for the detection limit, where one
+    // exists.
     std::optional<Extended> decisionThreshold, detectionLimit;
     std::string decisionThresholdText, detectionLimitText;
+    // Where asked for, the best estimate of the reported concentration, its
+    // standard uncertainty and the coverage interval (sheets/
+    // characteristic_limits.h), in Bq/L, with their texts as the
+    // concentration's.
+    std::optional<BestEstimate> bestEstimate;
+    std::string bestEstimateText, bestEstimateUncertaintyText, coverageLowerText, coverageUpperText;
 };
 
 // An uncertainty text as EvaluateSample reads it: its number, and whether
@@ -103,6 +117,7 @@ struct SampleReadings {
     bool withUncertainty = false;
     UncertaintyReadings uncertainties;
     std::optional<double> decisionThreshold, detectionLimit;
+    bool withBestEstimate = false;
 };
 
 // Evaluates one sample; `decimalSeparator` reads every text and writes every
@@ -115,6 +130,12 @@ struct SampleReadings {
 //   - an uncertainty text that is not a number or a percentage, or is
 //     negative: EConvertError "'<text>' ist keine gültige Unsicherheit";
 //   - analysis before sampling: Exception "Die Analyse liegt vor der Probenahme";
+//   - one limit without the other: Exception OneLimitOnlyMessage; a
+//     threshold below 0 or a detection limit not above it: Exception
+//     LimitsOutOfOrderMessage (a sheet row checks both first, naming the
+//     column);
+//   - with the best estimate, a result more than 100 standard uncertainties
+//     below 0: Exception FarBelowZeroMessage;
 //   - a result beyond the double range: EOverflow, as the window.
 SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator);
 // The same on readings: the same results as for texts that read as them.

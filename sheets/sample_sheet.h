@@ -34,8 +34,9 @@ namespace radon {
 //             analysed_at (ReadSampleTime), u_displayed_concentration_bq_m3,
 //             u_water_volume_ml, u_air_volume_ml, u_water_temperature_c,
 //             u_correction, decision_threshold_bq_m3, detection_limit_bq_m3
-//             (the reading's characteristic limits, ISO 11929: a number of
-//             0 or more, or empty), location (carried, and named in the
+//             (the reading's characteristic limits, ISO 11929: both or
+//             neither, the threshold 0 or more, the detection limit above
+//             it), location (carried, and named in the
 //             report)
 // Every other column is carried to the results unchanged, but for a cell a
 // spreadsheet would run as a formula: one that starts with "=", "+", "-",
@@ -61,8 +62,10 @@ namespace radon {
 // its extra cells carried after `error`; a row with fewer has the missing
 // ones empty. Rows whose cells are all empty are left out. A sheet with
 // either limit column has LimitResultColumns before `error`, each limit as
-// the water's (EvaluateSample), empty where the row gives none; a sheet
-// without them has the results it had before there were limits.
+// the water's (EvaluateSample), empty where the row gives none or no
+// detection limit exists, then the best estimate, its uncertainty and the
+// coverage interval (γ = 0.05) of every evaluated row; a sheet without them
+// has the results it had before there were limits.
 
 inline constexpr const char* ResultColumns[] = {
     "conversion_factor",
@@ -75,8 +78,8 @@ inline constexpr const char* ResultColumns[] = {
     "error",
 };
 inline constexpr const char* LimitResultColumns[] = {
-    "decision_threshold_bq_l",
-    "detection_limit_bq_l",
+    "decision_threshold_bq_l", "detection_limit_bq_l", "best_estimate_bq_l",
+    "u_best_estimate_bq_l",    "coverage_lower_bq_l",  "coverage_upper_bq_l",
 };
 
 // The most samples a report shows: beyond it no browser lays out the page,

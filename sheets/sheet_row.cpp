@@ -73,7 +73,22 @@ void SheetEvaluator::State::ReadCells(RowCells& row) {
         const std::string_view text = row.text[column->column];
         if (!text.empty()) row.inputs.*column->number = ReadNumber(column->column, text);
     }
+    // Both limits or neither, the detection limit above the threshold
+    // (which is not below 0): a limit alone or the two swapped is a slip.
+    const SampleReadings& inputs = row.inputs;
+    if (inputs.decisionThreshold.has_value() != inputs.detectionLimit.has_value()) {
+        throw Exception(ColumnMessage(
+            ColumnName(inputs.decisionThreshold ? DetectionLimitColumn : DecisionThresholdColumn),
+            EmptyLimitMessage));
+    }
+    if (inputs.detectionLimit && !(*inputs.detectionLimit > *inputs.decisionThreshold)) {
+        throw Exception(
+            ColumnMessage(ColumnName(DetectionLimitColumn),
+                          LimitNotAboveThresholdMessage(row.text[DetectionLimitColumn],
+                                                        row.text[DecisionThresholdColumn])));
+    }
     row.inputs.withUncertainty = withUncertainty;
+    row.inputs.withBestEstimate = withLimits;
     for (const SheetColumn* column : uncertaintyColumns) {
         InColumn(column->column, [&] {
             row.inputs.uncertainties.*column->uncertainty =
@@ -156,10 +171,14 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
         &result.conversionFactor, &result.waterConcentration,      &result.decayFactorText,
         &result.atSamplingText,   &result.standardUncertaintyText, &result.expandedUncertaintyText,
         &result.picocuriesText,   &result.decisionThresholdText,   &result.detectionLimitText};
+    const std::string* const estimateTexts[] = {
+        &result.bestEstimateText, &result.bestEstimateUncertaintyText, &result.coverageLowerText,
+        &result.coverageUpperText};
     constexpr std::size_t ResultCells = std::size(ResultColumns) + std::size(LimitResultColumns);
     std::size_t cellBytes = error.size();
     for (const std::string_view cell : cells) cellBytes += cell.size();
     for (const std::string* text : texts) cellBytes += text->size();
+    for (const std::string* text : estimateTexts) cellBytes += text->size();
     const std::size_t cellCount = header.size() + cells.size() + ResultCells + 1;
     const std::size_t most = CsvCellWriter::MostBytes(cellBytes) + cellCount * 4 + lineEnd.size();
 
@@ -189,6 +208,7 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
         if (withLimits) {
             put(result.decisionThresholdText);
             put(result.detectionLimitText);
+            for (const std::string* text : estimateTexts) put(*text);
         }
         *out++ = delimiter;
     } else {

@@ -70,14 +70,15 @@ void ReadUncertainty(mpfr_ptr target, const std::string& text, double of) {
 
 // |ours - reference| <= 2^ToleranceExponent * |reference|; ours goes into
 // MPFR exactly, by way of the hardware's own 80-bit format.
-::testing::AssertionResult WithinTolerance(const char* name, Extended ours, mpfr_ptr reference) {
+::testing::AssertionResult WithinTolerance(const char* name, Extended ours, mpfr_ptr reference,
+                                           long toleranceExponent = ToleranceExponent) {
     Big difference;
     mpfr_set_ld(difference.Get(), ToHardware(ours), MPFR_RNDN);
     mpfr_sub(difference.Get(), difference.Get(), reference, MPFR_RNDN);
     mpfr_abs(difference.Get(), difference.Get(), MPFR_RNDN);
     Big bound;
     mpfr_abs(bound.Get(), reference, MPFR_RNDN);
-    mpfr_mul_2si(bound.Get(), bound.Get(), ToleranceExponent, MPFR_RNDN);
+    mpfr_mul_2si(bound.Get(), bound.Get(), toleranceExponent, MPFR_RNDN);
     if (mpfr_lessequal_p(difference.Get(), bound.Get())) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << name << ": ours " << NumberToText(RoundToDouble(ours), 18, 18, '.') << " ("
@@ -177,12 +178,56 @@ TEST(SampleEvaluationAgainstMpfr, DecayAndUncertaintyAgreeToTheLastBitsOfTheForm
 #endif
 }
 
-// A limit L* of the reading becomes the water's as the reading does:
-// L* * F / (1000 c) * D, for every case's model and decay.
+// Φ(x) = erfc(-x/√2)/2 and φ(x) = e^(-x²/2)/√(2π).
+void ReferenceCdf(mpfr_ptr target, mpfr_srcptr x) {
+    Big root(2);
+    mpfr_sqrt(root.Get(), root.Get(), MPFR_RNDN);
+    mpfr_div(target, x, root.Get(), MPFR_RNDN);
+    mpfr_neg(target, target, MPFR_RNDN);
+    mpfr_erfc(target, target, MPFR_RNDN);
+    mpfr_div_2ui(target, target, 1, MPFR_RNDN);
+}
+void ReferenceDensity(mpfr_ptr target, mpfr_srcptr x) {
+    Big rootTwoPi;
+    mpfr_const_pi(rootTwoPi.Get(), MPFR_RNDN);
+    mpfr_mul_2ui(rootTwoPi.Get(), rootTwoPi.Get(), 1, MPFR_RNDN);
+    mpfr_sqrt(rootTwoPi.Get(), rootTwoPi.Get(), MPFR_RNDN);
+    mpfr_sqr(target, x, MPFR_RNDN);
+    mpfr_div_2ui(target, target, 1, MPFR_RNDN);
+    mpfr_neg(target, target, MPFR_RNDN);
+    mpfr_exp(target, target, MPFR_RNDN);
+    mpfr_div(target, target, rootTwoPi.Get(), MPFR_RNDN);
+}
+
+// Φ⁻¹(p) by Newton's steps on MPFR's Φ from `start`: forty, far more than
+// 256 bits need from a start within a tenth or so.
+void ReferenceQuantile(mpfr_ptr target, mpfr_srcptr p, double start) {
+    Big cdf, density;
+    mpfr_set_d(target, start, MPFR_RNDN);
+    for (int step = 0; step < 40; ++step) {
+        ReferenceCdf(cdf.Get(), target);
+        mpfr_sub(cdf.Get(), cdf.Get(), p, MPFR_RNDN);
+        ReferenceDensity(density.Get(), target);
+        mpfr_div(cdf.Get(), cdf.Get(), density.Get(), MPFR_RNDN);
+        mpfr_sub(target, target, cdf.Get(), MPFR_RNDN);
+    }
+}
+
+void ReferenceLimitQuantile(mpfr_ptr k) {
+    Big p(95);
+    mpfr_div_ui(p.Get(), p.Get(), 100, MPFR_RNDN);
+    ReferenceQuantile(k, p.Get(), 1.6);
+}
+
+// The reading's limits x*, x# become the water's with w = F D / (1000 c):
+// y* = w x*, y# = w x# / (1 - k² u_rel²(w)), u_rel²(w) = u_rel²(F) +
+// u_rel²(c) from the case's uncertainties of Va, Vw, T and c.
 TEST(SampleEvaluationAgainstMpfr, CharacteristicLimitsAgreeToTheLastBitsOfTheFormat) {
 #ifndef RADON_HAVE_HARDWARE_EXTENDED
     GTEST_SKIP() << "needs the hardware's 80-bit format to hand values to MPFR";
 #else
+    Big k;
+    ReferenceLimitQuantile(k.Get());
     // A threshold and a limit as monitors state them, and one of many digits.
     const double readings[][2] = {{35.7, 71.3}, {0, 1e-3}, {123456.789, 9.87654321e12}};
     for (const EvaluationCase& row : EvaluationCases) {
@@ -198,6 +243,40 @@ TEST(SampleEvaluationAgainstMpfr, CharacteristicLimitsAgreeToTheLastBitsOfTheFor
             Big decay;
             ReferenceDecay(decay.Get(), row.elapsed);
 
+            // u_rel²(F) = ((u(Va)/Vw)² + (Va u(Vw)/Vw²)² + (0.02125 e^(-T/20) u(T))²) / F²
+            Big variance, term, u;
+            mpfr_set_zero(variance.Get(), 1);
+            ReadUncertainty(u.Get(), row.uAirVolume, v.airVolume);
+            mpfr_div_d(term.Get(), u.Get(), v.waterVolume, MPFR_RNDN);
+            mpfr_sqr(term.Get(), term.Get(), MPFR_RNDN);
+            mpfr_add(variance.Get(), variance.Get(), term.Get(), MPFR_RNDN);
+            ReadUncertainty(u.Get(), row.uWaterVolume, v.waterVolume);
+            mpfr_mul_d(term.Get(), u.Get(), v.airVolume, MPFR_RNDN);
+            mpfr_div_d(term.Get(), term.Get(), v.waterVolume, MPFR_RNDN);
+            mpfr_div_d(term.Get(), term.Get(), v.waterVolume, MPFR_RNDN);
+            mpfr_sqr(term.Get(), term.Get(), MPFR_RNDN);
+            mpfr_add(variance.Get(), variance.Get(), term.Get(), MPFR_RNDN);
+            ReadUncertainty(u.Get(), row.uWaterTemperature, v.waterTemperature);
+            mpfr_set_d(term.Get(), -v.waterTemperature, MPFR_RNDN);
+            mpfr_div_ui(term.Get(), term.Get(), 20, MPFR_RNDN);
+            mpfr_exp(term.Get(), term.Get(), MPFR_RNDN);
+            mpfr_mul(term.Get(), term.Get(), u.Get(), MPFR_RNDN);
+            mpfr_mul_ui(term.Get(), term.Get(), 2125, MPFR_RNDN);
+            mpfr_div_ui(term.Get(), term.Get(), 100000, MPFR_RNDN);
+            mpfr_sqr(term.Get(), term.Get(), MPFR_RNDN);
+            mpfr_add(variance.Get(), variance.Get(), term.Get(), MPFR_RNDN);
+            mpfr_div_d(variance.Get(), variance.Get(), v.conversionFactor, MPFR_RNDN);
+            mpfr_div_d(variance.Get(), variance.Get(), v.conversionFactor, MPFR_RNDN);
+            ReadUncertainty(u.Get(), row.uCorrection, v.correction);
+            mpfr_div_d(term.Get(), u.Get(), v.correction, MPFR_RNDN);
+            mpfr_sqr(term.Get(), term.Get(), MPFR_RNDN);
+            mpfr_add(variance.Get(), variance.Get(), term.Get(), MPFR_RNDN);
+            // 1 - k² u_rel²(w)
+            Big shrink;
+            mpfr_sqr(shrink.Get(), k.Get(), MPFR_RNDN);
+            mpfr_mul(shrink.Get(), shrink.Get(), variance.Get(), MPFR_RNDN);
+            mpfr_ui_sub(shrink.Get(), 1, shrink.Get(), MPFR_RNDN);
+
             const auto water = [&](double limit, mpfr_ptr target) {
                 mpfr_set_d(target, limit, MPFR_RNDN);
                 mpfr_mul_d(target, target, v.conversionFactor, MPFR_RNDN);
@@ -209,6 +288,7 @@ TEST(SampleEvaluationAgainstMpfr, CharacteristicLimitsAgreeToTheLastBitsOfTheFor
             Big limit;
             water(reading[0], threshold.Get());
             water(reading[1], limit.Get());
+            mpfr_div(limit.Get(), limit.Get(), shrink.Get(), MPFR_RNDN);
             ASSERT_TRUE(ours.decisionThreshold && ours.detectionLimit);
             if (reading[0] == 0) {
                 EXPECT_TRUE(ours.decisionThreshold->IsZero());
@@ -221,6 +301,68 @@ TEST(SampleEvaluationAgainstMpfr, CharacteristicLimitsAgreeToTheLastBitsOfTheFor
             EXPECT_EQ(ours.detectionLimitText,
                       NumberToText(mpfr_get_d(limit.Get(), MPFR_RNDN), 7, 3, '.'));
         }
+    }
+#endif
+}
+
+// The best estimate and the coverage interval of every case's result y
+// with its u, by ISO 11929-1's formulas in MPFR: ω = Φ(y/u), ŷ = y + u φ(y/u)
+// / ω, u²(ŷ) = u² - (ŷ - y) ŷ, y - u Φ⁻¹(ω (1 - γ/2)), y + u Φ⁻¹(1 - ω γ/2).
+TEST(SampleEvaluationAgainstMpfr, BestEstimateAndCoverageIntervalAgreeToTheLastBits) {
+#ifndef RADON_HAVE_HARDWARE_EXTENDED
+    GTEST_SKIP() << "needs the hardware's 80-bit format to hand values to MPFR";
+#else
+    for (const EvaluationCase& row : EvaluationCases) {
+        SCOPED_TRACE(row.name);
+        SampleInputs inputs = InputsOf(row, 0);
+        inputs.withBestEstimate = true;
+        const SampleResult ours = EvaluateSample(inputs, '.');
+        ASSERT_TRUE(ours.bestEstimate.has_value());
+        // y and u as ours (checked above against MPFR's own).
+        Big y, u, z, omega, density, estimate, uncertainty, lower, upper, p;
+        mpfr_set_ld(y.Get(), ToHardware(ours.concentration), MPFR_RNDN);
+        mpfr_set_ld(u.Get(), ToHardware(ours.standardUncertainty), MPFR_RNDN);
+        mpfr_div(z.Get(), y.Get(), u.Get(), MPFR_RNDN);
+        ReferenceCdf(omega.Get(), z.Get());
+        ReferenceDensity(density.Get(), z.Get());
+        mpfr_mul(estimate.Get(), u.Get(), density.Get(), MPFR_RNDN);
+        mpfr_div(estimate.Get(), estimate.Get(), omega.Get(), MPFR_RNDN);
+        mpfr_add(estimate.Get(), estimate.Get(), y.Get(), MPFR_RNDN);
+        mpfr_sub(uncertainty.Get(), estimate.Get(), y.Get(), MPFR_RNDN);
+        mpfr_mul(uncertainty.Get(), uncertainty.Get(), estimate.Get(), MPFR_RNDN);
+        mpfr_sqr(lower.Get(), u.Get(), MPFR_RNDN);
+        mpfr_sub(uncertainty.Get(), lower.Get(), uncertainty.Get(), MPFR_RNDN);
+        mpfr_sqrt(uncertainty.Get(), uncertainty.Get(), MPFR_RNDN);
+        const double zValue = mpfr_get_d(z.Get(), MPFR_RNDN);
+        // Starts on the root's side where Newton's steps move straight to it.
+        const double lowerStart = zValue < 0 ? zValue - 0.05 : 1;
+        const double upperStart = zValue < 0 ? 0.3 - zValue : 1.96;
+        mpfr_mul_ui(p.Get(), omega.Get(), 39, MPFR_RNDN);
+        mpfr_div_ui(p.Get(), p.Get(), 40, MPFR_RNDN);
+        ReferenceQuantile(lower.Get(), p.Get(), lowerStart);
+        mpfr_mul(lower.Get(), lower.Get(), u.Get(), MPFR_RNDN);
+        mpfr_sub(lower.Get(), y.Get(), lower.Get(), MPFR_RNDN);
+        mpfr_div_ui(p.Get(), omega.Get(), 40, MPFR_RNDN);
+        mpfr_ui_sub(p.Get(), 1, p.Get(), MPFR_RNDN);
+        ReferenceQuantile(upper.Get(), p.Get(), upperStart);
+        mpfr_mul(upper.Get(), upper.Get(), u.Get(), MPFR_RNDN);
+        mpfr_add(upper.Get(), y.Get(), upper.Get(), MPFR_RNDN);
+
+        EXPECT_TRUE(WithinTolerance("ŷ", ours.bestEstimate->estimate, estimate.Get()));
+        EXPECT_TRUE(WithinTolerance("u(ŷ)", ours.bestEstimate->uncertainty, uncertainty.Get()));
+        EXPECT_TRUE(WithinTolerance("upper", ours.bestEstimate->coverageUpper, upper.Get()));
+        // The lower bound of a result far below zero is a small difference
+        // (y - u Φ⁻¹ with Φ⁻¹ ~ y/u): its relative error is the quantile's
+        // times about (y/u)² / 0.025.
+        EXPECT_TRUE(WithinTolerance("lower", ours.bestEstimate->coverageLower, lower.Get(),
+                                    zValue < -2 ? -50 : ToleranceExponent));
+        const auto text = [](mpfr_ptr value) {
+            return NumberToText(mpfr_get_d(value, MPFR_RNDN), 7, 3, '.');
+        };
+        EXPECT_EQ(ours.bestEstimateText, text(estimate.Get()));
+        EXPECT_EQ(ours.bestEstimateUncertaintyText, text(uncertainty.Get()));
+        EXPECT_EQ(ours.coverageLowerText, text(lower.Get()));
+        EXPECT_EQ(ours.coverageUpperText, text(upper.Get()));
     }
 #endif
 }

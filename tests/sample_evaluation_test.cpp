@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "arithmetic/number_text.h"
@@ -165,6 +166,33 @@ TEST(EvaluateSample, RefusesWhatCannotBeEvaluated) {
             ADD_FAILURE() << row.name << ": no error";
         } catch (const Exception& error) {
             EXPECT_EQ(std::string(error.what()), row.message) << row.name;
+        }
+    }
+}
+
+// The reading's limits: both or neither, 0 <= x* < x#; a sheet row names
+// the column before these.
+TEST(EvaluateSample, RefusesLimitsThatAreNoPair) {
+    const struct {
+        std::optional<double> threshold, limit;
+        const char* message;
+    } rows[] = {
+        {50, std::nullopt,
+         "Es braucht decision_threshold_bq_m3 und detection_limit_bq_m3, oder keines von beiden"},
+        {std::nullopt, 100,
+         "Es braucht decision_threshold_bq_m3 und detection_limit_bq_m3, oder keines von beiden"},
+        {100, 100, "Die Nachweisgrenze liegt nicht über der Erkennungsgrenze"},
+        {-1, 100, "Die Nachweisgrenze liegt nicht über der Erkennungsgrenze"},
+    };
+    for (const auto& row : rows) {
+        SampleInputs inputs = InputsOf({"100", "130", "22", "1", "1000", "", ""});
+        inputs.decisionThreshold = row.threshold;
+        inputs.detectionLimit = row.limit;
+        try {
+            (void)EvaluateSample(inputs, '.');
+            ADD_FAILURE() << row.message << ": no error";
+        } catch (const Exception& error) {
+            EXPECT_EQ(std::string(error.what()), row.message);
         }
     }
 }

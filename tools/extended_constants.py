@@ -11,6 +11,7 @@ the C++ code. Edit the table below, then run
 this script writes (the test suite runs it that way).
 """
 
+import math
 import sys
 from fractions import Fraction
 
@@ -24,14 +25,48 @@ LN2_LOWER = Fraction(
     sum((1 << LN2_BITS) // (k << k) for k in range(1, LN2_BITS + 1)), 1 << LN2_BITS)
 LN2_ERROR = Fraction(1, 1 << (LN2_BITS - 10))
 
+# 1 / sqrt(2 pi) to 400 bits, the normal density's factor: pi by Machin's
+# formula, pi = 16 atan(1/5) - 4 atan(1/239), its series truncated term by
+# term (pi is known within 2^16 units of 2^-420, 2^-404), then the integer
+# square roots of the bounds of 1 / (2 pi).
+def atan_inverse(n, bits):
+    """2^bits * atan(1/n) by its series, each power and each term truncated:
+    within two units per term of the true value (about 200 terms for n = 5)."""
+    total, power, k, sign = 0, (1 << bits) // n, 1, 1
+    while power:
+        total += sign * (power // k)
+        power //= n * n
+        k += 2
+        sign = -sign
+    return total
+
+
+PI_BITS = 420
+PI_SCALED = 16 * atan_inverse(5, PI_BITS) - 4 * atan_inverse(239, PI_BITS)
+PI_LOWER = Fraction(PI_SCALED - (1 << 16), 1 << PI_BITS)
+PI_UPPER = Fraction(PI_SCALED + (1 << 16), 1 << PI_BITS)
+
+
+def inverse_sqrt_two_pi_bounds(bits=400):
+    """Bounds [lower, lower + error] of 1 / sqrt(2 pi): the integer square
+    roots of 2^(2 bits) / (2 pi) at pi's two bounds, rounded outward."""
+    scale = 1 << (2 * bits)
+    low = Fraction(math.isqrt(math.floor(scale / (2 * PI_UPPER))), 1 << bits)
+    high = Fraction(math.isqrt(math.ceil(scale / (2 * PI_LOWER))) + 1, 1 << bits)
+    return low, high - low
+
+
+INVERSE_SQRT_TWO_PI_LOWER, INVERSE_SQRT_TWO_PI_ERROR = inverse_sqrt_two_pi_bounds()
+
 # The half-life of radon-222 as texts state it, in days; the calculation uses
 # it in seconds.
 HALF_LIFE_DAYS_DECIMAL = "3.8235"
 HALF_LIFE_DAYS = Fraction(HALF_LIFE_DAYS_DECIMAL)
 SECONDS_PER_DAY = 86400
 
-# name, exact value, the decimal it is written as (read back by the tests;
-# None where the value has no finite decimal), comment.
+# name, exact value (or a lower bound and the width of the interval it is
+# known in), the decimal it is written as (read back by the tests; None where
+# the value has no finite decimal), comment.
 CONSTANTS = [
     ("TemperatureScale", Fraction(20), "20",
      "The temperature scale of the distribution coefficient, in °C."),
@@ -45,8 +80,10 @@ CONSTANTS = [
      "The half-life of radon-222, 3.8235 d, in seconds."),
     ("BecquerelsPerPicocurie", Fraction("0.037"), "0.037",
      "Bq per pCi, exactly: 1 pCi = 0.037 Bq."),
-    ("Ln2", None, None,
+    ("Ln2", (LN2_LOWER, LN2_ERROR), None,
      "ln 2 = 0.69314718055994530941723212145817656807..., the natural logarithm of 2."),
+    ("InverseSqrtTwoPi", (INVERSE_SQRT_TWO_PI_LOWER, INVERSE_SQRT_TWO_PI_ERROR), None,
+     "1 / sqrt(2 pi) = 0.39894228040143267793994605993438186847..., the normal density at 0."),
 ]
 
 
@@ -72,7 +109,7 @@ def nearest_extended(value, error=Fraction(0)):
 
     significand = rounded(value)
     if error and rounded(value + error) != significand:
-        sys.exit("not enough bits to round ln 2")
+        sys.exit("not enough bits to round a constant")
     biased = exponent + EXPONENT_BIAS
     if significand == 1 << SIGNIFICAND_BITS:
         significand >>= 1
@@ -98,8 +135,8 @@ def header():
     ]
     decimals = []
     for name, value, decimal, comment in CONSTANTS:
-        if value is None:
-            significand, biased = nearest_extended(LN2_LOWER, LN2_ERROR)
+        if isinstance(value, tuple):  # known within bounds
+            significand, biased = nearest_extended(*value)
         else:
             significand, biased = nearest_extended(value)
         lines.append(f"// {comment}")

@@ -36,7 +36,7 @@ def main() -> int:
             rows.append(f"W{i + 1},Brunnen Nord-Ost Hausanschluss {i},100,130,1.02,{5 + i % 20},"
                         f"{readings[i % len(readings)]},10 %,2026-03-02T07:40+01:00,"
                         f"2026-03-03T09:15+01:00,{300 if i % 2 else 900},"
-                        f"{600 if i % 3 else 9000},Küche{i + 1}")
+                        f"{1800 if i % 3 else 9000},Küche{i + 1}")
         (work / "sheet.csv").write_text("\n".join(rows) + "\n", encoding="utf-8")
         (work / "lab.txt").write_text("Name: Wasserlabor Musterstadt GmbH\nAddress: Brunnenweg 3\n"
                                       "Address: 12345 Musterstadt\n", encoding="utf-8")

@@ -35,7 +35,7 @@ test('the printed report keeps every word within the page and names every sample
   for (let i = 0; i < 24; i += 1) {
     lines.push(`W${i + 1},Brunnen Nord-Ost Hausanschluss ${i},100,130,1.02,${5 + (i % 20)},`
       + `${readings[i % readings.length]},10 %,2026-03-02T07:40Z,2026-03-03T09:15Z,${i % 2 ? 300 : 900},`
-      + `${i % 3 ? 600 : 9000}`);
+      + `${i % 3 ? 1800 : 9000}`);
   }
   await page.setInputFiles('#SampleSheet', file('limits.csv', `${lines.join('\n')}\n`));
   await expect(page.locator('#SheetStatus')).toHaveText('limits.csv: 24 samples, 0 failed.');
