@@ -90,7 +90,7 @@ namespace {
 #include "resources/MAINICON.xpm"
 }  // namespace
 
-QIcon MainIcon() { return QIcon(QPixmap(MAINICON)); }
+QIcon radon::MainIcon() { return QIcon(QPixmap(MAINICON)); }
 
 TMainWindow::TMainWindow(QWidget* parent)
     : QWidget(parent),
@@ -102,7 +102,7 @@ TMainWindow::TMainWindow(QWidget* parent)
     // A fixed-size dialog frame: title bar, system menu and close box only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(MainIcon());
+    setWindowIcon(radon::MainIcon());
     // The memo's frame is a plain box (the style's sunken panel loses edges
     // to the viewport at fractional scale factors), drawn in the grey of the
     // edit fields' borders rather than in the text colour.

@@ -14,7 +14,9 @@ inline constexpr const char* MainIconResource = ":/MAINICON.xpm";
 // loading it by its resource name would have the image reader find its format
 // first, which loads every image-format and icon-engine plugin installed, the
 // longest step of start-up that a bare window does not take.
+namespace radon {
 QIcon MainIcon();
+}  // namespace radon
 
 class QLineEdit;
 class TDescriptionBox;

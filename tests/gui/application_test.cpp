@@ -351,7 +351,7 @@ TEST(Icon, InstalledPictureMatchesTheCompiledInOne) {
 TEST(Icon, WindowIconIsTheResourcePicture) {
     const QImage resource =
         QImage(QString::fromLatin1(MainIconResource)).convertToFormat(QImage::Format_ARGB32);
-    const QIcon icon = MainIcon();
+    const QIcon icon = radon::MainIcon();
     ASSERT_EQ(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
     EXPECT_EQ(icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), resource);
 }
