@@ -136,8 +136,8 @@ void CsvReader::Take(std::string_view piece) {
     while (at < size) {
         // Once the header is read (it may be in this very piece), nearly
         // every record lies whole in the piece.
-        if (headerDone_ && !firstRecordOnly_ && recordBytes_ == 0 &&
-            cellState_ == CellState::Start && TakeWholeRecord(piece, at)) {
+        if (route_ == CsvRoute::WholeRecords && headerDone_ && !firstRecordOnly_ &&
+            recordBytes_ == 0 && cellState_ == CellState::Start && TakeWholeRecord(piece, at)) {
             continue;
         }
         switch (cellState_) {

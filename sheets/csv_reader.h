@@ -71,6 +71,14 @@ struct CsvRecordRead {
 };
 using RecordConsumer = std::function<void(const CsvRecordRead& record)>;
 
+// The two routes a reader has through a record, which give the same
+// records: WholeRecords reads a record that lies whole in the piece fed and
+// needs nothing the state machine does in one pass, and every other by the
+// state machine; StateMachine takes the state machine, byte by byte, for
+// every record. The second is slower and there to hold the first against:
+// the tests and the sheet fuzzer flip it and compare.
+enum class CsvRoute { WholeRecords, StateMachine };
+
 class CsvReader {
 public:
     explicit CsvReader(RecordConsumer consumer) : consumer_(std::move(consumer)) {}
@@ -90,6 +98,9 @@ public:
     // than MaxColumns throws ESheetError "Die Kopfzeile hat mehr als 1024
     // Spalten".
     void LimitCells(std::size_t limit) { cellLimit_ = limit; }
+
+    // From the next record on; WholeRecords unless set.
+    void UseRoute(CsvRoute route) { route_ = route; }
 
     // Known once the first record is complete (or the sheet finished).
     char Delimiter() const { return delimiter_; }
@@ -158,6 +169,7 @@ private:
     std::size_t line_ = 1, recordLine_ = 1;
     bool headerDone_ = false;
     std::size_t cellLimit_ = MaxColumns + 1;
+    CsvRoute route_ = CsvRoute::WholeRecords;
 
     // The views handed to the consumer, and the cells of a record read as
     // Windows-1252 in UTF-8; both reused from record to record.

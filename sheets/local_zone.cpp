@@ -1,6 +1,7 @@
 #include "sheets/local_zone.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <ctime>
 
 #ifdef __EMSCRIPTEN__
@@ -48,22 +49,38 @@ std::optional<std::int64_t> LocalOffsetAt(std::int64_t secondsSinceEpoch) {
 #endif
 }
 
-std::vector<std::int64_t> LocalInstantsOf(std::int64_t wallTimeAsUtc) {
+LocalTimeInfo LocalTimeOf(std::int64_t wallTimeAsUtc) {
     // The instants that could show the wall time lie within OffsetReach of
     // it; the offsets at both ends and in the middle are every offset the
     // zone has there. An instant counts when the clock really shows the
-    // wall time at it.
-    std::vector<std::int64_t> instants;
+    // wall time at it; two probes may find the same one.
+    std::size_t found = 0;
+    std::int64_t earliest = 0, latest = 0;
     for (const std::int64_t probe :
          {wallTimeAsUtc - OffsetReach, wallTimeAsUtc, wallTimeAsUtc + OffsetReach}) {
         const std::optional<std::int64_t> offset = LocalOffsetAt(probe);
         if (!offset) continue;
         const std::int64_t instant = wallTimeAsUtc - *offset;
-        if (LocalOffsetAt(instant) == offset) instants.push_back(instant);
+        if (LocalOffsetAt(instant) != offset) continue;
+        if (found == 0) {
+            earliest = latest = instant;
+            found = 1;
+        } else if (instant != earliest && instant != latest) {
+            earliest = std::min(earliest, instant);
+            latest = std::max(latest, instant);
+            ++found;
+        }
     }
-    std::sort(instants.begin(), instants.end());
-    instants.erase(std::unique(instants.begin(), instants.end()), instants.end());
-    return instants;
+    LocalTimeInfo info;
+    if (found == 1) {
+        info.result = LocalTimeResult::Unique;
+        info.first = earliest;
+    } else if (found > 1) {
+        info.result = LocalTimeResult::Ambiguous;
+        info.first = earliest;
+        info.second = latest;
+    }
+    return info;
 }
 
 }  // namespace radon

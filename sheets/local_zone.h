@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 namespace radon {
 
@@ -17,13 +16,26 @@ namespace radon {
 //   1772366400 in Central European Time -> 3600
 std::optional<std::int64_t> LocalOffsetAt(std::int64_t secondsSinceEpoch);
 
-// Every instant at which the local clock shows a wall time, the wall time
-// given as the seconds it would be in UTC: none in a gap a clock change
-// skips, two in a span it repeats, whatever the change (summer time, or a
-// zone changing its standard offset). Read from the zone's offsets around
-// the wall time, never guessed from "summer" and "standard" time; a zone
-// changes its offset at most twice within those 52 hours.
-//   2026-10-25 02:30 in Central European Time -> {1792888200, 1792891800}
-std::vector<std::int64_t> LocalInstantsOf(std::int64_t wallTimeAsUtc);
+// What a wall time is on the local clock, as Howard Hinnant's date/tz names
+// it in its local_info: one instant; none, in a gap a clock change skips;
+// or two, in a span it repeats, whatever the change (summer time, or a zone
+// changing its standard offset).
+enum class LocalTimeResult { Unique, Nonexistent, Ambiguous };
+struct LocalTimeInfo {
+    LocalTimeResult result = LocalTimeResult::Nonexistent;
+    // Unique: `first` is the instant. Ambiguous: `first` the earlier and
+    // `second` the later instant the clock shows the wall time at.
+    // Nonexistent: neither means anything.
+    std::int64_t first = 0, second = 0;
+};
+
+// The wall time, given as the seconds it would be in UTC, on the local
+// clock. Read from the zone's offsets around the wall time, never guessed
+// from "summer" and "standard" time; a zone changes its offset at most
+// twice within those 52 hours.
+//   2026-10-25 02:30 in Central European Time -> Ambiguous, 1792888200, 1792891800
+//   2026-03-29 02:30 in Central European Time -> Nonexistent
+//   2026-03-01 13:00 in Central European Time -> Unique, 1772366400
+LocalTimeInfo LocalTimeOf(std::int64_t wallTimeAsUtc);
 
 }  // namespace radon

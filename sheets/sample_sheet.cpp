@@ -35,19 +35,19 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     rewritten.assign(header.size(), false);
     for (std::size_t at = 0; at < header.size(); ++at) {
         const std::string name = LowerAscii(TrimmedCell(header[at]));
-        for (std::size_t column = 0; column < ColumnCount; ++column) {
-            if (name != ColumnNames[column]) continue;
-            if (columns[column]) {
+        for (const SheetColumn& column : SheetColumns) {
+            if (name != column.name) continue;
+            if (columns[column.column]) {
                 throw ESheetError(record.line, RepeatedColumnMessage(name));
             }
-            columns[column] = at;
+            columns[column.column] = at;
         }
     }
     std::string missing;
     std::size_t missingCount = 0;
-    for (std::size_t column = 0; column < RequiredColumns; ++column) {
-        if (columns[column]) continue;
-        missing += (missing.empty() ? "'" : ", '") + std::string(ColumnNames[column]) + "'";
+    for (const SheetColumn& column : SheetColumns) {
+        if (!column.required || columns[column.column]) continue;
+        missing += (missing.empty() ? "'" : ", '") + std::string(column.name) + "'";
         ++missingCount;
     }
     if (missingCount == 1) throw ESheetError(record.line, MissingColumnMessage(missing));
@@ -64,8 +64,10 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
         summary.reportColumns.emplace_back(TrimmedCell(*found));
     }
 
-    for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
-        withUncertainty = withUncertainty || columns[column].has_value();
+    for (const SheetColumn& column : SheetColumns) {
+        if (column.reading == CellReading::Uncertainty && columns[column.column]) {
+            withUncertainty = true;
+        }
     }
     for (const Column column : LimitColumns) {
         withLimits = withLimits || columns[column].has_value();
@@ -141,8 +143,8 @@ void SheetEvaluator::Finish() {
 const SheetSummary& SheetEvaluator::Summary() const {
     SheetSummary& summary = state_->summary;
     summary.uncertainInputs.clear();
-    for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
-        if (state_->columnUsed[column]) summary.uncertainInputs.emplace_back(ColumnNames[column]);
+    for (const SheetColumn& column : SheetColumns) {
+        if (state_->columnUsed[column.column]) summary.uncertainInputs.emplace_back(column.name);
     }
     return summary;
 }

@@ -102,6 +102,9 @@ struct SheetOptions {
     // MaxReportSamples too, for a front end that shows all of them and
     // keeps of each only what it shows. Whatever it throws ends the sheet.
     std::function<void(const SheetRow& row)> eachRow;
+    // The reader's route through each record (CsvRoute): the same results
+    // either way.
+    CsvRoute csvRoute = CsvRoute::WholeRecords;
 };
 
 // One row as the report shows it.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <vector>
 
 #include "arithmetic/number_text.h"
 #include "sheets/cell_text.h"
@@ -160,10 +159,16 @@ bool Exists(const WallTime& wall) {
 
 // The one instant the machine's local clock shows `wall` at.
 std::int64_t LocalInstant(const WallTime& wall, std::string_view text) {
-    const std::vector<std::int64_t> instants = LocalInstantsOf(SecondsOf(wall));
-    if (instants.empty()) throw Exception(NonexistentLocalTimeMessage(text));
-    if (instants.size() > 1) throw Exception(AmbiguousLocalTimeMessage(text));
-    return instants.front();
+    const LocalTimeInfo local = LocalTimeOf(SecondsOf(wall));
+    switch (local.result) {
+        case LocalTimeResult::Unique:
+            return local.first;
+        case LocalTimeResult::Nonexistent:
+            throw Exception(NonexistentLocalTimeMessage(text));
+        case LocalTimeResult::Ambiguous:
+            throw Exception(AmbiguousLocalTimeMessage(text));
+    }
+    throw Exception(NonexistentLocalTimeMessage(text));  // no other result
 }
 
 // "D.M.YYYY H:MM" or "D.M.YYYY H:MM:SS", as German spreadsheets write a

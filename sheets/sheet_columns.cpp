@@ -7,33 +7,176 @@
 
 namespace radon {
 
-std::optional<std::string> ImplausibleValue(Column column, double value, std::string_view text) {
-    switch (column) {
-        case WaterVolumeColumn:
-            if (!IsPlausibleWaterVolume(value)) return NotAboveZeroMessage(text);
-            break;
-        case AirVolumeColumn:
-            if (!IsPlausibleAirVolume(value)) return BelowZeroMessage(text);
-            break;
-        case CorrectionColumn:
-            if (!IsPlausibleCorrection(value)) return NotAboveZeroMessage(text);
-            break;
-        case WaterTemperatureColumn:
-            if (!IsPlausibleWaterTemperature(value)) {
-                return TemperatureOutOfRangeMessage(text, LowestWaterTemperature,
-                                                    HighestWaterTemperature);
-            }
-            break;
-        case DecisionThresholdColumn:
-        case DetectionLimitColumn:
-            // A limit below zero is no limit; NaN cannot come from a number text.
-            if (value < 0) return BelowZeroMessage(text);
-            break;
-        default:
-            break;  // a displayed concentration may be negative: a net reading
+namespace {
+
+// The plausibility rules of sheets/plausibility.h, as a column's check.
+std::optional<std::string> WaterVolumeCheck(double value, std::string_view text) {
+    if (!IsPlausibleWaterVolume(value)) return NotAboveZeroMessage(text);
+    return std::nullopt;
+}
+std::optional<std::string> AirVolumeCheck(double value, std::string_view text) {
+    if (!IsPlausibleAirVolume(value)) return BelowZeroMessage(text);
+    return std::nullopt;
+}
+std::optional<std::string> CorrectionCheck(double value, std::string_view text) {
+    if (!IsPlausibleCorrection(value)) return NotAboveZeroMessage(text);
+    return std::nullopt;
+}
+std::optional<std::string> WaterTemperatureCheck(double value, std::string_view text) {
+    if (!IsPlausibleWaterTemperature(value)) {
+        return TemperatureOutOfRangeMessage(text, LowestWaterTemperature, HighestWaterTemperature);
     }
     return std::nullopt;
 }
+// A limit below zero is no limit; NaN cannot come from a number text.
+std::optional<std::string> LimitCheck(double value, std::string_view text) {
+    if (value < 0) return BelowZeroMessage(text);
+    return std::nullopt;
+}
+// A displayed concentration has no check: it may be negative, a net reading.
+
+constexpr SheetColumn Carried(Column column, const char* name, std::string SheetRow::*asWritten) {
+    return {.column = column,
+            .name = name,
+            .unit = "",
+            .required = column == SampleColumn,
+            .reading = CellReading::Carried,
+            .asWritten = asWritten};
+}
+
+constexpr SheetColumn Input(Column column, const char* name, const char* unit,
+                            PlausibilityCheck implausible, double CalculationReadings::*input,
+                            std::string SheetRow::*asRead,
+                            const std::string ConfigurationTexts::*configured = nullptr) {
+    return {.column = column,
+            .name = name,
+            .unit = unit,
+            .required = true,
+            .reading = CellReading::Input,
+            .implausible = implausible,
+            .input = input,
+            .configured = configured,
+            .asRead = asRead};
+}
+
+constexpr SheetColumn Uncertainty(Column column, const char* name, const char* unit, Column of,
+                                  UncertaintyReading UncertaintyReadings::*uncertainty,
+                                  std::string SheetRow::*asRead = nullptr) {
+    return {.column = column,
+            .name = name,
+            .unit = unit,
+            .required = false,
+            .reading = CellReading::Uncertainty,
+            .uncertaintyOf = of,
+            .uncertainty = uncertainty,
+            .asRead = asRead};
+}
+
+constexpr SheetColumn Time(Column column, const char* name,
+                           std::optional<std::int64_t> SampleReadings::*time,
+                           std::string SheetRow::*asWritten) {
+    return {.column = column,
+            .name = name,
+            .unit = "",
+            .required = false,
+            .reading = CellReading::Time,
+            .time = time,
+            .asWritten = asWritten};
+}
+
+constexpr SheetColumn Number(Column column, const char* name, const char* unit,
+                             PlausibilityCheck implausible,
+                             std::optional<double> SampleReadings::*number) {
+    return {.column = column,
+            .name = name,
+            .unit = unit,
+            .required = false,
+            .reading = CellReading::Number,
+            .implausible = implausible,
+            .number = number};
+}
+
+using R = CalculationReadings;
+using U = UncertaintyReadings;
+
+constexpr std::array<SheetColumn, ColumnCount> Table = {
+    Carried(SampleColumn, "sample", &SheetRow::sample),
+    Input(WaterVolumeColumn, "water_volume_ml", "ml", WaterVolumeCheck, &R::waterVolume,
+          &SheetRow::waterVolume, &ConfigurationTexts::WaterVolume),
+    Input(AirVolumeColumn, "air_volume_ml", "ml", AirVolumeCheck, &R::airVolume,
+          &SheetRow::airVolume, &ConfigurationTexts::AirVolume),
+    Input(CorrectionColumn, "correction", "", CorrectionCheck, &R::correction,
+          &SheetRow::correction, &ConfigurationTexts::Correction),
+    Input(WaterTemperatureColumn, "water_temperature_c", "°C", WaterTemperatureCheck,
+          &R::waterTemperature, &SheetRow::waterTemperature),
+    Input(AirConcentrationColumn, "displayed_concentration_bq_m3", "Bq/m³", nullptr,
+          &R::airConcentration, &SheetRow::airConcentration),
+    SheetColumn{.column = ConfigurationColumn,
+                .name = "configuration",
+                .unit = "",
+                .required = false,
+                .reading = CellReading::Configuration},
+    Time(SampledAtColumn, "sampled_at", &SampleReadings::sampledAt, &SheetRow::sampledAt),
+    Time(AnalysedAtColumn, "analysed_at", &SampleReadings::analysedAt, &SheetRow::analysedAt),
+    Number(DecisionThresholdColumn, "decision_threshold_bq_m3", "Bq/m³", LimitCheck,
+           &SampleReadings::decisionThreshold),
+    Number(DetectionLimitColumn, "detection_limit_bq_m3", "Bq/m³", LimitCheck,
+           &SampleReadings::detectionLimit),
+    Carried(LocationColumn, "location", &SheetRow::location),
+    Uncertainty(UAirConcentrationColumn, "u_displayed_concentration_bq_m3", "Bq/m³",
+                AirConcentrationColumn, &U::airConcentration, &SheetRow::uAirConcentration),
+    Uncertainty(UWaterVolumeColumn, "u_water_volume_ml", "ml", WaterVolumeColumn, &U::waterVolume),
+    Uncertainty(UAirVolumeColumn, "u_air_volume_ml", "ml", AirVolumeColumn, &U::airVolume),
+    Uncertainty(UWaterTemperatureColumn, "u_water_temperature_c", "°C", WaterTemperatureColumn,
+                &U::waterTemperature),
+    Uncertainty(UCorrectionColumn, "u_correction", "", CorrectionColumn, &U::correction),
+};
+
+constexpr bool InTheOrderOfTheEnum() {
+    for (std::size_t at = 0; at < Table.size(); ++at) {
+        if (Table[at].column != at) return false;
+    }
+    return true;
+}
+static_assert(InTheOrderOfTheEnum(), "SheetColumns[column] must be the column's row");
+
+// Each reading has the one place it goes, and an uncertainty is of a column
+// that is read as a number.
+constexpr bool EachReadingHasItsPlace() {
+    for (const SheetColumn& row : Table) {
+        const bool placed = [&] {
+            switch (row.reading) {
+                case CellReading::Input:
+                    return row.input != nullptr;
+                case CellReading::Number:
+                    return row.number != nullptr;
+                case CellReading::Time:
+                    return row.time != nullptr;
+                case CellReading::Uncertainty:
+                    return row.uncertainty != nullptr && row.uncertaintyOf != NoColumn &&
+                           (Table[row.uncertaintyOf].reading == CellReading::Input ||
+                            Table[row.uncertaintyOf].reading == CellReading::Number);
+                case CellReading::Carried:
+                case CellReading::Configuration:
+                    return true;
+            }
+            return false;
+        }();
+        if (!placed) return false;
+        if (row.required != (row.reading == CellReading::Input || row.column == SampleColumn)) {
+            return false;
+        }
+    }
+    for (const Column column : CalculationOrder) {
+        if (Table[column].reading != CellReading::Input) return false;
+    }
+    return true;
+}
+static_assert(EachReadingHasItsPlace(), "a column's reading needs where it goes");
+
+}  // namespace
+
+const std::array<SheetColumn, ColumnCount> SheetColumns = Table;
 
 bool ReadsAsNumber(std::string_view cell, char decimalSeparator) {
     return ReadNumberText(TrimmedCell(cell), decimalSeparator).refusal == NumberTextRefusal::None;

@@ -2,17 +2,26 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "configuration/configuration_texts.h"
+#include "sheets/sample_evaluation.h"
+#include "sheets/sample_sheet.h"
+
 namespace radon {
 
-// The columns of a sample sheet the evaluation reads, found by these names
-// in the header; how their values are checked; and how a carried cell is
-// written to the results.
+// The columns of a sample sheet the evaluation reads: one table, a row a
+// column, saying what its header is called, what it holds, whether a sheet
+// must have it and how a row's cell of it is read. The header, the row's
+// evaluation, the summary and the documents' column lists all walk this
+// table; a new optional input is one row here and its use in the
+// evaluation. Also how a carried cell is written to the results.
 
-// The columns the evaluation reads, in the order of this table.
+// The columns, in the order of the table: the order the documents list
+// them in and a missing column's message names them in.
 enum Column : std::size_t {
     SampleColumn,
     WaterVolumeColumn,
@@ -33,36 +42,57 @@ enum Column : std::size_t {
     UCorrectionColumn,
     ColumnCount
 };
-inline constexpr std::array<const char*, ColumnCount> ColumnNames = {
-    "sample",
-    "water_volume_ml",
-    "air_volume_ml",
-    "correction",
-    "water_temperature_c",
-    "displayed_concentration_bq_m3",
-    "configuration",
-    "sampled_at",
-    "analysed_at",
-    "decision_threshold_bq_m3",
-    "detection_limit_bq_m3",
-    "location",
-    "u_displayed_concentration_bq_m3",
-    "u_water_volume_ml",
-    "u_air_volume_ml",
-    "u_water_temperature_c",
-    "u_correction",
-};
-inline constexpr std::size_t RequiredColumns = ConfigurationColumn;  // the first six
-inline constexpr std::size_t FirstUncertaintyColumn = UAirConcentrationColumn;
-// The reading's characteristic limits (ISO 11929), carried through the model
-// when the sheet has either column.
-inline constexpr Column LimitColumns[] = {DecisionThresholdColumn, DetectionLimitColumn};
+// No column: what a column that is no uncertainty is an uncertainty of.
+inline constexpr Column NoColumn = ColumnCount;
 
-// Why the value a cell of `column` reads as (`text` as written) is none a
-// water sample can have, after the column's name in the row's message, or
-// nothing (sheets/plausibility.h has the rules):
-//   (WaterVolumeColumn, 0, "0") -> "'0' liegt nicht über 0"
-std::optional<std::string> ImplausibleValue(Column column, double value, std::string_view text);
+// How a row's cell of a column is read.
+enum class CellReading {
+    Carried,        // not read: carried, and shown in the report as written
+    Configuration,  // a .wsa file's name; the file fills the empty cells it has
+    Input,          // one of CALCULATE's five numbers, read by TextToNumber
+    Number,         // a number by TextToNumber, or empty for none
+    Time,           // an instant by ReadSampleTime, or empty for none
+    Uncertainty,    // ReadUncertaintyText, of the column `uncertaintyOf`
+};
+
+// Why `value`, read from a cell written as `text`, is none a water sample can
+// have (the message after the column's name), or nothing.
+using PlausibilityCheck = std::optional<std::string> (*)(double value, std::string_view text);
+
+// One column. Where its reading goes is the one member pointer its reading
+// needs (`input` for Input, `number` for Number, `time` for Time,
+// `uncertainty` for Uncertainty); the others stay empty.
+struct SheetColumn {
+    Column column;
+    const char* name;  // the header's name, in lower case
+    const char* unit;  // of the cell's number, "" for none
+    bool required;
+    CellReading reading;
+    Column uncertaintyOf = NoColumn;
+    PlausibilityCheck implausible = nullptr;  // for Input and Number
+    double CalculationReadings::*input = nullptr;
+    std::optional<double> SampleReadings::*number = nullptr;
+    std::optional<std::int64_t> SampleReadings::*time = nullptr;
+    UncertaintyReading UncertaintyReadings::*uncertainty = nullptr;
+    // The configuration file's text that fills an empty cell.
+    const std::string ConfigurationTexts::*configured = nullptr;
+    // Where a SheetRow keeps the cell as written, and the text the
+    // evaluation read (a configuration's filled in).
+    std::string SheetRow::*asWritten = nullptr;
+    std::string SheetRow::*asRead = nullptr;
+};
+
+// The table, SheetColumns[column].column == column.
+extern const std::array<SheetColumn, ColumnCount> SheetColumns;
+
+// The Input columns in the order CALCULATE reads its fields: a row with two
+// cells that are no number names the one the window would.
+inline constexpr Column CalculationOrder[] = {WaterVolumeColumn, AirVolumeColumn,
+                                              WaterTemperatureColumn, CorrectionColumn,
+                                              AirConcentrationColumn};
+// The reading's characteristic limits (ISO 11929): a sheet with either
+// column has the limits' result columns.
+inline constexpr Column LimitColumns[] = {DecisionThresholdColumn, DetectionLimitColumn};
 
 // A carried cell as the results write it. A spreadsheet runs a cell that
 // starts with =, +, -, @, a tab or a CR as a formula when it opens the

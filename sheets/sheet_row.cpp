@@ -10,154 +10,130 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     // results, and into a SheetRow only when the report keeps it or a front
     // end asked for every row.
     const std::span<const std::string_view> cells = read.cells;
-    // A cell as written, for the report, and as the evaluation reads it:
-    // each column's found once.
-    std::array<std::string_view, ColumnCount> rawCells{}, trimmedCells{};
-    for (std::size_t column = 0; column < ColumnCount; ++column) {
-        if (columns[column] && *columns[column] < cells.size()) {
-            rawCells[column] = cells[*columns[column]];
-            trimmedCells[column] = TrimmedCell(rawCells[column]);
-        }
-    }
-    const auto rawCellOf = [&rawCells](Column column) { return rawCells[column]; };
-    const auto cellOf = [&trimmedCells](Column column) { return trimmedCells[column]; };
-
-    // The five readings' texts (a configuration's filled in), then every
-    // cell as a number, each read once.
-    CalculationInputs texts;
-    std::string_view uAirConcentration;
-    SampleReadings inputs;
+    RowCells row;
+    GatherCells(cells, row);
     bool inputsRead = false;  // every cell read: the report shows the inputs
-    bool configured = false;  // a configuration file filled a cell
     SampleResult result;
     std::string error;
     try {
         if (cells.size() > header.size()) {
             throw Exception(TooManyCellsMessage);
         }
-        for (std::size_t column = FirstUncertaintyColumn; column < ColumnCount; ++column) {
-            if (!cellOf(static_cast<Column>(column)).empty()) columnUsed[column] = true;
-        }
-        texts.waterVolume = cellOf(WaterVolumeColumn);
-        texts.airVolume = cellOf(AirVolumeColumn);
-        texts.correction = cellOf(CorrectionColumn);
-        texts.waterTemperature = cellOf(WaterTemperatureColumn);
-        texts.airConcentration = cellOf(AirConcentrationColumn);
-        if (const std::string_view name = cellOf(ConfigurationColumn); !name.empty()) {
-            // The cached texts outlive the row.
-            const ConfigurationTexts& configuration = ConfigurationOf(std::string(name));
-            const auto fill = [&configured](std::string_view& text, const std::string& from) {
-                if (!text.empty()) return;
-                text = from;
-                configured = true;
-            };
-            fill(texts.waterVolume, configuration.WaterVolume);
-            fill(texts.airVolume, configuration.AirVolume);
-            fill(texts.correction, configuration.Correction);
-        }
-        // Each cell is read here first, as the evaluation will read it, so
-        // that a failure names its column; the evaluation then fails only
-        // for what is about no one cell.
-        const struct {
-            Column column;
-            std::string_view text;
-            double& value;
-        } numbers[] = {
-            {WaterVolumeColumn, texts.waterVolume, inputs.readings.waterVolume},
-            {AirVolumeColumn, texts.airVolume, inputs.readings.airVolume},
-            {WaterTemperatureColumn, texts.waterTemperature, inputs.readings.waterTemperature},
-            {CorrectionColumn, texts.correction, inputs.readings.correction},
-            {AirConcentrationColumn, texts.airConcentration, inputs.readings.airConcentration},
-        };
-        for (const auto& number : numbers) {
-            double value = 0;
-            InColumn(number.column,
-                     [&] { value = RoundToDouble(TextToNumber(number.text, decimalSeparator)); });
-            if (const std::optional<std::string> failure =
-                    ImplausibleValue(number.column, value, number.text)) {
-                throw Exception(ColumnMessage(ColumnName(number.column), *failure));
-            }
-            number.value = value;
-        }
-        if (const std::string_view at = cellOf(SampledAtColumn); !at.empty()) {
-            InColumn(SampledAtColumn, [&] { inputs.sampledAt = ReadSampleTime(at); });
-        }
-        if (const std::string_view at = cellOf(AnalysedAtColumn); !at.empty()) {
-            InColumn(AnalysedAtColumn, [&] { inputs.analysedAt = ReadSampleTime(at); });
-        }
-        // One time alone would leave the decay uncorrected without a word.
-        if (inputs.sampledAt.has_value() != inputs.analysedAt.has_value()) {
-            throw Exception(OneTimeOnlyMessage);
-        }
-        if (inputs.sampledAt && inputs.analysedAt) {
-            if (*inputs.analysedAt < *inputs.sampledAt) {
-                throw Exception(AnalysisBeforeSamplingMessage);
-            }
-            if (*inputs.analysedAt - *inputs.sampledAt > LongestDecaySeconds()) {
-                throw Exception(ColumnMessage(ColumnName(AnalysedAtColumn),
-                                              DecayTooLongMessage(LongestDecayDaysText())));
+        for (const SheetColumn& column : SheetColumns) {
+            if (column.reading == CellReading::Uncertainty && !row.text[column.column].empty()) {
+                columnUsed[column.column] = true;
             }
         }
-        for (const Column column : LimitColumns) {
-            const std::string_view text = cellOf(column);
-            if (text.empty()) continue;
-            double value = 0;
-            InColumn(column, [&] { value = RoundToDouble(TextToNumber(text, decimalSeparator)); });
-            if (const std::optional<std::string> failure = ImplausibleValue(column, value, text)) {
-                throw Exception(ColumnMessage(ColumnName(column), *failure));
-            }
-            (column == DecisionThresholdColumn ? inputs.decisionThreshold : inputs.detectionLimit) =
-                value;
-        }
-        inputs.withUncertainty = withUncertainty;
-        UncertaintyReadings& u = inputs.uncertainties;
-        const std::pair<Column, UncertaintyReading*> uncertainties[] = {
-            {UAirConcentrationColumn, &u.airConcentration},
-            {UWaterVolumeColumn, &u.waterVolume},
-            {UAirVolumeColumn, &u.airVolume},
-            {UWaterTemperatureColumn, &u.waterTemperature},
-            {UCorrectionColumn, &u.correction},
-        };
-        for (const auto& uncertainty : uncertainties) {
-            InColumn(uncertainty.first, [&] {
-                *uncertainty.second =
-                    ReadUncertaintyText(cellOf(uncertainty.first), decimalSeparator);
-            });
-        }
-        uAirConcentration = cellOf(UAirConcentrationColumn);
+        ReadCells(row);
         inputsRead = true;
-        result = EvaluateSample(inputs, decimalSeparator);
+        result = EvaluateSample(row.inputs, decimalSeparator);
     } catch (const Exception& failure) {
         error = WithFullStop(failure.what());
     }
 
     WriteRow(cells, result, error);
     if (!error.empty()) ++summary.failedRows;
-    if (configured && error.empty()) summary.configurationsUsed = true;
+    if (row.configured && error.empty()) summary.configurationsUsed = true;
     ++summary.rows;
     const bool keep = options.keepRows && rows.size() < MaxReportSamples;
     if (!keep && !options.eachRow) return;
+    SheetRow kept = RowShown(read.line, cells, row, inputsRead, result, std::move(error));
+    if (options.eachRow) options.eachRow(kept);
+    if (keep) rows.push_back(std::move(kept));
+}
 
+void SheetEvaluator::State::GatherCells(std::span<const std::string_view> cells,
+                                        RowCells& row) const {
+    // Each column's cell found once, as written and as the evaluation reads it.
+    for (std::size_t column = 0; column < ColumnCount; ++column) {
+        if (columns[column] && *columns[column] < cells.size()) {
+            row.written[column] = cells[*columns[column]];
+            row.text[column] = TrimmedCell(row.written[column]);
+        }
+    }
+}
+
+void SheetEvaluator::State::ReadCells(RowCells& row) {
+    if (const std::string_view name = row.text[ConfigurationColumn]; !name.empty()) {
+        // The cached texts outlive the row.
+        const ConfigurationTexts& configuration = ConfigurationOf(std::string(name));
+        for (const SheetColumn& column : SheetColumns) {
+            std::string_view& text = row.text[column.column];
+            if (column.configured == nullptr || !text.empty()) continue;
+            text = configuration.*column.configured;
+            row.configured = true;
+        }
+    }
+    // Each cell is read here first, as the evaluation will read it, so that
+    // a failure names its column; the evaluation then fails only for what is
+    // about no one cell.
+    for (const Column column : CalculationOrder) {
+        row.inputs.readings.*SheetColumns[column].input = ReadNumber(column, row.text[column]);
+    }
+    ReadTimes(row);
+    for (const SheetColumn& column : SheetColumns) {
+        const std::string_view text = row.text[column.column];
+        if (column.reading != CellReading::Number || text.empty()) continue;
+        row.inputs.*column.number = ReadNumber(column.column, text);
+    }
+    row.inputs.withUncertainty = withUncertainty;
+    for (const SheetColumn& column : SheetColumns) {
+        if (column.reading != CellReading::Uncertainty) continue;
+        InColumn(column.column, [&] {
+            row.inputs.uncertainties.*column.uncertainty =
+                ReadUncertaintyText(row.text[column.column], decimalSeparator);
+        });
+    }
+}
+
+double SheetEvaluator::State::ReadNumber(Column column, std::string_view text) const {
+    double value = 0;
+    InColumn(column, [&] { value = RoundToDouble(TextToNumber(text, decimalSeparator)); });
+    if (const PlausibilityCheck implausible = SheetColumns[column].implausible) {
+        if (const std::optional<std::string> failure = implausible(value, text)) {
+            throw Exception(ColumnMessage(ColumnName(column), *failure));
+        }
+    }
+    return value;
+}
+
+void SheetEvaluator::State::ReadTimes(RowCells& row) const {
+    SampleReadings& inputs = row.inputs;
+    for (const SheetColumn& column : SheetColumns) {
+        const std::string_view at = row.text[column.column];
+        if (column.reading != CellReading::Time || at.empty()) continue;
+        InColumn(column.column, [&] { inputs.*column.time = ReadSampleTime(at); });
+    }
+    // One time alone would leave the decay uncorrected without a word.
+    if (inputs.sampledAt.has_value() != inputs.analysedAt.has_value()) {
+        throw Exception(OneTimeOnlyMessage);
+    }
+    if (inputs.sampledAt && inputs.analysedAt) {
+        if (*inputs.analysedAt < *inputs.sampledAt) {
+            throw Exception(AnalysisBeforeSamplingMessage);
+        }
+        if (*inputs.analysedAt - *inputs.sampledAt > LongestDecaySeconds()) {
+            throw Exception(ColumnMessage(ColumnName(AnalysedAtColumn),
+                                          DecayTooLongMessage(LongestDecayDaysText())));
+        }
+    }
+}
+
+SheetRow SheetEvaluator::State::RowShown(std::size_t line, std::span<const std::string_view> cells,
+                                         const RowCells& read, bool inputsRead,
+                                         const SampleResult& result, std::string error) const {
     SheetRow row;
-    row.line = read.line;
-    row.sample = rawCellOf(SampleColumn);
-    row.sampledAt = rawCellOf(SampledAtColumn);
-    row.analysedAt = rawCellOf(AnalysedAtColumn);
-    row.location = rawCellOf(LocationColumn);
+    row.line = line;
+    for (const SheetColumn& column : SheetColumns) {
+        if (column.asWritten) row.*column.asWritten = read.written[column.column];
+        if (column.asRead && inputsRead) row.*column.asRead = read.text[column.column];
+    }
     if (options.keepRows) {
         for (const std::size_t at : reportColumnsAt) {
             row.reportCells.emplace_back(at < cells.size() ? cells[at] : std::string_view());
         }
     }
     row.error = std::move(error);
-    if (inputsRead) {
-        row.waterVolume = texts.waterVolume;
-        row.airVolume = texts.airVolume;
-        row.correction = texts.correction;
-        row.waterTemperature = texts.waterTemperature;
-        row.airConcentration = texts.airConcentration;
-        row.uAirConcentration = uAirConcentration;
-    }
     if (row.error.empty()) {
         const auto limitOf = [](const std::optional<Extended>& limit) -> std::optional<double> {
             if (!limit) return std::nullopt;
@@ -172,8 +148,7 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         row.expandedUncertainty = result.expandedUncertainty.ToDouble();
         row.picocuriesPerLitre = result.picocuriesPerLitre.ToDouble();
     }
-    if (options.eachRow) options.eachRow(row);
-    if (keep) rows.push_back(std::move(row));
+    return row;
 }
 
 void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,

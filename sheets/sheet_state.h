@@ -73,13 +73,23 @@ private:
     std::size_t size_ = 0, capacity_ = 0;
 };
 
+// One row's cells while it is evaluated: each column's as written, as read
+// (trimmed, a configuration's text filled in), and what they read as.
+struct RowCells {
+    std::array<std::string_view, ColumnCount> written{}, text{};
+    SampleReadings inputs;
+    bool configured = false;  // a configuration file filled a cell
+};
+
 struct SheetEvaluator::State {
     explicit State(SheetOptions givenOptions, ConfigurationSource givenConfigurations,
                    ResultSink givenSink)
         : options(std::move(givenOptions)),
           configurations(std::move(givenConfigurations)),
           sink(std::move(givenSink)),
-          reader([this](const CsvRecordRead& record) { TakeRecord(record); }) {}
+          reader([this](const CsvRecordRead& record) { TakeRecord(record); }) {
+        reader.UseRoute(options.csvRoute);
+    }
 
     SheetOptions options;
     ConfigurationSource configurations;
@@ -151,6 +161,17 @@ struct SheetEvaluator::State {
     void TakeRecord(const CsvRecordRead& record);
     void ReadHeader(const CsvRecordRead& record);
     void EvaluateRow(const CsvRecordRead& record);
+    void GatherCells(std::span<const std::string_view> cells, RowCells& row) const;
+    // Reads every cell of the row in the order its failures are named;
+    // throws the first failure, named by its column.
+    void ReadCells(RowCells& row);
+    void ReadTimes(RowCells& row) const;
+    // A cell of `column` as a number, checked by the column's rule.
+    double ReadNumber(Column column, std::string_view text) const;
+    // The row as the report and the front ends show it.
+    SheetRow RowShown(std::size_t line, std::span<const std::string_view> cells,
+                      const RowCells& read, bool inputsRead, const SampleResult& result,
+                      std::string error) const;
     void WriteRow(std::span<const std::string_view> cells, const SampleResult& result,
                   const std::string& error);
     const ConfigurationTexts& ConfigurationOf(const std::string& name);
@@ -158,7 +179,7 @@ struct SheetEvaluator::State {
     // A column's name as the header wrote it, for a row's message.
     std::string ColumnName(Column column) const {
         return columns[column] ? std::string(TrimmedCell(header[*columns[column]]))
-                               : std::string(ColumnNames[column]);
+                               : std::string(SheetColumns[column].name);
     }
     // Runs `read` on a cell of `column`; what it throws is named by the
     // column.

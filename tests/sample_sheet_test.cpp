@@ -693,6 +693,70 @@ TEST(CsvReader, ARecordMayTakeItsBoundAndNoMore) {
     }
 }
 
+// The reader's two routes through a record give the same results, rows and
+// failures: the state machine for every record (as the tests flip it)
+// against the one-pass reading of a record that lies whole in a piece, fed
+// whole and in pieces small enough to cut every record.
+TEST(CsvReader, BothRoutesGiveTheSameResults) {
+    const auto configurations = [](const std::string& name) -> TConfigurationRecord {
+        if (name == "a.wsa") return {100, 130, 1, "a"};
+        throw EInOutError(FileNotFoundCode);
+    };
+    const std::string required = Required;
+    const struct {
+        const char* name;
+        std::string sheet;
+    } rows[] = {
+        {"plain rows, LF", required + ",notes\nW1,100,130,1,22,1000,x\nW2,1,1,1,1,y,\n"},
+        {"CR LF and CR alone", required + "\r\nW1,100,130,1,22,1000\rW2,100,130,1,22,5\r\n"},
+        {"quoted cells", required + ",notes\n\"W1\",100,130,1,22,1000,\"a,\"\"b\"\"\nc\"\n"
+                                    "W2,100,130,1,22,1000,\"x\"y\n"
+                                    "W3,100,130,1,22,1000,\"x\ny\"\nW4,100,130,1,22,1000,\"z\"\n"},
+        {"a quote left open", required + "\nW1,100,130,1,22,1000\nW2,\"100,130\n"},
+        {"semicolons, a byte-order mark",
+         "\xEF\xBB\xBFsample;water_volume_ml;air_volume_ml;correction;water_temperature_c;"
+         "displayed_concentration_bq_m3\nW1;100,5;130;1;22;1000\n"},
+        {"Windows-1252", required + ",notes\nW1,100,130,1,22,1000,K\xFC"
+                                    "che\nW2,100,130,1,22,1000,\"K\xFC"
+                                    "che\"\n"},
+        {"too many cells, empty rows",
+         required + "\n,,,,,\nW1,100,130,1,22,1000,1,2,3\n\nW2,100,130,1,22,1000\n"},
+        {"a configuration and formulas",
+         "sample,configuration,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+         "displayed_concentration_bq_m3\n=W1,a.wsa,,,,22,1000\nW2,b.wsa,,,,22,1000\n"},
+        {"no line break at the end", required + "\nW1,100,130,1,22,1000"},
+    };
+    const auto evaluate = [&](const std::string& sheet, CsvRoute route, std::size_t piece) {
+        SheetOptions options;
+        options.keepRows = true;
+        options.csvRoute = route;
+        std::string results;
+        SheetEvaluator evaluator(options, configurations,
+                                 [&](std::string_view bytes) { results += bytes; });
+        try {
+            for (std::size_t at = 0; at < sheet.size(); at += piece) {
+                evaluator.Feed(std::string_view(sheet).substr(at, piece));
+            }
+            evaluator.Finish();
+        } catch (const ESheetError& error) {
+            return "line " + std::to_string(error.Line()) + ": " + error.what();
+        }
+        for (const SheetRow& row : evaluator.Rows()) {
+            results += "|" + std::to_string(row.line) + " " + row.sample + " " + row.error;
+        }
+        return results;
+    };
+    for (const auto& row : rows) {
+        const std::string expected = evaluate(row.sheet, CsvRoute::StateMachine, row.sheet.size());
+        for (const std::size_t piece : {row.sheet.size(), std::size_t{1}, std::size_t{7}}) {
+            EXPECT_EQ(evaluate(row.sheet, CsvRoute::WholeRecords, piece), expected)
+                << row.name << ", pieces of " << piece;
+            EXPECT_EQ(evaluate(row.sheet, CsvRoute::StateMachine, piece), expected)
+                << row.name << ", pieces of " << piece << " (state machine)";
+        }
+    }
+}
+
 TEST(SampleSheet, CarriesACellOfAMillionCharacters) {
     const std::string huge = Repeated("Radon", 200000);
     const SheetResults results =

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "expected_texts.h"
+#include "sheets/local_zone.h"
 
 namespace radon {
 namespace {
@@ -172,6 +173,36 @@ TEST(ReadSampleTime, ReadsLocalTimesAgainstTheZonesRealOffsets) {
         } catch (const Exception& error) {
             EXPECT_FALSE(row.seconds) << row.zone << " " << row.text << ": " << error.what();
             EXPECT_NE(std::string(error.what()).find("(Zeitumstellung)"), std::string::npos);
+        }
+    }
+}
+
+// The three outcomes of a wall time on the local clock, with the instants
+// (Python's zoneinfo gave them; each wall time given as the seconds it would
+// be in UTC).
+TEST(LocalTimeOf, NamesUniqueNonexistentAndAmbiguousWallTimes) {
+    const struct {
+        const char *zone, *wall;
+        std::int64_t wallAsUtc;
+        LocalTimeResult result;
+        std::int64_t first, second;
+    } rows[] = {
+        {CentralEurope, "2026-03-01 13:00", 1772370000, LocalTimeResult::Unique, 1772366400, 0},
+        {CentralEurope, "2026-03-29 02:30", 1774751400, LocalTimeResult::Nonexistent, 0, 0},
+        {CentralEurope, "2026-10-25 02:30", 1792895400, LocalTimeResult::Ambiguous, 1792888200,
+         1792891800},
+        // A change of the standard offset, +09:00 to +08:30, repeats half an hour.
+        {"Asia/Pyongyang", "2015-08-14 23:45", 1439595900, LocalTimeResult::Ambiguous, 1439563500,
+         1439565300},
+    };
+    for (const auto& row : rows) {
+        const TimeZone zone(row.zone);
+        const LocalTimeInfo local = LocalTimeOf(row.wallAsUtc);
+        EXPECT_EQ(local.result, row.result) << row.zone << " " << row.wall;
+        if (row.result == LocalTimeResult::Nonexistent) continue;
+        EXPECT_EQ(local.first, row.first) << row.zone << " " << row.wall;
+        if (row.result == LocalTimeResult::Ambiguous) {
+            EXPECT_EQ(local.second, row.second) << row.zone << " " << row.wall;
         }
     }
 }
