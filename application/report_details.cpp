@@ -74,14 +74,19 @@ TReportDetails::TReportDetails(QLineEdit* referenceLevel, std::function<QString(
       remarksEdit_(new QPlainTextEdit) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    const auto addField = [grid](int row, int column, const QString& label, QWidget* field,
-                                 const char* name, const QString& accessibleName) {
+    const auto addFieldTo = [](QGridLayout* into, int row, int column, const QString& label,
+                               QWidget* field, const char* name, const QString& accessibleName) {
         auto* caption = new QLabel(label);
         caption->setBuddy(field);
         field->setObjectName(QString::fromLatin1(name));
         field->setAccessibleName(accessibleName);
-        grid->addWidget(caption, row, column * 2);
-        grid->addWidget(field, row, column * 2 + 1);
+        into->addWidget(caption, row, column * 2);
+        into->addWidget(field, row, column * 2 + 1);
+    };
+    const auto addField = [&addFieldTo, grid](int row, int column, const QString& label,
+                                              QWidget* field, const char* name,
+                                              const QString& accessibleName) {
+        addFieldTo(grid, row, column, label, field, name, accessibleName);
     };
     addField(0, 0, tr("&Reference level (Bq/L):"), referenceLevel, "ReferenceLevelEdit",
              tr("Reference level in Bq/L"));
@@ -118,27 +123,44 @@ TReportDetails::TReportDetails(QLineEdit* referenceLevel, std::function<QString(
     reportColumnsEdit_->setObjectName(QStringLiteral("ReportColumnsEdit"));
     reportColumnsEdit_->setAccessibleName(tr("Further columns of the sheet the report shows"));
     grid->addWidget(columnsLabel, 3, 0);
-    grid->addWidget(reportColumnsEdit_, 3, 1, 1, 3);
+    grid->addWidget(reportColumnsEdit_, 3, 1, 1, 2);
+    // The report's language, the days and the remarks under a button, so
+    // that the table keeps its height on a small screen.
+    auto* more = new QPushButton(tr("More detai&ls"));
+    more->setObjectName(QStringLiteral("MoreReportDetailsButton"));
+    more->setCheckable(true);
+    grid->addWidget(more, 3, 3);
+    auto* moreDetails = new QWidget;
+    moreDetails->setObjectName(QStringLiteral("MoreReportDetails"));
+    auto* moreGrid = new QGridLayout(moreDetails);
+    moreGrid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(moreDetails, 4, 0, 1, 4);
+    moreDetails->setVisible(false);
+    connect(more, &QPushButton::toggled, moreDetails, &QWidget::setVisible);
     // The report's language, the locale's where the report has it.
     languageBox_->addItem(tr("English"), QStringLiteral("en"));
     languageBox_->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
     if (QLocale().language() == QLocale::German) languageBox_->setCurrentIndex(1);
-    addField(4, 0, tr("Report lan&guage:"), languageBox_, "ReportLanguageBox",
-             tr("Report language"));
+    addFieldTo(moreGrid, 0, 0, tr("Report lan&guage:"), languageBox_, "ReportLanguageBox",
+               tr("Report language"));
     receivedEdit_->setPlaceholderText(tr("2026-03-04 or 04.03.2026"));
-    addField(4, 1, tr("Samples recei&ved:"), receivedEdit_, "ReceivedEdit",
-             tr("Day the samples were received"));
+    addFieldTo(moreGrid, 0, 1, tr("Samples recei&ved:"), receivedEdit_, "ReceivedEdit",
+               tr("Day the samples were received"));
     issuedEdit_->setPlaceholderText(tr("today"));
-    addField(5, 1, tr("Date of iss&ue:"), issuedEdit_, "IssuedEdit", tr("Date of issue"));
+    addFieldTo(moreGrid, 1, 1, tr("Date of iss&ue:"), issuedEdit_, "IssuedEdit",
+               tr("Date of issue"));
     for (QPlainTextEdit* lines : {clientAddressEdit_, remarksEdit_}) {
         lines->setTabChangesFocus(true);
         lines->setMaximumHeight(lines->fontMetrics().lineSpacing() * 3);
     }
-    addField(5, 0, tr("Client's addre&ss:"), clientAddressEdit_, "ClientAddressEdit",
-             tr("Client's address"));
-    addField(6, 0, tr("Remarks (one a line):"), remarksEdit_, "RemarksEdit", tr("Remarks"));
+    addFieldTo(moreGrid, 1, 0, tr("Client's addre&ss:"), clientAddressEdit_, "ClientAddressEdit",
+               tr("Client's address"));
+    addFieldTo(moreGrid, 2, 0, tr("Remarks (one a line):"), remarksEdit_, "RemarksEdit",
+               tr("Remarks"));
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    moreGrid->setColumnStretch(1, 1);
+    moreGrid->setColumnStretch(3, 1);
 
     connect(requiredLimitEdit_, &QLineEdit::editingFinished, this,
             &TReportDetails::RequiredLimitEdited);

@@ -11,6 +11,7 @@
 #include "calculation/constants.h"
 #include "sheets/cell_text.h"
 #include "sheets/html_text.h"
+#include "sheets/report_footnote.h"
 #include "sheets/report_issuer.h"
 #include "sheets/report_style.h"
 #include "sheets/report_words.h"
@@ -162,14 +163,6 @@ std::string TimeText(const std::string& text, const std::optional<std::int64_t>&
     }
 }
 
-// A file as the report names it: its name without the folders it lies in,
-// which are the lab's business, not the client's.
-//   "/home/lab/Probenblatt.csv" -> "Probenblatt.csv"   "C:\\Daten\\a.csv" -> "a.csv"
-std::string SheetFileName(const std::string& name) {
-    const std::size_t slash = name.find_last_of("/\\");
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 std::string UncertainInputsText(const std::vector<std::string>& columns) {
     std::string text;
     for (const std::string& column : columns) {
@@ -188,7 +181,8 @@ std::string Head(const ReportOptions& options, const ReportIssue& issue) {
            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
            "'unsafe-inline'\">\n<meta name=\"viewport\" content=\"width=device-width, "
            "initial-scale=1\">\n<title>" +
-           Words(ReportWord::DocumentTitle, language, {Escaped(SheetFileName(options.sheetName))}) +
+           Words(ReportWord::DocumentTitle, language,
+                 {Escaped(ReportFileName(options.sheetName))}) +
            "</title>\n<style>\n" + std::string(ReportStyleSheet) + "</style>\n" +
            PrintedPageStyle(issue) + "</head>\n<body>\n";
 }
@@ -216,7 +210,7 @@ std::string Details(const SheetSummary& summary, const ReportOptions& options,
     const ReportLanguage language = options.language;
     std::string html = "<div class=\"meta\">\n" + IssueLines(issue);
     html += Line(Words(ReportWord::SheetLine, language,
-                       {Strong(Isolated(SheetFileName(options.sheetName)))}));
+                       {Strong(Isolated(ReportFileName(options.sheetName)))}));
     html += Line(
         Words(ReportWord::MadeLine, language,
               {Escaped(options.madeAt), Escaped(options.maker), Escaped(options.programVersion)}));
@@ -360,64 +354,6 @@ std::string FailedRows(const std::vector<const SheetRow*>& failed, ReportLanguag
     return html + "</ul>\n";
 }
 
-std::string Paragraph(const std::string& text) { return "<p>" + text + "</p>\n"; }
-
-// The remarks and deviations from the method the lab adds, each a
-// paragraph, or nothing without any.
-std::string Remarks(const ReportOptions& options) {
-    if (options.remarks.empty()) return {};
-    std::string html = "<section class=\"remarks\">\n<h2>" +
-                       std::string(Words(ReportWord::RemarksHeading, options.language)) + "</h2>\n";
-    for (const std::string& remark : options.remarks) html += Paragraph(Isolated(remark));
-    return html + "</section>\n";
-}
-
-// The files the report was made from, each by its file name with its
-// SHA-256, or nothing when the front end states none.
-std::string InputFiles(const ReportOptions& options) {
-    if (options.sheetSha256.empty() && options.configurationDigests.empty()) return {};
-    std::string html = "<h2>" +
-                       std::string(Words(ReportWord::InputFilesHeading, options.language)) +
-                       "</h2>\n<ul class=\"inputs\">\n";
-    const auto file = [&](const std::string& name, const std::string& sha256) {
-        html += "<li>" +
-                Words(ReportWord::InputFileLine, options.language,
-                      {Isolated(SheetFileName(name)), "<code>" + Escaped(sha256) + "</code>"}) +
-                "</li>\n";
-    };
-    if (!options.sheetSha256.empty()) file(options.sheetName, options.sheetSha256);
-    for (const FileDigest& digest : options.configurationDigests) file(digest.name, digest.sha256);
-    return html + "</ul>\n";
-}
-
-// The footnote: the method, the model with its constants, what it neglects.
-std::string Footnote(const SheetSummary& summary, const ReportOptions& options) {
-    const ReportLanguage language = options.language;
-    // The lab's method, where its file names one, with the method's
-    // sentence.
-    const std::string method =
-        options.lab.method.empty()
-            ? std::string()
-            : Words(ReportWord::MethodReference, language, {Isolated(options.lab.method)});
-    std::string html = "<footer>\n<h2>" +
-                       std::string(Words(ReportWord::FootnoteHeading, language)) + "</h2>\n" +
-                       Paragraph(std::string(Words(ReportWord::MethodNote, language)) + method);
-    html += Paragraph(
-        Words(ReportWord::ModelNote, language,
-              {LitresPerCubicMetreDecimal, CoefficientAmplitudeDecimal, TemperatureScaleDecimal,
-               CoefficientFloorDecimal, HalfLifeDaysDecimal, BecquerelsPerPicocurieDecimal}));
-    if (summary.configurationsUsed) {
-        html += Paragraph(std::string(Words(ReportWord::ConfigurationsNote, language)));
-    }
-    html += Paragraph(std::string(Words(ReportWord::UncertaintyNote, language)));
-    if (summary.limitColumns) {
-        html += Paragraph(
-            Words(ReportWord::LimitsNote, language,
-                  {LitresPerCubicMetreDecimal, Escaped(options.requiredDetectionLimitText)}));
-    }
-    return html + InputFiles(options) + "</footer>\n";
-}
-
 }  // namespace
 
 bool NotDetected(const SheetRow& row) {
@@ -454,9 +390,9 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
     html += ResultsTable(summary, options, sorted, zone);
     html += ReportChart(sorted.evaluated, {options.referenceLevel, options.referenceLevelText},
                         summary.decimalSeparator, language);
-    html += FailedRows(sorted.failed, language) + Remarks(options) + SignatureLines(issue) +
+    html += FailedRows(sorted.failed, language) + ReportRemarks(options) + SignatureLines(issue) +
             "</main>\n";
-    return html + Footnote(summary, options) + "<p class=\"end\">" +
+    return html + ReportFootnote(summary, options) + "<p class=\"end\">" +
            std::string(Words(ReportWord::EndOfReport, language)) + "</p>\n</body>\n</html>\n";
 }
 
