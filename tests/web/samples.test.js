@@ -366,6 +366,40 @@ test.describe('the report\'s issuer details', () => {
     }
   });
 
+  test('a German report with the client\'s address, the days and remarks is the command line\'s but for its maker line',
+    async ({ page }) => {
+      const folder = scratch({ 'limits.csv': limits, 'lab.txt': `${lab}Method: DIN EN ISO 13164-3:2013 (Emanometrie)\n` });
+      try {
+        await page.setInputFiles('#LabFile', join(folder, 'lab.txt'));
+        await page.selectOption('#ReportLanguage', 'de');
+        await page.fill('#Client', 'Stadtwerke Bonn');
+        await page.fill('#ClientAddress', 'Sandkaule 2\n53111 Bonn');
+        await page.fill('#Received', '04.03.2026');
+        await page.fill('#Issued', '2026-03-05');
+        await page.fill('#Remarks', 'Probe W2 leicht trüb.\nAbweichung: Temperatur geschätzt.');
+        await chooseSheet(page, join(folder, 'limits.csv'));
+        await expect(page.locator('#SheetStatus')).toHaveText('limits.csv: 3 samples, 1 failed.');
+        const report = page.frameLocator('#Report');
+        for (const text of ['Prüfbericht', 'Anschrift des Auftraggebers: Sandkaule 2', 'Probeneingang: 04.03.2026',
+          'Ausstellungsdatum: 05.03.2026', 'Abweichung: Temperatur geschätzt.', 'ENTWURF – nicht zur Ausgabe',
+          'Prüfverfahren: DIN EN ISO 13164-3:2013 (Emanometrie).', 'Ende des Prüfberichts']) {
+          await expect(report.locator('body')).toContainText(text);
+        }
+        const html = await page.locator('#Report').getAttribute('srcdoc');
+        const expected = cliReport(folder, ['--lab', 'lab.txt', '--report-language', 'de', '--client', 'Stadtwerke Bonn',
+          '--client-address', 'Sandkaule 2\n53111 Bonn', '--received', '04.03.2026', '--issued', '2026-03-05',
+          '--remark', 'Probe W2 leicht trüb.', '--remark', 'Abweichung: Temperatur geschätzt.']);
+        expect(withoutMaker(html)).toBe(withoutMaker(expected.report));
+        // A day that is none: the core's message beside its field, no report.
+        await page.fill('#Received', '31.04.2026');
+        await expect(page.locator('#ReceivedError')).toHaveText(
+          '\'31.04.2026\' ist kein gültiges Datum; möglich sind z. B. 2026-03-04 und 04.03.2026.');
+        await expect(page.locator('#ReportSection')).toBeHidden();
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    });
+
   test('the columns a lab names come into the report as on the command line; one the sheet lacks fails it', async ({ page }) => {
     const tapped = `${header.trimEnd()},Tap\nW1,100,130,1,22,1000,Küche\nW2,100,130,1,22,40000,Garten\n`;
     const folder = scratch({ 'limits.csv': tapped });
