@@ -70,7 +70,9 @@ std::string ReportFootnote(const SheetSummary& summary, const ReportOptions& opt
             Words(ReportWord::LimitsNote, language,
                   {LitresPerCubicMetreDecimal, Escaped(options.requiredDetectionLimitText)}));
     }
-    return html + InputFiles(options) + "</footer>\n";
+    // The end mark is the footer's last line, the report's last.
+    return html + InputFiles(options) + "<p class=\"end\">" +
+           std::string(Words(ReportWord::EndOfReport, language)) + "</p>\n</footer>\n";
 }
 
 }  // namespace radon

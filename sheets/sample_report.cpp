@@ -392,8 +392,7 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
                         summary.decimalSeparator, language);
     html += FailedRows(sorted.failed, language) + ReportRemarks(options) + SignatureLines(issue) +
             "</main>\n";
-    return html + ReportFootnote(summary, options) + "<p class=\"end\">" +
-           std::string(Words(ReportWord::EndOfReport, language)) + "</p>\n</body>\n</html>\n";
+    return html + ReportFootnote(summary, options) + "</body>\n</html>\n";
 }
 
 }  // namespace radon

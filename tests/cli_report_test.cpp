@@ -320,7 +320,7 @@ TEST(CliReport, AGermanReportHasGermanWordsOnly) {
         "<p><bdi>Probe W2 leicht trüb.</bdi></p>",
         "<h2>Bemerkungen</h2>",
         "Die Ergebnisse beziehen sich ausschließlich auf die untersuchten Proben.",
-        "<p class=\"end\">Ende des Prüfberichts</p>\n</body>",
+        "<p class=\"end\">Ende des Prüfberichts</p>\n</footer>\n</body>",
         "Probenblatt: <strong><bdi>Probenblatt.csv</bdi></strong>",
         "<span>02.03.2026</span> 07:40",
         "Erkennungsgrenze (EG)",

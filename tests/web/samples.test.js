@@ -88,7 +88,8 @@ test.describe('in a German browser', () => {
     await page.fill('#ReferenceLevel', '2,5');
     await expect(standing).toHaveText(['below', 'above']);
     await expect(page.locator('#StandingHeading')).toHaveText('Against 2,5 Bq/L');
-    await expect(page.frameLocator('#Report').locator('body')).toContainText('Reference level: 2,5 Bq/L');
+    // A German browser's report is German.
+    await expect(page.frameLocator('#Report').locator('body')).toContainText('Referenzwert: 2,5 Bq/L');
     await page.fill('#ReferenceLevel', 'hoch');
     await expect(page.locator('#ReferenceLevelError')).toContainText('\'hoch\'');
     await expect(page.locator('#ReferenceLevel')).toHaveAttribute('aria-invalid', 'true');
@@ -105,8 +106,8 @@ test.describe('in a German browser', () => {
       await page.fill('#RequiredDetectionLimit', typed);
       await expect(page.locator('#StandingHeading'), typed).toHaveText(`Against ${typed} Bq/L`);
       // The report prints both with the sheet's own separator.
-      await expect(report, typed).toContainText('Reference level: 11.1 Bq/L');
-      await expect(report, typed).toContainText('Required detection limit: 11.1 Bq/L (as the lab requires)');
+      await expect(report, typed).toContainText('Referenzwert: 11.1 Bq/L');
+      await expect(report, typed).toContainText('Geforderte Nachweisgrenze: 11.1 Bq/L (Vorgabe des Labors)');
       for (const control of ['ReferenceLevel', 'RequiredDetectionLimit']) {
         await expect(page.locator(`#${control}Error`), typed).toBeHidden();
         await expect(page.locator(`#${control}`), typed).toHaveAttribute('aria-invalid', 'false');
@@ -327,7 +328,8 @@ test.describe('the report\'s issuer details', () => {
       { cwd: folder, env: { TZ: 'UTC' }, encoding: 'utf8' });
     return run.status === 2 ? { error: run.stderr.split('\n')[0] } : { report: readFileSync(join(folder, 'report.html'), 'utf8') };
   }
-  const withoutMaker = (html) => html.split('\n').filter((line) => !line.startsWith('<div>Made: ')).join('\n');
+  const withoutMaker = (html) => html.split('\n')
+    .filter((line) => !line.startsWith('<div>Made: ') && !line.startsWith('<div>Erstellt: ')).join('\n');
 
   test('the page\'s report is the command line\'s but for its maker line', async ({ page }) => {
     const folder = scratch({ 'limits.csv': limits, 'lab.txt': lab });
