@@ -98,7 +98,7 @@ std::string CssStringContent(std::string_view text) {
 std::string PrintedPageStyle(const ReportIssue& issue) {
     // A draft says so at the head of every page, in the page's margin,
     // where no content of the page can push it off.
-    const std::string draft =
+    std::string draft =
         issue.draft ? "<style>@page { @top-center { content: \"" +
                           CssStringContent(Words(ReportWord::DraftMark, issue.language)) +
                           "\"; font: bold 11pt \"DejaVu Sans\", \"Liberation Sans\", Arial, "

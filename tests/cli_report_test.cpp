@@ -343,11 +343,11 @@ TEST(CliReport, AGermanReportHasGermanWordsOnly) {
             std::string("(^|[^A-Za-zÄÖÜäöüß])") + english + "($|[^A-Za-zÄÖÜäöüß])",
             std::regex::icase);
         std::smatch found;
-        EXPECT_FALSE(std::regex_search(words, found, word))
-            << "'" << english << "' in: …"
-            << found.prefix().str().substr(
-                   found.prefix().length() > 60 ? found.prefix().length() - 60 : 0)
-            << found.str() << "…";
+        const bool there = std::regex_search(words, found, word);
+        const std::string before = there ? found.prefix().str() : std::string();
+        EXPECT_FALSE(there) << "'" << english << "' in: …"
+                            << before.substr(before.size() > 60 ? before.size() - 60 : 0)
+                            << found.str() << "…";
     }
 }
 
@@ -444,9 +444,12 @@ TEST(CliReport, NamesItsInputsByFileNameWithTheirSha256AndIsTheSameForTheSameIns
         {"long.wsa", Sha256Sum(folder.Path() / "long.wsa")}};
     for (const auto& [name, sha256] : files) {
         ASSERT_EQ(sha256.size(), 64U) << name;
-        EXPECT_NE(first.find("<li><bdi>" + name + "</bdi>: SHA-256 <code>" + sha256 + "</code>"),
-                  std::string::npos)
-            << name;
+        std::string line = "<li><bdi>";
+        line += name;
+        line += "</bdi>: SHA-256 <code>";
+        line += sha256;
+        line += "</code>";
+        EXPECT_NE(first.find(line), std::string::npos) << name;
     }
     // short.wsa fills no cell (its row gives every input), missing.wsa is
     // none; the sheet's folder is named nowhere.
