@@ -61,8 +61,8 @@ private:
 };
 
 // The sheet's rows sorted for the report: those evaluated, with their
-// standing, those that failed, and how many quality-control rows (blanks,
-// controls) are left out of it, evaluated or not.
+// standing, those that failed (of any kind), and how many evaluated
+// quality-control rows (blanks, controls) are left out of it.
 struct ReportRows {
     std::vector<ChartSample> evaluated;
     std::vector<const SheetRow*> failed;
@@ -81,12 +81,14 @@ struct ReportRows {
 ReportRows SortedRows(const std::vector<SheetRow>& rows, double referenceLevel) {
     ReportRows sorted;
     for (const SheetRow& row : rows) {
-        if (row.qualityControl) {
-            ++sorted.leftOut;
-            continue;
-        }
+        // A row that failed is listed whatever its kind: it makes the
+        // report a draft, which says why.
         if (!row.error.empty()) {
             sorted.failed.push_back(&row);
+            continue;
+        }
+        if (row.qualityControl) {
+            ++sorted.leftOut;
             continue;
         }
         sorted.evaluated.push_back(

@@ -133,7 +133,8 @@ struct SheetRow {
     std::string error;  // empty when the row was evaluated
     // A blank or control sample (its `kind` neither empty nor "sample"):
     // evaluated into the results as any row, left out of the client's
-    // report.
+    // report (a failed one is listed with the rows that failed, and makes
+    // the report a draft as any failed row does).
     bool qualityControl = false;
 };
 

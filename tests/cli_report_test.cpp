@@ -374,6 +374,26 @@ TEST(CliReport, LeavesQualityControlRowsOutOfTheReportButNotOutOfTheResults) {
               std::string::npos);
 }
 
+// A control that fails is no result to leave out silently: it is listed,
+// and the report is a draft.
+TEST(CliReport, AFailedQualityControlRowIsListedAndMakesADraft) {
+    const TemporaryFolder folder;
+    WriteText(folder.Path() / "sheet.csv",
+              "sample,kind,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+              "displayed_concentration_bq_m3\nW1,,100,130,1,22,1000\nK1,control,100,130,1,22,"
+              "abc\nB1,blank,100,130,1,22,10\n");
+    ASSERT_EQ(RunCli({"evaluate", "sheet.csv", "-o", "results.csv", "--report", "report.html"}, "",
+                     {}, folder.Path())
+                  .status,
+              1);
+    const std::string report = FileText(folder.Path() / "report.html");
+    EXPECT_NE(report.find("<li>Line 3, sample <bdi>K1</bdi>: <bdi>displayed_concentration_bq_m3"),
+              std::string::npos);
+    EXPECT_NE(report.find("<p class=\"draft\">DRAFT – not for issue</p>"), std::string::npos);
+    EXPECT_NE(report.find("not in this report: 1."), std::string::npos);
+    EXPECT_EQ(report.find("<bdi>B1</bdi>"), std::string::npos);
+}
+
 TEST(CliReport, AFailedRowMakesTheReportADraftWithoutLinesToSign) {
     const TemporaryFolder folder;
     WriteText(folder.Path() / "sheet.csv",
