@@ -126,12 +126,11 @@ void CsvReader::Finish() {
 // in quotes up to the next quote) and kept as a range of the piece, so that
 // a typical cell is never copied.
 void CsvReader::Take(std::string_view piece) {
-    const char* const bytes = piece.data();
     const std::size_t size = piece.size();
     std::size_t at = 0;
     if (afterCarriageReturn_ && size > 0) {
         afterCarriageReturn_ = false;
-        if (bytes[0] == '\n') at = 1;  // the LF of a CR LF
+        if (piece[0] == '\n') at = 1;  // the LF of a CR LF
     }
     while (at < size) {
         // Once the header is read (it may be in this very piece), nearly
@@ -140,76 +139,85 @@ void CsvReader::Take(std::string_view piece) {
             recordBytes_ == 0 && cellState_ == CellState::Start && TakeWholeRecord(piece, at)) {
             continue;
         }
-        switch (cellState_) {
-            case CellState::Start:
-                cell_ = {at, 0, true};
-                if (bytes[at] == '"') {
-                    CountRecordBytes(1);
-                    cellState_ = CellState::Quoted;
-                    cell_.begin = ++at;
-                    continue;
-                }
-                cellState_ = CellState::Unquoted;
-                break;
-            case CellState::Unquoted:
-                break;
-            case CellState::Quoted: {
-                const void* quote = std::memchr(bytes + at, '"', size - at);
-                const std::size_t end =
-                    quote != nullptr
-                        ? static_cast<std::size_t>(static_cast<const char*>(quote) - bytes)
-                        : size;
-                CountRecordBytes(end - at);
-                line_ += static_cast<std::size_t>(std::count(bytes + at, bytes + end, '\n'));
-                AppendToCell(piece, at, end);
-                at = end;
-                if (at < size) {
-                    CountRecordBytes(1);
-                    cellState_ = CellState::QuoteInQuoted;
-                    ++at;
-                }
-                continue;
-            }
-            case CellState::QuoteInQuoted:
-                if (bytes[at] == '"') {  // a doubled quote stands for one
-                    CountRecordBytes(1);
-                    AppendToCell(piece, at, at + 1);
-                    ++at;
-                    cellState_ = CellState::Quoted;
-                    continue;
-                }
-                // Text after a closing quote, or a quote inside an unquoted
-                // cell, is kept as it stands: spreadsheets read such cells
-                // the same way.
-                cellState_ = CellState::Unquoted;
-                break;
-        }
-        std::size_t end = at;
-        while (end < size && bytes[end] != delimiter_ && bytes[end] != '\r' && bytes[end] != '\n') {
-            ++end;
-        }
-        // The byte that ends the run belongs to the record as well.
-        CountRecordBytes(end - at + (end < size ? 1 : 0));
-        AppendToCell(piece, at, end);
-        if (end == size) break;
-        const char byte = bytes[end];
-        at = end + 1;
-        if (byte == delimiter_) {
-            EndCell();
-            continue;
-        }
-        ++line_;
-        EndRecord(piece, byte == '\r');
-        if (firstRecordOnly_ && headerDone_) return;
-        if (byte == '\r') {
-            if (at == size) {
-                afterCarriageReturn_ = true;
-            } else if (bytes[at] == '\n') {
-                ++at;
-            }
-        }
+        if (!TakeQuoting(piece, at)) continue;
+        const RunEnd end = TakeUnquotedRun(piece, at);
+        if (end == RunEnd::Piece) break;
+        if (end == RunEnd::Probe) return;
     }
     KeepOpenRecord(piece);
+}
+
+bool CsvReader::TakeQuoting(std::string_view piece, std::size_t& at) {
+    const char* const bytes = piece.data();
+    const std::size_t size = piece.size();
+    switch (cellState_) {
+        case CellState::Start:
+            cell_ = {at, 0, true};
+            if (bytes[at] == '"') {
+                CountRecordBytes(1);
+                cellState_ = CellState::Quoted;
+                cell_.begin = ++at;
+                return false;
+            }
+            cellState_ = CellState::Unquoted;
+            return true;
+        case CellState::Unquoted:
+            return true;
+        case CellState::Quoted: {
+            const void* quote = std::memchr(bytes + at, '"', size - at);
+            const std::size_t end =
+                quote != nullptr ? static_cast<std::size_t>(static_cast<const char*>(quote) - bytes)
+                                 : size;
+            CountRecordBytes(end - at);
+            line_ += static_cast<std::size_t>(std::count(bytes + at, bytes + end, '\n'));
+            AppendToCell(piece, at, end);
+            at = end;
+            if (at < size) {
+                CountRecordBytes(1);
+                cellState_ = CellState::QuoteInQuoted;
+                ++at;
+            }
+            return false;
+        }
+        case CellState::QuoteInQuoted:
+            if (bytes[at] == '"') {  // a doubled quote stands for one
+                CountRecordBytes(1);
+                AppendToCell(piece, at, at + 1);
+                ++at;
+                cellState_ = CellState::Quoted;
+                return false;
+            }
+            // Text after a closing quote, or a quote inside an unquoted
+            // cell, is kept as it stands: spreadsheets read such cells the
+            // same way.
+            cellState_ = CellState::Unquoted;
+            return true;
+    }
+    return true;
+}
+
+CsvReader::RunEnd CsvReader::TakeUnquotedRun(std::string_view piece, std::size_t& at) {
+    const char* const bytes = piece.data();
+    const std::size_t size = piece.size();
+    std::size_t end = at;
+    while (end < size && bytes[end] != delimiter_ && bytes[end] != '\r' && bytes[end] != '\n') {
+        ++end;
+    }
+    // The byte that ends the run belongs to the record as well.
+    CountRecordBytes(end - at + (end < size ? 1 : 0));
+    AppendToCell(piece, at, end);
+    if (end == size) return RunEnd::Piece;
+    const char byte = bytes[end];
+    at = end + 1;
+    if (byte == delimiter_) {
+        EndCell();
+        return RunEnd::Cell;
+    }
+    ++line_;
+    EndRecord(piece, byte == '\r');
+    if (firstRecordOnly_ && headerDone_) return RunEnd::Probe;
+    if (byte == '\r') at = PastCarriageReturn(piece, at);
+    return RunEnd::Record;
 }
 
 // The same reading as the state machine's, for the records it reads alike:
@@ -218,6 +226,14 @@ void CsvReader::Take(std::string_view piece) {
 // doubled quote or text after a closing quote, more cells than are kept or
 // more bytes than MaxRecordBytes is left to the state machine, which reads
 // it from its start again.
+std::size_t CsvReader::PastCarriageReturn(std::string_view piece, std::size_t at) {
+    if (at == piece.size()) {
+        afterCarriageReturn_ = true;  // the next piece may start with its LF
+        return at;
+    }
+    return piece[at] == '\n' ? at + 1 : at;
+}
+
 bool CsvReader::TakeWholeRecord(std::string_view piece, std::size_t& at) {
     const char* const bytes = piece.data();
     const std::size_t size = piece.size();
@@ -270,14 +286,7 @@ bool CsvReader::TakeWholeRecord(std::string_view piece, std::size_t& at) {
     if (next - at > MaxRecordBytes) return false;
 
     const bool byCarriageReturn = end == '\r';
-    if (byCarriageReturn) {
-        if (next == size) {
-            afterCarriageReturn_ = true;
-        } else if (bytes[next] == '\n') {
-            ++next;
-        }
-    }
-    at = next;
+    at = byCarriageReturn ? PastCarriageReturn(piece, next) : next;
     line_ += lines + 1;
     HandOn(byCarriageReturn, beyondAscii || seen >= 0x80);
     return true;

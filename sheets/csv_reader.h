@@ -121,6 +121,19 @@ private:
     // machine does: moves `at` past it and hands it on. Otherwise returns
     // false, having changed nothing.
     bool TakeWholeRecord(std::string_view piece, std::size_t& at);
+    // Where the next record starts after a CR that ended one at `at` of
+    // `piece`: past the LF of a CR LF, which at the piece's end the next
+    // piece may bring.
+    std::size_t PastCarriageReturn(std::string_view piece, std::size_t at);
+    // The state machine's step at `at` (within the piece) for the open
+    // cell's quoting: moves `at` past what it reads and says whether a run
+    // of unquoted text follows there.
+    bool TakeQuoting(std::string_view piece, std::size_t& at);
+    // Reads a run of unquoted text at `at` and the byte that ends it; what
+    // it ended: the cell, the record, the piece (inside the run), or the
+    // probe's one record.
+    enum class RunEnd { Cell, Record, Piece, Probe };
+    RunEnd TakeUnquotedRun(std::string_view piece, std::size_t& at);
     // Adds the bytes [from, to) of `piece` to the open cell's text.
     void AppendToCell(std::string_view piece, std::size_t from, std::size_t to);
     // Counts bytes of the open record against MaxRecordBytes.

@@ -32,48 +32,21 @@ void SheetEvaluator::State::TakeRecord(const CsvRecordRead& record) {
 
 void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     header.assign(record.cells.begin(), record.cells.end());
-    rewritten.assign(header.size(), false);
-    for (std::size_t at = 0; at < header.size(); ++at) {
-        const std::string name = LowerAscii(TrimmedCell(header[at]));
-        for (const SheetColumn& column : SheetColumns) {
-            if (name != column.name) continue;
-            if (columns[column.column]) {
-                throw ESheetError(record.line, RepeatedColumnMessage(name));
-            }
-            columns[column.column] = at;
-        }
-    }
-    std::string missing;
-    std::size_t missingCount = 0;
+    FindColumns(record.line);
+    FindReportColumns(record.line);
     for (const SheetColumn& column : SheetColumns) {
-        if (!column.required || columns[column.column]) continue;
-        missing += (missing.empty() ? "'" : ", '") + std::string(column.name) + "'";
-        ++missingCount;
+        if (!columns[column.column]) continue;
+        if (column.reading == CellReading::Number) numberColumns.push_back(&column);
+        if (column.reading == CellReading::Time) timeColumns.push_back(&column);
+        if (column.reading == CellReading::Uncertainty) uncertaintyColumns.push_back(&column);
     }
-    if (missingCount == 1) throw ESheetError(record.line, MissingColumnMessage(missing));
-    if (missingCount > 1) throw ESheetError(record.line, MissingColumnsMessage(missing));
-    for (const std::string& wanted : options.reportColumns) {
-        const std::string name = LowerAscii(TrimmedCell(wanted));
-        const auto found = std::find_if(header.begin(), header.end(), [&](const std::string& cell) {
-            return LowerAscii(TrimmedCell(cell)) == name;
-        });
-        if (found == header.end()) {
-            throw ESheetError(record.line, MissingColumnMessage("'" + wanted + "'"));
-        }
-        reportColumnsAt.push_back(static_cast<std::size_t>(found - header.begin()));
-        summary.reportColumns.emplace_back(TrimmedCell(*found));
-    }
-
-    for (const SheetColumn& column : SheetColumns) {
-        if (column.reading == CellReading::Uncertainty && columns[column.column]) {
-            withUncertainty = true;
-        }
-    }
+    withUncertainty = !uncertaintyColumns.empty();
     for (const Column column : LimitColumns) {
         withLimits = withLimits || columns[column].has_value();
     }
     // The columns the results write afresh; the limits' only where they are
     // written, so a sheet without limits keeps a column of that name.
+    rewritten.assign(header.size(), false);
     for (std::size_t at = 0; at < header.size(); ++at) {
         const std::string name = LowerAscii(TrimmedCell(header[at]));
         for (const char* result : ResultColumns) {
@@ -94,7 +67,46 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     summary.limitColumns = withLimits;
     summary.locationColumn = columns[LocationColumn].has_value();
     headerRead = true;
+    WriteResultsHeader();
+}
 
+void SheetEvaluator::State::FindColumns(std::size_t line) {
+    for (std::size_t at = 0; at < header.size(); ++at) {
+        const std::string name = LowerAscii(TrimmedCell(header[at]));
+        for (const SheetColumn& column : SheetColumns) {
+            if (name != column.name) continue;
+            if (columns[column.column]) {
+                throw ESheetError(line, RepeatedColumnMessage(name));
+            }
+            columns[column.column] = at;
+        }
+    }
+    std::string missing;
+    std::size_t missingCount = 0;
+    for (const SheetColumn& column : SheetColumns) {
+        if (!column.required || columns[column.column]) continue;
+        missing += (missing.empty() ? "'" : ", '") + std::string(column.name) + "'";
+        ++missingCount;
+    }
+    if (missingCount == 1) throw ESheetError(line, MissingColumnMessage(missing));
+    if (missingCount > 1) throw ESheetError(line, MissingColumnsMessage(missing));
+}
+
+void SheetEvaluator::State::FindReportColumns(std::size_t line) {
+    for (const std::string& wanted : options.reportColumns) {
+        const std::string name = LowerAscii(TrimmedCell(wanted));
+        const auto found = std::find_if(header.begin(), header.end(), [&](const std::string& cell) {
+            return LowerAscii(TrimmedCell(cell)) == name;
+        });
+        if (found == header.end()) {
+            throw ESheetError(line, MissingColumnMessage("'" + wanted + "'"));
+        }
+        reportColumnsAt.push_back(static_cast<std::size_t>(found - header.begin()));
+        summary.reportColumns.emplace_back(TrimmedCell(*found));
+    }
+}
+
+void SheetEvaluator::State::WriteResultsHeader() {
     if (reader.HasByteOrderMark()) output.Append(Utf8ByteOrderMark);
     std::vector<std::string> names;
     for (std::size_t at = 0; at < header.size(); ++at) {

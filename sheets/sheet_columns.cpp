@@ -9,31 +9,20 @@ namespace radon {
 
 namespace {
 
-// The plausibility rules of sheets/plausibility.h, as a column's check.
-std::optional<std::string> WaterVolumeCheck(double value, std::string_view text) {
-    if (!IsPlausibleWaterVolume(value)) return NotAboveZeroMessage(text);
-    return std::nullopt;
-}
-std::optional<std::string> AirVolumeCheck(double value, std::string_view text) {
-    if (!IsPlausibleAirVolume(value)) return BelowZeroMessage(text);
-    return std::nullopt;
-}
-std::optional<std::string> CorrectionCheck(double value, std::string_view text) {
-    if (!IsPlausibleCorrection(value)) return NotAboveZeroMessage(text);
-    return std::nullopt;
-}
-std::optional<std::string> WaterTemperatureCheck(double value, std::string_view text) {
-    if (!IsPlausibleWaterTemperature(value)) {
-        return TemperatureOutOfRangeMessage(text, LowestWaterTemperature, HighestWaterTemperature);
-    }
-    return std::nullopt;
+// The plausibility rules of sheets/plausibility.h, as the columns' checks.
+constexpr Plausibility AboveZero(bool (*holds)(double)) { return {holds, NotAboveZeroMessage}; }
+std::string TemperatureMessage(std::string_view text) {
+    return TemperatureOutOfRangeMessage(text, LowestWaterTemperature, HighestWaterTemperature);
 }
 // A limit below zero is no limit; NaN cannot come from a number text.
-std::optional<std::string> LimitCheck(double value, std::string_view text) {
-    if (value < 0) return BelowZeroMessage(text);
-    return std::nullopt;
-}
-// A displayed concentration has no check: it may be negative, a net reading.
+bool IsLimit(double value) { return !(value < 0); }
+constexpr Plausibility WaterVolumeRule = AboveZero(IsPlausibleWaterVolume);
+constexpr Plausibility AirVolumeRule = {IsPlausibleAirVolume, BelowZeroMessage};
+constexpr Plausibility CorrectionRule = AboveZero(IsPlausibleCorrection);
+constexpr Plausibility WaterTemperatureRule = {IsPlausibleWaterTemperature, TemperatureMessage};
+constexpr Plausibility LimitRule = {IsLimit, BelowZeroMessage};
+// A displayed concentration has no rule: it may be negative, a net reading.
+constexpr Plausibility AnyValue = {};
 
 constexpr SheetColumn Carried(Column column, const char* name, std::string SheetRow::*asWritten) {
     return {.column = column,
@@ -41,11 +30,12 @@ constexpr SheetColumn Carried(Column column, const char* name, std::string Sheet
             .unit = "",
             .required = column == SampleColumn,
             .reading = CellReading::Carried,
+            .plausibility = AnyValue,
             .asWritten = asWritten};
 }
 
 constexpr SheetColumn Input(Column column, const char* name, const char* unit,
-                            PlausibilityCheck implausible, double CalculationReadings::*input,
+                            Plausibility plausibility, double CalculationReadings::*input,
                             std::string SheetRow::*asRead,
                             const std::string ConfigurationTexts::*configured = nullptr) {
     return {.column = column,
@@ -53,7 +43,7 @@ constexpr SheetColumn Input(Column column, const char* name, const char* unit,
             .unit = unit,
             .required = true,
             .reading = CellReading::Input,
-            .implausible = implausible,
+            .plausibility = plausibility,
             .input = input,
             .configured = configured,
             .asRead = asRead};
@@ -68,6 +58,7 @@ constexpr SheetColumn Uncertainty(Column column, const char* name, const char* u
             .required = false,
             .reading = CellReading::Uncertainty,
             .uncertaintyOf = of,
+            .plausibility = AnyValue,
             .uncertainty = uncertainty,
             .asRead = asRead};
 }
@@ -80,19 +71,20 @@ constexpr SheetColumn Time(Column column, const char* name,
             .unit = "",
             .required = false,
             .reading = CellReading::Time,
+            .plausibility = AnyValue,
             .time = time,
             .asWritten = asWritten};
 }
 
 constexpr SheetColumn Number(Column column, const char* name, const char* unit,
-                             PlausibilityCheck implausible,
+                             Plausibility plausibility,
                              std::optional<double> SampleReadings::*number) {
     return {.column = column,
             .name = name,
             .unit = unit,
             .required = false,
             .reading = CellReading::Number,
-            .implausible = implausible,
+            .plausibility = plausibility,
             .number = number};
 }
 
@@ -101,26 +93,27 @@ using U = UncertaintyReadings;
 
 constexpr std::array<SheetColumn, ColumnCount> Table = {
     Carried(SampleColumn, "sample", &SheetRow::sample),
-    Input(WaterVolumeColumn, "water_volume_ml", "ml", WaterVolumeCheck, &R::waterVolume,
+    Input(WaterVolumeColumn, "water_volume_ml", "ml", WaterVolumeRule, &R::waterVolume,
           &SheetRow::waterVolume, &ConfigurationTexts::WaterVolume),
-    Input(AirVolumeColumn, "air_volume_ml", "ml", AirVolumeCheck, &R::airVolume,
+    Input(AirVolumeColumn, "air_volume_ml", "ml", AirVolumeRule, &R::airVolume,
           &SheetRow::airVolume, &ConfigurationTexts::AirVolume),
-    Input(CorrectionColumn, "correction", "", CorrectionCheck, &R::correction,
-          &SheetRow::correction, &ConfigurationTexts::Correction),
-    Input(WaterTemperatureColumn, "water_temperature_c", "°C", WaterTemperatureCheck,
+    Input(CorrectionColumn, "correction", "", CorrectionRule, &R::correction, &SheetRow::correction,
+          &ConfigurationTexts::Correction),
+    Input(WaterTemperatureColumn, "water_temperature_c", "°C", WaterTemperatureRule,
           &R::waterTemperature, &SheetRow::waterTemperature),
-    Input(AirConcentrationColumn, "displayed_concentration_bq_m3", "Bq/m³", nullptr,
+    Input(AirConcentrationColumn, "displayed_concentration_bq_m3", "Bq/m³", AnyValue,
           &R::airConcentration, &SheetRow::airConcentration),
     SheetColumn{.column = ConfigurationColumn,
                 .name = "configuration",
                 .unit = "",
                 .required = false,
-                .reading = CellReading::Configuration},
+                .reading = CellReading::Configuration,
+                .plausibility = AnyValue},
     Time(SampledAtColumn, "sampled_at", &SampleReadings::sampledAt, &SheetRow::sampledAt),
     Time(AnalysedAtColumn, "analysed_at", &SampleReadings::analysedAt, &SheetRow::analysedAt),
-    Number(DecisionThresholdColumn, "decision_threshold_bq_m3", "Bq/m³", LimitCheck,
+    Number(DecisionThresholdColumn, "decision_threshold_bq_m3", "Bq/m³", LimitRule,
            &SampleReadings::decisionThreshold),
-    Number(DetectionLimitColumn, "detection_limit_bq_m3", "Bq/m³", LimitCheck,
+    Number(DetectionLimitColumn, "detection_limit_bq_m3", "Bq/m³", LimitRule,
            &SampleReadings::detectionLimit),
     Carried(LocationColumn, "location", &SheetRow::location),
     Carried(KindColumn, "kind", &SheetRow::kind),

@@ -56,9 +56,14 @@ enum class CellReading {
     Uncertainty,    // ReadUncertaintyText, of the column `uncertaintyOf`
 };
 
-// Why `value`, read from a cell written as `text`, is none a water sample can
-// have (the message after the column's name), or nothing.
-using PlausibilityCheck = std::optional<std::string> (*)(double value, std::string_view text);
+// Whether a value read from a column's cell is one a water sample can have,
+// and, when it is not, why (after the column's name, the cell as written):
+// the row asks the first for every cell and makes the message only for a
+// slip.
+struct Plausibility {
+    bool (*holds)(double value) = nullptr;  // nullptr: every value
+    std::string (*message)(std::string_view text) = nullptr;
+};
 
 // One column. Where its reading goes is the one member pointer its reading
 // needs (`input` for Input, `number` for Number, `time` for Time,
@@ -70,7 +75,7 @@ struct SheetColumn {
     bool required;
     CellReading reading;
     Column uncertaintyOf = NoColumn;
-    PlausibilityCheck implausible = nullptr;  // for Input and Number
+    Plausibility plausibility;  // for Input and Number
     double CalculationReadings::*input = nullptr;
     std::optional<double> SampleReadings::*number = nullptr;
     std::optional<std::int64_t> SampleReadings::*time = nullptr;

@@ -19,10 +19,8 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         if (cells.size() > header.size()) {
             throw Exception(TooManyCellsMessage);
         }
-        for (const SheetColumn& column : SheetColumns) {
-            if (column.reading == CellReading::Uncertainty && !row.text[column.column].empty()) {
-                columnUsed[column.column] = true;
-            }
+        for (const SheetColumn* column : uncertaintyColumns) {
+            if (!row.text[column->column].empty()) columnUsed[column->column] = true;
         }
         ReadCells(row);
         inputsRead = true;
@@ -71,17 +69,15 @@ void SheetEvaluator::State::ReadCells(RowCells& row) {
         row.inputs.readings.*SheetColumns[column].input = ReadNumber(column, row.text[column]);
     }
     ReadTimes(row);
-    for (const SheetColumn& column : SheetColumns) {
-        const std::string_view text = row.text[column.column];
-        if (column.reading != CellReading::Number || text.empty()) continue;
-        row.inputs.*column.number = ReadNumber(column.column, text);
+    for (const SheetColumn* column : numberColumns) {
+        const std::string_view text = row.text[column->column];
+        if (!text.empty()) row.inputs.*column->number = ReadNumber(column->column, text);
     }
     row.inputs.withUncertainty = withUncertainty;
-    for (const SheetColumn& column : SheetColumns) {
-        if (column.reading != CellReading::Uncertainty) continue;
-        InColumn(column.column, [&] {
-            row.inputs.uncertainties.*column.uncertainty =
-                ReadUncertaintyText(row.text[column.column], decimalSeparator);
+    for (const SheetColumn* column : uncertaintyColumns) {
+        InColumn(column->column, [&] {
+            row.inputs.uncertainties.*column->uncertainty =
+                ReadUncertaintyText(row.text[column->column], decimalSeparator);
         });
     }
 }
@@ -89,20 +85,19 @@ void SheetEvaluator::State::ReadCells(RowCells& row) {
 double SheetEvaluator::State::ReadNumber(Column column, std::string_view text) const {
     double value = 0;
     InColumn(column, [&] { value = RoundToDouble(TextToNumber(text, decimalSeparator)); });
-    if (const PlausibilityCheck implausible = SheetColumns[column].implausible) {
-        if (const std::optional<std::string> failure = implausible(value, text)) {
-            throw Exception(ColumnMessage(ColumnName(column), *failure));
-        }
+    const Plausibility& rule = SheetColumns[column].plausibility;
+    if (rule.holds != nullptr && !rule.holds(value)) {
+        throw Exception(ColumnMessage(ColumnName(column), rule.message(text)));
     }
     return value;
 }
 
 void SheetEvaluator::State::ReadTimes(RowCells& row) const {
     SampleReadings& inputs = row.inputs;
-    for (const SheetColumn& column : SheetColumns) {
-        const std::string_view at = row.text[column.column];
-        if (column.reading != CellReading::Time || at.empty()) continue;
-        InColumn(column.column, [&] { inputs.*column.time = ReadSampleTime(at); });
+    for (const SheetColumn* column : timeColumns) {
+        const std::string_view at = row.text[column->column];
+        if (!at.empty())
+            InColumn(column->column, [&] { inputs.*column->time = ReadSampleTime(at); });
     }
     // One time alone would leave the decay uncorrected without a word.
     if (inputs.sampledAt.has_value() != inputs.analysedAt.has_value()) {

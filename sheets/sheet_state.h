@@ -106,6 +106,10 @@ struct SheetEvaluator::State {
     std::vector<std::size_t> reportColumnsAt;
     std::array<std::optional<std::size_t>, ColumnCount> columns{};
     bool withUncertainty = false, withLimits = false;
+    // The header's columns read as a Number, a Time and an Uncertainty, in
+    // the table's order: a row walks only these (a column the header lacks
+    // reads as an empty cell, which is none of them).
+    std::vector<const SheetColumn*> numberColumns, timeColumns, uncertaintyColumns;
     std::array<bool, ColumnCount> columnUsed{};
     std::string lineEnd = "\n";
     // Writes the rows' cells, once the header has shown the delimiter.
@@ -160,6 +164,12 @@ struct SheetEvaluator::State {
 
     void TakeRecord(const CsvRecordRead& record);
     void ReadHeader(const CsvRecordRead& record);
+    // Where the table's columns stand in the header; throws ESheetError
+    // (at `line`) for a repeated or missing one.
+    void FindColumns(std::size_t line);
+    // Where SheetOptions::reportColumns stand; throws for a missing one.
+    void FindReportColumns(std::size_t line);
+    void WriteResultsHeader();
     void EvaluateRow(const CsvRecordRead& record);
     void GatherCells(std::span<const std::string_view> cells, RowCells& row) const;
     // Reads every cell of the row in the order its failures are named;

@@ -99,15 +99,15 @@ struct Document {
 };
 
 TEST(ColumnTable, EveryDocumentListsTheTablesColumns) {
-    const char* const Backticks = "`([^`]+)`";
-    const char* const CodeTags = "<code>([^<]+)</code>";
-    const char* const ManItalics = " \\.IR? ([^ ]+)";
+    const char* const backticks = "`([^`]+)`";
+    const char* const codeTags = "<code>([^<]+)</code>";
+    const char* const manItalics = " \\.IR? ([^ ]+)";
     const Document documents[] = {
-        {"README.md", "needs the columns", "; it may add", "Any other column", Backticks},
-        {"cli/radon-in-water-cli.1", "Required:", " Optional:", "Every other column", ManItalics},
-        {"web/help.html", "<dt>Required</dt>", "</dd>", "<dt>Any other column</dt>", CodeTags},
+        {"README.md", "needs the columns", "; it may add", "Any other column", backticks},
+        {"cli/radon-in-water-cli.1", "Required:", " Optional:", "Every other column", manItalics},
+        {"web/help.html", "<dt>Required</dt>", "</dd>", "<dt>Any other column</dt>", codeTags},
         {"web/samples.html", "<p class=\"required\">", "<p class=\"optional\">",
-         "Other columns are carried", CodeTags},
+         "Other columns are carried", codeTags},
     };
     for (const Document& document : documents) {
         const std::string text = Flowed(SourceFile(document.path));
