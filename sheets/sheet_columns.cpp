@@ -116,6 +116,7 @@ constexpr std::array<SheetColumn, ColumnCount> Table = {
     Number(DetectionLimitColumn, "detection_limit_bq_m3", "Bq/m³", LimitRule,
            &SampleReadings::detectionLimit),
     Carried(LocationColumn, "location", &SheetRow::location),
+    Carried(KindColumn, "kind", &SheetRow::kind),
     Uncertainty(UAirConcentrationColumn, "u_displayed_concentration_bq_m3", "Bq/m³",
                 AirConcentrationColumn, &U::airConcentration, &SheetRow::uAirConcentration),
     Uncertainty(UWaterVolumeColumn, "u_water_volume_ml", "ml", WaterVolumeColumn, &U::waterVolume),

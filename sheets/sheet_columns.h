@@ -35,6 +35,7 @@ enum Column : std::size_t {
     DecisionThresholdColumn,
     DetectionLimitColumn,
     LocationColumn,
+    KindColumn,
     UAirConcentrationColumn,
     UWaterVolumeColumn,
     UAirVolumeColumn,
