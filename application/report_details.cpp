@@ -116,6 +116,7 @@ TReportDetails::TReportDetails(QLineEdit* referenceLevel, std::function<QString(
     connect(choose, &QPushButton::clicked, this,
             [this] { radon::RunCommand(this, [this] { ChooseLabFile(); }); });
     connect(remove, &QPushButton::clicked, this, &TReportDetails::RemoveLabFile);
+    connect(reportColumnsEdit_, &QLineEdit::textChanged, this, &TReportDetails::ReportColumnsTyped);
     connect(reportColumnsEdit_, &QLineEdit::editingFinished, this, [this] {
         if (reportColumnsEdit_->text() == reportColumnsText_) return;
         reportColumnsText_ = reportColumnsEdit_->text();
@@ -146,16 +147,24 @@ std::string TReportDetails::ReportNumber() const {
 // A limit that is no number above 0 is reported in the core's words; the
 // report keeps the limit before it.
 void TReportDetails::RequiredLimitEdited() {
-    radon::RunCommand(this, [this] {
-        const QString text = requiredLimitEdit_->text().trimmed();
-        if (text.isEmpty()) {
-            requiredLimitText_.clear();
-            return;
-        }
+    radon::RunCommand(this, [this] { CommitFields(); });
+}
+
+void TReportDetails::CommitFields() {
+    const QString text = requiredLimitEdit_->text().trimmed();
+    if (text == requiredLimitText_) return;
+    if (text.isEmpty()) {
+        requiredLimitText_.clear();
+        return;
+    }
+    try {
         requiredLimit_ = radon::ReadLevelEitherSeparator(text.toStdString(),
                                                          radon::DetectionLimitNotAboveZeroMessage);
-        requiredLimitText_ = text;
-    });
+    } catch (...) {
+        requiredLimitEdit_->setText(requiredLimitText_);
+        throw;
+    }
+    requiredLimitText_ = text;
 }
 
 void TReportDetails::ChooseLabFile() {

@@ -26,6 +26,10 @@ public:
     TReportDetails(QLineEdit* referenceLevel, std::function<QString()> chooseLabFile,
                    QWidget* parent = nullptr);
 
+    // Reads the required detection limit from its field as it is now, typed
+    // with Enter or not. A limit that is no number above 0 throws in the
+    // core's words, and the field shows the limit in force again.
+    void CommitFields();
     // Who issues the report and for whom (lab, number, client) and the required
     // detection limit into `options`, the limit written with the sheet's decimal
     // separator.
@@ -39,6 +43,9 @@ public:
 signals:
     // The report's columns were changed: the sheet is to be read again.
     void ReportColumnsChanged();
+    // The report's columns field was typed in: its columns may differ from
+    // those the sheet was read with.
+    void ReportColumnsTyped();
 
 private:
     void RequiredLimitEdited();

@@ -7,6 +7,8 @@
 #include "arithmetic/messages.h"
 #include "configuration/configuration_file.h"
 #include "configuration/file_errors.h"
+#include "sheets/csv_reader.h"
+#include "sheets/messages.h"
 
 namespace fs = std::filesystem;
 
@@ -57,10 +59,11 @@ bool RunSheetJob(TSheetJob& job, const std::function<void(int step)>& progress) 
         job.rows = evaluator.Rows();
     } catch (const std::exception& error) {
         job.results.clear();
-        job.failure = QString::fromUtf8(error.what());
+        job.failure = QString::fromStdString(radon::SheetFailureMessage(job.sheetName, error));
     } catch (...) {
         job.results.clear();
-        job.failure = QString::fromUtf8(radon::UnknownErrorMessage);
+        job.failure =
+            QString::fromStdString(radon::FileMessage(job.sheetName, radon::UnknownErrorMessage));
     }
     return !job.cancelled;
 }

@@ -1,11 +1,16 @@
 #include "application/sheet_results_model.h"
 
 #include <QBrush>
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <QColor>
 #include <algorithm>
 #include <numeric>
+#include <variant>
 
+#include "arithmetic/errors.h"
 #include "sheets/report_values.h"
+#include "sheets/sample_time.h"
 
 namespace {
 
@@ -35,6 +40,71 @@ QString Part(const TSheetTableRow& row, TextPart part) {
     return QString::fromUtf8(row.texts.data() + start, static_cast<qsizetype>(end - start));
 }
 
+// The instant a time cell reads as, none for an empty or unreadable one.
+std::optional<std::int64_t> InstantOf(const std::string& text) {
+    if (text.find_first_not_of(" \t") == std::string::npos) return std::nullopt;
+    try {
+        return radon::ReadSampleTime(text);
+    } catch (const radon::Exception&) {
+        return std::nullopt;
+    }
+}
+
+// A text's sort key: its runs of digits as numbers (without their leading
+// zeros), the words between them as the reader's language orders them,
+// case aside. The collator's own numeric mode is not used: in the C locale
+// it compares code points.
+using SortPart = std::variant<QString, QCollatorSortKey>;  // digits, words
+using SortKey = std::vector<SortPart>;
+
+SortKey KeyOf(const QString& text, const QCollator& collator) {
+    SortKey key;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const bool digits = text[start].isDigit();
+        qsizetype end = start;
+        while (end < text.size() && text[end].isDigit() == digits) ++end;
+        const QString part = text.mid(start, end - start);
+        if (digits) {
+            qsizetype zeros = 0;
+            while (zeros + 1 < part.size() && part[zeros] == u'0') ++zeros;
+            key.emplace_back(part.mid(zeros));
+        } else {
+            key.emplace_back(collator.sortKey(part.toCaseFolded()));
+        }
+        start = end;
+    }
+    return key;
+}
+
+// Numbers before words; numbers by their size, then digit by digit.
+int Compare(const SortKey& first, const SortKey& second) {
+    for (std::size_t part = 0; part < first.size() && part < second.size(); ++part) {
+        const auto* one = std::get_if<QString>(&first[part]);
+        const auto* two = std::get_if<QString>(&second[part]);
+        if ((one != nullptr) != (two != nullptr)) return one != nullptr ? -1 : 1;
+        int compared = 0;
+        if (one != nullptr) {
+            compared = one->size() != two->size() ? (one->size() < two->size() ? -1 : 1)
+                                                  : one->compare(*two);
+        } else {
+            compared = std::get<QCollatorSortKey>(first[part])
+                           .compare(std::get<QCollatorSortKey>(second[part]));
+        }
+        if (compared != 0) return compared;
+    }
+    if (first.size() == second.size()) return 0;
+    return first.size() < second.size() ? -1 : 1;
+}
+
+// A cell as one cell of a tab-separated line.
+QString OneCell(QString text) {
+    for (QChar& character : text) {
+        if (character == u'\t' || character == u'\n' || character == u'\r') character = u' ';
+    }
+    return text;
+}
+
 }  // namespace
 
 TSheetTableRow MakeTableRow(const radon::SheetRow& row) {
@@ -50,6 +120,8 @@ TSheetTableRow MakeTableRow(const radon::SheetRow& row) {
     kept.texts += row.error;
     kept.concentration = row.concentration;
     kept.expandedUncertainty = row.expandedUncertainty;
+    kept.sampledAt = InstantOf(row.sampledAt);
+    kept.analysedAt = InstantOf(row.analysedAt);
     kept.evaluated = row.error.empty();
     kept.withUncertainty = row.withUncertainty;
     return kept;
@@ -150,30 +222,83 @@ QVariant TSheetResultsModel::headerData(int section, Qt::Orientation orientation
 
 void TSheetResultsModel::sort(int column, Qt::SortOrder order) {
     emit layoutAboutToBeChanged();
-    // Numbers by value, failed rows after every evaluated one; texts as the
-    // reader's language orders them, each row's text made once rather than
-    // at every comparison (a standing is a comparison with the level).
-    std::vector<QString> texts;
-    const bool numeric = column == Concentration || column == Uncertainty;
-    if (!numeric) {
-        texts.reserve(rows_.size());
-        for (const TSheetTableRow& row : rows_) texts.push_back(Text(row, column));
-    }
-    const auto less = [&](std::size_t a, std::size_t b) {
-        if (numeric) {
-            const TSheetTableRow& first = rows_[a];
-            const TSheetTableRow& second = rows_[b];
-            if (first.evaluated != second.evaluated) return first.evaluated;
-            const double x =
-                column == Concentration ? first.concentration : first.expandedUncertainty;
-            const double y =
-                column == Concentration ? second.concentration : second.expandedUncertainty;
-            return x < y;
-        }
-        return QString::localeAwareCompare(texts[a], texts[b]) < 0;
-    };
-    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-        return order == Qt::AscendingOrder ? less(a, b) : less(b, a);
-    });
+    SortBy(column, order);
     emit layoutChanged();
+}
+
+void TSheetResultsModel::SortBy(int column, Qt::SortOrder order) {
+    std::iota(order_.begin(), order_.end(), std::size_t{0});
+    if (column < 0 || column >= ColumnCount) return;
+    // A row without a value in the column (a failed row's number, a missing
+    // time) goes after every row with one, whichever way the column is
+    // sorted: the rows a reader sorts for come first.
+    const auto valueOf = [column](const TSheetTableRow& row) -> std::optional<double> {
+        switch (column) {
+            case Concentration:
+                if (row.evaluated) return row.concentration;
+                return std::nullopt;
+            case Uncertainty:
+                if (row.evaluated && row.withUncertainty) return row.expandedUncertainty;
+                return std::nullopt;
+            case SampledAt:
+            case AnalysedAt: {
+                const std::optional<std::int64_t>& at =
+                    column == SampledAt ? row.sampledAt : row.analysedAt;
+                if (at) return static_cast<double>(*at);
+                return std::nullopt;
+            }
+            default:
+                return std::nullopt;
+        }
+    };
+    const bool ascending = order == Qt::AscendingOrder;
+    if (column == Concentration || column == Uncertainty || column == SampledAt ||
+        column == AnalysedAt) {
+        std::vector<std::optional<double>> values;
+        values.reserve(rows_.size());
+        for (const TSheetTableRow& row : rows_) values.push_back(valueOf(row));
+        std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+            if (values[a].has_value() != values[b].has_value()) return values[a].has_value();
+            if (!values[a]) return false;
+            return ascending ? *values[a] < *values[b] : *values[b] < *values[a];
+        });
+        return;
+    }
+    // Texts as a person orders them ("S2" before "S10"): each row's key
+    // made once, not the language's rules applied at every comparison.
+    // Empty texts last.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<SortKey> keys;
+    keys.reserve(rows_.size());
+    for (const TSheetTableRow& row : rows_) keys.push_back(KeyOf(Text(row, column), collator));
+    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+        if (keys[a].empty() != keys[b].empty()) return !keys[a].empty();
+        const int compared = Compare(keys[a], keys[b]);
+        return ascending ? compared < 0 : compared > 0;
+    });
+}
+
+QString TSheetResultsModel::RowsText(const QModelIndexList& selected) const {
+    std::vector<int> shown;
+    shown.reserve(static_cast<std::size_t>(selected.size()));
+    for (const QModelIndex& index : selected) {
+        if (index.isValid() && index.model() == this) shown.push_back(index.row());
+    }
+    std::sort(shown.begin(), shown.end());
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    QString text;
+    for (int column = 0; column < ColumnCount; ++column) {
+        text += (column > 0 ? QStringLiteral("\t") : QString()) +
+                headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    text += u'\n';
+    for (const int row : shown) {
+        const TSheetTableRow& kept = rows_[order_[static_cast<std::size_t>(row)]];
+        for (int column = 0; column < ColumnCount; ++column) {
+            text += (column > 0 ? QStringLiteral("\t") : QString()) + OneCell(Text(kept, column));
+        }
+        text += u'\n';
+    }
+    return text;
 }

@@ -18,12 +18,23 @@ class TReportDetails;
 class QThread;
 class TSheetResultsModel;
 
+// The sample-sheet window's own icon, a variant of the calculator's, so that
+// a dock tells the two windows apart.
+extern const char SheetIconResource[];
+
 // The sample-sheet window: a sheet opened from its menu, by a drop or from
 // the command line is evaluated by the core on a worker thread, while the
 // window stays responsive, with a progress bar and Cancel; its rows appear
 // in a table. The results file, the report and its PDF are the core's: the
 // results bytes as the command line writes them, the report's HTML as
 // SheetReport makes it, the PDF and the printout that HTML laid out on A4.
+//
+// The table and what is saved belong to the last sheet evaluated: a sheet
+// that cannot be evaluated is reported (in a box and in the status line,
+// naming it) and leaves them as they were; a command saves, prints or
+// exports the evaluation it began with, whatever a dialog it opens sets off.
+// The levels are read from their fields when a command needs them, typed
+// with Enter or not.
 class TSheetWindow : public QMainWindow {
     Q_OBJECT
 
@@ -50,15 +61,22 @@ private:
     void ChooseAndOpen();
     void Cancel();
     void Finished(const std::shared_ptr<Evaluation>& evaluation);
+    void ReportFailureWhenFree();
     void ShowCounts();
+    void UpdateActions();
     void ReferenceLevelEdited();
-    QString ChooseFile(const QString& filter, const QString& suffix,
-                       const QString& dialogName = {});
+    double CommitReferenceLevel();
+    void CopyRows();
+    void SelectAllRows();
+    QString ChooseFile(const QString& filter, const QString& suffix, const QString& dialogName = {},
+                       const QString& suggested = {});
+    QString ChooseDestination(const QString& filter, const QString& suffix, const QString& nameEnd,
+                              const char* what);
     void SaveResults();
     void SaveReport();
     void ExportPdf();
     void Print();
-    std::string ReportHtml() const;
+    std::string ReportHtml(const Evaluation& evaluation);
     void StopWorker();
 
     TSheetResultsModel* model_;
@@ -72,12 +90,17 @@ private:
     QAction* saveReport_ = nullptr;
     QAction* exportPdf_ = nullptr;
     QAction* print_ = nullptr;
+    QAction* copy_ = nullptr;
+    QAction* selectAll_ = nullptr;
 
     QThread* worker_ = nullptr;
     std::shared_ptr<Evaluation> running_;
-    // The last finished evaluation: its results bytes, summary and rows.
+    QString runningName_;  // the sheet being evaluated
+    // The last evaluation that finished with results: its bytes, summary
+    // and rows, and the sheet it read.
     std::shared_ptr<Evaluation> done_;
     QString sheetName_;
+    QString failure_;  // a failure not yet reported: a dialog was open
     QString lastFolder_;
     double level_ = 100;
     QString levelText_ = QStringLiteral("100");

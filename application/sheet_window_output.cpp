@@ -1,0 +1,170 @@
+// What the sample-sheet window writes: the results, the report, its PDF and
+// its printout, each of the evaluation the command began with.
+#include <QBuffer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "application/report_details.h"
+#include "application/report_document.h"
+#include "application/sheet_window.h"
+#include "arithmetic/errors.h"
+#include "configuration/configuration_file.h"
+#include "sheets/messages.h"
+#include "sheets/report_values.h"
+#include "sheets/sample_report.h"
+#include "sheets/sample_time.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether two names lead to one file (or, for one not there yet, one place).
+bool SameFile(const fs::path& first, const fs::path& second) {
+    std::error_code error;
+    if (fs::equivalent(first, second, error)) return true;
+    std::error_code other;
+    const fs::path one = fs::weakly_canonical(first, error);
+    const fs::path two = fs::weakly_canonical(second, other);
+    return !error && !other && one == two;
+}
+
+}  // namespace
+
+// A new file dialog for every command, so that nothing chosen in one (a
+// selection in its list, a name offered for saving) becomes the answer of the
+// next. It offers the sheet's folder and, for saving, `suggested` in it.
+QString TSheetWindow::ChooseFile(const QString& filter, const QString& suffix,
+                                 const QString& dialogName, const QString& suggested) {
+    QFileDialog dialog(this);
+    dialog.setObjectName(!dialogName.isEmpty() ? dialogName
+                         : suffix.isEmpty()    ? QStringLiteral("OpenSheetDialog")
+                                               : QStringLiteral("SaveDialog"));
+    dialog.setAcceptMode(suffix.isEmpty() ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(suffix.isEmpty() ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(suffix);
+    if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
+    if (!suggested.isEmpty()) dialog.selectFile(suggested);
+    const int answer = dialog.exec();
+    // Not every window system hands the activation back once the dialog has
+    // gone; the shortcuts must reach the window again at once.
+    activateWindow();
+    if (answer != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
+}
+
+// Where to write what is made of the sheet: the dialog offers the sheet's
+// name with `nameEnd` ("-results.csv"); the sheet itself is refused, as the
+// command line refuses it, in its words ("the results would overwrite the
+// sheet /data/a.csv"). Empty when the user cancelled.
+QString TSheetWindow::ChooseDestination(const QString& filter, const QString& suffix,
+                                        const QString& nameEnd, const char* what) {
+    const QString sheet = sheetName_;
+    const QString name =
+        ChooseFile(filter, suffix, {}, QFileInfo(sheet).completeBaseName() + nameEnd);
+    if (!name.isEmpty() && SameFile(ToPath(name), ToPath(sheet))) {
+        throw radon::Exception(std::string("the ") + what + " would overwrite the sheet " +
+                               sheet.toStdString());
+    }
+    return name;
+}
+
+void TSheetWindow::SaveResults() {
+    // The dialog may set off a new reading of the sheet (a field it takes
+    // the focus from): the bytes saved are those of the evaluation shown now.
+    const std::shared_ptr<const Evaluation> evaluation = done_;
+    if (evaluation == nullptr) return;
+    const QString name = ChooseDestination(tr("Results (*.csv)"), QStringLiteral("csv"),
+                                           QStringLiteral("-results.csv"), "results");
+    if (name.isEmpty()) return;
+    radon::WriteWholeFile(ToPath(name), [&evaluation](const radon::ByteWriter& write) {
+        write(evaluation->results);
+    });
+}
+
+// The report of `evaluation` with the details the fields hold now, the
+// levels read from their fields whether or not Enter was pressed in them.
+std::string TSheetWindow::ReportHtml(const Evaluation& evaluation) {
+    const double level = CommitReferenceLevel();
+    details_->CommitFields();
+    if (evaluation.summary.rows > radon::MaxReportSamples) {
+        throw radon::Exception(radon::TooManySamplesForReportMessage(evaluation.summary.rows,
+                                                                     radon::MaxReportSamples));
+    }
+    radon::ReportOptions options;
+    options.referenceLevel = level;
+    const char separator = evaluation.summary.decimalSeparator;
+    options.referenceLevelText = radon::LevelText(levelText_.toStdString(), separator);
+    options.sheetName = sheetName_.toStdString();
+    options.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
+    options.programVersion = RADON_VERSION;
+    options.maker = "radon-in-water";
+    details_->FillReportOptions(options, separator);
+    return radon::SheetReport(evaluation.summary, evaluation.rows, options);
+}
+
+void TSheetWindow::SaveReport() {
+    const std::shared_ptr<const Evaluation> evaluation = done_;
+    if (evaluation == nullptr) return;
+    const std::string html = ReportHtml(*evaluation);
+    const QString name = ChooseDestination(tr("Reports (*.html)"), QStringLiteral("html"),
+                                           QStringLiteral("-report.html"), "report");
+    if (name.isEmpty()) return;
+    radon::WriteWholeFile(ToPath(name), [&html](const radon::ByteWriter& write) { write(html); });
+}
+
+// The core's HTML laid out by the toolkit on A4, each page with its foot.
+void TSheetWindow::ExportPdf() {
+    const std::shared_ptr<const Evaluation> evaluation = done_;
+    if (evaluation == nullptr) return;
+    const std::string html = ReportHtml(*evaluation);
+    const std::string reportNumber = details_->ReportNumber();
+    const QString sheet = sheetName_;
+    const QString name = ChooseDestination(tr("PDF documents (*.pdf)"), QStringLiteral("pdf"),
+                                           QStringLiteral("-report.pdf"), "report");
+    if (name.isEmpty()) return;
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setTitle(QFileInfo(sheet).fileName());
+        QTextDocument document;
+        SetReportHtml(document, html, writer);
+        PrintReport(document, writer, reportNumber);
+    }
+    const QByteArray bytes = pdf.data();
+    radon::WriteWholeFile(ToPath(name), [&bytes](const radon::ByteWriter& write) {
+        write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    });
+}
+
+void TSheetWindow::Print() {
+    const std::shared_ptr<const Evaluation> evaluation = done_;
+    if (evaluation == nullptr) return;
+    const std::string html = ReportHtml(*evaluation);
+    const std::string reportNumber = details_->ReportNumber();
+    QPrinter printer;
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    // The job's name in the queue, and the file name a PDF printer gives it.
+    printer.setDocName(QFileInfo(sheetName_).completeBaseName() + QStringLiteral("-report"));
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    const int answer = dialog.exec();
+    // As after a file dialog: the window's shortcuts must work again at once.
+    activateWindow();
+    if (answer != QDialog::Accepted) return;
+    QTextDocument document;
+    SetReportHtml(document, html, printer);
+    PrintReport(document, printer, reportNumber);
+}
