@@ -1,6 +1,8 @@
 // What the sample-sheet window writes: the results, the report, its PDF and
 // its printout, each of the evaluation the command began with.
+#include <QAbstractItemView>
 #include <QBuffer>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <system_error>
 
+#include "application/form_scaling.h"
 #include "application/report_details.h"
 #include "application/report_document.h"
 #include "application/sheet_window.h"
@@ -55,7 +58,17 @@ QString TSheetWindow::ChooseFile(const QString& filter, const QString& suffix,
     dialog.setDefaultSuffix(suffix);
     if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
     if (!suggested.isEmpty()) dialog.selectFile(suggested);
+    // A file dialog's own size can be larger than a small screen at a high
+    // scale, with its type row and buttons off the screen.
+    radon::FitDialogToScreen(dialog, *this);
     const int answer = dialog.exec();
+    // The name field's completer can leave its list open over the window
+    // once the dialog is gone (a name typed and Enter pressed); nothing of
+    // a dialog outlives it, or the window is left inactive to a screen
+    // reader.
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+        if (completer->popup() != nullptr) completer->popup()->hide();
+    }
     // Not every window system hands the activation back once the dialog has
     // gone; the shortcuts must reach the window again at once.
     activateWindow();
