@@ -1,7 +1,7 @@
 #include "cli/evaluate_arguments.h"
 
 #include "arithmetic/errors.h"
-#include "sheets/report_values.h"
+#include "sheets/sheet_session.h"
 
 namespace cli {
 
@@ -65,16 +65,35 @@ EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments) 
     return parsed;
 }
 
-double ReadLevelOption(std::string_view option, const std::string& text) {
-    const std::string name(option);
+namespace {
+
+std::string LevelOptionMessage(std::string_view option, radon::FieldFault fault) {
+    return std::string(option) + (fault == radon::FieldFault::NotAboveZero
+                                      ? " takes a number of Bq/L above 0, such as 100 or 11.1"
+                                      : " takes a number in Bq/L, such as 100 or 11.1");
+}
+
+}  // namespace
+
+radon::ReportSettings ReadReportSettings(const EvaluateArguments& parsed) {
+    // An option given with nothing is no level; an empty field would be the
+    // directive's limit.
+    if (parsed.requiredDetectionLimit && parsed.requiredDetectionLimit->empty()) {
+        throw UsageError(
+            LevelOptionMessage("--required-detection-limit", radon::FieldFault::NotANumber));
+    }
+    radon::ReportFields fields;
+    fields.referenceLevel = parsed.referenceLevel;
+    fields.requiredDetectionLimit = parsed.requiredDetectionLimit.value_or("");
+    fields.reportNumber = parsed.reportNumber;
+    fields.client = parsed.client;
     try {
-        return radon::ReadLevelEitherSeparator(text);
-    } catch (const radon::EConvertError&) {
-        throw UsageError(name + " takes a number in Bq/L, such as 100 or 11.1");
-    } catch (const radon::EMathError&) {
-        throw UsageError(name + " takes a number in Bq/L, such as 100 or 11.1");
-    } catch (const radon::Exception&) {
-        throw UsageError(name + " takes a number of Bq/L above 0, such as 100 or 11.1");
+        return radon::ReadReportFields(fields);
+    } catch (const radon::FieldError& error) {
+        throw UsageError(LevelOptionMessage(error.Field() == radon::ReportField::ReferenceLevel
+                                                ? "--reference-level"
+                                                : "--required-detection-limit",
+                                            error.Fault()));
     }
 }
 

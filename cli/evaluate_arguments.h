@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sheets/sheet_session.h"
+
 namespace cli {
 
 // A command line the program cannot run: reported with the usage, exit 2.
@@ -31,10 +33,11 @@ struct EvaluateArguments {
 
 EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments);
 
-// A level in Bq/L an option gives (--reference-level, ...), with either
-// decimal separator: "11.1" and "11,1" alike, as a sheet with decimal
-// commas has it (a level has no group separators). Throws UsageError,
-// naming the option, for a text that is no number of Bq/L above 0.
-double ReadLevelOption(std::string_view option, const std::string& text);
+// The report's levels, number and client as the options give them (the
+// levels with either decimal separator: "11.1" and "11,1" alike, as a sheet
+// with decimal commas has it), read as every front end reads its fields
+// (ReadReportFields). Throws UsageError, naming the option, for a level that
+// is no number of Bq/L above 0. The lab's details are the caller's to add.
+radon::ReportSettings ReadReportSettings(const EvaluateArguments& parsed);
 
 }  // namespace cli

@@ -25,6 +25,7 @@
 #include "sheets/sample_report.h"
 #include "sheets/sample_sheet.h"
 #include "sheets/sample_time.h"
+#include "sheets/sheet_session.h"
 
 namespace {
 
@@ -187,12 +188,7 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     if (!parsed.report.empty() && SameFile(parsed.results, parsed.report)) {
         throw UsageError("the results and the report name the same file");
     }
-    const double referenceLevel = cli::ReadLevelOption("--reference-level", parsed.referenceLevel);
-    std::optional<double> requiredDetectionLimit;
-    if (parsed.requiredDetectionLimit) {
-        requiredDetectionLimit =
-            cli::ReadLevelOption("--required-detection-limit", *parsed.requiredDetectionLimit);
-    }
+    radon::ReportSettings report = cli::ReadReportSettings(parsed);
     // The lab's file is read before anything is written: a slip in it
     // leaves no results behind.
     radon::LabDetails lab;
@@ -258,24 +254,10 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
             radon::TooManySamplesForReportMessage(summary.rows, radon::MaxReportSamples)));
     }
     if (!parsed.report.empty()) {
-        radon::ReportOptions report;
-        report.referenceLevel = referenceLevel;
-        report.referenceLevelText =
-            radon::LevelText(parsed.referenceLevel, summary.decimalSeparator);
-        report.sheetName = sheetName;
-        report.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
-        report.programVersion = VersionText();
-        report.maker = std::string(ProgramName);
         report.lab = lab;
-        report.reportNumber = parsed.reportNumber;
-        report.client = parsed.client;
-        if (requiredDetectionLimit) {
-            report.requiredDetectionLimit = *requiredDetectionLimit;
-            report.requiredDetectionLimitText =
-                radon::LevelText(*parsed.requiredDetectionLimit, summary.decimalSeparator);
-            report.requiredDetectionLimitSource = radon::LabRequiredDetectionLimitSource;
-        }
-        const std::string html = radon::SheetReport(summary, evaluator->Rows(), report);
+        const std::string html =
+            radon::MakeSheetReport(summary, evaluator->Rows(), report, sheetName,
+                                   {std::string(ProgramName), VersionText()}, std::time(nullptr));
         OnFile(parsed.report, [&] {
             radon::WriteWholeFile(parsed.report,
                                   [&](const radon::ByteWriter& write) { write(html); });

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 #include "arithmetic/number_text.h"
 #include "calculation/calculation.h"
 #include "sheets/html_text.h"
+#include "sheets/report_words.h"
 
 namespace radon {
 
@@ -162,9 +165,11 @@ std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from
     const int height = plotBottom + AxisBottom;
     std::string svg = "<svg class=\"chart\" role=\"img\" viewBox=\"0 0 " + IntegerText(ChartWidth) +
                       " " + IntegerText(height) + "\">\n";
-    svg += "<title>Concentration of samples " + IntegerText(static_cast<long long>(from) + 1) +
-           " to " + IntegerText(static_cast<long long>(to)) + " with ± U (k = 2) against " +
-           Escaped(level.text) + " Bq/L</title>\n";
+    svg += "<title>" +
+           Words(ReportWord::ChartTitle,
+                 {IntegerText(static_cast<long long>(from) + 1),
+                  IntegerText(static_cast<long long>(to)), Escaped(level.text)}) +
+           "</title>\n";
     // Grid and ticks, at the top and the bottom so a tall panel reads at either end.
     for (int index = 0; index <= TickLimit; ++index) {
         if (scale.low + index * scale.step > scale.high + scale.step / 2) break;
@@ -180,7 +185,9 @@ std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from
                      label, "</text>\n"});
     }
     svg += "<text class=\"unit\" x=\"" + IntegerText(PlotRight) + "\" y=\"" +
-           IntegerText(plotBottom + 30) + "\">Bq/L" + (scale.logarithmic ? ", logarithmic" : "") +
+           IntegerText(plotBottom + 30) + "\">" +
+           std::string(Words(scale.logarithmic ? ReportWord::ChartUnitLogarithmic
+                                               : ReportWord::ChartUnit)) +
            "</text>\n";
     for (std::size_t at = from; at < to; ++at) {
         const SheetRow& row = *samples[at].row;
@@ -254,20 +261,18 @@ std::string ReportChart(const std::vector<ChartSample>& samples, const ChartLeve
     const Scale scale = logarithmic ? LogarithmicScale(smallest, largest) : ScaleFor(low, high);
     // The legend's symbols are text, drawn in the marks' shapes: they keep
     // their shape and stay visible where a theme forces its own colours.
-    std::string html = "<h2>Chart</h2>\n<p class=\"legend\">";
-    for (const LevelComparison comparison :
-         {LevelComparison::Above, LevelComparison::NotDistinguishable, LevelComparison::Below}) {
-        const std::string word = ComparisonWord(comparison);
-        Append(html,
-               {"<span><i class=\"", ComparisonClass(comparison), "\" aria-hidden=\"true\">",
-                LegendSymbol(comparison), "</i>", word,
-                comparison == LevelComparison::NotDistinguishable ? "" : " the level", "</span>"});
+    std::string html =
+        "<h2>" + std::string(Words(ReportWord::ChartHeading)) + "</h2>\n<p class=\"legend\">";
+    for (const auto& [comparison, word] :
+         {std::pair{LevelComparison::Above, ReportWord::AboveTheLevel},
+          std::pair{LevelComparison::NotDistinguishable, ReportWord::NotDistinguishable},
+          std::pair{LevelComparison::Below, ReportWord::BelowTheLevel}}) {
+        Append(html, {"<span><i class=\"", ComparisonClass(comparison), "\" aria-hidden=\"true\">",
+                      LegendSymbol(comparison), "</i>", Words(word), "</span>"});
     }
-    html += "<span class=\"key\">bars: ± U (k = 2); dashed line: reference level" +
-            std::string(logarithmic ? "; logarithmic scale: the values span more than two "
-                                      "decades, zero and below at its left edge"
-                                    : "") +
-            "</span></p>\n";
+    Append(html,
+           {"<span class=\"key\">", Words(ReportWord::ChartKey),
+            logarithmic ? Words(ReportWord::LogarithmicKey) : std::string_view(), "</span></p>\n"});
     for (std::size_t from = 0; from < samples.size(); from += ChartRowsPerPanel) {
         html += ChartPanel(samples, from, std::min(samples.size(), from + ChartRowsPerPanel), scale,
                            level, separator);

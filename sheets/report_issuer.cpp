@@ -3,19 +3,9 @@
 #include <string_view>
 
 #include "sheets/html_text.h"
+#include "sheets/report_words.h"
 
 namespace radon {
-
-namespace {
-
-// The words of a printed page's foot, one wording for the browser's page
-// counters and for a front end's own pages.
-constexpr std::string_view ReportWord = "Report ";
-constexpr std::string_view NumberEnd = " · ";
-constexpr std::string_view PageWord = "page ";
-constexpr std::string_view OfWord = " of ";
-
-}  // namespace
 
 std::string IssuerHeading(const LabDetails& lab) {
     if (lab.Empty()) return {};
@@ -29,7 +19,8 @@ std::string IssuerHeading(const LabDetails& lab) {
         from = end + 1;
     }
     if (!lab.accreditation.empty()) {
-        html += "<div>Accreditation: " + Isolated(lab.accreditation) + "</div>\n";
+        html += "<div>" + Words(ReportWord::AccreditationLine, {Isolated(lab.accreditation)}) +
+                "</div>\n";
     }
     return html + "</header>\n";
 }
@@ -38,10 +29,15 @@ std::string IssueLines(const ReportIssue& issue) {
     if (issue.Empty()) return {};
     std::string html;
     if (!issue.reportNumber.empty()) {
-        html += "<div>Report number: <strong>" + Isolated(issue.reportNumber) + "</strong></div>\n";
+        html += "<div>" +
+                Words(ReportWord::ReportNumberLine,
+                      {"<strong>" + Isolated(issue.reportNumber) + "</strong>"}) +
+                "</div>\n";
     }
-    if (!issue.client.empty()) html += "<div>Client: " + Isolated(issue.client) + "</div>\n";
-    html += "<div>Date of issue: " + Escaped(issue.issuedOn) + "</div>\n";
+    if (!issue.client.empty()) {
+        html += "<div>" + Words(ReportWord::ClientLine, {Isolated(issue.client)}) + "</div>\n";
+    }
+    html += "<div>" + Words(ReportWord::DateOfIssueLine, {Escaped(issue.issuedOn)}) + "</div>\n";
     return html;
 }
 
@@ -71,30 +67,28 @@ std::string CssStringContent(std::string_view text) {
 
 std::string PrintedPageStyle(const ReportIssue& issue) {
     if (issue.Empty()) return {};
+    // The foot's words and number as CSS strings, the page counters between
+    // them: `content: "page " counter(page) " of " counter(pages)`. An empty
+    // string the words end in is left out.
     const std::string number = issue.reportNumber.empty()
                                    ? ""
-                                   : std::string(ReportWord) +
-                                         CssStringContent(issue.reportNumber) +
-                                         std::string(NumberEnd);
-    return "<style>@page { @bottom-right { content: \"" + number + std::string(PageWord) +
-           "\" counter(page) \"" + std::string(OfWord) +
-           "\" counter(pages); font: 8pt \"DejaVu Sans\", "
+                                   : Filled(CssStringContent(Words(ReportWord::PageFootNumber)),
+                                            {CssStringContent(issue.reportNumber)});
+    std::string content = "\"" + number +
+                          Filled(CssStringContent(Words(ReportWord::PageFootPages)),
+                                 {"\" counter(page) \"", "\" counter(pages) \""}) +
+                          "\"";
+    if (content.ends_with(" \"\"")) content.resize(content.size() - 3);
+    return "<style>@page { @bottom-right { content: " + content +
+           "; font: 8pt \"DejaVu Sans\", "
            "\"Liberation Sans\", Arial, sans-serif; color: #333; } }</style>\n";
 }
 
 std::string PrintedPageFooter(const std::string& reportNumber, std::size_t page,
                               std::size_t pages) {
-    std::string footer;
-    if (!reportNumber.empty()) {
-        footer += ReportWord;
-        footer += reportNumber;
-        footer += NumberEnd;
-    }
-    footer += PageWord;
-    footer += std::to_string(page);
-    footer += OfWord;
-    footer += std::to_string(pages);
-    return footer;
+    const std::string number =
+        reportNumber.empty() ? "" : Words(ReportWord::PageFootNumber, {reportNumber});
+    return number + Words(ReportWord::PageFootPages, {std::to_string(page), std::to_string(pages)});
 }
 
 std::string SignatureLines(const ReportIssue& issue) {
@@ -103,10 +97,12 @@ std::string SignatureLines(const ReportIssue& issue) {
     // borders, not a flex row's, and its widths as attributes too: the
     // desktop program lays the report out with Qt's rich text, which draws
     // those and no border of a <div>, and takes a table's width only so.
-    return "<section aria-label=\"Signatures\">\n<table class=\"signatures\" "
-           "role=\"presentation\" width=\"100%\"><tr><td class=\"sign\" width=\"45%\">Analysed "
-           "by (name, date, signature)</td><td></td><td class=\"sign\" width=\"45%\">Approved by "
-           "(name, date, signature)</td></tr></table>\n</section>\n";
+    return "<section aria-label=\"" + std::string(Words(ReportWord::SignaturesLabel)) +
+           "\">\n<table class=\"signatures\" role=\"presentation\" width=\"100%\"><tr><td "
+           "class=\"sign\" width=\"45%\">" +
+           std::string(Words(ReportWord::AnalysedBy)) +
+           "</td><td></td><td class=\"sign\" width=\"45%\">" +
+           std::string(Words(ReportWord::ApprovedBy)) + "</td></tr></table>\n</section>\n";
 }
 
 }  // namespace radon

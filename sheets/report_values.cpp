@@ -9,11 +9,13 @@
 #include "arithmetic/number_text.h"
 #include "calculation/calculation.h"
 #include "sheets/messages.h"
+#include "sheets/report_words.h"
 
 namespace radon {
 
 // How the report names a comparison, in words and as the class its colour
-// hangs on.
+// hangs on. (The word table's texts are string literals, so each word's
+// data() ends in its NUL.)
 namespace {
 struct ComparisonNames {
     const char *word, *cssClass;
@@ -21,13 +23,13 @@ struct ComparisonNames {
 ComparisonNames NamesOf(LevelComparison comparison) {
     switch (comparison) {
         case LevelComparison::Above:
-            return {"above", "above"};
+            return {Words(ReportWord::Above).data(), "above"};
         case LevelComparison::Below:
-            return {"below", "below"};
+            return {Words(ReportWord::Below).data(), "below"};
         case LevelComparison::NotDistinguishable:
             break;
     }
-    return {"not distinguishable", "unclear"};
+    return {Words(ReportWord::NotDistinguishable).data(), "unclear"};
 }
 }  // namespace
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sheets/lab_details.h"
 #include "sheets/report_chart.h"
 #include "sheets/report_values.h"
+#include "sheets/report_words.h"
 #include "sheets/sample_sheet.h"
 
 namespace radon {
@@ -21,9 +23,9 @@ struct ReportOptions {
     std::string maker = "radon-in-water-cli";
     // The detection limit a result must reach, and where that requirement
     // comes from; stated and checked only for a sheet with limit columns.
-    double requiredDetectionLimit = 10;  // Bq/L
-    std::string requiredDetectionLimitText = "10";
-    std::string requiredDetectionLimitSource = "Council Directive 2013/51/Euratom, Annex III";
+    double requiredDetectionLimit = DirectiveDetectionLimit;  // Bq/L
+    std::string requiredDetectionLimitText = DirectiveDetectionLimitText;
+    std::string requiredDetectionLimitSource = DirectiveDetectionLimitSource;
     // Who issues the report and for whom; with any of them the report
     // names them, its date of issue (madeAt's date) and has lines to sign.
     LabDetails lab;
@@ -31,13 +33,14 @@ struct ReportOptions {
 };
 
 // The source a report names for a required detection limit the user set.
-inline constexpr char LabRequiredDetectionLimitSource[] = "as the lab requires";
+inline constexpr std::string_view LabRequiredDetectionLimitSource =
+    Words(ReportWord::LabRequiredLimitSource);
 
 // Whether a result lies below its decision threshold (ISO 11929): then it
 // is no detection, and every front end shows it as NotDetectedWords instead
 // of its number. A row without a threshold is detected.
 bool NotDetected(const SheetRow& row);
-inline constexpr char NotDetectedWords[] = "not detected (< DT)";
+inline constexpr std::string_view NotDetectedWords = Words(ReportWord::NotDetected);
 
 // The report of an evaluated sheet, one self-contained HTML page (inline
 // CSS and SVG, no script, nothing fetched) that prints on A4: the sheet, the

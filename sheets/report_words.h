@@ -1,0 +1,209 @@
+#pragma once
+
+// Every word and sentence the report writes, in one table addressed by name:
+// a second language is a second column of ReportWordTable, and nothing
+// else of the report changes. The words are plain text (only NotDetected
+// holds a character HTML marks, and is escaped where it is written); a
+// sentence takes its values at "{1}", "{2}", ... (Filled), so that a
+// language may order them its own way.
+
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+namespace radon {
+
+// The detection limit a report requires unless the lab sets one, and where
+// the requirement comes from: the parametric value for radon in water
+// intended for human consumption.
+inline constexpr double DirectiveDetectionLimit = 10;  // Bq/L
+inline constexpr char DirectiveDetectionLimitText[] = "10";
+inline constexpr char DirectiveDetectionLimitSource[] =
+    "Council Directive 2013/51/Euratom, Annex III";
+
+enum class ReportWord : std::size_t {
+    // The page's language (its lang attribute), title and heading, and the
+    // details under it.
+    Language,
+    DocumentTitle,  // {1} the sheet's name
+    Title,
+    SheetLine,           // {1} the sheet's name
+    MadeLine,            // {1} the time, {2} the program, {3} its version
+    SamplesLine,         // {1} evaluated, {2} failed, {3} the reference level with its unit
+    ConcentrationsLine,  // {1} at which time, {2} where the uncertainties come from
+    DecayCorrected,
+    NoDecayCorrection,
+    UncertaintiesNotGiven,
+    UncertaintiesFrom,  // {1} the u_ columns
+    TimesLine,          // {1} the offset from UTC
+    RequiredLimitLine,  // {1} the limit with its unit, {2} its source
+    LabRequiredLimitSource,
+    // Who issues the report, for whom, and the lines to sign.
+    AccreditationLine,  // {1}
+    ReportNumberLine,   // {1}
+    ClientLine,         // {1}
+    DateOfIssueLine,    // {1}
+    SignaturesLabel,
+    AnalysedBy,
+    ApprovedBy,
+    // The foot of each printed page.
+    PageFootNumber,  // {1} the report's number, before PageFootPages
+    PageFootPages,   // {1} this page, {2} the pages
+    // The results table: its heading, its columns and their words.
+    ResultsHeading,
+    AtSampling,
+    AtAnalysis,
+    AtSamplingMarked,
+    SampleHeading,
+    SampledAtHeading,
+    AnalysedAtHeading,
+    AtAnalysisHeading,
+    ResultHeading,  // {1} AtSampling, AtAnalysis or AtSamplingMarked
+    PicocuriesHeading,
+    StandingHeading,  // {1} the reference level
+    LimitsHeading,
+    LocationHeading,
+    InputsHeading,
+    DetailsHeading,
+    NotDetected,
+    AboveRequiredLimit,
+    Above,
+    Below,
+    NotDistinguishable,
+    // The chart.
+    ChartHeading,
+    AboveTheLevel,
+    BelowTheLevel,
+    ChartKey,
+    LogarithmicKey,
+    ChartTitle,  // {1} first sample, {2} last, {3} the reference level
+    ChartUnit,
+    ChartUnitLogarithmic,
+    // The rows that failed.
+    FailedHeading,
+    FailedRow,  // {1} the line, {2} the sample, {3} the message
+    // The footnote.
+    FootnoteHeading,
+    MethodNote,
+    ModelNote,  // {1} litres per m³, {2}..{4} the coefficient's constants, {5} T½, {6} Bq per pCi
+    ConfigurationsNote,
+    UncertaintyNote,
+    LimitsNote,  // {1} litres per m³, {2} the required limit
+    Count
+};
+
+struct ReportWordRow {
+    ReportWord name;
+    std::string_view english;
+};
+
+// The table, one row a word, in the order of ReportWord (checked below).
+inline constexpr ReportWordRow ReportWordTable[] = {
+    {ReportWord::Language, "en"},
+    {ReportWord::DocumentTitle, "Radon in water: {1}"},
+    {ReportWord::Title, "Radon in water: sample results"},
+    {ReportWord::SheetLine, "Sheet: {1}"},
+    {ReportWord::MadeLine, "Made: {1} by {2} {3}"},
+    {ReportWord::SamplesLine, "Samples: {1} evaluated, {2} failed. Reference level: {3}."},
+    {ReportWord::ConcentrationsLine, "Concentrations {1}; uncertainties {2}."},
+    {ReportWord::DecayCorrected, "decay-corrected to the time of sampling"},
+    {ReportWord::NoDecayCorrection, "at the time of analysis (no decay correction)"},
+    {ReportWord::UncertaintiesNotGiven, "not given"},
+    {ReportWord::UncertaintiesFrom, "from {1}"},
+    {ReportWord::TimesLine, "Times in {1}."},
+    {ReportWord::RequiredLimitLine, "Required detection limit: {1} ({2})."},
+    {ReportWord::LabRequiredLimitSource, "as the lab requires"},
+    {ReportWord::AccreditationLine, "Accreditation: {1}"},
+    {ReportWord::ReportNumberLine, "Report number: {1}"},
+    {ReportWord::ClientLine, "Client: {1}"},
+    {ReportWord::DateOfIssueLine, "Date of issue: {1}"},
+    {ReportWord::SignaturesLabel, "Signatures"},
+    {ReportWord::AnalysedBy, "Analysed by (name, date, signature)"},
+    {ReportWord::ApprovedBy, "Approved by (name, date, signature)"},
+    {ReportWord::PageFootNumber, "Report {1} · "},
+    {ReportWord::PageFootPages, "page {1} of {2}"},
+    {ReportWord::ResultsHeading, "Results"},
+    {ReportWord::AtSampling, "at sampling"},
+    {ReportWord::AtAnalysis, "at analysis"},
+    {ReportWord::AtSamplingMarked, "at sampling (*: at analysis)"},
+    {ReportWord::SampleHeading, "Sample"},
+    {ReportWord::SampledAtHeading, "Sampled at"},
+    {ReportWord::AnalysedAtHeading, "Analysed at"},
+    {ReportWord::AtAnalysisHeading, "Concentration at analysis (Bq/L)"},
+    {ReportWord::ResultHeading, "Concentration {1} ± U (k = 2), Bq/L"},
+    {ReportWord::PicocuriesHeading, "pCi/L"},
+    {ReportWord::StandingHeading, "Against {1} Bq/L"},
+    {ReportWord::LimitsHeading, "DT / DL, Bq/L"},
+    {ReportWord::LocationHeading, "Location"},
+    {ReportWord::InputsHeading, "Inputs: Vw, Va (ml), c, T (°C), Ca ± u (Bq/m³)"},
+    {ReportWord::DetailsHeading, "Details"},
+    {ReportWord::NotDetected, "not detected (< DT)"},
+    {ReportWord::AboveRequiredLimit, "above the required detection limit"},
+    {ReportWord::Above, "above"},
+    {ReportWord::Below, "below"},
+    {ReportWord::NotDistinguishable, "not distinguishable"},
+    {ReportWord::ChartHeading, "Chart"},
+    {ReportWord::AboveTheLevel, "above the level"},
+    {ReportWord::BelowTheLevel, "below the level"},
+    {ReportWord::ChartKey, "bars: ± U (k = 2); dashed line: reference level"},
+    {ReportWord::LogarithmicKey,
+     "; logarithmic scale: the values span more than two decades, zero and below at its left "
+     "edge"},
+    {ReportWord::ChartTitle,
+     "Concentration of samples {1} to {2} with ± U (k = 2) against {3} Bq/L"},
+    {ReportWord::ChartUnit, "Bq/L"},
+    {ReportWord::ChartUnitLogarithmic, "Bq/L, logarithmic"},
+    {ReportWord::FailedHeading, "Rows that failed"},
+    {ReportWord::FailedRow, "Line {1}, sample {2}: {3}"},
+    {ReportWord::FootnoteHeading, "How the results are calculated"},
+    {ReportWord::MethodNote,
+     "Method: emanometry, the water sample degassed into a radon monitor's closed air loop, whose "
+     "reading gives the water's concentration by the model below."},
+    {ReportWord::ModelNote,
+     "Model: Cw = Ca · F / ({1} · c) with F = k + Va/Vw and the distribution coefficient k = {2} "
+     "· e^(−T/{3} °C) + {4} (Ca the monitor's concentration in Bq/m³, Va and Vw the air and "
+     "water volumes, c the correction, T the water temperature). Decay to the time of sampling: "
+     "Cs = Cw · e^(λ·Δt), λ = ln 2 / T½, T½ = {5} d (radon-222), Δt from sampling to analysis. "
+     "1 pCi = {6} Bq."},
+    {ReportWord::ConfigurationsNote,
+     "Volumes and corrections a configuration file supplied are used as the calculator's OPEN "
+     "shows them: the volumes in whole millilitres, the correction to two decimals."},
+    {ReportWord::UncertaintyNote,
+     "Uncertainty: first-order propagation for uncorrelated inputs (GUM), standard uncertainties "
+     "(k = 1) of the inputs as given in the sheet, a missing one counted as 0; U = 2 · u (k = 2, a "
+     "coverage probability of about 95 %), rounded to two significant digits, the result to the "
+     "same decimal place. The uncertainties of the times and of the half-life are neglected. A "
+     "result is above or below the reference level when the whole interval ± U lies on that side, "
+     "otherwise not distinguishable from it."},
+    {ReportWord::LimitsNote,
+     "Characteristic limits (ISO 11929): the decision threshold (DT) and the detection limit (DL) "
+     "of the monitor's reading, as the sheet gives them in Bq/m³, become the water's as the "
+     "reading does, L = L* · F / ({1} · c), times the decay factor where the times are given. A "
+     "result below its DT reads not detected; a DL above the required {2} Bq/L is marked."},
+};
+
+constexpr bool ReportWordTableInOrder() {
+    if (std::size(ReportWordTable) != static_cast<std::size_t>(ReportWord::Count)) return false;
+    for (std::size_t at = 0; at < std::size(ReportWordTable); ++at) {
+        if (static_cast<std::size_t>(ReportWordTable[at].name) != at) return false;
+    }
+    return true;
+}
+static_assert(ReportWordTableInOrder(), "one row per ReportWord, in its order");
+
+// A word of the report.
+constexpr std::string_view Words(ReportWord word) {
+    return ReportWordTable[static_cast<std::size_t>(word)].english;
+}
+
+// A sentence with its values: each "{n}" (n from 1 to 9) replaced by the
+// n-th value, each value as given (HTML where the sentence goes into HTML).
+// A "{n}" without a value, or any other text, stays as it is.
+//   ("Line {1}, sample {2}", {"3", "W1"}) -> "Line 3, sample W1"
+std::string Filled(std::string_view sentence, std::initializer_list<std::string_view> values);
+// Filled for the word.
+std::string Words(ReportWord word, std::initializer_list<std::string_view> values);
+
+}  // namespace radon

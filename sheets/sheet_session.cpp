@@ -1,0 +1,214 @@
+#include "sheets/sheet_session.h"
+
+#include <utility>
+
+#include "arithmetic/number_text.h"
+#include "sheets/messages.h"
+#include "sheets/report_issuer.h"
+#include "sheets/report_words.h"
+#include "sheets/sample_time.h"
+
+namespace radon {
+
+namespace {
+
+// A sheet the page does not take, and why: the command line takes it.
+std::string LeftToTheCommandLine(const std::string& sheetName, const std::string& reason) {
+    return FileMessage(sheetName, reason + "; bitte mit radon-in-water-cli auswerten");
+}
+
+LevelMessage NotAboveZeroMessageOf(ReportField field) {
+    return field == ReportField::RequiredDetectionLimit ? DetectionLimitNotAboveZeroMessage
+                                                        : ReferenceLevelNotAboveZeroMessage;
+}
+
+}  // namespace
+
+const char* ReportFieldName(ReportField field) {
+    switch (field) {
+        case ReportField::ReferenceLevel:
+            return "level";
+        case ReportField::RequiredDetectionLimit:
+            return "requiredDetectionLimit";
+        case ReportField::Lab:
+            break;
+    }
+    return "lab";
+}
+
+double ReadLevelField(ReportField field, std::string_view text) {
+    try {
+        return ReadLevelEitherSeparator(text, NotAboveZeroMessageOf(field));
+    } catch (const EConvertError& error) {
+        throw FieldError(field, FieldFault::NotANumber, WithFullStop(error.what()));
+    } catch (const EMathError& error) {
+        throw FieldError(field, FieldFault::NotANumber, WithFullStop(error.what()));
+    } catch (const Exception& error) {
+        throw FieldError(field, FieldFault::NotAboveZero, WithFullStop(error.what()));
+    }
+}
+
+LabDetails ReadLabField(const std::string& fileName, std::string_view bytes) {
+    bool read = false;
+    try {
+        return ReadLabFile([&]() -> std::string_view {
+            if (read) return {};
+            read = true;
+            return bytes;
+        });
+    } catch (const Exception& error) {
+        throw FieldError(ReportField::Lab, FieldFault::BadFile,
+                         WithFullStop(FileMessage(fileName, error.what())));
+    }
+}
+
+ReportSettings ReadReportFields(const ReportFields& fields) {
+    ReportSettings settings;
+    settings.referenceLevel = ReadLevelField(ReportField::ReferenceLevel, fields.referenceLevel);
+    settings.referenceLevelText = fields.referenceLevel;
+    if (!fields.requiredDetectionLimit.empty()) {
+        settings.requiredDetectionLimit =
+            ReadLevelField(ReportField::RequiredDetectionLimit, fields.requiredDetectionLimit);
+        settings.requiredDetectionLimitText = fields.requiredDetectionLimit;
+    }
+    if (fields.labFile) settings.lab = ReadLabField(fields.labFileName, *fields.labFile);
+    settings.reportNumber = fields.reportNumber;
+    settings.client = fields.client;
+    return settings;
+}
+
+ReportOptions MakeReportOptions(const ReportSettings& settings, const SheetSummary& summary,
+                                const std::string& sheetName, const ReportMaker& maker,
+                                const std::string& madeAt) {
+    // The report prints its levels with the sheet's decimal separator, as it
+    // prints everything else.
+    const char separator = summary.decimalSeparator;
+    ReportOptions options;
+    options.referenceLevel = settings.referenceLevel;
+    options.referenceLevelText = LevelText(settings.referenceLevelText, separator);
+    options.sheetName = sheetName;
+    options.madeAt = madeAt;
+    options.programVersion = maker.version;
+    options.maker = maker.program;
+    if (settings.requiredDetectionLimit) {
+        options.requiredDetectionLimit = *settings.requiredDetectionLimit;
+        options.requiredDetectionLimitText =
+            LevelText(settings.requiredDetectionLimitText, separator);
+        options.requiredDetectionLimitSource = LabRequiredDetectionLimitSource;
+    }
+    options.lab = settings.lab;
+    options.reportNumber = settings.reportNumber;
+    options.client = settings.client;
+    return options;
+}
+
+std::string MakeSheetReport(const SheetSummary& summary, const std::vector<SheetRow>& rows,
+                            const ReportSettings& settings, const std::string& sheetName,
+                            const ReportMaker& maker, std::int64_t now) {
+    if (const std::string tooMany = ReportSampleCountMessage(summary.rows); !tooMany.empty()) {
+        throw Exception(tooMany);
+    }
+    return SheetReport(summary, rows,
+                       MakeReportOptions(settings, summary, sheetName, maker, LocalTimeText(now)));
+}
+
+RowTexts TableRowTexts(const SheetRow& row, double referenceLevel, char decimalSeparator) {
+    RowTexts texts;
+    texts.line = IntegerText(static_cast<long long>(row.line));
+    texts.sample = row.sample;
+    if (!row.error.empty()) {
+        texts.message = row.error;
+        return texts;
+    }
+    texts.evaluated = true;
+    texts.sampledAt = row.sampledAt;
+    texts.analysedAt = row.analysedAt;
+    texts.atAnalysis = row.waterConcentration;
+    // Below its decision threshold a result is no detection: its number is
+    // not shown, as the report shows none.
+    if (NotDetected(row)) {
+        texts.value = NotDetectedWords;
+        texts.result = NotDetectedWords;
+    } else {
+        RoundedResult rounded =
+            GumRounded(row.concentration, row.expandedUncertainty, decimalSeparator);
+        texts.result = rounded.value + " ± " + rounded.uncertainty;
+        texts.value = std::move(rounded.value);
+        texts.uncertainty = std::move(rounded.uncertainty);
+    }
+    texts.comparison = CompareWithLevel(row.concentration, row.expandedUncertainty, referenceLevel);
+    texts.standing = ComparisonWord(texts.comparison);
+    texts.standingClass = ComparisonClass(texts.comparison);
+    return texts;
+}
+
+std::string PageFootText(const std::string& reportNumber, std::size_t page, std::size_t pages) {
+    return PrintedPageFooter(reportNumber, page, pages);
+}
+
+std::string PageSheetSizeMessage(const std::string& sheetName, double bytes) {
+    if (bytes <= MaxPageSheetBytes) return {};
+    return LeftToTheCommandLine(sheetName, "Die Datei ist zu groß für diese Seite (höchstens " +
+                                               std::to_string(MaxPageSheetMegabytes) + " MB)");
+}
+
+std::string ReportSampleCountMessage(std::size_t samples) {
+    if (samples <= MaxReportSamples) return {};
+    return TooManySamplesForReportMessage(samples, MaxReportSamples);
+}
+
+std::string PageSampleCountMessage(const std::string& sheetName, std::size_t samples) {
+    const std::string tooMany = ReportSampleCountMessage(samples);
+    return tooMany.empty() ? tooMany : LeftToTheCommandLine(sheetName, tooMany);
+}
+
+struct SheetSession::State {
+    std::string name;
+    std::string results;
+    std::optional<SheetEvaluator> evaluator;
+};
+
+SheetSession::SheetSession(SessionSheet sheet, ConfigurationSource configurations, ResultSink sink)
+    : state_(std::make_unique<State>()) {
+    state_->name = std::move(sheet.name);
+    SheetOptions options;
+    options.decimalSeparator = sheet.decimalSeparator;
+    options.keepRows = sheet.keepRows;
+    if (sheet.keepRows) options.reportColumns = std::move(sheet.reportColumns);
+    options.eachRow = std::move(sheet.eachRow);
+    if (!sink) {
+        sink = [state = state_.get()](std::string_view bytes) { state->results.append(bytes); };
+    }
+    state_->evaluator.emplace(std::move(options), std::move(configurations), std::move(sink));
+}
+
+SheetSession::~SheetSession() = default;
+
+void SheetSession::Feed(std::string_view bytes) { state_->evaluator->Feed(bytes); }
+void SheetSession::Finish() { state_->evaluator->Finish(); }
+const std::string& SheetSession::SheetName() const { return state_->name; }
+const SheetSummary& SheetSession::Summary() const { return state_->evaluator->Summary(); }
+const std::vector<SheetRow>& SheetSession::Rows() const { return state_->evaluator->Rows(); }
+
+std::string SheetSession::TakeResults() {
+    std::string results = std::move(state_->results);
+    state_->results.clear();
+    state_->results.shrink_to_fit();
+    return results;
+}
+
+std::string SheetSession::Report(const ReportSettings& settings, const ReportMaker& maker,
+                                 std::int64_t now) const {
+    return MakeSheetReport(Summary(), Rows(), settings, state_->name, maker, now);
+}
+
+std::vector<RowTexts> SheetSession::TableRows(double referenceLevel) const {
+    std::vector<RowTexts> texts;
+    texts.reserve(Rows().size());
+    for (const SheetRow& row : Rows()) {
+        texts.push_back(TableRowTexts(row, referenceLevel, Summary().decimalSeparator));
+    }
+    return texts;
+}
+
+}  // namespace radon

@@ -1,0 +1,204 @@
+#pragma once
+
+// A sheet as every front end works with it: what its report fields hold, as
+// texts, read once by one rule; the sheet evaluated; and what a front end
+// shows of it (the results, the report, a table row's texts, the page foot,
+// the page's size policy), made here so that the command line, the desktop
+// and the page show the same words and numbers. A front end reads files,
+// shows and saves; nothing more.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arithmetic/errors.h"
+#include "sheets/lab_details.h"
+#include "sheets/report_values.h"
+#include "sheets/sample_report.h"
+#include "sheets/sample_sheet.h"
+
+namespace radon {
+
+// The report's fields a front end has, each one control or option.
+enum class ReportField { ReferenceLevel, RequiredDetectionLimit, Lab };
+
+// The page's name of a field ("level", "requiredDetectionLimit", "lab"),
+// the name its errors come back with.
+const char* ReportFieldName(ReportField field);
+
+// What is wrong with a field's text: no number (or none within the double
+// range), a number that is no level (zero or below), or a file that cannot
+// be read as what the field takes.
+enum class FieldFault { NotANumber, NotAboveZero, BadFile };
+
+// A field whose text is no value for it: which field, what is wrong, and
+// its own message (with its full stop), as the front end shows it beside
+// the field.
+class FieldError : public Exception {
+public:
+    FieldError(ReportField field, FieldFault fault, const std::string& message)
+        : Exception(message), field_(field), fault_(fault) {}
+    ReportField Field() const { return field_; }
+    FieldFault Fault() const { return fault_; }
+
+private:
+    ReportField field_;
+    FieldFault fault_;
+};
+
+// What a front end's report fields hold, as typed.
+struct ReportFields {
+    std::string referenceLevel = "100";  // Bq/L, either decimal separator
+    // Bq/L, either decimal separator; empty for the directive's limit.
+    std::string requiredDetectionLimit;
+    std::string reportNumber, client;  // trimmed by the front end, or as given
+    // The lab's file as its bytes (a front end needs to hand in no more than
+    // MaxLabFileBytes + 1 of them), and its name for its messages; none for
+    // a report without a lab.
+    std::optional<std::string> labFile;
+    std::string labFileName;
+};
+
+// The fields read: the levels as numbers and as typed, the lab's details.
+struct ReportSettings {
+    double referenceLevel = 100;
+    std::string referenceLevelText = "100";
+    // None: the directive's (RequiredDetectionLimitText of the report words).
+    std::optional<double> requiredDetectionLimit;
+    std::string requiredDetectionLimitText;
+    LabDetails lab;
+    std::string reportNumber, client;
+};
+
+// A level a field gives, in Bq/L, with either decimal separator ("11.1" and
+// "11,1" alike; a level has no group separators), finite and above 0.
+//   (ReferenceLevel, "11,1") -> 11.1
+// Throws FieldError(field) with the core's message for a text that is no
+// number ("'abc' ist kein gültiger Gleitkommawert."), one beyond the double
+// range, or zero or below ("'0' ist kein Referenzwert über 0 Bq/L." for the
+// reference level, the detection limit's own message for it).
+double ReadLevelField(ReportField field, std::string_view text);
+
+// The lab's file as its bytes: its details, or FieldError(Lab) with
+// "<fileName>: <reason>." for a file that is too long or has a line that is
+// no detail.
+LabDetails ReadLabField(const std::string& fileName, std::string_view bytes);
+
+// Every field read, in the order reference level, required detection limit,
+// lab: the first at fault throws its FieldError.
+ReportSettings ReadReportFields(const ReportFields& fields);
+
+// Who makes a report, as its "Made:" line names them: each front end its
+// own program name, and the version.
+struct ReportMaker {
+    std::string program;  // "radon-in-water-cli", "radon-in-water", "the Sample sheets page"
+    std::string version;
+};
+
+// The report's options for an evaluated sheet: the levels printed with the
+// sheet's decimal separator, a required limit the user set named as the
+// lab's, `madeAt` (LocalTimeText) the time it is made.
+ReportOptions MakeReportOptions(const ReportSettings& settings, const SheetSummary& summary,
+                                const std::string& sheetName, const ReportMaker& maker,
+                                const std::string& madeAt);
+
+// The report of an evaluated sheet for `settings`, made at `now` (seconds
+// since the epoch, written in the local zone): what SheetSession::Report
+// makes, for a front end that evaluates with its own SheetEvaluator. Throws
+// Exception ReportSampleCountMessage for a sheet beyond MaxReportSamples.
+std::string MakeSheetReport(const SheetSummary& summary, const std::vector<SheetRow>& rows,
+                            const ReportSettings& settings, const std::string& sheetName,
+                            const ReportMaker& maker, std::int64_t now);
+
+// What a front end's table shows of one row, as plain text (not HTML): the
+// same words and rounding as the report's cells.
+//   line         where the row starts in the sheet ("12")
+//   sample, sampledAt, analysedAt   as the sheet wrote them
+//   atAnalysis   the window's concentration at analysis
+//   value, uncertainty   GumRounded (the report's value and its U); below
+//                its decision threshold value is NotDetectedWords and
+//                uncertainty empty
+//   result       the report's cell: "value ± uncertainty", or
+//                NotDetectedWords
+//   standing, standingClass   ComparisonWord and ComparisonClass
+//   message      the row's error; every other text but line and sample is
+//                then empty
+struct RowTexts {
+    std::string line, sample, sampledAt, analysedAt, atAnalysis, value, uncertainty, result,
+        standing, standingClass, message;
+    bool evaluated = false;
+    LevelComparison comparison = LevelComparison::NotDistinguishable;
+};
+RowTexts TableRowTexts(const SheetRow& row, double referenceLevel, char decimalSeparator);
+
+// The foot of each printed page of a report: "Report <number> · page x of
+// y", or "page x of y" without a number (PrintedPageFooter; the report's own
+// CSS for a browser prints the same words).
+std::string PageFootText(const std::string& reportNumber, std::size_t page, std::size_t pages);
+
+// The page's size policy: it holds the file, every row and its table at
+// once, so sheets beyond these are left to the command line.
+inline constexpr int MaxPageSheetMegabytes = 32;
+inline constexpr double MaxPageSheetBytes = MaxPageSheetMegabytes * 1024.0 * 1024.0;
+// The message for a sheet file too large for the page, or "" when it is not.
+std::string PageSheetSizeMessage(const std::string& sheetName, double bytes);
+// The message for a sheet with more samples than a report shows (every
+// front end gives the results and refuses the report), or "".
+std::string ReportSampleCountMessage(std::size_t samples);
+// The same for the page, which shows every sample in its table and report
+// and leaves a longer sheet to the command line, or "".
+std::string PageSampleCountMessage(const std::string& sheetName, std::size_t samples);
+
+// One sheet: Feed its bytes in pieces, Finish, then Report and the rows'
+// texts for the fields as often as they change.
+struct SessionSheet {
+    std::string name;  // as the user knows it: the file's name, "standard input"
+    std::optional<char> decimalSeparator;  // overrides the one the delimiter implies
+    // The further columns the report shows (ReportColumnNames of a typed
+    // field).
+    std::vector<std::string> reportColumns;
+    // Keeps the rows for Report (up to MaxReportSamples).
+    bool keepRows = true;
+    // Called with every row as it is evaluated (SheetOptions::eachRow).
+    std::function<void(const SheetRow& row)> eachRow;
+};
+
+class SheetSession {
+public:
+    // `sink` takes the results as they are made; without one the session
+    // keeps them for TakeResults.
+    SheetSession(SessionSheet sheet, ConfigurationSource configurations, ResultSink sink = {});
+    ~SheetSession();
+    SheetSession(const SheetSession&) = delete;
+    SheetSession& operator=(const SheetSession&) = delete;
+
+    // As SheetEvaluator's: throws ESheetError for a sheet that cannot be
+    // evaluated, and whatever the sink throws.
+    void Feed(std::string_view bytes);
+    void Finish();
+
+    const std::string& SheetName() const;
+    const SheetSummary& Summary() const;
+    const std::vector<SheetRow>& Rows() const;
+    // The results kept without a sink, handed over once.
+    std::string TakeResults();
+
+    // The report for `settings`, made at `now` (seconds since the epoch,
+    // written in the local zone). Throws Exception ReportSampleCountMessage
+    // for a sheet beyond MaxReportSamples.
+    std::string Report(const ReportSettings& settings, const ReportMaker& maker,
+                       std::int64_t now) const;
+    // Every kept row's table texts against `referenceLevel`.
+    std::vector<RowTexts> TableRows(double referenceLevel) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace radon
