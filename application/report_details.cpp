@@ -128,16 +128,12 @@ std::vector<std::string> TReportDetails::ReportColumns() const {
     return radon::ReportColumnNames(reportColumnsEdit_->text().toStdString());
 }
 
-void TReportDetails::FillReportOptions(radon::ReportOptions& options, char decimalSeparator) const {
-    options.lab = lab_;
-    options.reportNumber = ReportNumber();
-    options.client = clientEdit_->text().trimmed().toStdString();
-    if (!requiredLimitText_.isEmpty()) {
-        options.requiredDetectionLimit = requiredLimit_;
-        options.requiredDetectionLimitText =
-            radon::LevelText(requiredLimitText_.toStdString(), decimalSeparator);
-        options.requiredDetectionLimitSource = radon::LabRequiredDetectionLimitSource;
-    }
+radon::ReportFields TReportDetails::Fields() const {
+    radon::ReportFields fields;
+    fields.requiredDetectionLimit = requiredLimitText_.toStdString();
+    fields.reportNumber = ReportNumber();
+    fields.client = clientEdit_->text().trimmed().toStdString();
+    return fields;
 }
 
 std::string TReportDetails::ReportNumber() const {
@@ -158,8 +154,7 @@ void TReportDetails::CommitFields() {
         return;
     }
     try {
-        requiredLimit_ = radon::ReadLevelEitherSeparator(text.toStdString(),
-                                                         radon::DetectionLimitNotAboveZeroMessage);
+        radon::ReadLevelField(radon::ReportField::RequiredDetectionLimit, text.toStdString());
     } catch (...) {
         requiredLimitEdit_->setText(requiredLimitText_);
         throw;

@@ -8,6 +8,7 @@
 
 #include "sheets/lab_details.h"
 #include "sheets/sample_report.h"
+#include "sheets/sheet_session.h"
 
 class QLineEdit;
 
@@ -27,14 +28,15 @@ public:
                    QWidget* parent = nullptr);
 
     // Reads the required detection limit from its field as it is now, typed
-    // with Enter or not. A limit that is no number above 0 throws in the
-    // core's words, and the field shows the limit in force again.
+    // with Enter or not. A limit that is no number above 0 throws the sheet
+    // session's FieldError, and the field shows the limit in force again.
     void CommitFields();
-    // Who issues the report and for whom (lab, number, client) and the required
-    // detection limit into `options`, the limit written with the sheet's decimal
-    // separator.
-    void FillReportOptions(radon::ReportOptions& options, char decimalSeparator) const;
-    // The report's number as FillReportOptions gives it, for its pages' foot.
+    // The report's fields as the sheet session takes them, as typed (the
+    // reference level, which the window reads, left to it), and the lab's
+    // details read from its file.
+    radon::ReportFields Fields() const;
+    const radon::LabDetails& Lab() const { return lab_; }
+    // The report's number as Fields gives it, for its pages' foot.
     std::string ReportNumber() const;
     // The further columns of the sheet the report shows, as typed: names
     // separated by commas. The sheet is read with them.
@@ -59,7 +61,6 @@ private:
     QLineEdit* reportColumnsEdit_;
     QString reportColumnsText_;  // as the sheet was last read with
     QLineEdit* labFileEdit_;
-    QString requiredLimitText_;  // as typed, empty for the directive's
-    double requiredLimit_ = 0;
+    QString requiredLimitText_;  // as typed and read, empty for the directive's
     radon::LabDetails lab_;
 };

@@ -27,18 +27,23 @@ bool RunSheetJob(TSheetJob& job, const std::function<void(int step)>& progress) 
         }
         std::error_code error;
         const auto total = static_cast<double>(fs::file_size(job.sheet, error));
-        radon::SheetOptions options;
-        options.keepRows = true;
-        options.reportColumns = job.reportColumns;
-        options.eachRow = [&job](const radon::SheetRow& row) {
-            job.tableRows.push_back(MakeTableRow(row));
+        radon::SessionSheet sheet;
+        sheet.name = job.sheetName;
+        sheet.reportColumns = job.reportColumns;
+        // The rows' texts with the separator the session reads from the
+        // header, known before the first row.
+        const radon::SheetSession* reading = nullptr;
+        sheet.eachRow = [&job, &reading](const radon::SheetRow& row) {
+            job.tableRows.push_back(MakeTableRow(row, reading->Summary().decimalSeparator));
         };
-        radon::SheetEvaluator evaluator(
-            options,
+        job.session = std::make_unique<radon::SheetSession>(
+            std::move(sheet),
             [&folder](const std::string& name) {
                 return radon::ReadSheetConfiguration(folder, name);
             },
             [&job](std::string_view bytes) { job.results.append(bytes); });
+        reading = job.session.get();
+        radon::SheetSession& evaluator = *job.session;
         std::string piece(PieceBytes, '\0');
         double read = 0;
         int shown = -1;
@@ -55,13 +60,13 @@ bool RunSheetJob(TSheetJob& job, const std::function<void(int step)>& progress) 
             }
         }
         evaluator.Finish();
-        job.summary = evaluator.Summary();
-        job.rows = evaluator.Rows();
     } catch (const std::exception& error) {
         job.results.clear();
+        job.session.reset();
         job.failure = QString::fromStdString(radon::SheetFailureMessage(job.sheetName, error));
     } catch (...) {
         job.results.clear();
+        job.session.reset();
         job.failure =
             QString::fromStdString(radon::FileMessage(job.sheetName, radon::UnknownErrorMessage));
     }

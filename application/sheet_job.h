@@ -4,11 +4,13 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "application/sheet_results_model.h"
 #include "sheets/sample_sheet.h"
+#include "sheets/sheet_session.h"
 
 // One evaluation of a sheet, shared by the window and its worker thread: the
 // worker writes everything but `cancelled` before it hands the job back, and
@@ -19,8 +21,8 @@ struct TSheetJob {
     std::string sheetName;                   // as a failure names it
     std::vector<std::string> reportColumns;  // the further columns the report shows
     std::string results;                     // the command line's results bytes
-    radon::SheetSummary summary;
-    std::vector<radon::SheetRow> rows;      // as many as a report holds
+    // The sheet read: its summary, the rows a report holds, the report.
+    std::unique_ptr<radon::SheetSession> session;
     std::vector<TSheetTableRow> tableRows;  // every row, for the table
     QString failure;                        // the message of an evaluation that failed
 };

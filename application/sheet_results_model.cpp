@@ -11,10 +11,9 @@
 #include "arithmetic/errors.h"
 #include "sheets/report_values.h"
 #include "sheets/sample_time.h"
+#include "sheets/sheet_session.h"
 
 namespace {
-
-QString FromStd(const std::string& text) { return QString::fromStdString(text); }
 
 // The report's colours for a standing, dark enough under white text and
 // light enough under black that either palette keeps its contrast: the
@@ -31,13 +30,23 @@ QColor StandingColour(radon::LevelComparison comparison) {
     return {0xf6, 0xdc, 0x8c};
 }
 
-enum TextPart { SampleText, SampledAtText, AnalysedAtText, MessageText };
-
 // One of a table row's texts.
-QString Part(const TSheetTableRow& row, TextPart part) {
-    const std::size_t start = part == SampleText ? 0 : row.ends[part - 1];
-    const std::size_t end = part == MessageText ? row.texts.size() : row.ends[part];
+QString Part(const TSheetTableRow& row, TSheetTableRow::Part part) {
+    const std::size_t start = part == 0 ? 0 : row.ends[part - 1];
+    const std::size_t end = part == TSheetTableRow::MessageText ? row.texts.size() : row.ends[part];
     return QString::fromUtf8(row.texts.data() + start, static_cast<qsizetype>(end - start));
+}
+
+// A time as the report writes it, without the "T" and to the minute ("2026-03-02 07:40"), in
+// the offset the sheet gave it; a cell that is no time as the sheet wrote it.
+std::string TimeText(const std::string& text) {
+    if (text.find_first_not_of(" \t") == std::string::npos) return {};
+    try {
+        const radon::SampleInstant instant = radon::ReadSampleInstant(text);
+        return radon::WallTimeText(instant.seconds, instant.offset);
+    } catch (const radon::Exception&) {
+        return text;
+    }
 }
 
 // The instant a time cell reads as, none for an empty or unreadable one.
@@ -107,38 +116,68 @@ QString OneCell(QString text) {
 
 }  // namespace
 
-TSheetTableRow MakeTableRow(const radon::SheetRow& row) {
+TSheetTableRow MakeTableRow(const radon::SheetRow& row, char decimalSeparator) {
+    // The value and its U in the report's words and rounding ("not
+    // detected" below the decision threshold); the standing follows the
+    // level the window sets, so it is judged when shown, and the level
+    // given here is of no account.
+    const radon::RowTexts shown = radon::TableRowTexts(row, 100, decimalSeparator);
     TSheetTableRow kept;
-    kept.texts.reserve(row.sample.size() + row.sampledAt.size() + row.analysedAt.size() +
-                       row.error.size());
-    const std::string* const parts[] = {&row.sample, &row.sampledAt, &row.analysedAt};
+    const std::string parts[] = {shown.sample, TimeText(row.sampledAt), TimeText(row.analysedAt),
+                                 shown.value,  shown.uncertainty,       shown.message};
     for (std::size_t part = 0; part < std::size(parts); ++part) {
-        kept.texts += *parts[part];
+        kept.texts += parts[part];
         // A sheet's cells are far below 4 GiB: the reader bounds a record.
-        kept.ends[part] = static_cast<std::uint32_t>(kept.texts.size());
+        if (part < std::size(kept.ends)) {
+            kept.ends[part] = static_cast<std::uint32_t>(kept.texts.size());
+        }
     }
-    kept.texts += row.error;
+    kept.texts.shrink_to_fit();
+    kept.line = row.line;
     kept.concentration = row.concentration;
     kept.expandedUncertainty = row.expandedUncertainty;
     kept.sampledAt = InstantOf(row.sampledAt);
     kept.analysedAt = InstantOf(row.analysedAt);
-    kept.evaluated = row.error.empty();
+    kept.evaluated = shown.evaluated;
     kept.withUncertainty = row.withUncertainty;
     return kept;
 }
 
 TSheetResultsModel::TSheetResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TSheetResultsModel::SetRows(std::vector<TSheetTableRow> rows, char decimalSeparator) {
+void TSheetResultsModel::SetRows(std::vector<TSheetTableRow> rows, bool atSampling) {
     beginResetModel();
     rows_ = std::move(rows);
     order_.resize(rows_.size());
     std::iota(order_.begin(), order_.end(), std::size_t{0});
-    decimalSeparator_ = decimalSeparator;
+    atSampling_ = atSampling;
     endResetModel();
 }
 
-void TSheetResultsModel::Clear() { SetRows({}, '.'); }
+void TSheetResultsModel::Clear() { SetRows({}, false); }
+
+TSheetResultsModel::Standings TSheetResultsModel::CountStandings() const {
+    Standings counted;
+    for (const TSheetTableRow& row : rows_) {
+        if (!row.evaluated) {
+            ++counted.failed;
+            continue;
+        }
+        switch (
+            radon::CompareWithLevel(row.concentration, row.expandedUncertainty, referenceLevel_)) {
+            case radon::LevelComparison::Above:
+                ++counted.above;
+                break;
+            case radon::LevelComparison::NotDistinguishable:
+                ++counted.notDistinguishable;
+                break;
+            case radon::LevelComparison::Below:
+                ++counted.below;
+                break;
+        }
+    }
+    return counted;
+}
 
 void TSheetResultsModel::SetReferenceLevel(double level) {
     referenceLevel_ = level;
@@ -156,35 +195,26 @@ int TSheetResultsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString TSheetResultsModel::Text(const TSheetTableRow& row, int column) const {
-    const bool evaluated = row.evaluated;
     switch (column) {
         case Sample:
-            return Part(row, SampleText);
+            return Part(row, TSheetTableRow::SampleText);
         case SampledAt:
-            return Part(row, SampledAtText);
+            return Part(row, TSheetTableRow::SampledAtText);
         case AnalysedAt:
-            return Part(row, AnalysedAtText);
+            return Part(row, TSheetTableRow::AnalysedAtText);
         case Concentration:
             // The value the standing is judged on (at sampling when the sheet
-            // gives the times), rounded as the report rounds it.
-            return evaluated ? FromStd(radon::GumRounded(
-                                           row.concentration,
-                                           row.withUncertainty ? row.expandedUncertainty : 0,
-                                           decimalSeparator_)
-                                           .value)
-                             : QString();
+            // gives the times), as the report states it.
+            return Part(row, TSheetTableRow::ValueText);
         case Uncertainty:
-            return evaluated && row.withUncertainty
-                       ? FromStd(radon::GumRounded(row.concentration, row.expandedUncertainty,
-                                                   decimalSeparator_)
-                                     .uncertainty)
-                       : QString();
+            return Part(row, TSheetTableRow::UncertaintyText);
         case Standing:
-            return evaluated ? QString::fromUtf8(radon::ComparisonWord(radon::CompareWithLevel(
-                                   row.concentration, row.expandedUncertainty, referenceLevel_)))
-                             : QString();
+            return row.evaluated
+                       ? QString::fromUtf8(radon::ComparisonWord(radon::CompareWithLevel(
+                             row.concentration, row.expandedUncertainty, referenceLevel_)))
+                       : QString();
         case Message:
-            return Part(row, MessageText);
+            return Part(row, TSheetTableRow::MessageText);
         default:
             return {};
     }
@@ -214,7 +244,13 @@ QVariant TSheetResultsModel::data(const QModelIndex& index, int role) const {
 
 QVariant TSheetResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Vertical) return QString::number(section + 1);
+    if (orientation == Qt::Vertical) {
+        // The row's line in the sheet, as its messages and the report
+        // count, wherever sorting has put it.
+        if (section < 0 || static_cast<std::size_t>(section) >= order_.size()) return {};
+        return QString::number(rows_[order_[static_cast<std::size_t>(section)]].line);
+    }
+    if (section == Concentration && atSampling_) return QStringLiteral("Bq/L at sampling");
     static const char* const Headers[ColumnCount] = {
         "Sample", "Sampled at", "Analysed at", "Bq/L", "U (k = 2)", "Standing", "Message"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(Headers[section]) : QVariant();

@@ -29,9 +29,15 @@
 #include "application/report_details.h"
 #include "application/sheet_job.h"
 #include "application/sheet_results_model.h"
-#include "sheets/report_values.h"
+#include "sheets/sheet_session.h"
 
 const char SheetIconResource[] = ":/icons/" RADON_APP_ID ".SampleSheets.png";
+
+namespace {
+
+QString WindowTitle() { return QStringLiteral("Radon in Water Sample Sheets"); }
+
+}  // namespace
 
 TSheetWindow::TSheetWindow(QWidget* parent)
     : QMainWindow(parent),
@@ -41,7 +47,7 @@ TSheetWindow::TSheetWindow(QWidget* parent)
       progress_(new QProgressBar),
       cancel_(new QPushButton(tr("&Cancel"))),
       counts_(new QLabel) {
-    setWindowTitle(tr("Radon in Water Sample Sheets"));
+    setWindowTitle(WindowTitle());
     setWindowIcon(QIcon(QString::fromLatin1(SheetIconResource)));
     setObjectName(QStringLiteral("SheetWindow"));
     setAcceptDrops(true);
@@ -207,7 +213,8 @@ void TSheetWindow::Finished(const std::shared_ptr<Evaluation>& evaluation) {
     done_ = evaluation;
     sheetName_ = runningName_;
     lastFolder_ = QFileInfo(sheetName_).absolutePath();
-    model_->SetRows(std::move(evaluation->tableRows), evaluation->summary.decimalSeparator);
+    setWindowTitle(QFileInfo(sheetName_).fileName() + QStringLiteral(" – ") + WindowTitle());
+    model_->SetRows(std::move(evaluation->tableRows), evaluation->session->Summary().decayColumns);
     // The rows come in the sheet's order: no column is sorted.
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     ShowCounts();
@@ -239,9 +246,15 @@ void TSheetWindow::ShowCounts() {
         return;
     }
     if (done_ == nullptr) return;
-    counts_->setText(tr("%1 rows evaluated, %2 failed")
-                         .arg(done_->summary.rows - done_->summary.failedRows)
-                         .arg(done_->summary.failedRows));
+    const TSheetResultsModel::Standings counted = model_->CountStandings();
+    counts_->setText(tr("%1 rows evaluated, %2 failed. Against %3 Bq/L: %4 above, %5 not "
+                        "distinguishable, %6 below.")
+                         .arg(model_->rowCount() - static_cast<int>(counted.failed))
+                         .arg(counted.failed)
+                         .arg(levelText_)
+                         .arg(counted.above)
+                         .arg(counted.notDistinguishable)
+                         .arg(counted.below));
 }
 
 // The results can be saved while the same sheet is read again; the report
@@ -266,13 +279,14 @@ double TSheetWindow::CommitReferenceLevel() {
     const QString typed = referenceLevel_->text().trimmed();
     if (typed == levelText_) return level_;
     try {
-        level_ = radon::ReadLevelEitherSeparator(typed.toStdString());
+        level_ = radon::ReadLevelField(radon::ReportField::ReferenceLevel, typed.toStdString());
     } catch (...) {
         referenceLevel_->setText(levelText_);
         throw;
     }
     levelText_ = typed;
     model_->SetReferenceLevel(level_);
+    ShowCounts();
     return level_;
 }
 

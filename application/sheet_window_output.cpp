@@ -22,10 +22,7 @@
 #include "application/sheet_window.h"
 #include "arithmetic/errors.h"
 #include "configuration/configuration_file.h"
-#include "sheets/messages.h"
-#include "sheets/report_values.h"
-#include "sheets/sample_report.h"
-#include "sheets/sample_time.h"
+#include "sheets/sheet_session.h"
 
 namespace fs = std::filesystem;
 
@@ -108,22 +105,14 @@ void TSheetWindow::SaveResults() {
 // The report of `evaluation` with the details the fields hold now, the
 // levels read from their fields whether or not Enter was pressed in them.
 std::string TSheetWindow::ReportHtml(const Evaluation& evaluation) {
-    const double level = CommitReferenceLevel();
+    CommitReferenceLevel();
     details_->CommitFields();
-    if (evaluation.summary.rows > radon::MaxReportSamples) {
-        throw radon::Exception(radon::TooManySamplesForReportMessage(evaluation.summary.rows,
-                                                                     radon::MaxReportSamples));
-    }
-    radon::ReportOptions options;
-    options.referenceLevel = level;
-    const char separator = evaluation.summary.decimalSeparator;
-    options.referenceLevelText = radon::LevelText(levelText_.toStdString(), separator);
-    options.sheetName = sheetName_.toStdString();
-    options.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
-    options.programVersion = RADON_VERSION;
-    options.maker = "radon-in-water";
-    details_->FillReportOptions(options, separator);
-    return radon::SheetReport(evaluation.summary, evaluation.rows, options);
+    radon::ReportFields fields = details_->Fields();
+    fields.referenceLevel = levelText_.toStdString();
+    radon::ReportSettings settings = radon::ReadReportFields(fields);
+    settings.lab = details_->Lab();
+    return evaluation.session->Report(settings, {"radon-in-water", RADON_VERSION},
+                                      static_cast<std::int64_t>(std::time(nullptr)));
 }
 
 void TSheetWindow::SaveReport() {

@@ -33,6 +33,7 @@
 
 #include "file_test_support.h"
 #include "gui_test_support.h"
+#include "sheets/sample_report.h"
 
 namespace {
 
@@ -294,7 +295,8 @@ TEST_F(SheetWindowTest, AClickOnAHeaderSortsByThatColumn) {
     EXPECT_EQ(messages.value(samples.indexOf("W3")),
               QString::fromUtf8("missing.wsa: Datei nicht gefunden."));
     EXPECT_EQ(window_.findChild<QLabel*>("CountsLabel")->text(),
-              QStringLiteral("2 rows evaluated, 2 failed"));
+              QStringLiteral("2 rows evaluated, 2 failed. Against 100 Bq/L: 0 above, 0 not "
+                             "distinguishable, 2 below."));
 }
 
 // A sheet dropped on the window is opened as Ctrl+O opens it.
@@ -311,7 +313,8 @@ TEST_F(SheetWindowTest, ADroppedSheetIsEvaluated) {
     ASSERT_TRUE(WaitFor([&] { return Action("SaveResultsAction")->isEnabled(); }, 30000));
     EXPECT_EQ(Model()->index(0, 0).data().toString(), QStringLiteral("W-01"));
     EXPECT_EQ(window_.findChild<QLabel*>("CountsLabel")->text(),
-              QStringLiteral("4 rows evaluated, 0 failed"));
+              QStringLiteral("4 rows evaluated, 0 failed. Against 100 Bq/L: 2 above, 0 not "
+                             "distinguishable, 2 below."));
 }
 
 // The standing follows the reference level typed in the window.
@@ -537,7 +540,8 @@ TEST_F(SheetWindowTest, TheTableShowsEveryRowOfASheetLongerThanAReport) {
     EXPECT_EQ(Model()->index(10000, 0).data().toString(), QStringLiteral("S10000"));
     EXPECT_FALSE(Model()->index(10000, 3).data().toString().isEmpty());
     EXPECT_EQ(window_.findChild<QLabel*>("CountsLabel")->text(),
-              QStringLiteral("10001 rows evaluated, 0 failed"));
+              QStringLiteral("10001 rows evaluated, 0 failed. Against 100 Bq/L: 0 above, 0 not "
+                             "distinguishable, 10001 below."));
 
     SeenMessageBox seen;
     modals_.ExpectMessageBox(seen, Qt::Key_Return);
@@ -851,8 +855,8 @@ TEST_F(SheetWindowTest, CopyGivesTheSelectedRowsWithTheirHeadings) {
         }
         return cells.join(u'\t') + u'\n';
     };
-    const QString headings =
-        QStringLiteral("Sample\tSampled at\tAnalysed at\tBq/L\tU (k = 2)\tStanding\tMessage\n");
+    const QString headings = QStringLiteral(
+        "Sample\tSampled at\tAnalysed at\tBq/L at sampling\tU (k = 2)\tStanding\tMessage\n");
     ASSERT_GE(Model()->rowCount(), 4);
     table->setFocus();
     table->selectionModel()->select(Model()->index(0, 0),
@@ -871,6 +875,57 @@ TEST_F(SheetWindowTest, CopyGivesTheSelectedRowsWithTheirHeadings) {
     QString all = headings;
     for (int row = 0; row < Model()->rowCount(); ++row) all += line(row);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), all);
+}
+
+// A row as the report shows it: below its decision threshold "not
+// detected", above the level its value ± U and "above", a failed row its
+// message; the times without the "T", as the report writes them; the rows
+// numbered by their lines in the sheet; the sheet's name in the title. A
+// sheet read again for its report's columns leaves the focus in the field.
+TEST_F(SheetWindowTest, TheTableShowsARowAsTheReportDoes) {
+    const fs::path sheet = folder_ / "rows.csv";
+    std::ofstream(sheet, std::ios::binary)
+        << "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+           "displayed_concentration_bq_m3,decision_threshold_bq_m3,detection_limit_bq_m3,"
+           "sampled_at,analysed_at,tap\n"
+           "N1,100,130,1,22,1000,2000,5000,2026-03-02T07:40+01:00,2026-03-02T09:40+01:00,K\n"
+           "A1,100,130,1,22,100000,2000,5000,2026-03-02T07:40+01:00,2026-03-02T09:40+01:00,K\n"
+           "F1,,130,1,22,1000,2000,5000,2026-03-02T07:40+01:00,2026-03-02T09:40+01:00,K\n";
+    ShowAndActivate(window_);
+    OpenAndWait(sheet);
+    EXPECT_EQ(window_.windowTitle(), QString::fromUtf8("rows.csv – Radon in Water Sample Sheets"));
+    ASSERT_EQ(Model()->rowCount(), 3);
+    const auto cell = [&](int row, int column) {
+        return Model()->index(row, column).data().toString();
+    };
+    EXPECT_EQ(Model()->headerData(3, Qt::Horizontal).toString(),
+              QStringLiteral("Bq/L at sampling"));
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(Model()->headerData(row, Qt::Vertical).toString(), QString::number(row + 2));
+    }
+    const std::string html = SavedReport();
+    // Below its decision threshold: no number, as in the report.
+    EXPECT_EQ(cell(0, 3), QString::fromUtf8(radon::NotDetectedWords));
+    EXPECT_EQ(cell(0, 4), QString());
+    EXPECT_NE(html.find("not detected (&lt; DT)"), std::string::npos);
+    // Above the level: the report's value and U, and its standing.
+    EXPECT_EQ(cell(1, 5), QStringLiteral("above"));
+    const std::string result = (cell(1, 3) + QString::fromUtf8(" ± ") + cell(1, 4)).toStdString();
+    EXPECT_NE(html.find(result), std::string::npos) << result;
+    EXPECT_EQ(cell(1, 1), QStringLiteral("2026-03-02 07:40"));
+    EXPECT_NE(html.find("<span>2026-03-02</span> 07:40"), std::string::npos);
+    // Failed: its message, no value and no standing.
+    EXPECT_TRUE(cell(2, 6).startsWith(QStringLiteral("water_volume_ml: ")))
+        << cell(2, 6).toStdString();
+    EXPECT_EQ(cell(2, 3), QString());
+    EXPECT_EQ(cell(2, 5), QString());
+
+    auto* columns = window_.findChild<QLineEdit*>("ReportColumnsEdit");
+    TypeWithoutEnter("ReportColumnsEdit", QStringLiteral("tap"));
+    QTest::keyClick(columns, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return !window_.Evaluating(); }, 30000));
+    RunPostedCommands();
+    EXPECT_EQ(QApplication::focusWidget(), columns);
 }
 
 }  // namespace
