@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -172,4 +173,38 @@ void TReportDetails::ChooseLabFile() {
 void TReportDetails::RemoveLabFile() {
     lab_ = {};
     labFileEdit_->clear();
+}
+
+void TReportDetails::Remember(QSettings& settings) const {
+    settings.setValue(QStringLiteral("report/requiredDetectionLimit"), requiredLimitText_);
+    settings.setValue(QStringLiteral("report/number"), reportNumberEdit_->text());
+    settings.setValue(QStringLiteral("report/client"), clientEdit_->text());
+    settings.setValue(QStringLiteral("report/columns"), reportColumnsText_);
+    settings.setValue(QStringLiteral("report/labFile"), labFileEdit_->text());
+}
+
+void TReportDetails::Restore(const QSettings& settings) {
+    const QString limit =
+        settings.value(QStringLiteral("report/requiredDetectionLimit")).toString();
+    try {
+        if (!limit.isEmpty()) {
+            radon::ReadLevelField(radon::ReportField::RequiredDetectionLimit, limit.toStdString());
+        }
+        requiredLimitText_ = limit;
+        requiredLimitEdit_->setText(limit);
+    } catch (const radon::Exception&) {
+        // A limit edited by hand into no limit: the directive's.
+    }
+    reportNumberEdit_->setText(settings.value(QStringLiteral("report/number")).toString());
+    clientEdit_->setText(settings.value(QStringLiteral("report/client")).toString());
+    reportColumnsText_ = settings.value(QStringLiteral("report/columns")).toString();
+    reportColumnsEdit_->setText(reportColumnsText_);
+    const QString lab = settings.value(QStringLiteral("report/labFile")).toString();
+    if (lab.isEmpty()) return;
+    try {
+        lab_ = ReadLabFileNamed(lab);
+        labFileEdit_->setText(lab);
+    } catch (const std::exception&) {
+        lab_ = {};
+    }
 }

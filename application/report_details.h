@@ -11,6 +11,7 @@
 #include "sheets/sheet_session.h"
 
 class QLineEdit;
+class QSettings;
 
 // The report's details as the sample-sheet window sets them, what the
 // command line's options give: the reference level (laid out here, read by
@@ -38,6 +39,13 @@ public:
     const radon::LabDetails& Lab() const { return lab_; }
     // The report's number as Fields gives it, for its pages' foot.
     std::string ReportNumber() const;
+
+    // The fields as `settings` keeps them between runs (the required limit
+    // as last read, the number, the client, the report's columns, the lab's
+    // file by its name), and back. A lab's file that cannot be read any
+    // more is left out, without a word: the user chooses it again.
+    void Remember(QSettings& settings) const;
+    void Restore(const QSettings& settings);
     // The further columns of the sheet the report shows, as typed: names
     // separated by commas. The sheet is read with them.
     std::vector<std::string> ReportColumns() const;

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedLayout>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "application/error_report.h"
 #include "application/form_scaling.h"
 #include "application/report_details.h"
+#include "application/sheet_help.h"
 #include "application/sheet_job.h"
 #include "application/sheet_results_model.h"
 #include "sheets/sheet_session.h"
@@ -39,14 +41,15 @@ QString WindowTitle() { return QStringLiteral("Radon in Water Sample Sheets"); }
 
 }  // namespace
 
-TSheetWindow::TSheetWindow(QWidget* parent)
+TSheetWindow::TSheetWindow(QWidget* parent, QSettings* settings)
     : QMainWindow(parent),
       model_(new TSheetResultsModel(this)),
       table_(new QTableView),
       referenceLevel_(new QLineEdit(QStringLiteral("100"))),
       progress_(new QProgressBar),
       cancel_(new QPushButton(tr("&Cancel"))),
-      counts_(new QLabel) {
+      counts_(new QLabel),
+      settings_(settings) {
     setWindowTitle(WindowTitle());
     setWindowIcon(QIcon(QString::fromLatin1(SheetIconResource)));
     setObjectName(QStringLiteral("SheetWindow"));
@@ -83,7 +86,17 @@ TSheetWindow::TSheetWindow(QWidget* parent)
     // Rows of one height, so that a long sheet scrolls without measuring them.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(table_, 1);
+    // Until a sheet is opened, the window says what a sheet holds.
+    auto* hint = new QLabel(SheetHelpText());
+    hint->setObjectName(QStringLiteral("EmptySheetHint"));
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setMargin(hint->fontMetrics().height());
+    hint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    pages_ = new QStackedLayout;
+    pages_->addWidget(hint);
+    pages_->addWidget(table_);
+    layout->addLayout(pages_, 1);
 
     auto* statusRow = new QHBoxLayout;
     progress_->setObjectName(QStringLiteral("EvaluationProgress"));
@@ -113,10 +126,14 @@ TSheetWindow::TSheetWindow(QWidget* parent)
     connect(referenceLevel_, &QLineEdit::editingFinished, this,
             &TSheetWindow::ReferenceLevelEdited);
     connect(model_, &QAbstractItemModel::modelReset, this, &TSheetWindow::UpdateActions);
+    Restore();
     ShowCounts();
 }
 
-TSheetWindow::~TSheetWindow() { StopWorker(); }
+TSheetWindow::~TSheetWindow() {
+    StopWorker();
+    Remember();
+}
 
 void TSheetWindow::CreateMenus() {
     const auto add = [this](QMenu* menu, const QString& text, const char* name,
@@ -148,6 +165,10 @@ void TSheetWindow::CreateMenus() {
     copy_ = add(edit, tr("&Copy rows"), "CopyAction", QKeySequence::Copy, &TSheetWindow::CopyRows);
     selectAll_ = add(edit, tr("Select &all rows"), "SelectAllAction", QKeySequence::SelectAll,
                      &TSheetWindow::SelectAllRows);
+    // The calculator, a program of its own beside this window.
+    file->insertAction(
+        close, add(file, tr("Ca&lculator"), "CalculatorAction", {}, &TSheetWindow::OpenCalculator));
+    CreateHelpMenu();
 }
 
 void TSheetWindow::OpenSheet(const QString& fileName) {
@@ -169,6 +190,7 @@ void TSheetWindow::OpenSheet(const QString& fileName) {
         QMetaObject::invokeMethod(
             this, [this, evaluation] { Finished(evaluation); }, Qt::QueuedConnection);
     });
+    pages_->setCurrentWidget(table_);
     progress_->setValue(0);
     progress_->setVisible(true);
     cancel_->setVisible(true);

@@ -12,6 +12,8 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QSettings;
+class QStackedLayout;
 class QPushButton;
 class QTableView;
 class TReportDetails;
@@ -39,7 +41,10 @@ class TSheetWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TSheetWindow(QWidget* parent = nullptr);
+    // With `settings`, the window takes the report's fields, the lab's file
+    // and the last folder from them and keeps them there when it goes;
+    // without, it remembers nothing between runs.
+    explicit TSheetWindow(QWidget* parent = nullptr, QSettings* settings = nullptr);
     ~TSheetWindow() override;
     TSheetWindow(const TSheetWindow&) = delete;
     TSheetWindow& operator=(const TSheetWindow&) = delete;
@@ -58,6 +63,11 @@ private:
     using Evaluation = TSheetJob;
 
     void CreateMenus();
+    void CreateHelpMenu();
+    void Remember() const;
+    void Restore();
+    void ShowSheetHelp();
+    void OpenCalculator();
     void ChooseAndOpen();
     void Cancel();
     void Finished(const std::shared_ptr<Evaluation>& evaluation);
@@ -81,6 +91,7 @@ private:
 
     TSheetResultsModel* model_;
     QTableView* table_;
+    QStackedLayout* pages_ = nullptr;  // the empty window's help, then the table
     QLineEdit* referenceLevel_;
     TReportDetails* details_ = nullptr;
     QProgressBar* progress_;
@@ -102,6 +113,7 @@ private:
     QString sheetName_;
     QString failure_;  // a failure not yet reported: a dialog was open
     QString lastFolder_;
+    QSettings* settings_;
     double level_ = 100;
     QString levelText_ = QStringLiteral("100");
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QSettings>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -135,7 +136,13 @@ int RunProgram(int& argc, char* argv[], const std::function<void(QWidget&)>& sho
         // Task bars match the window to its own desktop entry and icon.
         QGuiApplication::setDesktopFileName(QStringLiteral(RADON_APP_ID ".SampleSheets"));
         QApplication::setWindowIcon(QIcon(QString::fromLatin1(SheetIconResource)));
-        TSheetWindow sheetWindow;
+        // The sheet window keeps its report's fields, the lab's file and the
+        // last folder between runs, in the user's own settings
+        // (~/.config/radon-in-water/sample-sheets.conf); the calculator keeps
+        // nothing.
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                           QStringLiteral("radon-in-water"), QStringLiteral("sample-sheets"));
+        TSheetWindow sheetWindow(nullptr, &settings);
         sheetWindow.show();
         if (!commandLine.file.isEmpty()) {
             QMetaObject::invokeMethod(

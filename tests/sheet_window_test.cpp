@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSettings>
 #include <QTableView>
 #include <QTest>
 #include <QUrl>
@@ -926,6 +927,111 @@ TEST_F(SheetWindowTest, TheTableShowsARowAsTheReportDoes) {
     ASSERT_TRUE(WaitFor([&] { return !window_.Evaluating(); }, 30000));
     RunPostedCommands();
     EXPECT_EQ(QApplication::focusWidget(), columns);
+}
+
+// Until a sheet is opened, the window says what a sheet holds and how to
+// open one; Help says it again and names the version.
+TEST_F(SheetWindowTest, TheEmptyWindowSaysWhatASheetHolds) {
+    ShowAndActivate(window_);
+    auto* hint = window_.findChild<QLabel*>("EmptySheetHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    for (const char* part : {"sample, water_volume_ml, air_volume_ml, correction, "
+                             "water_temperature_c, displayed_concentration_bq_m3",
+                             "sampled_at", "location", "Ctrl+O or drop a file here"}) {
+        EXPECT_TRUE(hint->text().contains(QString::fromLatin1(part))) << part;
+    }
+    OpenAndWait(DataFolder / "sheets" / "libreoffice-en.csv");
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_TRUE(window_.findChild<QTableView*>("ResultsTable")->isVisible());
+
+    SeenMessageBox help;
+    modals_.ExpectMessageBox(help, Qt::Key_Return);
+    SeenMessageBox about;
+    modals_.ExpectMessageBox(about, Qt::Key_Return);
+    Action("SheetHelpAction")->trigger();
+    Action("AboutAction")->trigger();
+    ASSERT_TRUE(modals_.AllAnswered());
+    EXPECT_EQ(help.text, hint->text());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("radon-in-water \\d+\\.\\d+\\.\\d+"))
+                    .match(about.text)
+                    .hasMatch())
+        << about.text.toStdString();
+}
+
+// With its settings the window keeps the report's fields, the lab's file
+// and the last folder from one run to the next; a window without them (as
+// every test's) starts as it always has.
+TEST_F(SheetWindowTest, TheReportFieldsAndTheLastFolderAreKeptBetweenRuns) {
+    const fs::path lab = folder_ / "lab.txt";
+    std::ofstream(lab, std::ios::binary) << "Name: Labor Nord\n";
+    fs::create_directory(folder_ / "sheets");
+    const fs::path sheet = folder_ / "sheets" / "day.csv";
+    fs::copy(DataFolder / "sheets" / "libreoffice-en.csv", sheet);
+    const QString settingsFile = Q(folder_ / "settings.ini");
+    const struct {
+        const char* field;
+        const char* text;
+    } fields[] = {{"ReferenceLevelEdit", "30"},
+                  {"RequiredDetectionLimitEdit", "7,5"},
+                  {"ReportNumberEdit", "2026-0042"},
+                  {"ClientEdit", "Gemeinde Nord"},
+                  {"ReportColumnsEdit", "location"}};
+    {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        TSheetWindow first(nullptr, &settings);
+        ShowAndActivate(first);
+        first.OpenSheet(Q(sheet));
+        ASSERT_TRUE(WaitFor([&] { return !first.Evaluating(); }, 30000));
+        for (const auto& field : fields) {
+            auto* edit = first.findChild<QLineEdit*>(QString::fromLatin1(field.field));
+            edit->setFocus();
+            edit->setText(QString::fromUtf8(field.text));
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        ExpectFileDialog(Q(lab));
+        ClickCommand(first.findChild<QPushButton*>("ChooseLabFileButton"));
+        ASSERT_TRUE(WaitFor([&] { return modals_.AllAnswered() && !first.Evaluating(); }, 30000));
+    }
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    TSheetWindow second(nullptr, &settings);
+    for (const auto& field : fields) {
+        EXPECT_EQ(second.findChild<QLineEdit*>(QString::fromLatin1(field.field))->text(),
+                  QString::fromUtf8(field.text))
+            << field.field;
+    }
+    EXPECT_EQ(second.findChild<QLineEdit*>("LabFileEdit")->text(), Q(lab));
+    ShowAndActivate(second);
+    QString folder;
+    modals_.Expect([&folder](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        folder = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    second.findChild<QAction*>("OpenSheetAction")->trigger();
+    RunPostedCommands();
+    ASSERT_TRUE(modals_.AllAnswered());
+    EXPECT_EQ(folder, Q(folder_ / "sheets"));
+
+    // The details reach the report of a sheet opened in the new run.
+    second.OpenSheet(Q(sheet));
+    ASSERT_TRUE(WaitFor([&] { return !second.Evaluating(); }, 30000));
+    auto* save = second.findChild<QAction*>("SaveReportAction");
+    ASSERT_TRUE(save->isEnabled());
+    ExpectFileDialog(Q(folder_ / "report.html"));
+    save->trigger();
+    RunPostedCommands();
+    ASSERT_TRUE(modals_.AllAnswered());
+    const std::vector<char> bytes = ReadBytes(folder_ / "report.html");
+    const std::string html(bytes.begin(), bytes.end());
+    for (const char* part : {"Labor Nord", "2026-0042", "Gemeinde Nord", "30 Bq/L"}) {
+        EXPECT_NE(html.find(part), std::string::npos) << part;
+    }
+
+    TSheetWindow without;
+    EXPECT_EQ(without.findChild<QLineEdit*>("ReferenceLevelEdit")->text(), QStringLiteral("100"));
+    EXPECT_EQ(without.findChild<QLineEdit*>("ClientEdit")->text(), QString());
 }
 
 }  // namespace
