@@ -39,6 +39,9 @@ namespace {
 
 QString WindowTitle() { return QStringLiteral("Radon in Water Sample Sheets"); }
 
+// How many rows a column's width is measured on.
+constexpr int ColumnMeasuredRows = 200;
+
 }  // namespace
 
 TSheetWindow::TSheetWindow(QWidget* parent, QSettings* settings)
@@ -73,29 +76,7 @@ TSheetWindow::TSheetWindow(QWidget* parent, QSettings* settings)
     // with them.
     connect(details_, &TReportDetails::ReportColumnsTyped, this, &TSheetWindow::UpdateActions);
 
-    table_->setObjectName(QStringLiteral("ResultsTable"));
-    table_->setModel(model_);
-    // No column sorted (and no arrow shown) until the user sorts one.
-    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    table_->setSortingEnabled(true);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // Tab and Shift+Tab go on to the next field, as everywhere else in the
-    // window; the arrows move among the cells.
-    table_->setTabKeyNavigation(false);
-    table_->setAccessibleName(tr("Results"));
-    // Rows of one height, so that a long sheet scrolls without measuring them.
-    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    // Until a sheet is opened, the window says what a sheet holds.
-    auto* hint = new QLabel(SheetHelpText());
-    hint->setObjectName(QStringLiteral("EmptySheetHint"));
-    hint->setWordWrap(true);
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setMargin(hint->fontMetrics().height());
-    hint->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    pages_ = new QStackedLayout;
-    pages_->addWidget(hint);
-    pages_->addWidget(table_);
+    CreateTable();
     layout->addLayout(pages_, 1);
 
     auto* statusRow = new QHBoxLayout;
@@ -128,6 +109,35 @@ TSheetWindow::TSheetWindow(QWidget* parent, QSettings* settings)
     connect(model_, &QAbstractItemModel::modelReset, this, &TSheetWindow::UpdateActions);
     Restore();
     ShowCounts();
+}
+
+// The results table and, until a sheet is opened, in its place what a
+// sheet holds.
+void TSheetWindow::CreateTable() {
+    table_->setObjectName(QStringLiteral("ResultsTable"));
+    table_->setModel(model_);
+    // No column sorted (and no arrow shown) until the user sorts one.
+    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table_->setSortingEnabled(true);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab and Shift+Tab go on to the next field, as everywhere else in the
+    // window; the arrows move among the cells.
+    table_->setTabKeyNavigation(false);
+    table_->setAccessibleName(tr("Results"));
+    // Rows of one height, so that a long sheet scrolls without measuring them.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setResizeContentsPrecision(ColumnMeasuredRows);
+    // Until a sheet is opened, the window says what a sheet holds.
+    auto* hint = new QLabel(SheetHelpText());
+    hint->setObjectName(QStringLiteral("EmptySheetHint"));
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setMargin(hint->fontMetrics().height());
+    hint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    pages_ = new QStackedLayout;
+    pages_->addWidget(hint);
+    pages_->addWidget(table_);
 }
 
 TSheetWindow::~TSheetWindow() {
@@ -239,6 +249,9 @@ void TSheetWindow::Finished(const std::shared_ptr<Evaluation>& evaluation) {
     model_->SetRows(std::move(evaluation->tableRows), evaluation->session->Summary().decayColumns);
     // The rows come in the sheet's order: no column is sorted.
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    // Columns as wide as their texts, measured on the first rows only, so
+    // that a long sheet is shown at once.
+    table_->resizeColumnsToContents();
     ShowCounts();
     // A sheet read again for its report's columns leaves the focus where the
     // user is typing.

@@ -62,6 +62,7 @@ protected:
 private:
     using Evaluation = TSheetJob;
 
+    void CreateTable();
     void CreateMenus();
     void CreateHelpMenu();
     void Remember() const;

@@ -80,8 +80,7 @@ QString TSheetWindow::ChooseFile(const QString& filter, const QString& suffix,
 QString TSheetWindow::ChooseDestination(const QString& filter, const QString& suffix,
                                         const QString& nameEnd, const char* what) {
     const QString sheet = sheetName_;
-    const QString name =
-        ChooseFile(filter, suffix, {}, QFileInfo(sheet).completeBaseName() + nameEnd);
+    QString name = ChooseFile(filter, suffix, {}, QFileInfo(sheet).completeBaseName() + nameEnd);
     if (!name.isEmpty() && SameFile(ToPath(name), ToPath(sheet))) {
         throw radon::Exception(std::string("the ") + what + " would overwrite the sheet " +
                                sheet.toStdString());
