@@ -183,6 +183,8 @@ SheetSession::SheetSession(SessionSheet sheet, ConfigurationSource configuration
 }
 
 SheetSession::~SheetSession() = default;
+SheetSession::SheetSession(SheetSession&&) noexcept = default;
+SheetSession& SheetSession::operator=(SheetSession&&) noexcept = default;
 
 void SheetSession::Feed(std::string_view bytes) { state_->evaluator->Feed(bytes); }
 void SheetSession::Finish() { state_->evaluator->Finish(); }

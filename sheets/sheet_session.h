@@ -176,6 +176,8 @@ public:
     ~SheetSession();
     SheetSession(const SheetSession&) = delete;
     SheetSession& operator=(const SheetSession&) = delete;
+    SheetSession(SheetSession&&) noexcept;
+    SheetSession& operator=(SheetSession&&) noexcept;
 
     // As SheetEvaluator's: throws ESheetError for a sheet that cannot be
     // evaluated, and whatever the sink throws.

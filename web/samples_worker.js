@@ -7,13 +7,15 @@
 // The page asks (each message with its job's number):
 //   {kind: 'evaluate', job, sheet: File, configurations: {name: Uint8Array},
 //    reportColumns: the field's text}
-//   {kind: 'view', job, request, level, separator, details}
+//   {kind: 'view', job, request, level, details} (the level and the details
+//    as the controls hold them)
 //   {kind: 'load'} (the core loads now, before the first sheet)
 // and hears back:
 //   {kind: 'progress', job, fraction}
 //   {kind: 'evaluated', job, results: Uint8Array, rows, failedRows}
 //   {kind: 'failed', job, error}
-//   {kind: 'rows', job, request, texts, ends} or {..., error, field}
+//   {kind: 'rows', job, request, texts, ends, fields, standingHeading} or
+//   {..., error, field}
 //   {kind: 'report', job, request, report (its UTF-8)} or {..., error, field}
 // A newer 'evaluate' cancels the one in progress: it stops at its next piece.
 import RadonSheets from './radon_sheets.js';
@@ -91,10 +93,12 @@ async function evaluate({ job, sheet, configurations, reportColumns }) {
 }
 
 // The table's rows first, then the report: a long sheet's table shows while
-// its report is made.
-async function view({ job, request, level, separator, details }) {
+// its report is made. Both read the same fields (the core's ReportFields).
+async function view({ job, request, level, details }) {
   if (!session || job !== sessionJob) return;
-  const rows = session.rows(level, separator);
+  const fields = { level, requiredDetectionLimit: details.requiredDetectionLimit,
+                   reportNumber: details.reportNumber, client: details.client, labName: '', lab: null };
+  const rows = session.rows(fields);
   postMessage({ kind: 'rows', job, request, ...rows }, rows.error ? [] : [rows.texts.buffer, rows.ends.buffer]);
   if (rows.error) return;
   // The lab's file goes to the core as its bytes, no more of them than the
@@ -104,7 +108,7 @@ async function view({ job, request, level, separator, details }) {
     ? new Uint8Array(await details.lab.slice(0, maxLabBytes + 1).arrayBuffer())
     : null;
   if (!session || job !== sessionJob) return;
-  const made = session.report(level, separator, { ...details, lab, labName: details.lab?.name ?? '' });
+  const made = session.report({ ...fields, lab, labName: details.lab?.name ?? '' });
   postMessage({ kind: 'report', job, request, ...made }, made.error ? [] : [made.report.buffer]);
 }
 

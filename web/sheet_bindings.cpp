@@ -1,42 +1,57 @@
 // The sample-sheet page's interface to the core: a sheet goes in as bytes, in
 // pieces (so the page can show progress and stay responsive between them),
-// and the results file, the rows' texts and the report come out as the
-// command line makes them.
+// and the results file, the rows' texts and the report come out of the
+// core's sheet session, as the command line and the desktop have them.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <array>
-#include <charconv>
 #include <cstdint>
 #include <ctime>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "arithmetic/errors.h"
-#include "arithmetic/number_text.h"
 #include "configuration/configuration_file.h"
 #include "configuration/configuration_record.h"
 #include "sheets/lab_details.h"
 #include "sheets/messages.h"
-#include "sheets/report_values.h"
-#include "sheets/sample_report.h"
+#include "sheets/report_words.h"
 #include "sheets/sample_sheet.h"
-#include "sheets/sample_time.h"
+#include "sheets/sheet_session.h"
 
 namespace {
 
 using emscripten::val;
 
-// Sheets beyond this are left to the command line, which reads them piece by
-// piece: the page holds the file, every row for the report and a table row
-// per sample at once. Its message states it in whole MB.
-constexpr int MaxSheetMegabytes = 32;
-constexpr double MaxSheetBytes = MaxSheetMegabytes * 1024.0 * 1024.0;
+// The report's fields as the page's controls hold them (one value_object):
+// the levels as typed, in either decimal separator; the lab's file as its
+// bytes (a Uint8Array) or null, and its name for its messages.
+struct PageFields {
+    std::string level, requiredDetectionLimit, reportNumber, client, labName;
+    val lab = val::null();
+};
+
+radon::ReportFields FieldsOf(const PageFields& page) {
+    radon::ReportFields fields;
+    fields.referenceLevel = page.level;
+    fields.requiredDetectionLimit = page.requiredDetectionLimit;
+    fields.reportNumber = page.reportNumber;
+    fields.client = page.client;
+    if (!page.lab.isNull() && !page.lab.isUndefined()) {
+        const std::vector<std::uint8_t> bytes =
+            emscripten::convertJSArrayToNumberVector<std::uint8_t>(page.lab);
+        fields.labFile.emplace(bytes.begin(), bytes.end());
+        fields.labFileName = page.labName;
+    }
+    return fields;
+}
 
 // The file name a sheet's configuration cell names, without its folders:
 // the page is given files, not a folder tree.
@@ -45,22 +60,26 @@ std::string FileNameOf(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-// A sheet the page does not take, and why: the command line takes it.
-std::string LeftToTheCommandLine(const std::string& sheetName, const std::string& reason) {
-    return radon::FileMessage(sheetName, reason + "; bitte mit radon-in-water-cli auswerten");
-}
-
 val ErrorResult(const std::string& message) {
     val result = val::object();
     result.set("error", message);
     return result;
 }
 
-// What the page's table shows of each row, in this order: the line, the
-// sample, the concentration at analysis, the concentration ± U (or that it
-// is not detected), the standing in words and its class ("above", "below"
-// or "unclear"), and the row's error, empty when it was evaluated.
-constexpr std::size_t RowFields = 7;
+val FieldErrorResult(const radon::FieldError& error) {
+    val result = ErrorResult(error.what());
+    result.set("field", std::string(radon::ReportFieldName(error.Field())));
+    return result;
+}
+
+// What the page's table shows of each row, in this order, named as the
+// page addresses them: the line, the sample, the concentration at analysis,
+// the concentration ± U (or that it is not detected), the standing in words
+// and its class ("above", "below" or "unclear"), and the row's error, empty
+// when it was evaluated. All of them the session's RowTexts.
+constexpr const char* RowFieldNames[] = {
+    "line", "sample", "windowConcentration", "concentration", "standing", "standingClass", "error"};
+constexpr std::size_t RowFields = std::size(RowFieldNames);
 
 val BytesOf(const std::string& bytes) {
     return val(emscripten::typed_memory_view(bytes.size(),
@@ -69,15 +88,14 @@ val BytesOf(const std::string& bytes) {
 }
 
 // One sheet being evaluated: feed() its bytes in pieces, finish(), then
-// rows() and report() for a reference level as often as it changes.
-class SheetSession {
+// rows() and report() for the fields as often as they change.
+class PageSession {
 public:
     // `configurationFiles`: {fileName: Uint8Array} of the .wsa files given.
     // `reportColumns`: the further columns of the sheet the report shows,
     // as the page's field holds them.
-    SheetSession(const std::string& sheetName, const val& configurationFiles,
-                 const std::string& reportColumns)
-        : sheetName_(sheetName) {
+    PageSession(const std::string& sheetName, const val& configurationFiles,
+                const std::string& reportColumns) {
         const val names = val::global("Object").call<val>("keys", configurationFiles);
         const auto count = names["length"].as<std::size_t>();
         for (std::size_t at = 0; at < count; ++at) {
@@ -85,12 +103,11 @@ public:
             configurations_[name] =
                 emscripten::convertJSArrayToNumberVector<std::uint8_t>(configurationFiles[name]);
         }
-        radon::SheetOptions options;
-        options.keepRows = true;
-        options.reportColumns = radon::ReportColumnNames(reportColumns);
-        evaluator_.emplace(
-            options, [this](const std::string& name) { return Configuration(name); },
-            [this](std::string_view bytes) { results_.append(bytes); });
+        radon::SessionSheet sheet;
+        sheet.name = sheetName;
+        sheet.reportColumns = radon::ReportColumnNames(reportColumns);
+        session_.emplace(std::move(sheet),
+                         [this](const std::string& name) { return Configuration(name); });
     }
 
     // -> null, or {error} when the sheet cannot be evaluated (then nothing
@@ -99,172 +116,90 @@ public:
         const std::vector<std::uint8_t> bytes =
             emscripten::convertJSArrayToNumberVector<std::uint8_t>(piece);
         return Guarded([&] {
-            evaluator_->Feed(
+            session_->Feed(
                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         });
     }
 
     // -> {results: Uint8Array, rows, failedRows} or {error}
     val finish() {
-        val failure = Guarded([&] { evaluator_->Finish(); });
+        val failure = Guarded([&] { session_->Finish(); });
         if (!failure.isNull()) return failure;
-        // The page shows every sample in its table and its report: a longer
-        // sheet is left to the command line, as a larger file is.
-        if (const std::size_t samples = evaluator_->Summary().rows;
-            samples > radon::MaxReportSamples) {
-            return ErrorResult(LeftToTheCommandLine(
-                sheetName_,
-                radon::TooManySamplesForReportMessage(samples, radon::MaxReportSamples)));
+        const radon::SheetSummary& summary = session_->Summary();
+        if (const std::string tooMany =
+                radon::PageSampleCountMessage(session_->SheetName(), summary.rows);
+            !tooMany.empty()) {
+            return ErrorResult(tooMany);
         }
         val result = val::object();
-        result.set("results", BytesOf(results_));
-        result.set("rows", evaluator_->Summary().rows);
-        result.set("failedRows", evaluator_->Summary().failedRows);
-        results_.clear();
-        results_.shrink_to_fit();
+        result.set("results", BytesOf(session_->TakeResults()));
+        result.set("rows", summary.rows);
+        result.set("failedRows", summary.failedRows);
         return result;
     }
 
-    // The table's rows against the reference level `levelText` (read with
-    // `separator`).
-    // -> {texts, ends} or {error, field: "level"}
+    // The table's rows against the reference level the fields give.
+    // -> {texts, ends, fields, standingHeading} or {error, field: "level"}
     // The rows come as one block, however long the sheet: `texts` is the
-    // UTF-8 of every row's RowFields texts one after another, and `ends` the
+    // UTF-8 of every row's RowFields texts one after another, `ends` the
     // offset in `texts` where each ends, so the page decodes only the rows
-    // it shows and builds no object per row.
+    // it shows and builds no object per row; `fields` names them in order.
     // Every failure comes back as its message, never as an exception that
     // JavaScript would see as a bare number.
-    val rows(const std::string& levelText, const std::string& separator) const {
-        radon::ReportOptions options;
-        if (val failure = ReadLevel(levelText, separator, options); !failure.isNull()) {
-            return failure;
-        }
+    val rows(const PageFields& fields) const {
         try {
-            return Rows(options.referenceLevel);
+            val result =
+                Rows(radon::ReadLevelField(radon::ReportField::ReferenceLevel, fields.level));
+            // The standing's heading as the report's, with the level as typed.
+            result.set("standingHeading",
+                       radon::Words(radon::ReportWord::StandingHeading, {fields.level}));
+            return result;
+        } catch (const radon::FieldError& error) {
+            return FieldErrorResult(error);
         } catch (const std::exception& error) {
             return ErrorResult(radon::WithFullStop(error.what()));
         }
     }
 
-    // The report against the reference level as rows() reads it, made now in
-    // the browser's time zone, with its issuer details: `details` is
-    // {labName, lab (the lab file's bytes, or null), reportNumber, client,
-    // requiredDetectionLimit (empty for the default)}.
+    // The report for the fields, made now in the browser's time zone.
     // -> {report: its UTF-8} or {error, field} with field "level", "lab" or
     //    "requiredDetectionLimit", the control whose content is at fault.
-    val report(const std::string& levelText, const std::string& separator,
-               const val& details) const {
-        radon::ReportOptions options;
-        if (val failure = ReadLevel(levelText, separator, options); !failure.isNull()) {
-            return failure;
-        }
-        // The report prints its levels with the sheet's decimal separator, as
-        // everything else; the limit reads with either, as the command line's.
-        const char sheetSeparator = evaluator_->Summary().decimalSeparator;
-        options.referenceLevelText = radon::LevelText(levelText, sheetSeparator);
-        const std::string limitText = details["requiredDetectionLimit"].as<std::string>();
-        if (!limitText.empty()) {
-            try {
-                options.requiredDetectionLimit = radon::ReadLevelEitherSeparator(
-                    limitText, radon::DetectionLimitNotAboveZeroMessage);
-            } catch (const std::exception& error) {
-                return FieldError("requiredDetectionLimit", radon::WithFullStop(error.what()));
-            }
-            options.requiredDetectionLimitText = radon::LevelText(limitText, sheetSeparator);
-            options.requiredDetectionLimitSource = radon::LabRequiredDetectionLimitSource;
-        }
-        if (const val lab = details["lab"]; !lab.isNull() && !lab.isUndefined()) {
-            const std::vector<std::uint8_t> bytes =
-                emscripten::convertJSArrayToNumberVector<std::uint8_t>(lab);
-            bool read = false;
-            try {
-                options.lab = radon::ReadLabFile([&]() -> std::string_view {
-                    if (read) return {};
-                    read = true;
-                    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-                });
-            } catch (const std::exception& error) {
-                return FieldError("lab", radon::WithFullStop(radon::FileMessage(
-                                             details["labName"].as<std::string>(), error.what())));
-            }
-        }
-        options.reportNumber = details["reportNumber"].as<std::string>();
-        options.client = details["client"].as<std::string>();
-        options.sheetName = sheetName_;
-        options.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
-        options.programVersion = RADON_VERSION;
-        // The page made this report, not the command line that shares its core.
-        options.maker = "the Sample sheets page";
+    val report(const PageFields& fields) const {
         try {
+            const radon::ReportSettings settings = radon::ReadReportFields(FieldsOf(fields));
             val result = val::object();
-            result.set("report", BytesOf(radon::SheetReport(evaluator_->Summary(),
-                                                            evaluator_->Rows(), options)));
+            // The page made this report, not the command line that shares
+            // its core.
+            result.set("report",
+                       BytesOf(session_->Report(settings, {"the Sample sheets page", RADON_VERSION},
+                                                static_cast<std::int64_t>(std::time(nullptr)))));
             return result;
+        } catch (const radon::FieldError& error) {
+            return FieldErrorResult(error);
         } catch (const std::exception& error) {
             return ErrorResult(radon::WithFullStop(error.what()));
         }
     }
 
 private:
-    static char DecimalSeparator(const std::string& separator) {
-        return separator.empty() ? '.' : separator[0];
-    }
-
-    static val FieldError(const char* field, const std::string& message) {
-        val result = ErrorResult(message);
-        result.set("field", std::string(field));
-        return result;
-    }
-
-    // Reads the reference level into `options`: null, or the level's error.
-    static val ReadLevel(const std::string& levelText, const std::string& separator,
-                         radon::ReportOptions& options) {
-        try {
-            options.referenceLevel =
-                radon::ReadReferenceLevel(levelText, DecimalSeparator(separator));
-        } catch (const std::exception& error) {
-            return FieldError("level", radon::WithFullStop(error.what()));
-        }
-        options.referenceLevelText = levelText;
-        return val::null();
-    }
-
     val Rows(double referenceLevel) const {
-        const radon::SheetSummary& summary = evaluator_->Summary();
         std::string texts;
         std::vector<std::uint32_t> ends;
-        ends.reserve(evaluator_->Rows().size() * RowFields);
-        const auto add = [&](std::string_view text) {
-            texts += text;
-            ends.push_back(static_cast<std::uint32_t>(texts.size()));
-        };
-        for (const radon::SheetRow& row : evaluator_->Rows()) {
-            std::array<char, 24> line{};
-            const auto written = std::to_chars(line.data(), line.data() + line.size(), row.line);
-            add(std::string_view(line.data(), static_cast<std::size_t>(written.ptr - line.data())));
-            add(row.sample);
-            if (!row.error.empty()) {
-                for (int field = 0; field < 4; ++field) add({});
-                add(row.error);
-                continue;
+        ends.reserve(session_->Rows().size() * RowFields);
+        for (const radon::RowTexts& row : session_->TableRows(referenceLevel)) {
+            for (const std::string* text : {&row.line, &row.sample, &row.atAnalysis, &row.result,
+                                            &row.standing, &row.standingClass, &row.message}) {
+                texts += *text;
+                ends.push_back(static_cast<std::uint32_t>(texts.size()));
             }
-            const radon::RoundedResult rounded = radon::GumRounded(
-                row.concentration, row.expandedUncertainty, summary.decimalSeparator);
-            const radon::LevelComparison comparison =
-                radon::CompareWithLevel(row.concentration, row.expandedUncertainty, referenceLevel);
-            add(row.waterConcentration);
-            // Below its decision threshold a result is no detection: the
-            // page says so in the report's words.
-            add(radon::NotDetected(row) ? std::string(radon::NotDetectedWords)
-                                        : rounded.value + " ± " + rounded.uncertainty);
-            add(radon::ComparisonWord(comparison));
-            add(radon::ComparisonClass(comparison));
-            add({});
         }
+        val names = val::array();
+        for (const char* name : RowFieldNames) names.call<void>("push", std::string(name));
         val result = val::object();
         result.set("texts", BytesOf(texts));
         result.set("ends",
                    val(emscripten::typed_memory_view(ends.size(), ends.data())).call<val>("slice"));
+        result.set("fields", names);
         return result;
     }
 
@@ -286,35 +221,36 @@ private:
         try {
             step();
         } catch (const std::exception& error) {
-            return ErrorResult(radon::SheetFailureMessage(sheetName_, error));
+            return ErrorResult(radon::SheetFailureMessage(session_->SheetName(), error));
         }
         return val::null();
     }
 
-    std::string sheetName_;
     std::map<std::string, std::vector<std::uint8_t>> configurations_;
-    std::string results_;
-    std::optional<radon::SheetEvaluator> evaluator_;
+    std::optional<radon::SheetSession> session_;
 };
 
-// The message for a sheet too large for the page, or null.
-val SheetSizeError(const std::string& sheetName, double bytes) {
-    if (bytes <= MaxSheetBytes) return val::null();
-    return val(radon::FileMessage(sheetName, "Die Datei ist zu groß für diese Seite (höchstens " +
-                                                 std::to_string(MaxSheetMegabytes) +
-                                                 " MB); bitte mit radon-in-water-cli auswerten"));
+// The message for a sheet too large for the page, or "" (falsy in the page).
+std::string SheetSizeError(const std::string& sheetName, double bytes) {
+    return radon::PageSheetSizeMessage(sheetName, bytes);
 }
 
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(radon_sheet) {
-    emscripten::class_<SheetSession>("SheetSession")
+    emscripten::value_object<PageFields>("ReportFields")
+        .field("level", &PageFields::level)
+        .field("requiredDetectionLimit", &PageFields::requiredDetectionLimit)
+        .field("reportNumber", &PageFields::reportNumber)
+        .field("client", &PageFields::client)
+        .field("labName", &PageFields::labName)
+        .field("lab", &PageFields::lab);
+    emscripten::class_<PageSession>("SheetSession")
         .constructor<const std::string&, const val&, const std::string&>()
-        .function("feed", &SheetSession::feed)
-        .function("finish", &SheetSession::finish)
-        .function("rows", &SheetSession::rows)
-        .function("report", &SheetSession::report);
+        .function("feed", &PageSession::feed)
+        .function("finish", &PageSession::finish)
+        .function("rows", &PageSession::rows)
+        .function("report", &PageSession::report);
     emscripten::function("sheetSizeError", &SheetSizeError);
-    emscripten::constant("rowFields", static_cast<int>(RowFields));
     emscripten::constant("maxLabFileBytes", static_cast<double>(radon::MaxLabFileBytes));
 }

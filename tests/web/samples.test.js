@@ -95,6 +95,27 @@ test.describe('in a German browser', () => {
     await expect(page.locator('#ReferenceLevel')).toHaveAttribute('aria-invalid', 'true');
   });
 
+  test('both levels take 11.1 and 11,1 alike, as the command line and the desktop do', async ({ page }) => {
+    const limits = `${header.trimEnd()},decision_threshold_bq_m3,detection_limit_bq_m3\n`
+      + 'W1,100,130,1,22,1000,50,100\n';
+    await chooseSheet(page, file('limits.csv', limits));
+    await expect(page.locator('#SheetStatus')).toHaveText('limits.csv: 1 samples, 0 failed.');
+    const report = page.frameLocator('#Report').locator('body');
+    for (const typed of ['11.1', '11,1']) {
+      await page.fill('#ReferenceLevel', typed);
+      await page.fill('#RequiredDetectionLimit', typed);
+      await expect(page.locator('#StandingHeading'), typed).toHaveText(`Against ${typed} Bq/L`);
+      // The report prints both with the sheet's own separator.
+      await expect(report, typed).toContainText('Reference level: 11.1 Bq/L');
+      await expect(report, typed).toContainText('Required detection limit: 11.1 Bq/L (as the lab requires)');
+      for (const control of ['ReferenceLevel', 'RequiredDetectionLimit']) {
+        await expect(page.locator(`#${control}Error`), typed).toBeHidden();
+        await expect(page.locator(`#${control}`), typed).toHaveAttribute('aria-invalid', 'false');
+      }
+      await expect(page.locator('#Results tbody td.standing'), typed).toHaveText(['below']);
+    }
+  });
+
   test('sheets as German LibreOffice and Windows write them give the command line\'s bytes', async ({ page }) => {
     for (const [name, count] of [['libreoffice-de.csv', 4], ['windows1252.csv', 2]]) {
       await chooseSheet(page, join(sheets, name));

@@ -1,0 +1,222 @@
+// The sheet session: the report's fields read by one rule for every front
+// end, and a row's table texts as the report writes them.
+#include "sheets/sheet_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sheet_test_support.h"
+#include "sheets/html_text.h"
+#include "sheets/report_words.h"
+
+namespace radon {
+namespace {
+
+// 100 ml of water, 130 ml of air at 22 °C: F = 1.541470, so 1000 Bq/m³ in
+// the air loop is 1.5415 Bq/L in the water and 10 % of it u = 0.15415,
+// U = 0.3083; 650 Bq/m³ is 1.0020 Bq/L, U = 0.2004.
+constexpr const char* Sheet =
+    "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+    "displayed_concentration_bq_m3,u_displayed_concentration_bq_m3,decision_threshold_bq_m3,"
+    "detection_limit_bq_m3\n"
+    "below DT,100,130,1,22,1000,10 %,5000,10000\n"
+    "above,100,130,1,22,1000,10 %,50,100\n"
+    "near,100,130,1,22,650,10 %,50,100\n"
+    "failed,100,130,1,warm,1000,10 %,50,100\n";
+
+SheetSession Evaluated(const std::string& sheet, std::optional<char> separator = {}) {
+    SessionSheet options;
+    options.name = "day.csv";
+    options.decimalSeparator = separator;
+    SheetSession session(options, NoConfigurations);
+    session.Feed(sheet);
+    session.Finish();
+    return session;
+}
+
+// The part of the report that is the row of `sample`.
+std::string ReportRow(const std::string& html, const std::string& sample) {
+    const std::size_t start = html.find("<tr class=\"sample\"><td>" + Isolated(sample) + "</td>");
+    if (start == std::string::npos) return {};
+    return html.substr(start, html.find("</tr>", start) - start);
+}
+
+TEST(SheetSession, ARowsTableTextsAreTheReportsValueUAndStanding) {
+    const SheetSession session = Evaluated(Sheet);
+    ReportSettings settings;
+    settings.referenceLevel = 1;
+    settings.referenceLevelText = "1";
+    const std::string html = session.Report(settings, {"test", "1.0"}, 0);
+    const std::vector<RowTexts> rows = session.TableRows(settings.referenceLevel);
+    ASSERT_EQ(rows.size(), 4U);
+
+    const struct {
+        const char *sample, *value, *uncertainty, *standing;
+    } expected[] = {
+        {"below DT", "not detected (< DT)", "", "above"},
+        {"above", "1.54", "0.31", "above"},
+        {"near", "1.00", "0.20", "not distinguishable"},
+    };
+    for (std::size_t at = 0; at < std::size(expected); ++at) {
+        const RowTexts& row = rows[at];
+        SCOPED_TRACE(row.sample);
+        EXPECT_EQ(row.sample, expected[at].sample);
+        EXPECT_TRUE(row.evaluated);
+        EXPECT_EQ(row.value, expected[at].value);
+        EXPECT_EQ(row.uncertainty, expected[at].uncertainty);
+        EXPECT_EQ(row.standing, expected[at].standing);
+        EXPECT_TRUE(row.message.empty());
+        // The report's own cells, word for word.
+        const std::string reportRow = ReportRow(html, row.sample);
+        ASSERT_FALSE(reportRow.empty());
+        EXPECT_NE(reportRow.find("Bq/L\">" + Escaped(row.result) + "</td>"), std::string::npos)
+            << reportRow;
+        EXPECT_NE(reportRow.find("<td class=\"" + row.standingClass +
+                                 "\" data-label=\"Against 1 Bq/L\">" + row.standing + "</td>"),
+                  std::string::npos)
+            << reportRow;
+        EXPECT_NE(reportRow.find("\">" + row.atAnalysis + "</td>"), std::string::npos);
+    }
+
+    const RowTexts& failed = rows[3];
+    EXPECT_FALSE(failed.evaluated);
+    EXPECT_EQ(failed.line, "5");
+    EXPECT_EQ(failed.message, "water_temperature_c: 'warm' ist kein gültiger Gleitkommawert.");
+    EXPECT_TRUE(failed.value.empty() && failed.uncertainty.empty() && failed.standing.empty());
+    EXPECT_NE(
+        html.find("<li>Line 5, sample <bdi>failed</bdi>: <bdi>" + failed.message + "</bdi></li>"),
+        std::string::npos);
+}
+
+TEST(SheetSession, ARowsTextsKeepTheSheetsDecimalSeparator) {
+    const SheetSession session = Evaluated(
+        "sample;water_volume_ml;air_volume_ml;correction;water_temperature_c;"
+        "displayed_concentration_bq_m3;u_displayed_concentration_bq_m3\n"
+        "W1;100;130;1;22;1000;10 %\n");
+    const RowTexts row = session.TableRows(1)[0];
+    EXPECT_EQ(row.value, "1,54");
+    EXPECT_EQ(row.uncertainty, "0,31");
+    EXPECT_EQ(row.result, "1,54 ± 0,31");
+    EXPECT_EQ(row.atAnalysis, "1,541");
+}
+
+TEST(ReadReportFields, TakesEitherSeparatorForBothLevels) {
+    for (const char* text : {"11.1", "11,1"}) {
+        ReportFields fields;
+        fields.referenceLevel = text;
+        fields.requiredDetectionLimit = text;
+        const ReportSettings settings = ReadReportFields(fields);
+        EXPECT_DOUBLE_EQ(settings.referenceLevel, 11.1) << text;
+        EXPECT_DOUBLE_EQ(*settings.requiredDetectionLimit, 11.1) << text;
+        EXPECT_EQ(settings.referenceLevelText, text);
+    }
+    // Without a required limit the report keeps the directive's.
+    EXPECT_FALSE(ReadReportFields({}).requiredDetectionLimit.has_value());
+}
+
+TEST(ReadReportFields, NamesTheFieldAtFaultWithItsOwnMessage) {
+    const struct {
+        const char *level, *limit, *lab;
+        ReportField field;
+        FieldFault fault;
+        const char* message;
+    } cases[] = {
+        {"hoch", "", nullptr, ReportField::ReferenceLevel, FieldFault::NotANumber,
+         "'hoch' ist kein gültiger Gleitkommawert."},
+        {"0", "", nullptr, ReportField::ReferenceLevel, FieldFault::NotAboveZero,
+         "'0' ist kein Referenzwert über 0 Bq/L."},
+        {"1e999", "", nullptr, ReportField::ReferenceLevel, FieldFault::NotANumber, nullptr},
+        {"100", "zehn", nullptr, ReportField::RequiredDetectionLimit, FieldFault::NotANumber,
+         "'zehn' ist kein gültiger Gleitkommawert."},
+        {"100", "-1", nullptr, ReportField::RequiredDetectionLimit, FieldFault::NotAboveZero,
+         "'-1' ist keine Nachweisgrenze über 0 Bq/L."},
+        // The first field at fault is named.
+        {"0", "0", nullptr, ReportField::ReferenceLevel, FieldFault::NotAboveZero, nullptr},
+        {"100", "", "Name Labor\n", ReportField::Lab, FieldFault::BadFile,
+         "lab.txt: Zeile 1: 'Name Labor' ist keine Zeile der Form Schlüssel: Wert."},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.level) + " / " + row.limit);
+        ReportFields fields;
+        fields.referenceLevel = row.level;
+        fields.requiredDetectionLimit = row.limit;
+        if (row.lab) {
+            fields.labFile = row.lab;
+            fields.labFileName = "lab.txt";
+        }
+        try {
+            ReadReportFields(fields);
+            ADD_FAILURE() << "read";
+        } catch (const FieldError& error) {
+            EXPECT_EQ(error.Field(), row.field);
+            EXPECT_EQ(error.Fault(), row.fault);
+            if (row.message) {
+                EXPECT_STREQ(error.what(), row.message);
+            }
+        }
+    }
+    EXPECT_STREQ(ReportFieldName(ReportField::ReferenceLevel), "level");
+    EXPECT_STREQ(ReportFieldName(ReportField::RequiredDetectionLimit), "requiredDetectionLimit");
+    EXPECT_STREQ(ReportFieldName(ReportField::Lab), "lab");
+}
+
+TEST(MakeReportOptions, PrintsTheLevelsWithTheSheetsSeparatorAndNamesWhoSetTheLimit) {
+    ReportFields fields;
+    fields.referenceLevel = "11.1";
+    fields.labFile = "Name: Labor\n";
+    SheetSummary summary;
+    summary.decimalSeparator = ',';
+    ReportOptions options =
+        MakeReportOptions(ReadReportFields(fields), summary, "day.csv", {"page", "2.0"}, "now");
+    EXPECT_EQ(options.referenceLevelText, "11,1");
+    EXPECT_EQ(options.requiredDetectionLimit, 10);
+    EXPECT_EQ(options.requiredDetectionLimitText, "10");
+    EXPECT_EQ(options.requiredDetectionLimitSource, "Council Directive 2013/51/Euratom, Annex III");
+    EXPECT_EQ(options.lab.name, "Labor");
+    EXPECT_EQ(options.maker, "page");
+    EXPECT_EQ(options.programVersion, "2.0");
+
+    fields.requiredDetectionLimit = "0.5";
+    options = MakeReportOptions(ReadReportFields(fields), summary, "day.csv", {}, "now");
+    EXPECT_EQ(options.requiredDetectionLimit, 0.5);
+    EXPECT_EQ(options.requiredDetectionLimitText, "0,5");
+    EXPECT_EQ(options.requiredDetectionLimitSource, "as the lab requires");
+}
+
+TEST(PageSizePolicy, LeavesLargerSheetsToTheCommandLine) {
+    EXPECT_EQ(PageSheetSizeMessage("big.csv", 32.0 * 1024 * 1024), "");
+    EXPECT_EQ(PageSheetSizeMessage("big.csv", 32.0 * 1024 * 1024 + 1),
+              "big.csv: Die Datei ist zu groß für diese Seite (höchstens 32 MB); bitte mit "
+              "radon-in-water-cli auswerten");
+    EXPECT_EQ(PageSampleCountMessage("long.csv", 10000), "");
+    EXPECT_EQ(PageSampleCountMessage("long.csv", 10001),
+              "long.csv: Ein Bericht zeigt höchstens 10000 Proben; die Tabelle hat 10001; bitte "
+              "mit radon-in-water-cli auswerten");
+    EXPECT_EQ(ReportSampleCountMessage(10001),
+              "Ein Bericht zeigt höchstens 10000 Proben; die Tabelle hat 10001");
+}
+
+TEST(ReportWords, FillEachPlaceholderWithItsValue) {
+    EXPECT_EQ(Filled("Line {1}, sample {2}: {3}", {"3", "W1", "x"}), "Line 3, sample W1: x");
+    // Values are not read again for placeholders; a missing one stays.
+    EXPECT_EQ(Filled("{2} before {1}", {"{2}", "b"}), "b before {2}");
+    EXPECT_EQ(Filled("{1} and {2}", {"a"}), "a and {2}");
+    EXPECT_EQ(Filled("{x} {", {"a"}), "{x} {");
+    EXPECT_EQ(PageFootText("2026-0042", 1, 3), "Report 2026-0042 · page 1 of 3");
+    EXPECT_EQ(PageFootText("", 2, 3), "page 2 of 3");
+}
+
+// The report writes its words into HTML as they are: a word with a
+// character HTML marks (a translation's "&") would break the page. Only
+// NotDetected has one, and is escaped where it is written.
+TEST(ReportWords, AreTextThatHtmlTakesAsItIs) {
+    for (const ReportWordRow& row : ReportWordTable) {
+        if (row.name == ReportWord::NotDetected) continue;
+        EXPECT_EQ(Escaped(row.english), row.english);
+    }
+}
+
+}  // namespace
+}  // namespace radon
