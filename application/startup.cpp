@@ -63,9 +63,43 @@ QString CommandLineError(Options& options, const QStringList& arguments) {
     return {};
 }
 
+// The command line as the program reads it once the toolkit has taken its
+// own options out (-platform offscreen, -style Fusion, -name ...), for
+// reading it before the toolkit starts: the options the toolkit documents,
+// with the value each takes.
 QStringList ArgumentsOf(int argc, const char* const argv[]) {
+    static const QStringList WithValue = {
+        QStringLiteral("platform"),      QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+        QStringLiteral("qmljsdebugger"), QStringLiteral("qwindowgeometry"),
+        QStringLiteral("qwindowicon"),   QStringLiteral("qwindowtitle"),
+        QStringLiteral("session"),       QStringLiteral("display"),
+        QStringLiteral("geometry"),      QStringLiteral("style"),
+        QStringLiteral("stylesheet"),    QStringLiteral("name"),
+        QStringLiteral("title"),         QStringLiteral("visual"),
+        QStringLiteral("ncols"),         QStringLiteral("im"),
+        QStringLiteral("inputstyle")};
+    static const QStringList Flags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                      QStringLiteral("cmap"),    QStringLiteral("nograb"),
+                                      QStringLiteral("dograb"),  QStringLiteral("sync")};
     QStringList arguments;
-    for (int index = 0; index < argc; ++index) arguments << QString::fromLocal8Bit(argv[index]);
+    for (int index = 0; index < argc; ++index) {
+        const QString argument = QString::fromLocal8Bit(argv[index]);
+        if (argument == QStringLiteral("--")) {
+            for (; index < argc; ++index) arguments << QString::fromLocal8Bit(argv[index]);
+            break;
+        }
+        QString name = argument;
+        if (index > 0 && name.startsWith(u'-')) {
+            name.remove(0, name.startsWith(QStringLiteral("--")) ? 2 : 1);
+            if (WithValue.contains(name.section(u'=', 0, 0))) {
+                if (!name.contains(u'=')) ++index;  // its value follows
+                continue;
+            }
+            if (Flags.contains(name)) continue;
+        }
+        arguments << argument;
+    }
     return arguments;
 }
 
@@ -122,7 +156,7 @@ int RunProgram(int& argc, char* argv[], const std::function<void(QWidget&)>& sho
         const QCoreApplication application(argc, argv);
         SetApplicationTitle(ApplicationTitle(QCoreApplication::applicationFilePath()));
         QCoreApplication::setApplicationVersion(QStringLiteral(RADON_VERSION));
-        ReadCommandLine(QCoreApplication::arguments());
+        ReadCommandLine(ArgumentsOf(argc, argv));
     }
     // The sample-sheet window is an application of its own to a dock: on X11
     // its WM_CLASS instance names its own desktop entry (the toolkit reads

@@ -398,6 +398,9 @@ TEST(Startup, TheCommandLineIsAnsweredWithoutADisplay) {
         {{"--bogus"}, 1, "Usage: "},
         {{"a.wsa", "b.wsa"}, 1, "only one file can be opened at a time"},
         {{"--sheets", "a.csv", "b.csv"}, 1, "Usage: "},
+        // The toolkit's own options are the toolkit's, read or not.
+        {{"-style", "Fusion", "--version"}, 0, "radon-in-water 1.0.0"},
+        {{"-platform", "offscreen", "--bogus"}, 1, "Unknown option 'bogus'."},
     };
     for (const auto& row : rows) {
         QProcess program;
@@ -416,6 +419,25 @@ TEST(Startup, TheCommandLineIsAnsweredWithoutADisplay) {
         EXPECT_TRUE(output.contains(QString::fromUtf8(row.output)))
             << row.arguments.join(' ').toStdString() << ": " << output.toStdString();
     }
+}
+
+// A command line with the toolkit's own options opens the window as before:
+// nothing of it is refused as the program's.
+TEST(Startup, TheToolkitsOwnOptionsStillOpenTheWindow) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(RADON_PROGRAM),
+                  {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    // A refused command line ends at once; a window runs until it is closed.
+    EXPECT_FALSE(program.waitForFinished(3000))
+        << program.exitCode() << ": " << program.readAllStandardError().toStdString();
+    program.kill();
+    program.waitForFinished(30000);
 }
 
 // The sample-sheet window is its own application to a dock: its desktop
