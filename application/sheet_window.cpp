@@ -161,8 +161,11 @@ void TSheetWindow::CreateMenus() {
     file->addSeparator();
     saveResults_ = add(file, tr("Save &results…"), "SaveResultsAction", QKeySequence::Save,
                        &TSheetWindow::SaveResults);
-    saveReport_ = add(file, tr("Save re&port…"), "SaveReportAction", {}, &TSheetWindow::SaveReport);
-    exportPdf_ = add(file, tr("&Export PDF…"), "ExportPdfAction", {}, &TSheetWindow::ExportPdf);
+    saveReport_ = add(file, tr("Save re&port…"), "SaveReportAction",
+                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TSheetWindow::SaveReport);
+    // Not Ctrl+E: the fields take it for the end of their line.
+    exportPdf_ = add(file, tr("&Export PDF…"), "ExportPdfAction",
+                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), &TSheetWindow::ExportPdf);
     print_ = add(file, tr("Pr&int…"), "PrintAction", QKeySequence::Print, &TSheetWindow::Print);
     file->addSeparator();
     QAction* close = file->addAction(tr("&Close"));

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QBuffer>
 #include <QCompleter>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTextDocument>
 #include <ctime>
 #include <filesystem>
@@ -38,6 +40,50 @@ bool SameFile(const fs::path& first, const fs::path& second) {
     return !error && !other && one == two;
 }
 
+// Fits a dialog again once the window manager has framed it: the frame
+// FitDialogToScreen counts is the window's, and a window that fills the
+// screen has none at its sides and foot, where a dialog has one.
+class TKeepOnScreen : public QObject {
+public:
+    explicit TKeepOnScreen(QWidget& dialog) : QObject(&dialog), dialog_(dialog) {
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &dialog_ &&
+            (event->type() == QEvent::Show || event->type() == QEvent::Move ||
+             event->type() == QEvent::Resize)) {
+            QMetaObject::invokeMethod(this, &TKeepOnScreen::Refit, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void Refit() {
+        const QScreen* screen = dialog_.screen();
+        if (screen == nullptr || !dialog_.isVisible()) return;
+        const QRect available = screen->availableGeometry();
+        const QRect frame = dialog_.frameGeometry();
+        const QRect client = dialog_.geometry();
+        if (available.contains(frame)) return;
+        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                               frame.right() - client.right(), frame.bottom() - client.bottom());
+        const qreal ratio = dialog_.devicePixelRatioF();
+        const QSize room = radon::ClientRoom(available, margins, ratio);
+        // The room in device pixels, as logical pixels that stay inside it.
+        const QSize size = client.size().boundedTo(
+            QSize(static_cast<int>(room.width() / ratio), static_cast<int>(room.height() / ratio)));
+        dialog_.setMinimumSize(dialog_.minimumSize().boundedTo(size));
+        dialog_.resize(size);
+        const QRect resized(client.topLeft(), size);
+        dialog_.move(
+            radon::PlaceFrameOnScreen(resized.marginsAdded(margins), resized, available, ratio));
+    }
+
+    QWidget& dialog_;
+};
+
 }  // namespace
 
 // A new file dialog for every command, so that nothing chosen in one (a
@@ -58,6 +104,7 @@ QString TSheetWindow::ChooseFile(const QString& filter, const QString& suffix,
     // A file dialog's own size can be larger than a small screen at a high
     // scale, with its type row and buttons off the screen.
     radon::FitDialogToScreen(dialog, *this);
+    new TKeepOnScreen(dialog);
     const int answer = dialog.exec();
     // The name field's completer can leave its list open over the window
     // once the dialog is gone (a name typed and Enter pressed); nothing of

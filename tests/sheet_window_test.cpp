@@ -146,11 +146,13 @@ protected:
         return sheet;
     }
 
-    // The text of the PDF Export PDF writes, as pdftotext reads it.
+    // The text of the PDF Export PDF writes (Ctrl+Shift+E, wherever the
+    // focus is), as pdftotext reads it.
     QString ExportedPdfText() {
         const fs::path pdf = folder_ / "report.pdf";
         ExpectFileDialog(Q(pdf));
-        Action("ExportPdfAction")->trigger();
+        WaitUntilActive();
+        QTest::keySequence(&window_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
         RunPostedCommands();
         EXPECT_TRUE(modals_.AllAnswered());
         return PdfText(pdf);
@@ -174,11 +176,12 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return !window_.Evaluating(); }, 60000));
     }
 
-    // The report as Save report writes it.
+    // The report as Save report (Ctrl+Shift+S) writes it.
     std::string SavedReport() {
         const fs::path report = folder_ / "report.html";
         ExpectFileDialog(Q(report));
-        Action("SaveReportAction")->trigger();
+        WaitUntilActive();
+        QTest::keySequence(&window_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
         RunPostedCommands();
         EXPECT_TRUE(modals_.AllAnswered());
         const std::vector<char> bytes = ReadBytes(report);
