@@ -135,8 +135,16 @@ void TSheetWindow::CreateTable() {
     hint->setAlignment(Qt::AlignCenter);
     hint->setMargin(hint->fontMetrics().height());
     hint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* example = new QPushButton(tr("Save and open the e&xample sheet…"));
+    example->setObjectName(QStringLiteral("ExampleSheetButton"));
+    connect(example, &QPushButton::clicked, this,
+            [this] { radon::RunCommand(this, [this] { SaveExampleSheet(); }); });
+    auto* empty = new QWidget;
+    auto* emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->addWidget(hint, 1);
+    emptyLayout->addWidget(example, 0, Qt::AlignHCenter);
     pages_ = new QStackedLayout;
-    pages_->addWidget(hint);
+    pages_->addWidget(empty);
     pages_->addWidget(table_);
 }
 

@@ -69,6 +69,7 @@ private:
     void Restore();
     void ShowSheetHelp();
     void OpenCalculator();
+    void SaveExampleSheet();
     void ChooseAndOpen();
     void Cancel();
     void Finished(const std::shared_ptr<Evaluation>& evaluation);

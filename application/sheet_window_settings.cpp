@@ -1,7 +1,8 @@
-// The sample-sheet window's Help menu, its way to the calculator and what
-// it keeps between runs.
+// The sample-sheet window's Help menu and example sheet, its way to the
+// calculator and what it keeps between runs.
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include "application/sheet_help.h"
 #include "application/sheet_results_model.h"
 #include "application/sheet_window.h"
+#include "configuration/configuration_file.h"
 #include "sheets/sheet_session.h"
 
 void TSheetWindow::CreateHelpMenu() {
@@ -22,9 +24,28 @@ void TSheetWindow::CreateHelpMenu() {
     holds->setObjectName(QStringLiteral("SheetHelpAction"));
     holds->setShortcut(QKeySequence::HelpContents);
     connect(holds, &QAction::triggered, this, &TSheetWindow::ShowSheetHelp);
+    QAction* example = help->addAction(tr("Save and open the e&xample sheet…"));
+    example->setObjectName(QStringLiteral("ExampleSheetAction"));
+    connect(example, &QAction::triggered, this,
+            [this] { radon::RunCommand(this, [this] { SaveExampleSheet(); }); });
     QAction* about = help->addAction(tr("&About"));
     about->setObjectName(QStringLiteral("AboutAction"));
     connect(about, &QAction::triggered, this, [this] { ShowAboutSheets(this); });
+}
+
+// The example sheet, compiled in, saved where the user chooses (a sheet to
+// edit, and the results and report beside it) and opened from there.
+void TSheetWindow::SaveExampleSheet() {
+    QFile example(QStringLiteral(":/example-sheet.csv"));
+    if (!example.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = example.readAll();
+    const QString name = ChooseFile(tr("Sample sheets (*.csv)"), QStringLiteral("csv"), {},
+                                    QStringLiteral("example-sheet.csv"));
+    if (name.isEmpty()) return;
+    radon::WriteWholeFile(ToPath(name), [&bytes](const radon::ByteWriter& write) {
+        write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    });
+    OpenSheet(name);
 }
 
 void TSheetWindow::ShowSheetHelp() {

@@ -962,6 +962,23 @@ TEST_F(SheetWindowTest, TheEmptyWindowSaysWhatASheetHolds) {
         << about.text.toStdString();
 }
 
+// The empty window offers the example sheet: saved where the user says,
+// byte for byte the documentation's, and opened from there.
+TEST_F(SheetWindowTest, TheEmptyWindowOffersTheExampleSheet) {
+    ShowAndActivate(window_);
+    const fs::path saved = folder_ / "mine.csv";
+    QString offered;
+    ExpectFileDialog(Q(saved), &offered);
+    ClickCommand(window_.findChild<QPushButton*>("ExampleSheetButton"));
+    ASSERT_TRUE(modals_.AllAnswered());
+    EXPECT_EQ(QFileInfo(offered).fileName(), QStringLiteral("example-sheet.csv"));
+    EXPECT_EQ(ReadBytes(saved),
+              ReadBytes(DataFolder.parent_path().parent_path() / "docs" / "example-sheet.csv"));
+    ASSERT_TRUE(WaitFor([&] { return !window_.Evaluating(); }, 30000));
+    EXPECT_EQ(Model()->rowCount(), 8);
+    EXPECT_EQ(window_.windowTitle(), QString::fromUtf8("mine.csv – Radon in Water Sample Sheets"));
+}
+
 // With its settings the window keeps the report's fields, the lab's file
 // and the last folder from one run to the next; a window without them (as
 // every test's) starts as it always has.
