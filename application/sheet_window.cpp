@@ -194,6 +194,7 @@ void TSheetWindow::CreateMenus() {
 
 void TSheetWindow::OpenSheet(const QString& fileName) {
     StopWorker();
+    failure_.clear();
     runningName_ = fileName;
     auto evaluation = std::make_shared<Evaluation>();
     evaluation->sheet = ToPath(fileName);
@@ -248,6 +249,7 @@ void TSheetWindow::Finished(const std::shared_ptr<Evaluation>& evaluation) {
     if (!evaluation->failure.isEmpty()) {
         // The table and what can be saved stay the last sheet's.
         failure_ = radon::WithFullStop(evaluation->failure);
+        unreported_ = failure_;
         ShowCounts();
         ReportFailureWhenFree();
         return;
@@ -272,12 +274,12 @@ void TSheetWindow::Finished(const std::shared_ptr<Evaluation>& evaluation) {
 // The box of a failure waits until no dialog is open (a Save dialog that set
 // off the evaluation, a print dialog), so that it never lands inside one.
 void TSheetWindow::ReportFailureWhenFree() {
-    if (failure_.isEmpty()) return;
+    if (unreported_.isEmpty()) return;
     if (QApplication::activeModalWidget() != nullptr) {
         QTimer::singleShot(50, this, &TSheetWindow::ReportFailureWhenFree);
         return;
     }
-    const QString message = std::exchange(failure_, QString());
+    const QString message = std::exchange(unreported_, QString());
     radon::ShowErrorReport(message, this);
 }
 

@@ -113,7 +113,9 @@ private:
     // and rows, and the sheet it read.
     std::shared_ptr<Evaluation> done_;
     QString sheetName_;
-    QString failure_;  // a failure not yet reported: a dialog was open
+    // The last sheet's failure, shown in the status line until another sheet
+    // is opened, and the one whose box is still to come (a dialog was open).
+    QString failure_, unreported_;
     QString lastFolder_;
     QSettings* settings_;
     double level_ = 100;

@@ -784,6 +784,9 @@ TEST_F(SheetWindowTest, ASheetThatCannotBeEvaluatedLeavesTheEarlierTable) {
         TemporaryFolder cli;
         EXPECT_EQ(ReadBytes(folder_ / "saved.csv"), CliResults(good, cli / "cli.csv"));
     }
+    // The next sheet that is evaluated has the status line again.
+    OpenAndWait(good);
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("4 rows evaluated"))) << Status().toStdString();
 }
 
 // Tab and Shift+Tab leave the table for the fields around it, as everywhere
