@@ -78,7 +78,8 @@ check() {
         # With a client connected: the server forgets its resources when the
         # last one leaves.
         [ -n "$DPI" ] && echo "Xft.dpi: $DPI" | xrdb -nocpp -merge
-        QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$SCALE QT_LINUX_ACCESSIBILITY_ALWAYS_ON=${KEYS:+1} \
+        # The accessibility bridge only where keys are typed through it.
+        env ${KEYS:+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1} QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$SCALE \
             "$PROGRAM" $ARGUMENTS >/dev/null 2>&1 & app=$!
         trap "kill $app $wm $bus $xvfb 2>/dev/null" EXIT
         [ -n "$KEYS" ] && /usr/bin/python3 "$HERE/press_keys.py" $KEYS >&2
