@@ -1,6 +1,7 @@
 // The sample-sheet page and its report on every screen and at every size: a
 // phone, a portrait tablet, a desktop at 200 % zoom; long reports by
 // keyboard and without a freeze; sheets beyond what a report shows.
+import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -86,5 +87,124 @@ test.describe('the command line\'s report on a phone', () => {
     } finally {
       rmSync(folder, { recursive: true, force: true });
     }
+  });
+});
+
+// A sheet of `count` samples, above, near and below the level.
+function longSheet(count) {
+  let text = header;
+  for (let row = 0; row < count; row++) text += `S${row},100,130,1,${row % 30},${1000 + (row % 97) * 1000}\n`;
+  return file('long.csv', text);
+}
+
+// The report's frame by the keyboard: Tab from the table reaches it.
+async function tabToReport(page) {
+  await page.locator('#Report').scrollIntoViewIfNeeded();
+  await page.focus('#ResultsScroller');
+  await page.keyboard.press('Tab');
+}
+
+test('the page\'s policy admits the long report frame\'s one script by its hash', () => {
+  const source = readFileSync(join(projectRoot, 'web', 'samples_report.js'), 'utf8');
+  // The script as the module's string concatenation makes it.
+  const script = source.match(/const FrameScript = ([\s\S]*?);\n/)[1].split(/"\s*\+\s*"/).join('').slice(1, -1);
+  const hash = createHash('sha256').update(script).digest('base64');
+  expect(readFileSync(join(projectRoot, 'web', 'samples.html'), 'utf8')).toContain(`'sha256-${hash}'`);
+});
+
+test.describe('a long report', () => {
+  // A print() in the report's frame that tells the page it was called (the
+  // page is open already: the frames are to come).
+  test.beforeEach(async ({ page }) => {
+    await page.addInitScript(() => {
+      if (window !== window.top) window.print = () => window.top.postMessage('printed', '*');
+    });
+    await page.evaluate(() => {
+      window.addEventListener('message', (event) => { if (event.data === 'printed') window.printed = (window.printed ?? 0) + 1; });
+    });
+  });
+
+  test('a keyboard user reaches the last of 3,000 samples with PageDown and End', async ({ page }) => {
+    test.setTimeout(120_000);
+    await page.setInputFiles('#SampleSheet', longSheet(3000));
+    await expect(page.locator('#SheetStatus')).toHaveText('long.csv: 3000 samples, 0 failed.', { timeout: 60_000 });
+    await tabToReport(page);
+    const report = page.frameLocator('#Report');
+    await expect(report.locator('tr.sample')).toHaveCount(3000, { timeout: 30_000 });
+    // Reached before it was filled, the frame keeps the focus.
+    // Whether the report's last sample is on the screen: within the frame's
+    // view and the frame within the page's.
+    const lastInView = async () => {
+      const frame = await (await page.locator('#Report').elementHandle()).contentFrame();
+      const inFrame = await frame.evaluate(() => {
+        const rows = document.querySelectorAll('tr.sample');
+        const { top, bottom } = rows[rows.length - 1].getBoundingClientRect();
+        return { sample: rows[rows.length - 1].cells[0].textContent, shown: top >= 0 && bottom <= window.innerHeight, top };
+      });
+      const box = await page.locator('#Report').boundingBox();
+      const onScreen = box.y + inFrame.top >= 0 && box.y + inFrame.top < page.viewportSize().height;
+      return inFrame.shown && onScreen && inFrame.sample.includes('S2999');
+    };
+    expect(await page.evaluate(() => document.activeElement?.id)).toBe('Report');
+    expect(await lastInView()).toBe(false);
+    const frame = await (await page.locator('#Report').elementHandle()).contentFrame();
+    const scrolled = () => frame.evaluate(() => window.scrollY);
+    // Until a key's scroll has come to rest: a press while the browser still
+    // animates the one before lands further on.
+    const settled = () => frame.evaluate(() => new Promise((done) => {
+      let last = -1;
+      const look = () => {
+        if (window.scrollY === last) done();
+        else setTimeout(look, 100);
+        last = window.scrollY;
+      };
+      look();
+    }));
+    const lastTop = () => frame.evaluate(() => [...document.querySelectorAll('tr.sample')].pop().getBoundingClientRect().top);
+    // Page by page down to the last sample: on until it is reached, then
+    // back while it is passed.
+    const height = await frame.evaluate(() => window.innerHeight);
+    let presses = 0;
+    for (; presses < 400 && (await lastTop()) > height; presses += 1) {
+      await page.keyboard.press('PageDown');
+      if (presses === 0) await expect.poll(scrolled).toBeGreaterThan(0);
+      if (presses % 8 === 7) await settled();
+    }
+    await settled();
+    for (let back = 0; back < 12 && !(await lastInView()); back += 1) {
+      await page.keyboard.press('PageUp');
+      await settled();
+    }
+    expect(await lastInView(), `after ${presses} presses`).toBe(true);
+    // End: the report's foot.
+    await page.keyboard.press('End');
+    await expect.poll(() => frame.evaluate(() => window.scrollY + window.innerHeight
+      >= document.documentElement.scrollHeight - 1)).toBe(true);
+  });
+
+  test('no task of the page takes over 200 ms while a 10,000-sample report is reached and printed', async ({ page }) => {
+    test.setTimeout(240_000);
+    await page.evaluate(() => {
+      window.longTasks = [];
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) window.longTasks.push({ start: entry.startTime, duration: entry.duration });
+      }).observe({ type: 'longtask', buffered: true });
+    });
+    await page.setInputFiles('#SampleSheet', longSheet(10000));
+    await expect(page.locator('#SheetStatus')).toHaveText('long.csv: 10000 samples, 0 failed.', { timeout: 180_000 });
+    await expect(page.locator('#PrintReport')).toBeEnabled();
+    const since = await page.evaluate(() => performance.now());
+    await tabToReport(page);
+    await page.keyboard.press('End');
+    await page.focus('#PrintReport');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => page.evaluate(() => window.printed ?? 0), { timeout: 60_000 }).toBe(1);
+    await expect(page.frameLocator('#Report').locator('tr.sample')).toHaveCount(10000);
+    // Focused again, the report is where it was.
+    await tabToReport(page);
+    await page.waitForTimeout(2000);
+    const long = await page.evaluate((after) => window.longTasks.filter((task) => task.start >= after && task.duration > 200), since);
+    expect(long).toEqual([]);
+    expect(await page.evaluate(() => window.printed)).toBe(1);
   });
 });
