@@ -202,10 +202,14 @@ function showReportOf(made) {
   fieldError('RequiredDetectionLimit', made.field === 'requiredDetectionLimit' ? made.error : '');
   if (made.error && !made.field) showError(made.error);
   // A report whose details are at fault is not made: what shows and prints
-  // is always the report as the controls read.
+  // is always the report as the controls read. A sheet beyond what a report
+  // shows has the core's word for it where the report would be.
   $('ReportSection').hidden = Boolean(made.error);
-  $('PrintReport').disabled = Boolean(made.error);
-  showReport(made.error ? null : made.report, evaluated?.rows ?? 0);
+  $('PrintReport').disabled = !made.report;
+  $('ReportLeft').textContent = made.left ?? '';
+  $('ReportLeft').hidden = !made.left;
+  $('ReportFrame').hidden = Boolean(made.left);
+  showReport(made.report ?? null, evaluated?.rows ?? 0);
 }
 
 // What the status says of an evaluated sheet: its counts while its results

@@ -17,6 +17,7 @@
 //   {kind: 'rows', job, request, texts, ends, fields, standingHeading} or
 //   {..., error, field}
 //   {kind: 'report', job, request, report (its UTF-8)} or {..., error, field}
+//   or {..., left} (the report is left to the command line, and why)
 // A newer 'evaluate' cancels the one in progress: it stops at its next piece.
 import RadonSheets from './radon_sheets.js';
 
@@ -109,7 +110,7 @@ async function view({ job, request, level, details }) {
     : null;
   if (!session || job !== sessionJob) return;
   const made = session.report({ ...fields, lab, labName: details.lab?.name ?? '' });
-  postMessage({ kind: 'report', job, request, ...made }, made.error ? [] : [made.report.buffer]);
+  postMessage({ kind: 'report', job, request, ...made }, made.report ? [made.report.buffer] : []);
 }
 
 onmessage = ({ data }) => {

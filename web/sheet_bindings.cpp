@@ -106,6 +106,8 @@ public:
         radon::SessionSheet sheet;
         sheet.name = sheetName;
         sheet.reportColumns = radon::ReportColumnNames(reportColumns);
+        // The table shows every row, the report up to MaxReportSamples.
+        sheet.keepTableRows = true;
         session_.emplace(std::move(sheet),
                          [this](const std::string& name) { return Configuration(name); });
     }
@@ -126,11 +128,6 @@ public:
         val failure = Guarded([&] { session_->Finish(); });
         if (!failure.isNull()) return failure;
         const radon::SheetSummary& summary = session_->Summary();
-        if (const std::string tooMany =
-                radon::PageSampleCountMessage(session_->SheetName(), summary.rows);
-            !tooMany.empty()) {
-            return ErrorResult(tooMany);
-        }
         val result = val::object();
         result.set("results", BytesOf(session_->TakeResults()));
         result.set("rows", summary.rows);
@@ -163,8 +160,17 @@ public:
 
     // The report for the fields, made now in the browser's time zone.
     // -> {report: its UTF-8} or {error, field} with field "level", "lab" or
-    //    "requiredDetectionLimit", the control whose content is at fault.
+    //    "requiredDetectionLimit", the control whose content is at fault; or
+    //    {left: PageSampleCountMessage} for a sheet whose report is left to
+    //    the command line.
     val report(const PageFields& fields) const {
+        if (const std::string left =
+                radon::PageSampleCountMessage(session_->SheetName(), session_->Summary().rows);
+            !left.empty()) {
+            val result = val::object();
+            result.set("left", radon::WithFullStop(left));
+            return result;
+        }
         try {
             const radon::ReportSettings settings = radon::ReadReportFields(FieldsOf(fields));
             val result = val::object();

@@ -3,7 +3,7 @@
 // keyboard and without a freeze; sheets beyond what a report shows.
 import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { projectRoot, commandLine } from './fixtures.js';
@@ -208,3 +208,32 @@ test.describe('a long report', () => {
     expect(await page.evaluate(() => window.printed)).toBe(1);
   });
 });
+
+test('a sheet of 20,000 samples gets its table and the command line\'s results; its report is left to the command line',
+  async ({ page }) => {
+    test.setTimeout(300_000);
+    const sheet = longSheet(20000);
+    await page.setInputFiles('#SampleSheet', sheet);
+    await expect(page.locator('#SheetStatus')).toHaveText('long.csv: 20000 samples, 0 failed.', { timeout: 240_000 });
+    await expect(page.locator('#Results')).toHaveAttribute('aria-rowcount', '20001');
+    await expect(page.locator('#ReportLeft')).toHaveText('long.csv: Ein Bericht zeigt höchstens 10000 Proben; '
+      + 'die Tabelle hat 20000; den Bericht bitte mit radon-in-water-cli erstellen.');
+    await expect(page.locator('#ReportFrame')).toBeHidden();
+    await expect(page.locator('#PrintReport')).toBeDisabled();
+    await expect(page.locator('#SheetError')).toBeHidden();
+    // The last row, as the table shows it.
+    await page.focus('#ResultsScroller');
+    await page.keyboard.press('End');
+    await expect(page.locator('#Results tbody tr[aria-rowindex="20001"] th')).toHaveText('S19999');
+
+    const [saved] = await Promise.all([page.waitForEvent('download'), page.click('#DownloadResults')]);
+    const folder = mkdtempSync(join(tmpdir(), 'radon-long-'));
+    try {
+      const path = join(folder, 'long.csv');
+      writeFileSync(path, sheet.buffer);
+      const expected = execFileSync(commandLine(), ['evaluate', path], { env: { TZ: 'UTC' }, maxBuffer: 64 << 20 });
+      expect(readFileSync(await saved.path()).equals(expected)).toBe(true);
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
