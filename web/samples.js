@@ -142,6 +142,7 @@ function heard(message) {
   } else if (message.kind === 'failed') {
     failed(message.error);
   } else if (message.kind === 'evaluated') {
+    revealResults = true;
     resultsFile = message.results;
     evaluated = { name: sheetFile.name, rows: message.rows, failedRows: message.failedRows };
     status.textContent = `Showing ${sheetFile.name}…`;
@@ -193,6 +194,20 @@ function showRows(rows) {
   $('DownloadResults').disabled = !resultsFile;
   $('ResultsSection').hidden = false;
   showTable(rows);
+  if (revealResults) reveal();
+}
+
+// A sheet's first table shows where the user looks: on a phone the controls
+// above fill the screen, so the page scrolls to the status, with the first
+// results under it. A page that shows them already stays still, and a new
+// level or detail moves nothing.
+let revealResults = false;
+function reveal() {
+  revealResults = false;
+  const first = $('Results').tBodies[0].rows[0] ?? $('ResultsHeading');
+  const statusTop = status.getBoundingClientRect().top;
+  if (statusTop >= 0 && first.getBoundingClientRect().bottom <= window.innerHeight) return;
+  status.scrollIntoView({ block: 'start' });
 }
 
 // The report of a view, or the error of the control whose content is at

@@ -237,3 +237,32 @@ test('a sheet of 20,000 samples gets its table and the command line\'s results; 
       rmSync(folder, { recursive: true, force: true });
     }
   });
+
+test.describe('on a phone, choosing a sheet', () => {
+  test.use({ viewport: { width: 360, height: 740 } });
+  test('brings the status and the first result into view, and the Sample column stays put sideways', async ({ page }) => {
+    await page.setInputFiles('#SampleSheet', exampleSheet);
+    await expect(page.locator('#SheetStatus')).toHaveText('example-sheet.csv: 8 samples, 0 failed.');
+    const inView = (selector) => page.locator(selector).evaluate((element) => {
+      const { top, bottom } = element.getBoundingClientRect();
+      return top >= 0 && bottom <= window.innerHeight;
+    });
+    await expect.poll(() => inView('#SheetStatus')).toBe(true);
+    await expect.poll(() => inView('#Results tbody tr:first-child')).toBe(true);
+
+    const sampleLeft = () => page.locator('#Results tbody tr:first-child th').evaluate((cell) => {
+      const box = document.getElementById('ResultsScroller').getBoundingClientRect();
+      return { left: cell.getBoundingClientRect().left - box.left, width: box.width };
+    });
+    const before = await sampleLeft();
+    await page.locator('#ResultsScroller').evaluate((box) => { box.scrollLeft = box.scrollWidth; });
+    const after = await sampleLeft();
+    // At the scroller's left edge at the latest, never out of it.
+    expect(after.left).toBeGreaterThanOrEqual(0);
+    expect(after.left).toBeLessThanOrEqual(before.left);
+    expect(after.left).toBeLessThan(5);
+    // What stands behind it is hidden by its background.
+    const background = await page.locator('#Results tbody tr:first-child th').evaluate((cell) => getComputedStyle(cell).backgroundColor);
+    expect(background).not.toBe('rgba(0, 0, 0, 0)');
+  });
+});
