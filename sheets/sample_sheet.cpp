@@ -16,6 +16,7 @@
 #include "sheets/sample_evaluation.h"
 #include "sheets/sample_time.h"
 #include "sheets/sheet_columns.h"
+#include "sheets/sheet_file_kind.h"
 #include "sheets/sheet_state.h"
 
 namespace radon {
@@ -49,6 +50,13 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
         if (columns[column]) continue;
         missing += (missing.empty() ? "'" : ", '") + std::string(ColumnNames[column]) + "'";
         ++missingCount;
+    }
+    if (missingCount > 0) {
+        // A file that is no CSV sheet is named for what it is.
+        std::string line;
+        for (const std::string& cell : header) line += (line.empty() ? "" : ",") + cell;
+        const std::string notCsv = SheetFileKindMessage(SheetFileKindOf(line));
+        if (!notCsv.empty()) throw ESheetError(record.line, notCsv);
     }
     if (missingCount == 1) throw ESheetError(record.line, MissingColumnMessage(missing));
     if (missingCount > 1) throw ESheetError(record.line, MissingColumnsMessage(missing));
