@@ -278,13 +278,34 @@ for (const event of ['pointerover', 'focusin', 'dragenter']) {
   document.addEventListener(event, () => evaluator().postMessage({ kind: 'load' }), { once: true, passive: true });
 }
 
-// A .csv dropped anywhere is the sheet; .wsa files dropped with it are
-// ignored (they are chosen with their own control).
+// Files dropped anywhere: .wsa files go to their control, as if chosen
+// there; the first other file is the sheet (a workbook or any other file that
+// is no CSV sheet gets the core's word for what it is). The sheet's control
+// shows the file, as if chosen, and a second sheet dropped with it is named
+// as left.
 document.addEventListener('dragover', (event) => event.preventDefault());
+function chosen(input, files) {
+  const transfer = new DataTransfer();
+  for (const file of files) transfer.items.add(file);
+  input.files = transfer.files;
+}
 document.addEventListener('drop', (event) => {
   event.preventDefault();
-  const file = [...(event.dataTransfer?.files ?? [])].find((f) => /\.csv$/i.test(f.name));
-  if (file) chooseSheet(file);
+  const files = [...(event.dataTransfer?.files ?? [])];
+  const configurations = files.filter((f) => /\.wsa$/i.test(f.name));
+  const [sheet, ...left] = files.filter((f) => !configurations.includes(f));
+  const note = $('DropNote');
+  note.textContent = left.length
+    ? `One sheet at a time: ${sheet.name} is evaluated; ${left.map((f) => f.name).join(', ')} ${left.length > 1 ? 'were' : 'was'} left.`
+    : '';
+  note.hidden = !left.length;
+  if (configurations.length) chosen($('ConfigurationFiles'), configurations);
+  if (sheet) {
+    chosen($('SampleSheet'), [sheet]);
+    chooseSheet(sheet);
+  } else if (configurations.length) {
+    evaluate();
+  }
 });
 
 $('DownloadResults').addEventListener('click', () => {

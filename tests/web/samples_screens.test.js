@@ -266,3 +266,32 @@ test.describe('on a phone, choosing a sheet', () => {
     expect(background).not.toBe('rgba(0, 0, 0, 0)');
   });
 });
+
+test.describe('files dropped on the page', () => {
+  // Drops FILES ([name, bytes]) on the page's heading.
+  const drop = (page, files) => page.evaluate((list) => {
+    const transfer = new DataTransfer();
+    for (const [name, bytes] of list) transfer.items.add(new File([new Uint8Array(bytes)], name));
+    document.querySelector('h1').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, files.map(([name, bytes]) => [name, [...bytes]]));
+  const good = Buffer.from(`${header}W1,100,130,1,22,1000\n`);
+
+  test('a workbook gets the core\'s word for it, and the control shows the file', async ({ page }) => {
+    await drop(page, [['book.xlsx', Buffer.from('PK\x03\x04\x14\x00\x06\x00[Content_Types].xml\n', 'latin1')]]);
+    await expect(page.locator('#SheetError')).toHaveText('book.xlsx:1: Die Datei ist eine Arbeitsmappe (.xlsx oder .ods), '
+      + 'keine CSV-Tabelle; bitte im Tabellenprogramm als CSV speichern (Komma oder Semikolon als Trennzeichen, UTF-8)');
+    expect(await page.locator('#SampleSheet').evaluate((input) => input.files[0]?.name)).toBe('book.xlsx');
+  });
+
+  test('several sheets: the first is evaluated and the rest named as left; .wsa files go to their control', async ({ page }) => {
+    const wsa = readFileSync(join(projectRoot, 'tests', 'data', 'startup.wsa'));
+    await drop(page, [['a.csv', good], ['startup.wsa', wsa], ['b.csv', good]]);
+    await expect(page.locator('#SheetStatus')).toHaveText('a.csv: 1 samples, 0 failed.');
+    await expect(page.locator('#DropNote')).toHaveText('One sheet at a time: a.csv is evaluated; b.csv was left.');
+    expect(await page.locator('#ConfigurationFiles').evaluate((input) => [...input.files].map((f) => f.name))).toEqual(['startup.wsa']);
+    expect(await page.locator('#SampleSheet').evaluate((input) => input.files[0]?.name)).toBe('a.csv');
+    await drop(page, [['c.csv', good]]);
+    await expect(page.locator('#SheetStatus')).toHaveText('c.csv: 1 samples, 0 failed.');
+    await expect(page.locator('#DropNote')).toBeHidden();
+  });
+});
