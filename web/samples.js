@@ -40,7 +40,11 @@ function evaluator() {
     // starts another.
     worker.addEventListener('error', () => {
       worker = null;
-      if (busy()) failed('The page could not load its calculation; please reload it.');
+      if (busy()) {
+        failed(navigator.onLine ? 'The page could not load its calculation; please reload it.'
+          : 'This computer is offline, and the page was not kept for offline use yet: please connect to the '
+            + 'internet and choose the sheet again.');
+      }
     });
   }
   return worker;
@@ -97,7 +101,7 @@ async function evaluate() {
     return;
   }
   const sheet = sheetFile;
-  status.textContent = `Evaluating ${sheet.name}…`;
+  status.textContent = evaluatingText(sheet.name);
   progress.value = 0;
   setBusy(true);
   const configurations = await configurationFiles();
@@ -135,7 +139,19 @@ function askView() {
                             details: askedWith.details });
 }
 
+// Whether the worker's core has loaded: until it has, a sheet says it waits
+// for it (on a slow link the first visit loads it for seconds).
+let coreReady = false;
+const evaluatingText = (name) => (coreReady
+  ? `Evaluating ${name}…`
+  : `Loading the page's calculation (once, on a first visit), then evaluating ${name}…`);
+
 function heard(message) {
+  if (message.kind === 'ready') {
+    coreReady = true;
+    if (busy() && sheetFile && !evaluated) status.textContent = evaluatingText(sheetFile.name);
+    return;
+  }
   if (message.job !== generation) return;
   if (message.kind === 'progress') {
     progress.value = FedShare * message.fraction;
@@ -334,9 +350,28 @@ document.body.dataset.ready = 'true';
 // keeps the page for offline use, and the core, so that the first sheet
 // does not wait for it.
 const whenIdle = window.requestIdleCallback ?? ((work) => setTimeout(work, 0));
+// The page's own state at the foot of the view, as the calculator's: that
+// it is ready to work offline once its service worker keeps it, and that a
+// new version is ready once one has taken over this page (the user reloads
+// when it suits them).
+function showPageState(state, message) {
+  $('StatusBar').dataset.state = state;
+  $('StatusText').textContent = message;
+  $('ReloadButton').hidden = state !== 'update';
+}
+$('ReloadButton').addEventListener('click', () => window.location.reload());
 whenIdle(() => {
   if ('serviceWorker' in navigator) {
+    const updating = Boolean(navigator.serviceWorker.controller);
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (updating) showPageState('update', 'A new version is ready.');
+    });
     navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => {});
+    if (!updating) {
+      navigator.serviceWorker.ready.then(() => {
+        if ($('StatusBar').dataset.state !== 'update') showPageState('offline', 'Ready to work offline.');
+      });
+    }
   }
   evaluator().postMessage({ kind: 'load' });
 }, { timeout: 2000 });

@@ -11,6 +11,7 @@
 //    as the controls hold them)
 //   {kind: 'load'} (the core loads now, before the first sheet)
 // and hears back:
+//   {kind: 'ready'} (the core has loaded)
 //   {kind: 'progress', job, fraction}
 //   {kind: 'evaluated', job, results: Uint8Array, rows, failedRows}
 //   {kind: 'failed', job, error}
@@ -33,13 +34,25 @@ let sessionJob = 0;
 
 // The core, loaded once; a load that failed (offline before the page was
 // kept for it) is tried again next time.
+// The page hears {kind: 'ready'} once it has loaded, so that a sheet chosen
+// before can say what it waits for.
 function core() {
-  loading ??= RadonSheets().catch((error) => {
+  loading ??= RadonSheets().then((radon) => {
+    postMessage({ kind: 'ready' });
+    return radon;
+  }, (error) => {
     loading = null;
     throw error;
   });
   return loading;
 }
+
+// Why the core did not load: offline before the page was kept for offline
+// use a reload fails too, so the reader is told to connect first.
+const notLoaded = () => (navigator.onLine
+  ? 'The page could not load its calculation; please reload it.'
+  : 'This computer is offline, and the page was not kept for offline use yet: please connect to the '
+    + 'internet and choose the sheet again.');
 
 function drop() {
   if (session) session.delete();
@@ -54,7 +67,7 @@ async function evaluate({ job, sheet, configurations, reportColumns }) {
   try {
     radon = await core();
   } catch {
-    postMessage({ kind: 'failed', job, error: 'The page could not load its calculation; please reload it.' });
+    postMessage({ kind: 'failed', job, error: notLoaded() });
     return;
   }
   if (job !== newest) return;
