@@ -207,6 +207,7 @@ function showRows(rows) {
   }
   shownLevel = askedWith.level;
   $('StandingHeading').textContent = rows.standingHeading;
+  $('AtAnalysisHeading').textContent = rows.atAnalysisHeading;
   $('DownloadResults').disabled = !resultsFile;
   $('ResultsSection').hidden = false;
   showTable(rows);
@@ -342,6 +343,17 @@ $('TryExample').addEventListener('click', async () => {
     showError('The example sheet could not be loaded; please reload the page.');
   }
 });
+
+// A sheet the installed app is asked to open (the manifest's file handler
+// for .csv) is the sheet, as if chosen.
+if ('launchQueue' in window) {
+  window.launchQueue.setConsumer(async ({ files }) => {
+    if (!files?.length) return;
+    const sheet = await files[0].getFile();
+    chosen($('SampleSheet'), [sheet]);
+    chooseSheet(sheet);
+  });
+}
 
 for (const id of ['SampleSheet', 'ConfigurationFiles', 'TryExample', 'LabFile']) $(id).disabled = false;
 status.textContent = 'Choose a sample sheet, or try the example.';

@@ -136,7 +136,8 @@ public:
     }
 
     // The table's rows against the reference level the fields give.
-    // -> {texts, ends, fields, standingHeading} or {error, field: "level"}
+    // -> {texts, ends, fields, standingHeading, atAnalysisHeading} or
+    //    {error, field: "level"}
     // The rows come as one block, however long the sheet: `texts` is the
     // UTF-8 of every row's RowFields texts one after another, `ends` the
     // offset in `texts` where each ends, so the page decodes only the rows
@@ -150,6 +151,9 @@ public:
             // The standing's heading as the report's, with the level as typed.
             result.set("standingHeading",
                        radon::Words(radon::ReportWord::StandingHeading, {fields.level}));
+            // The window's concentration named as the report names it.
+            result.set("atAnalysisHeading",
+                       std::string(radon::Words(radon::ReportWord::AtAnalysisHeading)));
             return result;
         } catch (const radon::FieldError& error) {
             return FieldErrorResult(error);

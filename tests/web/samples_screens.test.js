@@ -295,3 +295,31 @@ test.describe('files dropped on the page', () => {
     await expect(page.locator('#DropNote')).toBeHidden();
   });
 });
+
+test('the table names the window\'s concentration as the report does', async ({ page }) => {
+  await page.setInputFiles('#SampleSheet', exampleSheet);
+  const frame = page.frameLocator('#Report');
+  await page.locator('#Report').scrollIntoViewIfNeeded();
+  const reportHeadings = await frame.locator('table.results th').allTextContents();
+  await expect(page.locator('#AtAnalysisHeading')).toHaveText('Concentration at analysis (Bq/L)');
+  expect(reportHeadings).toContain(await page.locator('#AtAnalysisHeading').textContent());
+});
+
+test('the installed app opens .csv sheets in the sample-sheet page and has a shortcut to it', async ({ page }) => {
+  const manifest = JSON.parse(readFileSync(join(projectRoot, 'web', 'manifest.webmanifest'), 'utf8'));
+  const csv = manifest.file_handlers.find((handler) => Object.values(handler.accept).flat().includes('.csv'));
+  expect(csv?.action).toBe('./samples.html');
+  expect(manifest.shortcuts.map((shortcut) => shortcut.url)).toContain('./samples.html');
+  // What the browser hands the page for such a file: a launch with it,
+  // through a stand-in launch queue that keeps the page's consumer.
+  await page.addInitScript(() => {
+    Object.defineProperty(window, 'launchQueue', { value: { setConsumer: (consumer) => { window.launched = consumer; } } });
+  });
+  await page.reload();
+  await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
+  await page.evaluate(async (text) => {
+    await window.launched({ files: [{ kind: 'file', name: 'opened.csv', getFile: async () => new File([text], 'opened.csv') }] });
+  }, `${header}W1,100,130,1,22,1000\n`);
+  await expect(page.locator('#SheetStatus')).toHaveText('opened.csv: 1 samples, 0 failed.');
+  expect(await page.locator('#SampleSheet').evaluate((input) => input.files[0]?.name)).toBe('opened.csv');
+});
