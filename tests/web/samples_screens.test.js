@@ -70,6 +70,10 @@ for (const screen of screens) {
         const frame = await (await page.locator('#Report').elementHandle()).contentFrame();
         await frame.waitForSelector('svg.chart');
         expectColumns(await frame.evaluate(cellPlaces), 'the page\'s report');
+        // Text a reader can read on the screen: 12 px or more in every cell.
+        const sizes = await frame.evaluate(() => [...document.querySelectorAll('tr.sample td')]
+          .map((cell) => parseFloat(getComputedStyle(cell).fontSize)));
+        expect(Math.min(...sizes)).toBeGreaterThanOrEqual(12);
       });
   });
 }
