@@ -327,3 +327,12 @@ test('the installed app opens .csv sheets in the sample-sheet page and has a sho
   await expect(page.locator('#SheetStatus')).toHaveText('opened.csv: 1 samples, 0 failed.');
   expect(await page.locator('#SampleSheet').evaluate((input) => input.files[0]?.name)).toBe('opened.csv');
 });
+
+test.describe('the help page at 320 px', () => {
+  test.use({ viewport: { width: 320, height: 640 } });
+  test('needs no sideways scrolling, its long column names too', async ({ page }) => {
+    await page.goto(new URL('help.html', page.url()).href);
+    await expect(page.locator('h1')).toBeVisible();
+    expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(320);
+  });
+});
