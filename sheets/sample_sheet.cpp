@@ -16,6 +16,7 @@
 #include "sheets/sample_evaluation.h"
 #include "sheets/sample_time.h"
 #include "sheets/sheet_columns.h"
+#include "sheets/sheet_file_kind.h"
 #include "sheets/sheet_state.h"
 
 namespace radon {
@@ -87,6 +88,13 @@ void SheetEvaluator::State::FindColumns(std::size_t line) {
         if (!column.required || columns[column.column]) continue;
         missing += (missing.empty() ? "'" : ", '") + std::string(column.name) + "'";
         ++missingCount;
+    }
+    if (missingCount > 0) {
+        // A file that is no CSV sheet is named for what it is.
+        std::string joined;
+        for (const std::string& cell : header) joined += (joined.empty() ? "" : ",") + cell;
+        const std::string notCsv = SheetFileKindMessage(SheetFileKindOf(joined));
+        if (!notCsv.empty()) throw ESheetError(line, notCsv);
     }
     if (missingCount == 1) throw ESheetError(line, MissingColumnMessage(missing));
     if (missingCount > 1) throw ESheetError(line, MissingColumnsMessage(missing));

@@ -210,9 +210,10 @@ TEST(SampleSheet, RefusesASheetItCannotEvaluate) {
          "Die Spalte 'sample' kommt mehr als einmal vor"},
         {"a quote never closed", std::string(Required) + "\nW1,100,130,1,22,1000\nW2,\"100\n\n", 3,
          "Ein Anführungszeichen wird nicht geschlossen"},
+        // Named for what it is (sheets/sheet_file_kind.h).
         {"binary junk", std::string("\x00\x01\xFF\xFE\x89PNG\r\n\x1A\n\x00", 13), 1,
-         "Es fehlen die Spalten 'sample', 'water_volume_ml', 'air_volume_ml', 'correction', "
-         "'water_temperature_c', 'displayed_concentration_bq_m3'"},
+         "Die Datei ist keine Textdatei, keine CSV-Tabelle; bitte im Tabellenprogramm als CSV "
+         "speichern (Komma oder Semikolon als Trennzeichen, UTF-8)"},
     };
     for (const auto& row : rows) {
         std::size_t line = 0;
