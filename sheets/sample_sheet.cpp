@@ -119,22 +119,29 @@ void SheetEvaluator::State::WriteResultsHeader() {
     Write(names);
 }
 
-const ConfigurationTexts& SheetEvaluator::State::ConfigurationOf(const std::string& name) {
+const std::variant<ConfigurationTexts, std::string>& SheetEvaluator::State::ConfigurationOf(
+    std::string_view name) {
     auto found = configurationCache.find(name);
     if (found == configurationCache.end()) {
-        if (configurationCache.size() >= ConfigurationCacheLimit) configurationCache.clear();
-        std::variant<ConfigurationTexts, std::string> entry;
-        try {
-            const TConfigurationRecord record = configurations(name);
-            if (!IsPlausibleConfiguration(record)) throw Exception(NotAConfigurationMessage);
-            entry = TextsFromRecord(record, decimalSeparator);
-        } catch (const Exception& error) {
-            entry = FileMessage(name, error.what());
+        if (configurationCache.size() >= ConfigurationCacheLimit) {
+            configurationCache.erase(
+                std::min_element(configurationCache.begin(), configurationCache.end(),
+                                 [](const auto& one, const auto& other) {
+                                     return one.second.lastUse < other.second.lastUse;
+                                 }));
         }
-        found = configurationCache.emplace(name, std::move(entry)).first;
+        CachedConfiguration cached;
+        try {
+            const TConfigurationRecord record = configurations(std::string(name));
+            if (!IsPlausibleConfiguration(record)) throw Exception(NotAConfigurationMessage);
+            cached.entry = TextsFromRecord(record, decimalSeparator);
+        } catch (const Exception& error) {
+            cached.entry = FileMessage(std::string(name), error.what());
+        }
+        found = configurationCache.emplace(std::string(name), std::move(cached)).first;
     }
-    if (const auto* message = std::get_if<std::string>(&found->second)) throw Exception(*message);
-    return std::get<ConfigurationTexts>(found->second);
+    found->second.lastUse = ++configurationUses;
+    return found->second.entry;
 }
 
 SheetEvaluator::SheetEvaluator(SheetOptions options, ConfigurationSource configurations,

@@ -157,9 +157,11 @@ bool Exists(const WallTime& wall) {
            wall.minute < MinutesPerHour && wall.second < MinutesPerHour;
 }
 
-// The one instant the machine's local clock shows `wall` at.
-std::int64_t LocalInstant(const WallTime& wall, std::string_view text) {
-    const LocalTimeInfo local = LocalTimeOf(SecondsOf(wall));
+// The one instant the machine's local clock shows `wall` at (`zone`'s,
+// where there is one).
+std::int64_t LocalInstant(const WallTime& wall, std::string_view text, LocalZone* zone) {
+    const LocalTimeInfo local =
+        zone != nullptr ? zone->TimeOf(SecondsOf(wall)) : LocalTimeOf(SecondsOf(wall));
     switch (local.result) {
         case LocalTimeResult::Unique:
             return local.first;
@@ -194,16 +196,20 @@ std::optional<WallTime> GermanWallTime(std::string_view text) {
 
 }  // namespace
 
-SampleInstant ReadSampleInstant(std::string_view text) {
+SampleInstant ReadSampleInstant(std::string_view text) { return ReadSampleInstant(text, nullptr); }
+
+SampleInstant ReadSampleInstant(std::string_view text, LocalZone* zone) {
     // A local time is written in the offset its zone has at that instant.
-    const auto local = [](std::int64_t seconds) {
-        return SampleInstant{seconds, LocalOffsetAt(seconds).value_or(0)};
+    const auto local = [zone](std::int64_t seconds) {
+        const std::optional<std::int64_t> offset =
+            zone != nullptr ? zone->OffsetAt(seconds) : LocalOffsetAt(seconds);
+        return SampleInstant{seconds, offset.value_or(0)};
     };
     // A German date carries no zone: it is local time, by the same rules as
     // the ISO form without one.
     if (const std::optional<WallTime> german = GermanWallTime(TrimmedCell(text))) {
         if (!Exists(*german)) Invalid(text);
-        return local(LocalInstant(*german, text));
+        return local(LocalInstant(*german, text, zone));
     }
     Scanner scan(TrimmedCell(text));
     WallTime wall;
@@ -242,7 +248,7 @@ SampleInstant ReadSampleInstant(std::string_view text) {
         return {SecondsOf(wall) - offset, offset};
     }
     if (!scan.AtEnd()) Invalid(text);
-    return local(LocalInstant(wall, text));
+    return local(LocalInstant(wall, text, zone));
 }
 
 std::int64_t ReadSampleTime(std::string_view text) { return ReadSampleInstant(text).seconds; }

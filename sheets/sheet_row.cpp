@@ -54,7 +54,9 @@ void SheetEvaluator::State::GatherCells(std::span<const std::string_view> cells,
 void SheetEvaluator::State::ReadCells(RowCells& row) {
     if (const std::string_view name = row.text[ConfigurationColumn]; !name.empty()) {
         // The cached texts outlive the row.
-        const ConfigurationTexts& configuration = ConfigurationOf(std::string(name));
+        const auto& cached = ConfigurationOf(name);
+        if (const auto* message = std::get_if<std::string>(&cached)) throw Exception(*message);
+        const ConfigurationTexts& configuration = std::get<ConfigurationTexts>(cached);
         for (const SheetColumn& column : SheetColumns) {
             std::string_view& text = row.text[column.column];
             if (column.configured == nullptr || !text.empty()) continue;
@@ -97,7 +99,8 @@ void SheetEvaluator::State::ReadTimes(RowCells& row) const {
     for (const SheetColumn* column : timeColumns) {
         const std::string_view at = row.text[column->column];
         if (!at.empty())
-            InColumn(column->column, [&] { inputs.*column->time = ReadSampleTime(at); });
+            InColumn(column->column,
+                     [&] { inputs.*column->time = ReadSampleInstant(at, &zone).seconds; });
     }
     // One time alone would leave the decay uncorrected without a word.
     if (inputs.sampledAt.has_value() != inputs.analysedAt.has_value()) {

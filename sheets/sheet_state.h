@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -19,6 +21,7 @@
 #include "configuration/configuration_texts.h"
 #include "sheets/cell_text.h"
 #include "sheets/csv_record.h"
+#include "sheets/local_zone.h"
 #include "sheets/messages.h"
 #include "sheets/plausibility.h"
 #include "sheets/sample_evaluation.h"
@@ -35,8 +38,10 @@ inline constexpr std::size_t SinkPieceBytes = std::size_t{64} << 10;
 inline constexpr std::size_t MaxCarriedExtraCells = 16;
 // Results beyond ASCII held back while the sheet's encoding is not yet known.
 inline constexpr std::size_t HeldResultBytes = std::size_t{1} << 20;
-// Configuration files already read, by name; a sheet names a handful.
-inline constexpr std::size_t ConfigurationCacheLimit = 64;
+// Configuration files already read, by name. A sheet names a handful, a
+// long one perhaps a file per instrument and week; beyond this many the one
+// used longest ago is read again when a row names it, never all of them.
+inline constexpr std::size_t ConfigurationCacheLimit = 4096;
 
 // The results waiting for the sink. A row is written into it by pointer,
 // into room reserved for the row's worst case, so that a cell costs one
@@ -116,7 +121,15 @@ struct SheetEvaluator::State {
     std::optional<CsvCellWriter> cellWriter;
     char decimalSeparator = '.';
 
-    std::map<std::string, std::variant<ConfigurationTexts, std::string>> configurationCache;
+    // A configuration file's texts, or the message of the rows naming it.
+    struct CachedConfiguration {
+        std::variant<ConfigurationTexts, std::string> entry;
+        std::uint64_t lastUse = 0;
+    };
+    std::map<std::string, CachedConfiguration, std::less<>> configurationCache;
+    std::uint64_t configurationUses = 0;
+    // The zone's offsets, for the rows' local times.
+    mutable LocalZone zone;
     ResultBuffer output;
     SheetSummary summary;
     std::vector<SheetRow> rows;
@@ -184,7 +197,9 @@ struct SheetEvaluator::State {
                       std::string error) const;
     void WriteRow(std::span<const std::string_view> cells, const SampleResult& result,
                   const std::string& error);
-    const ConfigurationTexts& ConfigurationOf(const std::string& name);
+    // The configuration file `name`, read once while it stays in the cache;
+    // the message of a row naming a file that cannot be read.
+    const std::variant<ConfigurationTexts, std::string>& ConfigurationOf(std::string_view name);
 
     // A column's name as the header wrote it, for a row's message.
     std::string ColumnName(Column column) const {
