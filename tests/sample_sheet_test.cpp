@@ -282,6 +282,27 @@ TEST(SampleSheet, AConfigurationFillsTheEmptyCellsOfItsRow) {
                   "W4,100,130,1,22,1000,,1.541,1.541,,,,,,\n");
 }
 
+// A sheet naming many configuration files in turn reads each once: a cache
+// emptied whenever it filled would read every one again for every row.
+TEST(SampleSheet, ReadsEachOfManyConfigurationFilesOnce) {
+    std::size_t reads = 0;
+    const ConfigurationSource configurations = [&](const std::string&) {
+        ++reads;
+        return TConfigurationRecord{250, 640, 0.987, "Bubbler"};
+    };
+    constexpr std::size_t Files = 200;
+    std::string sheet = std::string(Required) + ",configuration\n";
+    for (int pass = 0; pass < 3; ++pass) {
+        for (std::size_t file = 0; file < Files; ++file) {
+            sheet += "W1,,,,22,1000,c" + std::to_string(file) + ".wsa\n";
+        }
+    }
+    const SheetResults results = Evaluated(sheet, configurations);
+    EXPECT_EQ(results.summary.rows, 3 * Files);
+    EXPECT_EQ(results.summary.failedRows, 0U);
+    EXPECT_EQ(reads, Files);
+}
+
 TEST(SampleSheet, DecayAndUncertaintiesOnlyWhereTheSheetGivesThem) {
     const SheetResults results =
         Evaluated(std::string(Required) +
