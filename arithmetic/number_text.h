@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,9 @@ NumberReading ReadNumberText(std::string_view text, char decimalSeparator);
 // small become subnormal or zero without a report; infinities and NaNs pass
 // through unchanged.
 double RoundToDouble(Extended value);
+// The same without throwing: nothing where RoundToDouble would overflow.
+//   1.5 -> 1.5      1e400 -> nothing      +inf -> +inf
+std::optional<double> DoubleOf(Extended value);
 
 // The expansion every written text starts from: the 18 significant decimal
 // digits d1...d18 of a finite double's magnitude and the exponent X with

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "arithmetic/messages.h"
 #include "sheets/sheet_state.h"
 
 namespace radon {
@@ -14,20 +15,27 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     GatherCells(cells, row);
     bool inputsRead = false;  // every cell read: the report shows the inputs
     SampleResult result;
+    // A slip in a cell is a row's message, not an exception: a sheet of
+    // failing rows costs what a good one does. What fails in the evaluation
+    // itself, about no one cell, is rare enough to be thrown.
     std::string error;
-    try {
-        if (cells.size() > header.size()) {
-            throw Exception(TooManyCellsMessage);
-        }
+    if (cells.size() > header.size()) {
+        error = TooManyCellsMessage;
+    } else {
         for (const SheetColumn* column : uncertaintyColumns) {
             if (!row.text[column->column].empty()) columnUsed[column->column] = true;
         }
-        ReadCells(row);
-        inputsRead = true;
-        result = EvaluateSample(row.inputs, decimalSeparator);
-    } catch (const Exception& failure) {
-        error = WithFullStop(failure.what());
+        error = ReadCells(row);
     }
+    if (error.empty()) {
+        inputsRead = true;
+        try {
+            result = EvaluateSample(row.inputs, decimalSeparator);
+        } catch (const Exception& failure) {
+            error = failure.what();
+        }
+    }
+    if (!error.empty()) error = WithFullStop(error);
 
     WriteRow(cells, result, error);
     if (!error.empty()) ++summary.failedRows;
@@ -51,11 +59,11 @@ void SheetEvaluator::State::GatherCells(std::span<const std::string_view> cells,
     }
 }
 
-void SheetEvaluator::State::ReadCells(RowCells& row) {
+std::string SheetEvaluator::State::ReadCells(RowCells& row) {
     if (const std::string_view name = row.text[ConfigurationColumn]; !name.empty()) {
         // The cached texts outlive the row.
         const auto& cached = ConfigurationOf(name);
-        if (const auto* message = std::get_if<std::string>(&cached)) throw Exception(*message);
+        if (const auto* message = std::get_if<std::string>(&cached)) return *message;
         const ConfigurationTexts& configuration = std::get<ConfigurationTexts>(cached);
         for (const SheetColumn& column : SheetColumns) {
             std::string_view& text = row.text[column.column];
@@ -67,54 +75,72 @@ void SheetEvaluator::State::ReadCells(RowCells& row) {
     // Each cell is read here first, as the evaluation will read it, so that
     // a failure names its column; the evaluation then fails only for what is
     // about no one cell.
+    std::string failure;
     for (const Column column : CalculationOrder) {
-        row.inputs.readings.*SheetColumns[column].input = ReadNumber(column, row.text[column]);
+        failure =
+            ReadNumber(column, row.text[column], row.inputs.readings.*SheetColumns[column].input);
+        if (!failure.empty()) return failure;
     }
-    ReadTimes(row);
+    failure = ReadTimes(row);
+    if (!failure.empty()) return failure;
     for (const SheetColumn* column : numberColumns) {
         const std::string_view text = row.text[column->column];
-        if (!text.empty()) row.inputs.*column->number = ReadNumber(column->column, text);
+        if (text.empty()) continue;
+        failure = ReadNumber(column->column, text, row.inputs.*column->number);
+        if (!failure.empty()) return failure;
     }
     row.inputs.withUncertainty = withUncertainty;
     for (const SheetColumn* column : uncertaintyColumns) {
-        InColumn(column->column, [&] {
-            row.inputs.uncertainties.*column->uncertainty =
-                ReadUncertaintyText(row.text[column->column], decimalSeparator);
-        });
+        const std::string_view text = row.text[column->column];
+        const UncertaintyTextReading read = UncertaintyTextOf(text, decimalSeparator);
+        if (read.refusal == UncertaintyRefusal::Invalid) {
+            return InColumn(column->column, InvalidUncertaintyMessage(text));
+        }
+        if (read.refusal == UncertaintyRefusal::Overflow) {
+            return InColumn(column->column, OverflowMessage);
+        }
+        row.inputs.uncertainties.*column->uncertainty = read.reading;
     }
+    return failure;
 }
 
-double SheetEvaluator::State::ReadNumber(Column column, std::string_view text) const {
-    double value = 0;
-    InColumn(column, [&] { value = RoundToDouble(TextToNumber(text, decimalSeparator)); });
+template <typename Number>
+std::string SheetEvaluator::State::ReadNumber(Column column, std::string_view text,
+                                              Number& value) const {
+    const NumberReading number = ReadNumberText(text, decimalSeparator);
+    if (number.refusal != NumberTextRefusal::None) {
+        return InColumn(column, InvalidNumberMessage(text));
+    }
+    const std::optional<double> stored = DoubleOf(number.value);
+    if (!stored) return InColumn(column, OverflowMessage);
     const Plausibility& rule = SheetColumns[column].plausibility;
-    if (rule.holds != nullptr && !rule.holds(value)) {
-        throw Exception(ColumnMessage(ColumnName(column), rule.message(text)));
+    if (rule.holds != nullptr && !rule.holds(*stored)) {
+        return InColumn(column, rule.message(text));
     }
-    return value;
+    value = *stored;
+    return {};
 }
 
-void SheetEvaluator::State::ReadTimes(RowCells& row) const {
+std::string SheetEvaluator::State::ReadTimes(RowCells& row) const {
     SampleReadings& inputs = row.inputs;
     for (const SheetColumn* column : timeColumns) {
         const std::string_view at = row.text[column->column];
-        if (!at.empty())
-            InColumn(column->column,
-                     [&] { inputs.*column->time = ReadSampleInstant(at, &zone).seconds; });
+        if (at.empty()) continue;
+        SampleTimeReading read = ReadSampleTimeText(at, &zone);
+        if (!read.failure.empty()) return InColumn(column->column, read.failure);
+        inputs.*column->time = read.instant.seconds;
     }
     // One time alone would leave the decay uncorrected without a word.
     if (inputs.sampledAt.has_value() != inputs.analysedAt.has_value()) {
-        throw Exception(OneTimeOnlyMessage);
+        return OneTimeOnlyMessage;
     }
     if (inputs.sampledAt && inputs.analysedAt) {
-        if (*inputs.analysedAt < *inputs.sampledAt) {
-            throw Exception(AnalysisBeforeSamplingMessage);
-        }
+        if (*inputs.analysedAt < *inputs.sampledAt) return AnalysisBeforeSamplingMessage;
         if (*inputs.analysedAt - *inputs.sampledAt > LongestDecaySeconds()) {
-            throw Exception(ColumnMessage(ColumnName(AnalysedAtColumn),
-                                          DecayTooLongMessage(LongestDecayDaysText())));
+            return InColumn(AnalysedAtColumn, DecayTooLongMessage(LongestDecayDaysText()));
         }
     }
+    return {};
 }
 
 SheetRow SheetEvaluator::State::RowShown(std::size_t line, std::span<const std::string_view> cells,

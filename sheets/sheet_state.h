@@ -186,11 +186,13 @@ struct SheetEvaluator::State {
     void EvaluateRow(const CsvRecordRead& record);
     void GatherCells(std::span<const std::string_view> cells, RowCells& row) const;
     // Reads every cell of the row in the order its failures are named;
-    // throws the first failure, named by its column.
-    void ReadCells(RowCells& row);
-    void ReadTimes(RowCells& row) const;
-    // A cell of `column` as a number, checked by the column's rule.
-    double ReadNumber(Column column, std::string_view text) const;
+    // gives the first failure, named by its column (empty: every cell read).
+    std::string ReadCells(RowCells& row);
+    std::string ReadTimes(RowCells& row) const;
+    // A cell of `column` as a number, checked by the column's rule, into
+    // `value` (a double, or an optional one); the failure, or empty.
+    template <typename Number>
+    std::string ReadNumber(Column column, std::string_view text, Number& value) const;
     // The row as the report and the front ends show it.
     SheetRow RowShown(std::size_t line, std::span<const std::string_view> cells,
                       const RowCells& read, bool inputsRead, const SampleResult& result,
@@ -206,15 +208,9 @@ struct SheetEvaluator::State {
         return columns[column] ? std::string(TrimmedCell(header[*columns[column]]))
                                : std::string(SheetColumns[column].name);
     }
-    // Runs `read` on a cell of `column`; what it throws is named by the
-    // column.
-    template <typename Read>
-    void InColumn(Column column, Read&& read) const {
-        try {
-            read();
-        } catch (const Exception& error) {
-            throw Exception(ColumnMessage(ColumnName(column), error.what()));
-        }
+    // A failure about a cell of `column`, named by the column.
+    std::string InColumn(Column column, std::string_view message) const {
+        return ColumnMessage(ColumnName(column), message);
     }
 };
 
