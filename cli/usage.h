@@ -11,9 +11,9 @@ namespace cli {
 inline constexpr std::string_view Usage =
     "Usage: radon-in-water-cli evaluate SHEET.csv [-o RESULTS.csv] [--report REPORT.html]\n"
     "                                  [--reference-level BQ_PER_L] [--decimal-separator C]\n"
-    "                                  [--required-detection-limit BQ_PER_L] [--lab LAB.txt]\n"
-    "                                  [--report-number NUMBER] [--client CLIENT]\n"
-    "                                  [--report-column COLUMN]...\n"
+    "                                  [--jobs N] [--required-detection-limit BQ_PER_L]\n"
+    "                                  [--lab LAB.txt] [--report-number NUMBER]\n"
+    "                                  [--client CLIENT] [--report-column COLUMN]...\n"
     "       radon-in-water-cli show FILE.wsa...\n"
     "       radon-in-water-cli --help | --version\n";
 
@@ -29,6 +29,8 @@ inline constexpr std::string_view Help =
     "    --reference-level BQ_PER_L\n"
     "                          the level in Bq/L the report compares with (100)\n"
     "    --decimal-separator C '.' or ',' instead of the one the delimiter implies\n"
+    "    --jobs N              evaluate pieces of the sheet on N threads (the\n"
+    "                          processors available)\n"
     "    --required-detection-limit BQ_PER_L\n"
     "                          the detection limit in Bq/L a sheet's limits must\n"
     "                          reach (10, Council Directive 2013/51/Euratom)\n"

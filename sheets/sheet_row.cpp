@@ -194,7 +194,6 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
 
     const std::size_t from = output.Size();
     char* out = output.Reserve(most);
-    const char delimiter = reader.Delimiter();
     const CsvCellWriter& writer = *cellWriter;
     // Each cell is followed by the delimiter; the last one gives way to the
     // line end.

@@ -8,13 +8,17 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "arithmetic/number_text.h"
 #include "configuration/configuration_record.h"
@@ -86,6 +90,38 @@ struct RowCells {
     bool configured = false;  // a configuration file filled a cell
 };
 
+// A piece of the sheet's rows for a thread of its own (SheetOptions::jobs):
+// its records' cells copied, one after another.
+struct PieceRecords {
+    struct Record {
+        std::size_t firstCell = 0, cellCount = 0;
+        TextEncoding encoding = TextEncoding::Ascii;
+        bool blank = false;  // every cell empty: left out
+    };
+    std::string bytes;
+    std::vector<std::size_t> cellEnds;  // where each cell ends in `bytes`
+    std::vector<Record> records;
+};
+// What a piece's rows gave: their results, in order, each record's end in
+// `output` (a blank one's where the one before ended), and its share of the
+// summary.
+struct PieceResults {
+    std::string output;
+    std::vector<std::size_t> rowEnds;
+    std::vector<TextEncoding> encodings;  // each record's, as the reader saw it
+    std::size_t rows = 0, failedRows = 0;
+    bool configurationsUsed = false;
+    std::array<bool, ColumnCount> columnUsed{};
+};
+struct SheetPieces {
+    unsigned jobs = 1;
+    PieceRecords filling;
+    // In the sheet's order, at most `jobs` of them.
+    std::deque<std::future<PieceResults>> running;
+    // A merge failed (the sink, or a piece's thread): nothing more is written.
+    bool failed = false;
+};
+
 struct SheetEvaluator::State {
     explicit State(SheetOptions givenOptions, ConfigurationSource givenConfigurations,
                    ResultSink givenSink)
@@ -134,13 +170,20 @@ struct SheetEvaluator::State {
     SheetSummary summary;
     std::vector<SheetRow> rows;
 
+    // The sheet's delimiter, once the header has shown it.
+    char delimiter = ',';
+    // A piece's State (sheet_pieces.cpp): its rows wait in `output`, never
+    // flushed.
+    bool inPiece = false;
+
     void Write(const std::vector<std::string>& record) {
         const std::size_t from = output.Size();
-        output.Append(CsvRecord(record, reader.Delimiter(), lineEnd));
+        output.Append(CsvRecord(record, delimiter, lineEnd));
         Wrote(from);
     }
     // The record that begins at `from` of `output` is complete.
     void Wrote(std::size_t from) {
+        if (inPiece) return;
         // Whether the results hold more than ASCII matters only while the
         // sheet's encoding is not known.
         if (encoding == TextEncoding::Ascii && !outputHasNonAscii) {
@@ -202,6 +245,19 @@ struct SheetEvaluator::State {
     // The configuration file `name`, read once while it stays in the cache;
     // the message of a row naming a file that cannot be read.
     const std::variant<ConfigurationTexts, std::string>& ConfigurationOf(std::string_view name);
+    // The header as `other` read it, for a piece's State.
+    void TakeHeaderFrom(const State& other);
+    // With SheetOptions::jobs (sheet_pieces.cpp): a row's record goes into
+    // a piece; a full piece is evaluated on a thread of its own, the oldest
+    // merged into the results first once `jobs` are running; Finish sends
+    // the last and merges every one.
+    void TakePieceRecord(const CsvRecordRead& record, bool blank);
+    void SendPiece();
+    void MergeOldestPiece();
+    void FinishPieces();
+    static PieceResults EvaluatePiece(const State& sheet, const PieceRecords& piece);
+    // Last, so that its threads end before what they read goes.
+    std::optional<SheetPieces> pieces;
 
     // A column's name as the header wrote it, for a row's message.
     std::string ColumnName(Column column) const {
