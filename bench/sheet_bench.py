@@ -84,7 +84,9 @@ def main():
     output = os.path.join(folder, "sheet-results.csv")
 
     commands = {
-        "cli": [cli, "evaluate", small, "-o", output],
+        # One job: the rows per second of one processor (--jobs is
+        # sheet_cliffs.py's).
+        "cli": [cli, "evaluate", small, "-o", output, "--jobs", "1"],
         "python": [sys.executable, baseline, small, output],
         "anchor": [anchor, small, output],
     }
@@ -94,7 +96,7 @@ def main():
             rounds[name].append(run(command))
     median = {name: (statistics.median(cpu for cpu, _ in each), max(peak for _, peak in each))
               for name, each in rounds.items()}
-    big = run([cli, "evaluate", large, "-o", output])
+    big = run([cli, "evaluate", large, "-o", output, "--jobs", "1"])
     ours, theirs, plain = median["cli"], median["python"], median["anchor"]
     rate, base_rate, anchor_rate = (100_000 / entry[0] for entry in (ours, theirs, plain))
     print("\nsample sheets: radon-in-water-cli evaluate, median of", runs, "alternating rounds")

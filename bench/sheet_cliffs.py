@@ -9,6 +9,8 @@ plain sheet it varies:
   german-local  the same, local times ("2.3.2026 08:00", TZ=Europe/Berlin,
               across the clock changes)
   files-64, files-65  every row naming one of 64 (65) configuration files in turn
+With --jobs-wall N, instead the wall time of --jobs 1 and --jobs N on the
+plain sheet of --rows rows (alternating).
 With --compare OTHER_CLI, instead checks that both programs write the same
 bytes, messages and exit status on every sheet (and with --jobs, where the
 first takes it, the same as without).
@@ -20,6 +22,7 @@ import resource
 import statistics
 import subprocess
 import sys
+import time
 
 TIMES = ("sampled_at,analysed_at")
 HEADER = ("sample,location,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
@@ -131,6 +134,21 @@ def compare(cli, other, made, jobs):
     return same
 
 
+def jobs_wall(cli, sheet, runs, jobs):
+    spent = {1: [], jobs: []}
+    for _ in range(runs):
+        for count in spent:
+            start = time.monotonic()
+            subprocess.run([cli, "evaluate", sheet, "--jobs", str(count)],
+                           stdout=subprocess.DEVNULL, env=ENVIRONMENT, check=True)
+            spent[count].append(time.monotonic() - start)
+    one = statistics.median(spent[1])
+    print(f"load average {os.getloadavg()[0]:.2f}, {runs} rounds, {os.cpu_count()} processors")
+    for count, each in spent.items():
+        wall = statistics.median(each)
+        print(f"  --jobs {count}: {wall:.3f} s wall, {one / wall:.2f}x one job")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("cli")
@@ -138,6 +156,7 @@ def main():
     parser.add_argument("runs", nargs="?", type=int, default=5)
     parser.add_argument("--rows", type=int, default=100000)
     parser.add_argument("--compare")
+    parser.add_argument("--jobs-wall", type=int)
     parser.add_argument("--jobs", action="append", default=[],
                         help="extra arguments of a further run compared, e.g. '--jobs 4'")
     arguments = parser.parse_args()
@@ -146,6 +165,9 @@ def main():
     if arguments.compare:
         jobs = [[]] + [extra.split() for extra in arguments.jobs]
         sys.exit(0 if compare(arguments.cli, arguments.compare, made, jobs) else 1)
+    if arguments.jobs_wall:
+        jobs_wall(arguments.cli, made["offsets"], arguments.runs, arguments.jobs_wall)
+        return
     times = {kind: [] for kind in made}
     for _ in range(arguments.runs):
         for kind, path in made.items():

@@ -75,19 +75,19 @@ std::string SheetEvaluator::State::ReadCells(RowCells& row) {
     // Each cell is read here first, as the evaluation will read it, so that
     // a failure names its column; the evaluation then fails only for what is
     // about no one cell.
+    // (The failure is written only for a slip: a good row makes no string.)
     std::string failure;
     for (const Column column : CalculationOrder) {
-        failure =
-            ReadNumber(column, row.text[column], row.inputs.readings.*SheetColumns[column].input);
-        if (!failure.empty()) return failure;
+        if (!ReadNumber(column, row.text[column], row.inputs.readings.*SheetColumns[column].input,
+                        failure)) {
+            return failure;
+        }
     }
-    failure = ReadTimes(row);
-    if (!failure.empty()) return failure;
+    if (!ReadTimes(row, failure)) return failure;
     for (const SheetColumn* column : numberColumns) {
         const std::string_view text = row.text[column->column];
         if (text.empty()) continue;
-        failure = ReadNumber(column->column, text, row.inputs.*column->number);
-        if (!failure.empty()) return failure;
+        if (!ReadNumber(column->column, text, row.inputs.*column->number, failure)) return failure;
     }
     row.inputs.withUncertainty = withUncertainty;
     for (const SheetColumn* column : uncertaintyColumns) {
@@ -105,42 +105,55 @@ std::string SheetEvaluator::State::ReadCells(RowCells& row) {
 }
 
 template <typename Number>
-std::string SheetEvaluator::State::ReadNumber(Column column, std::string_view text,
-                                              Number& value) const {
+bool SheetEvaluator::State::ReadNumber(Column column, std::string_view text, Number& value,
+                                       std::string& failure) const {
     const NumberReading number = ReadNumberText(text, decimalSeparator);
     if (number.refusal != NumberTextRefusal::None) {
-        return InColumn(column, InvalidNumberMessage(text));
+        failure = InColumn(column, InvalidNumberMessage(text));
+        return false;
     }
     const std::optional<double> stored = DoubleOf(number.value);
-    if (!stored) return InColumn(column, OverflowMessage);
+    if (!stored) {
+        failure = InColumn(column, OverflowMessage);
+        return false;
+    }
     const Plausibility& rule = SheetColumns[column].plausibility;
     if (rule.holds != nullptr && !rule.holds(*stored)) {
-        return InColumn(column, rule.message(text));
+        failure = InColumn(column, rule.message(text));
+        return false;
     }
     value = *stored;
-    return {};
+    return true;
 }
 
-std::string SheetEvaluator::State::ReadTimes(RowCells& row) const {
+bool SheetEvaluator::State::ReadTimes(RowCells& row, std::string& failure) const {
     SampleReadings& inputs = row.inputs;
     for (const SheetColumn* column : timeColumns) {
         const std::string_view at = row.text[column->column];
         if (at.empty()) continue;
         SampleTimeReading read = ReadSampleTimeText(at, &zone);
-        if (!read.failure.empty()) return InColumn(column->column, read.failure);
+        if (!read.failure.empty()) {
+            failure = InColumn(column->column, read.failure);
+            return false;
+        }
         inputs.*column->time = read.instant.seconds;
     }
     // One time alone would leave the decay uncorrected without a word.
     if (inputs.sampledAt.has_value() != inputs.analysedAt.has_value()) {
-        return OneTimeOnlyMessage;
+        failure = OneTimeOnlyMessage;
+        return false;
     }
     if (inputs.sampledAt && inputs.analysedAt) {
-        if (*inputs.analysedAt < *inputs.sampledAt) return AnalysisBeforeSamplingMessage;
+        if (*inputs.analysedAt < *inputs.sampledAt) {
+            failure = AnalysisBeforeSamplingMessage;
+            return false;
+        }
         if (*inputs.analysedAt - *inputs.sampledAt > LongestDecaySeconds()) {
-            return InColumn(AnalysedAtColumn, DecayTooLongMessage(LongestDecayDaysText()));
+            failure = InColumn(AnalysedAtColumn, DecayTooLongMessage(LongestDecayDaysText()));
+            return false;
         }
     }
-    return {};
+    return true;
 }
 
 SheetRow SheetEvaluator::State::RowShown(std::size_t line, std::span<const std::string_view> cells,

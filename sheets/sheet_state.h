@@ -231,11 +231,14 @@ struct SheetEvaluator::State {
     // Reads every cell of the row in the order its failures are named;
     // gives the first failure, named by its column (empty: every cell read).
     std::string ReadCells(RowCells& row);
-    std::string ReadTimes(RowCells& row) const;
+    // The row's times; false with `failure` for a slip.
+    bool ReadTimes(RowCells& row, std::string& failure) const;
     // A cell of `column` as a number, checked by the column's rule, into
-    // `value` (a double, or an optional one); the failure, or empty.
+    // `value` (a double, or an optional one); false with `failure` for a
+    // slip.
     template <typename Number>
-    std::string ReadNumber(Column column, std::string_view text, Number& value) const;
+    bool ReadNumber(Column column, std::string_view text, Number& value,
+                    std::string& failure) const;
     // The row as the report and the front ends show it.
     SheetRow RowShown(std::size_t line, std::span<const std::string_view> cells,
                       const RowCells& read, bool inputsRead, const SampleResult& result,
