@@ -878,22 +878,29 @@ TEST(SampleSheet, JobsGiveOneJobsResults) {
             "100,130,1,22,1000,,,,g,surplus",
             "100,130,1,999,1000,,,,=h",
         };
-        for (std::size_t row = 0; row < 30000; ++row) {
+        for (std::size_t row = 0; row < 12000; ++row) {
             sheet += "W" + std::to_string(row) + "," + rows[row % std::size(rows)];
             if (row == late) sheet += "\xDF";  // "ß" in Windows-1252
             sheet += lineEnd;
         }
         return sheet;
     };
+    // Made one at a time: the WebAssembly suite's memory is small.
     const struct {
         const char* name;
-        std::string sheet;
+        const char* lineEnd;
+        std::size_t late;  // the row with the Windows-1252 byte
+        const char* end;
     } sheets[] = {
-        {"Windows-1252 late", sheetOf("\n", 10000)},
-        {"CR LF, ASCII", sheetOf("\r\n", 40000)},
-        {"a quote left open", sheetOf("\n", 40000) + "W,\"100"},
+        {"Windows-1252 late", "\n", 9000, ""},
+        {"CR LF, ASCII", "\r\n", 12000, ""},
+        {"a quote left open", "\n", 12000, "W,\"100"},
     };
-    for (const auto& sheet : sheets) {
+    for (const auto& made : sheets) {
+        const struct {
+            const char* name;
+            std::string sheet;
+        } sheet{made.name, sheetOf(made.lineEnd, made.late) + made.end};
         const auto evaluated = [&](unsigned jobs) {
             SheetOptions options;
             options.jobs = jobs;
@@ -913,7 +920,7 @@ TEST(SampleSheet, JobsGiveOneJobsResults) {
                                    summary.configurationsUsed);
         };
         const auto one = evaluated(1);
-        EXPECT_GT(std::get<0>(one).size(), 1000000U) << sheet.name;
+        EXPECT_GT(std::get<2>(one), 2 * 4096U) << sheet.name;  // rows for three pieces
         for (const unsigned jobs : {2U, 4U}) {
             EXPECT_TRUE(evaluated(jobs) == one) << sheet.name << ", " << jobs << " jobs";
         }
