@@ -14,6 +14,7 @@ plain sheet of --rows rows (alternating).
 With --compare OTHER_CLI, instead checks that both programs write the same
 bytes, messages and exit status on every sheet (and with --jobs, where the
 first takes it, the same as without).
+The timed runs pass --jobs 1 (--one-job-option "": a program without it).
 Usage: sheet_cliffs.py CLI WORK_FOLDER [RUNS] [--rows N] [--compare OTHER_CLI]"""
 import argparse
 import os
@@ -157,6 +158,7 @@ def main():
     parser.add_argument("--rows", type=int, default=100000)
     parser.add_argument("--compare")
     parser.add_argument("--jobs-wall", type=int)
+    parser.add_argument("--one-job-option", default="--jobs 1")
     parser.add_argument("--jobs", action="append", default=[],
                         help="extra arguments of a further run compared, e.g. '--jobs 4'")
     arguments = parser.parse_args()
@@ -171,7 +173,8 @@ def main():
     times = {kind: [] for kind in made}
     for _ in range(arguments.runs):
         for kind, path in made.items():
-            times[kind].append(cpu_of([arguments.cli, "evaluate", path]))
+            times[kind].append(
+                cpu_of([arguments.cli, "evaluate", path] + arguments.one_job_option.split()))
     median = {kind: statistics.median(spent) for kind, spent in times.items()}
     print(f"load average {os.getloadavg()[0]:.2f}, {arguments.runs} rounds, "
           f"{arguments.rows} rows, processor time (median)")
