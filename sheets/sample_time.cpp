@@ -247,8 +247,8 @@ SampleTimeReading ReadSampleTimeText(std::string_view text, LocalZone* zone) {
 }
 
 SampleInstant ReadSampleInstant(std::string_view text, LocalZone* zone) {
-    SampleTimeReading reading = ReadSampleTimeText(text, zone);
-    if (!reading.failure.empty()) throw Exception(std::move(reading.failure));
+    const SampleTimeReading reading = ReadSampleTimeText(text, zone);
+    if (!reading.failure.empty()) throw Exception(reading.failure);
     return reading.instant;
 }
 

@@ -131,7 +131,7 @@ bool SheetEvaluator::State::ReadTimes(RowCells& row, std::string& failure) const
     for (const SheetColumn* column : timeColumns) {
         const std::string_view at = row.text[column->column];
         if (at.empty()) continue;
-        SampleTimeReading read = ReadSampleTimeText(at, &zone);
+        const SampleTimeReading read = ReadSampleTimeText(at, &zone);
         if (!read.failure.empty()) {
             failure = InColumn(column->column, read.failure);
             return false;

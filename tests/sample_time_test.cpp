@@ -225,7 +225,7 @@ TEST(LocalZone, ReadsAsTheZoneUnrememberedAroundEveryKindOfChange) {
         {CentralEurope, -2422310400},         // 1893-03-30
     };
     constexpr std::int64_t Step = 7 * 60 + 13;  // through every minute of an hour in turn
-    constexpr std::int64_t Span = 4 * 24 * 3600;
+    constexpr std::int64_t Span = std::int64_t{4} * 24 * 3600;
     for (const auto& row : rows) {
         const TimeZone zone(row.zone);
         LocalZone remembered;
