@@ -74,8 +74,7 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
 #ifndef __EMSCRIPTEN__
     // A report keeps its rows, and eachRow wants them in order: one job.
     if (options.jobs > 1 && !options.keepRows && !options.eachRow) {
-        pieces.emplace();
-        pieces->jobs = options.jobs;
+        pieces.emplace(options.jobs);
     }
 #endif
 }

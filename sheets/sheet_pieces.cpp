@@ -53,18 +53,54 @@ void SheetEvaluator::State::TakePieceRecord(const CsvRecordRead& record, bool bl
 
 void SheetEvaluator::State::SendPiece() {
     if (pieces->filling.records.empty()) return;
-    while (pieces->running.size() >= pieces->jobs) MergeOldestPiece();
+    while (pieces->running.size() >= 2 * std::size_t{pieces->jobs}) MergeOldestPiece();
     auto piece = std::make_shared<const PieceRecords>(std::move(pieces->filling));
     pieces->filling = PieceRecords();
-#ifdef __EMSCRIPTEN__
-    // No threads here (and no pieces: ReadHeader makes none); kept whole.
-    std::promise<PieceResults> evaluated;
-    evaluated.set_value(EvaluatePiece(*this, *piece));
-    pieces->running.push_back(evaluated.get_future());
-#else
     pieces->running.push_back(
-        std::async(std::launch::async, [this, piece] { return EvaluatePiece(*this, *piece); }));
+        pieces->threads.Evaluate([this, piece] { return EvaluatePiece(*this, *piece); }));
+}
+
+PieceThreads::PieceThreads(unsigned jobs) {
+#ifndef __EMSCRIPTEN__
+    // (No threads in WebAssembly: ReadHeader makes no pieces there.)
+    for (unsigned count = 0; count < jobs; ++count) threads_.emplace_back([this] { Work(); });
+#else
+    (void)jobs;
 #endif
+}
+
+PieceThreads::~PieceThreads() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+    }
+    woken_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+std::future<PieceResults> PieceThreads::Evaluate(std::function<PieceResults()> evaluate) {
+    std::packaged_task<PieceResults()> task(std::move(evaluate));
+    std::future<PieceResults> result = task.get_future();
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        waiting_.push_back(std::move(task));
+    }
+    woken_.notify_one();
+    return result;
+}
+
+void PieceThreads::Work() {
+    while (true) {
+        std::packaged_task<PieceResults()> task;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            woken_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
+            if (ending_) return;
+            task = std::move(waiting_.front());
+            waiting_.pop_front();
+        }
+        task();  // what the piece throws goes to its future
+    }
 }
 
 PieceResults SheetEvaluator::State::EvaluatePiece(const State& sheet, const PieceRecords& piece) {

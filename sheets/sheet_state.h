@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -13,9 +14,11 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -113,13 +116,36 @@ struct PieceResults {
     bool configurationsUsed = false;
     std::array<bool, ColumnCount> columnUsed{};
 };
+// `jobs` threads that evaluate the pieces handed to them, in turn. Twice as
+// many pieces as threads may wait, so that none of them idles while the
+// reader cuts the next piece and the oldest is merged. Ending it ends the
+// threads (a piece not yet begun is dropped: its sheet has failed).
+class PieceThreads {
+public:
+    explicit PieceThreads(unsigned jobs);
+    ~PieceThreads();
+    PieceThreads(const PieceThreads&) = delete;
+    PieceThreads& operator=(const PieceThreads&) = delete;
+    std::future<PieceResults> Evaluate(std::function<PieceResults()> evaluate);
+
+private:
+    void Work();
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    std::deque<std::packaged_task<PieceResults()>> waiting_;
+    bool ending_ = false;
+    std::vector<std::thread> threads_;
+};
+
 struct SheetPieces {
+    explicit SheetPieces(unsigned jobCount) : jobs(jobCount), threads(jobCount) {}
     unsigned jobs = 1;
     PieceRecords filling;
-    // In the sheet's order, at most `jobs` of them.
+    // In the sheet's order, at most twice `jobs` of them.
     std::deque<std::future<PieceResults>> running;
     // A merge failed (the sink, or a piece's thread): nothing more is written.
     bool failed = false;
+    PieceThreads threads;
 };
 
 struct SheetEvaluator::State {
