@@ -175,16 +175,4 @@ Extended TextToNumber(std::string_view text, char decimalSeparator) {
     return reading.value;
 }
 
-std::optional<double> DoubleOf(Extended value) {
-    const double stored = value.ToDouble();
-    if (std::isinf(stored) && value.IsFinite()) return std::nullopt;
-    return stored;
-}
-
-double RoundToDouble(Extended value) {
-    const std::optional<double> stored = DoubleOf(value);
-    if (!stored) throw EOverflow();
-    return *stored;
-}
-
 }  // namespace radon
