@@ -83,8 +83,6 @@ private:
     std::size_t at_ = 0;
 };
 
-[[noreturn]] void Invalid(std::string_view text) { throw Exception(InvalidTimeMessage(text)); }
-
 std::int64_t SecondsOf(const WallTime& time) {
     return DaysFromCivil(time.year, time.month, time.day) * SecondsPerDay +
            time.hour * SecondsPerHour + time.minute * SecondsPerMinute + time.second;
@@ -157,18 +155,24 @@ bool Exists(const WallTime& wall) {
            wall.minute < MinutesPerHour && wall.second < MinutesPerHour;
 }
 
-// The one instant the machine's local clock shows `wall` at.
-std::int64_t LocalInstant(const WallTime& wall, std::string_view text) {
-    const LocalTimeInfo local = LocalTimeOf(SecondsOf(wall));
+// The one instant the machine's local clock shows `wall` at (`zone`'s,
+// where there is one), with the offset it has then; or why there is none.
+SampleTimeReading LocalInstant(const WallTime& wall, std::string_view text, LocalZone* zone) {
+    const LocalTimeInfo local =
+        zone != nullptr ? zone->TimeOf(SecondsOf(wall)) : LocalTimeOf(SecondsOf(wall));
     switch (local.result) {
-        case LocalTimeResult::Unique:
-            return local.first;
+        case LocalTimeResult::Unique: {
+            // A local time is written in the offset its zone has at that instant.
+            const std::optional<std::int64_t> offset =
+                zone != nullptr ? zone->OffsetAt(local.first) : LocalOffsetAt(local.first);
+            return {{local.first, offset.value_or(0)}, {}};
+        }
         case LocalTimeResult::Nonexistent:
-            throw Exception(NonexistentLocalTimeMessage(text));
+            break;
         case LocalTimeResult::Ambiguous:
-            throw Exception(AmbiguousLocalTimeMessage(text));
+            return {{}, AmbiguousLocalTimeMessage(text)};
     }
-    throw Exception(NonexistentLocalTimeMessage(text));  // no other result
+    return {{}, NonexistentLocalTimeMessage(text)};
 }
 
 // "D.M.YYYY H:MM" or "D.M.YYYY H:MM:SS", as German spreadsheets write a
@@ -194,56 +198,61 @@ std::optional<WallTime> GermanWallTime(std::string_view text) {
 
 }  // namespace
 
-SampleInstant ReadSampleInstant(std::string_view text) {
-    // A local time is written in the offset its zone has at that instant.
-    const auto local = [](std::int64_t seconds) {
-        return SampleInstant{seconds, LocalOffsetAt(seconds).value_or(0)};
-    };
+SampleTimeReading ReadSampleTimeText(std::string_view text, LocalZone* zone) {
+    const auto invalid = [text] { return SampleTimeReading{{}, InvalidTimeMessage(text)}; };
     // A German date carries no zone: it is local time, by the same rules as
     // the ISO form without one.
     if (const std::optional<WallTime> german = GermanWallTime(TrimmedCell(text))) {
-        if (!Exists(*german)) Invalid(text);
-        return local(LocalInstant(*german, text));
+        if (!Exists(*german)) return invalid();
+        return LocalInstant(*german, text, zone);
     }
     Scanner scan(TrimmedCell(text));
     WallTime wall;
     const auto year = scan.Digits(4);
-    if (!year || !scan.Take('-')) Invalid(text);
+    if (!year || !scan.Take('-')) return invalid();
     const auto month = scan.Digits(2);
-    if (!month || !scan.Take('-')) Invalid(text);
+    if (!month || !scan.Take('-')) return invalid();
     const auto day = scan.Digits(2);
-    if (!day || !(scan.Take('T') || scan.Take(' '))) Invalid(text);
+    if (!day || !(scan.Take('T') || scan.Take(' '))) return invalid();
     const auto hour = scan.Digits(2);
-    if (!hour || !scan.Take(':')) Invalid(text);
+    if (!hour || !scan.Take(':')) return invalid();
     const auto minute = scan.Digits(2);
-    if (!minute) Invalid(text);
+    if (!minute) return invalid();
     std::optional<int> second = 0;
     if (scan.Take(':')) second = scan.Digits(2);
-    if (!second) Invalid(text);
+    if (!second) return invalid();
     wall = {*year, *month, *day, *hour, *minute, *second};
-    if (!Exists(wall)) Invalid(text);
+    if (!Exists(wall)) return invalid();
 
     if (scan.Take('Z')) {
-        if (!scan.AtEnd()) Invalid(text);
-        return {SecondsOf(wall), 0};
+        if (!scan.AtEnd()) return invalid();
+        return {{SecondsOf(wall), 0}, {}};
     }
     if (const auto sign = scan.Peek(); sign == '+' || sign == '-') {
         scan.Take(*sign);
         const auto offsetHours = scan.Digits(2);
-        if (!offsetHours || !scan.Take(':')) Invalid(text);
+        if (!offsetHours || !scan.Take(':')) return invalid();
         const auto offsetMinutes = scan.Digits(2);
         if (!offsetMinutes || !scan.AtEnd() || *offsetHours >= HoursPerDay ||
             *offsetMinutes >= MinutesPerHour) {
-            Invalid(text);
+            return invalid();
         }
         const std::int64_t magnitude =
             *offsetHours * SecondsPerHour + *offsetMinutes * SecondsPerMinute;
         const std::int64_t offset = *sign == '+' ? magnitude : -magnitude;
-        return {SecondsOf(wall) - offset, offset};
+        return {{SecondsOf(wall) - offset, offset}, {}};
     }
-    if (!scan.AtEnd()) Invalid(text);
-    return local(LocalInstant(wall, text));
+    if (!scan.AtEnd()) return invalid();
+    return LocalInstant(wall, text, zone);
 }
+
+SampleInstant ReadSampleInstant(std::string_view text, LocalZone* zone) {
+    const SampleTimeReading reading = ReadSampleTimeText(text, zone);
+    if (!reading.failure.empty()) throw Exception(reading.failure);
+    return reading.instant;
+}
+
+SampleInstant ReadSampleInstant(std::string_view text) { return ReadSampleInstant(text, nullptr); }
 
 std::int64_t ReadSampleTime(std::string_view text) { return ReadSampleInstant(text).seconds; }
 
