@@ -93,15 +93,13 @@ std::string SheetEvaluator::State::ReadCells(RowCells& row) {
     // (which is not below 0): a limit alone or the two swapped is a slip.
     const SampleReadings& inputs = row.inputs;
     if (inputs.decisionThreshold.has_value() != inputs.detectionLimit.has_value()) {
-        throw Exception(ColumnMessage(
-            ColumnName(inputs.decisionThreshold ? DetectionLimitColumn : DecisionThresholdColumn),
-            EmptyLimitMessage));
+        return InColumn(inputs.decisionThreshold ? DetectionLimitColumn : DecisionThresholdColumn,
+                        EmptyLimitMessage);
     }
     if (inputs.detectionLimit && !(*inputs.detectionLimit > *inputs.decisionThreshold)) {
-        throw Exception(
-            ColumnMessage(ColumnName(DetectionLimitColumn),
-                          LimitNotAboveThresholdMessage(row.text[DetectionLimitColumn],
-                                                        row.text[DecisionThresholdColumn])));
+        return InColumn(DetectionLimitColumn,
+                        LimitNotAboveThresholdMessage(row.text[DetectionLimitColumn],
+                                                      row.text[DecisionThresholdColumn]));
     }
     row.inputs.withUncertainty = withUncertainty;
     row.inputs.withBestEstimate = withLimits;
