@@ -114,8 +114,11 @@ void KeepWithNext(QTextDocument& document, double pageHeight) {
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             const QTextBlock next = block.next();
             if (!next.isValid() || !KeptWithNext(block)) continue;
+            // The whole block on the page of the next one: a legend of two
+            // lines, of which only the last reached the chart's page, ends
+            // the page before as surely as a heading alone at its foot.
             if (PageOf(FirstLineTop(next, *layout), pageHeight) <=
-                PageOf(LastLineTop(block, *layout), pageHeight)) {
+                PageOf(FirstLineTop(block, *layout), pageHeight)) {
                 continue;
             }
             QTextBlock first = block;

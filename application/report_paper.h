@@ -27,8 +27,10 @@ QString UnbrokenReportHtml(const QString& html);
 
 // Keeps each heading, and the paragraph before a chart panel (its legend),
 // on the page of the block after it, as the report's `break-after: avoid`
-// does in a browser: where that block starts on a later page, the run of
-// such blocks before it starts a page of its own. `document` is laid out
+// does in a browser: where that block starts on a later page than such a
+// block does (it follows a heading, or the legend's last line, onto the
+// next page), the run of such blocks before it starts a page of its own, so
+// that none of them is broken from it or in two. `document` is laid out
 // with its page size set; `pageHeight` is that size's height. A run taller
 // than a page is left where it is.
 void KeepWithNext(QTextDocument& document, double pageHeight);
