@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
+#include <QStringView>
 
 class QTextDocument;
 
@@ -42,3 +44,17 @@ void KeepWithNext(QTextDocument& document, double pageHeight);
 // default, and the text stays on the paper. `document` is laid out with its
 // page size set.
 void BreakWordsThatCannotFit(QTextDocument& document);
+
+// One margin box of the report's `@page` rules, which a browser prints on
+// every page and Qt's rich text ignores: the text of its `content` (its CSS
+// strings joined, their escapes read) and what its `font` and `color` say.
+// The text is empty where the rules have no such box.
+//   (".. @page { @top-center { content: \"DRAFT \\2013  x\"; font: bold 11pt Sans;
+//     color: #a50f15; } }", u"top-center") -> {"DRAFT – x", bold, 11, #a50f15}
+struct PageMarginBox {
+    QString text;
+    bool bold = false;
+    double points = 0;  // the font's size, 0 where the box gives none
+    QColor colour;      // invalid where the box gives none
+};
+PageMarginBox MarginBox(const QString& style, QStringView name);
