@@ -5,6 +5,7 @@
 
 #include "arithmetic/number_text.h"
 #include "sheets/cell_text.h"
+#include "sheets/civil_calendar.h"
 #include "sheets/local_zone.h"
 #include "sheets/messages.h"
 
@@ -15,7 +16,6 @@ namespace {
 constexpr std::int64_t SecondsPerMinute = 60;
 constexpr std::int64_t SecondsPerHour = 3600;
 constexpr std::int64_t SecondsPerDay = 86400;
-constexpr int MonthsPerYear = 12;
 constexpr int HoursPerDay = 24;
 constexpr int MinutesPerHour = 60;
 
@@ -23,26 +23,6 @@ constexpr int MinutesPerHour = 60;
 struct WallTime {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-    constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : Days[month - 1];
-}
-
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar, by
-// counting whole 400-year eras (each 146 097 days) from 0000-03-01, so that
-// the leap day ends a year of the count.
-std::int64_t DaysFromCivil(int year, int month, int day) {
-    const int shifted = month <= 2 ? year - 1 : year;
-    const int era = (shifted >= 0 ? shifted : shifted - 399) / 400;
-    const int yearOfEra = shifted - era * 400;
-    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    constexpr std::int64_t DaysToEpoch = 719468;
-    return std::int64_t{era} * 146097 + dayOfEra - DaysToEpoch;
-}
 
 // Scans digits at `at`, exactly `count` of them.
 class Scanner {
@@ -84,25 +64,18 @@ private:
 };
 
 std::int64_t SecondsOf(const WallTime& time) {
-    return DaysFromCivil(time.year, time.month, time.day) * SecondsPerDay +
+    return DaysFromCivil({time.year, time.month, time.day}) * SecondsPerDay +
            time.hour * SecondsPerHour + time.minute * SecondsPerMinute + time.second;
 }
 
-// The date of a day counted from 1970-01-01, the inverse of DaysFromCivil.
-WallTime CivilFromDays(std::int64_t days) {
-    constexpr std::int64_t DaysToEpoch = 719468;
-    const std::int64_t shiftedDays = days + DaysToEpoch;
-    const std::int64_t era = (shiftedDays >= 0 ? shiftedDays : shiftedDays - 146096) / 146097;
-    const std::int64_t dayOfEra = shiftedDays - era * 146097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
-    WallTime date;
-    date.day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
-    date.month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-    date.year = static_cast<int>(yearOfEra + era * 400 + (date.month <= 2 ? 1 : 0));
-    return date;
+// The date of a day counted from 1970-01-01, at midnight.
+WallTime WallDateOf(std::int64_t days) {
+    const CalendarDate date = CivilFromDays(days);
+    WallTime wall;
+    wall.year = date.year;
+    wall.month = date.month;
+    wall.day = date.day;
+    return wall;
 }
 
 // The wall time `seconds` shows when read as UTC.
@@ -110,7 +83,7 @@ WallTime WallTimeOf(std::int64_t seconds) {
     const std::int64_t days =
         (seconds >= 0 ? seconds : seconds - (SecondsPerDay - 1)) / SecondsPerDay;
     const std::int64_t rest = seconds - days * SecondsPerDay;
-    WallTime wall = CivilFromDays(days);
+    WallTime wall = WallDateOf(days);
     wall.hour = static_cast<int>(rest / SecondsPerHour);
     wall.minute = static_cast<int>(rest % SecondsPerHour / SecondsPerMinute);
     wall.second = static_cast<int>(rest % SecondsPerMinute);
@@ -150,8 +123,7 @@ void AppendOffset(std::string& text, std::int64_t offset) {
 }
 
 bool Exists(const WallTime& wall) {
-    return wall.month >= 1 && wall.month <= MonthsPerYear && wall.day >= 1 &&
-           wall.day <= DaysInMonth(wall.year, wall.month) && wall.hour < HoursPerDay &&
+    return Exists(CalendarDate{wall.year, wall.month, wall.day}) && wall.hour < HoursPerDay &&
            wall.minute < MinutesPerHour && wall.second < MinutesPerHour;
 }
 
