@@ -1,5 +1,7 @@
 #include "sheets/report_date.h"
 
+#include <array>
+
 #include "arithmetic/errors.h"
 #include "arithmetic/number_text.h"
 #include "sheets/cell_text.h"
@@ -41,28 +43,40 @@ private:
     std::string_view text_;
 };
 
+// How many digits one field of a date may have.
+struct FieldWidth {
+    std::size_t fewest;
+    std::size_t most;
+};
+
+// Three fields of digits parted by `separator` and nothing more, in the
+// order written, or nothing when the text is not of that form.
+std::optional<std::array<int, 3>> DateFields(std::string_view text, char separator,
+                                             const std::array<FieldWidth, 3>& widths) {
+    DigitScanner scan(text);
+    std::array<int, 3> fields{};
+    for (std::size_t index = 0; index < fields.size(); ++index) {
+        if (index > 0 && !scan.Take(separator)) return std::nullopt;
+        const auto field = scan.Digits(widths[index].fewest, widths[index].most);
+        if (!field) return std::nullopt;
+        fields[index] = *field;
+    }
+    if (!scan.AtEnd()) return std::nullopt;
+    return fields;
+}
+
 // "YYYY-MM-DD", or nothing when the text is not of that form.
 std::optional<CalendarDate> IsoDate(std::string_view text) {
-    DigitScanner scan(text);
-    const auto year = scan.Digits(4, 4);
-    if (!year || !scan.Take('-')) return std::nullopt;
-    const auto month = scan.Digits(2, 2);
-    if (!month || !scan.Take('-')) return std::nullopt;
-    const auto day = scan.Digits(2, 2);
-    if (!day || !scan.AtEnd()) return std::nullopt;
-    return CalendarDate{*year, *month, *day};
+    const auto fields = DateFields(text, '-', {{{4, 4}, {2, 2}, {2, 2}}});
+    if (!fields) return std::nullopt;
+    return CalendarDate{(*fields)[0], (*fields)[1], (*fields)[2]};
 }
 
 // "D.M.YYYY" with one or two digits for the day and the month, or nothing.
 std::optional<CalendarDate> GermanDate(std::string_view text) {
-    DigitScanner scan(text);
-    const auto day = scan.Digits(1, 2);
-    if (!day || !scan.Take('.')) return std::nullopt;
-    const auto month = scan.Digits(1, 2);
-    if (!month || !scan.Take('.')) return std::nullopt;
-    const auto year = scan.Digits(4, 4);
-    if (!year || !scan.AtEnd()) return std::nullopt;
-    return CalendarDate{*year, *month, *day};
+    const auto fields = DateFields(text, '.', {{{1, 2}, {1, 2}, {4, 4}}});
+    if (!fields) return std::nullopt;
+    return CalendarDate{(*fields)[2], (*fields)[1], (*fields)[0]};
 }
 
 // A field of a date or time, zero-padded to `width` digits: (7, 2) -> "07".
@@ -75,6 +89,19 @@ void AppendDigits(std::string& text, std::int64_t value, std::size_t width) {
 // Floor division, so that an instant before 1970 falls on the day it is in.
 std::int64_t DaysOf(std::int64_t seconds) {
     return (seconds >= 0 ? seconds : seconds - (SecondsPerDay - 1)) / SecondsPerDay;
+}
+
+// The date and the wall clock's hour and minute at `wall` (seconds since
+// the epoch, read as UTC), as the report writes them; answers the seconds
+// past the minute, which the callers write or leave as they need.
+std::int64_t AppendDateAndMinute(std::string& text, std::int64_t wall, ReportLanguage language) {
+    const std::int64_t sinceMidnight = wall - DaysOf(wall) * SecondsPerDay;
+    text += DateText(CivilFromDays(DaysOf(wall)), language);
+    text += ' ';
+    AppendDigits(text, sinceMidnight / SecondsPerHour, 2);
+    text += ':';
+    AppendDigits(text, sinceMidnight % SecondsPerHour / SecondsPerMinute, 2);
+    return sinceMidnight % SecondsPerMinute;
 }
 
 }  // namespace
@@ -107,14 +134,10 @@ std::string DateText(const CalendarDate& date, ReportLanguage language) {
 
 std::string DateTimeText(std::int64_t secondsSinceEpoch, std::int64_t offset,
                          ReportLanguage language) {
-    const std::int64_t wall = secondsSinceEpoch + offset;
-    const std::int64_t sinceMidnight = wall - DaysOf(wall) * SecondsPerDay;
-    std::string text = DateText(CivilFromDays(DaysOf(wall)), language);
-    text += ' ';
-    AppendDigits(text, sinceMidnight / SecondsPerHour, 2);
-    text += ':';
-    AppendDigits(text, sinceMidnight % SecondsPerHour / SecondsPerMinute, 2);
-    if (const std::int64_t seconds = sinceMidnight % SecondsPerMinute; seconds != 0) {
+    std::string text;
+    if (const std::int64_t seconds =
+            AppendDateAndMinute(text, secondsSinceEpoch + offset, language);
+        seconds != 0) {
         text += ':';
         AppendDigits(text, seconds, 2);
     }
@@ -144,15 +167,10 @@ ReportInstant ReportMadeAt(std::optional<std::string_view> sourceDateEpoch, std:
 }
 
 std::string MadeAtText(const ReportInstant& made, ReportLanguage language) {
-    const std::int64_t wall = made.seconds + made.offset;
-    const std::int64_t sinceMidnight = wall - DaysOf(wall) * SecondsPerDay;
-    std::string text = DateText(CivilFromDays(DaysOf(wall)), language);
-    text += ' ';
-    AppendDigits(text, sinceMidnight / SecondsPerHour, 2);
+    std::string text;
+    const std::int64_t seconds = AppendDateAndMinute(text, made.seconds + made.offset, language);
     text += ':';
-    AppendDigits(text, sinceMidnight % SecondsPerHour / SecondsPerMinute, 2);
-    text += ':';
-    AppendDigits(text, sinceMidnight % SecondsPerMinute, 2);
+    AppendDigits(text, seconds, 2);
     const std::int64_t magnitude = made.offset < 0 ? -made.offset : made.offset;
     text += made.offset < 0 ? " -" : " +";
     AppendDigits(text, magnitude / SecondsPerHour, 2);
