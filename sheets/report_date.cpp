@@ -43,47 +43,48 @@ private:
     std::string_view text_;
 };
 
-// How many digits one field of a date may have.
-struct FieldWidth {
-    std::size_t fewest;
-    std::size_t most;
-};
-
-// Three fields of digits parted by `separator` and nothing more, in the
-// order written, or nothing when the text is not of that form.
-std::optional<std::array<int, 3>> DateFields(std::string_view text, char separator,
-                                             const std::array<FieldWidth, 3>& widths) {
-    DigitScanner scan(text);
-    std::array<int, 3> fields{};
-    for (std::size_t index = 0; index < fields.size(); ++index) {
-        if (index > 0 && !scan.Take(separator)) return std::nullopt;
-        const auto field = scan.Digits(widths[index].fewest, widths[index].most);
-        if (!field) return std::nullopt;
-        fields[index] = *field;
-    }
-    if (!scan.AtEnd()) return std::nullopt;
-    return fields;
-}
-
-// "YYYY-MM-DD", or nothing when the text is not of that form.
-std::optional<CalendarDate> IsoDate(std::string_view text) {
-    const auto fields = DateFields(text, '-', {{{4, 4}, {2, 2}, {2, 2}}});
-    if (!fields) return std::nullopt;
-    return CalendarDate{(*fields)[0], (*fields)[1], (*fields)[2]};
-}
-
-// "D.M.YYYY" with one or two digits for the day and the month, or nothing.
-std::optional<CalendarDate> GermanDate(std::string_view text) {
-    const auto fields = DateFields(text, '.', {{{1, 2}, {1, 2}, {4, 4}}});
-    if (!fields) return std::nullopt;
-    return CalendarDate{(*fields)[2], (*fields)[1], (*fields)[0]};
-}
-
 // A field of a date or time, zero-padded to `width` digits: (7, 2) -> "07".
 void AppendDigits(std::string& text, std::int64_t value, std::size_t width) {
     const std::string digits = IntegerText(value);
     if (digits.size() < width) text.append(width - digits.size(), '0');
     text += digits;
+}
+
+// One field of a written date: which of the date's numbers it holds and how
+// many digits it may have (a written date has `most`).
+struct DateField {
+    int CalendarDate::*number;
+    std::size_t fewest;
+    std::size_t most;
+};
+
+// A way of writing a date: three fields of digits parted by one character.
+struct DateForm {
+    char separator;
+    std::array<DateField, 3> fields;
+};
+
+// "YYYY-MM-DD" (ISO 8601).
+constexpr DateForm IsoForm{
+    '-', {{{&CalendarDate::year, 4, 4}, {&CalendarDate::month, 2, 2}, {&CalendarDate::day, 2, 2}}}};
+// "D.M.YYYY", one or two digits for the day and the month, as Germans write
+// it; written "DD.MM.YYYY".
+constexpr DateForm GermanForm{
+    '.', {{{&CalendarDate::day, 1, 2}, {&CalendarDate::month, 1, 2}, {&CalendarDate::year, 4, 4}}}};
+
+// The date `text` is in `form`, or nothing when the text is not of that form.
+std::optional<CalendarDate> DateIn(std::string_view text, const DateForm& form) {
+    DigitScanner scan(text);
+    CalendarDate date;
+    for (std::size_t index = 0; index < form.fields.size(); ++index) {
+        const DateField& field = form.fields[index];
+        if (index > 0 && !scan.Take(form.separator)) return std::nullopt;
+        const auto number = scan.Digits(field.fewest, field.most);
+        if (!number) return std::nullopt;
+        date.*field.number = *number;
+    }
+    if (!scan.AtEnd()) return std::nullopt;
+    return date;
 }
 
 // Floor division, so that an instant before 1970 falls on the day it is in.
@@ -108,26 +109,19 @@ std::int64_t AppendDateAndMinute(std::string& text, std::int64_t wall, ReportLan
 
 CalendarDate ReadReportDate(std::string_view text) {
     const std::string_view trimmed = TrimmedCell(text);
-    std::optional<CalendarDate> date = IsoDate(trimmed);
-    if (!date) date = GermanDate(trimmed);
+    std::optional<CalendarDate> date = DateIn(trimmed, IsoForm);
+    if (!date) date = DateIn(trimmed, GermanForm);
     if (!date || !Exists(*date)) throw Exception(InvalidReportDateMessage(text));
     return *date;
 }
 
 std::string DateText(const CalendarDate& date, ReportLanguage language) {
+    const DateForm& form = language == ReportLanguage::German ? GermanForm : IsoForm;
     std::string text;
-    if (language == ReportLanguage::German) {
-        AppendDigits(text, date.day, 2);
-        text += '.';
-        AppendDigits(text, date.month, 2);
-        text += '.';
-        AppendDigits(text, date.year, 4);
-    } else {
-        AppendDigits(text, date.year, 4);
-        text += '-';
-        AppendDigits(text, date.month, 2);
-        text += '-';
-        AppendDigits(text, date.day, 2);
+    for (std::size_t index = 0; index < form.fields.size(); ++index) {
+        const DateField& field = form.fields[index];
+        if (index > 0) text += form.separator;
+        AppendDigits(text, date.*field.number, field.most);
     }
     return text;
 }
