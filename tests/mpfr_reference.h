@@ -4,23 +4,13 @@
 // format's own Φ, φ and Φ⁻¹ and the limits built on them are held against.
 #include <mpfr.h>
 
+#include "mpfr_number.h"
+
 namespace radon {
 
 inline constexpr mpfr_prec_t ReferencePrecision = 256;
 
-class Big {
-public:
-    Big() { mpfr_init2(value_, ReferencePrecision); }
-    explicit Big(double value) : Big() { mpfr_set_d(value_, value, MPFR_RNDN); }
-    ~Big() { mpfr_clear(value_); }
-    Big(const Big&) = delete;
-    Big& operator=(const Big&) = delete;
-    mpfr_ptr Get() { return value_; }
-    double ToDouble() { return mpfr_get_d(value_, MPFR_RNDN); }
-
-private:
-    mpfr_t value_;
-};
+using Big = MpfrNumber<ReferencePrecision>;
 
 // Φ(x) = erfc(-x/√2) / 2.
 inline void ReferenceCdf(mpfr_ptr target, mpfr_srcptr x) {
