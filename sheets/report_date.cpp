@@ -1,5 +1,7 @@
 #include "sheets/report_date.h"
 
+#include <array>
+
 #include "arithmetic/errors.h"
 #include "arithmetic/number_text.h"
 #include "sheets/cell_text.h"
@@ -41,30 +43,6 @@ private:
     std::string_view text_;
 };
 
-// "YYYY-MM-DD", or nothing when the text is not of that form.
-std::optional<CalendarDate> IsoDate(std::string_view text) {
-    DigitScanner scan(text);
-    const auto year = scan.Digits(4, 4);
-    if (!year || !scan.Take('-')) return std::nullopt;
-    const auto month = scan.Digits(2, 2);
-    if (!month || !scan.Take('-')) return std::nullopt;
-    const auto day = scan.Digits(2, 2);
-    if (!day || !scan.AtEnd()) return std::nullopt;
-    return CalendarDate{*year, *month, *day};
-}
-
-// "D.M.YYYY" with one or two digits for the day and the month, or nothing.
-std::optional<CalendarDate> GermanDate(std::string_view text) {
-    DigitScanner scan(text);
-    const auto day = scan.Digits(1, 2);
-    if (!day || !scan.Take('.')) return std::nullopt;
-    const auto month = scan.Digits(1, 2);
-    if (!month || !scan.Take('.')) return std::nullopt;
-    const auto year = scan.Digits(4, 4);
-    if (!year || !scan.AtEnd()) return std::nullopt;
-    return CalendarDate{*year, *month, *day};
-}
-
 // A field of a date or time, zero-padded to `width` digits: (7, 2) -> "07".
 void AppendDigits(std::string& text, std::int64_t value, std::size_t width) {
     const std::string digits = IntegerText(value);
@@ -72,49 +50,88 @@ void AppendDigits(std::string& text, std::int64_t value, std::size_t width) {
     text += digits;
 }
 
+// One field of a written date: which of the date's numbers it holds and how
+// many digits it may have (a written date has `most`).
+struct DateField {
+    int CalendarDate::*number;
+    std::size_t fewest;
+    std::size_t most;
+};
+
+// A way of writing a date: three fields of digits parted by one character.
+struct DateForm {
+    char separator;
+    std::array<DateField, 3> fields;
+};
+
+// "YYYY-MM-DD" (ISO 8601).
+constexpr DateForm IsoForm{
+    '-', {{{&CalendarDate::year, 4, 4}, {&CalendarDate::month, 2, 2}, {&CalendarDate::day, 2, 2}}}};
+// "D.M.YYYY", one or two digits for the day and the month, as Germans write
+// it; written "DD.MM.YYYY".
+constexpr DateForm GermanForm{
+    '.', {{{&CalendarDate::day, 1, 2}, {&CalendarDate::month, 1, 2}, {&CalendarDate::year, 4, 4}}}};
+
+// The date `text` is in `form`, or nothing when the text is not of that form.
+std::optional<CalendarDate> DateIn(std::string_view text, const DateForm& form) {
+    DigitScanner scan(text);
+    CalendarDate date;
+    for (std::size_t index = 0; index < form.fields.size(); ++index) {
+        const DateField& field = form.fields[index];
+        if (index > 0 && !scan.Take(form.separator)) return std::nullopt;
+        const auto number = scan.Digits(field.fewest, field.most);
+        if (!number) return std::nullopt;
+        date.*field.number = *number;
+    }
+    if (!scan.AtEnd()) return std::nullopt;
+    return date;
+}
+
 // Floor division, so that an instant before 1970 falls on the day it is in.
 std::int64_t DaysOf(std::int64_t seconds) {
     return (seconds >= 0 ? seconds : seconds - (SecondsPerDay - 1)) / SecondsPerDay;
+}
+
+// The date and the wall clock's hour and minute at `wall` (seconds since
+// the epoch, read as UTC), as the report writes them; answers the seconds
+// past the minute, which the callers write or leave as they need.
+std::int64_t AppendDateAndMinute(std::string& text, std::int64_t wall, ReportLanguage language) {
+    const std::int64_t sinceMidnight = wall - DaysOf(wall) * SecondsPerDay;
+    text += DateText(CivilFromDays(DaysOf(wall)), language);
+    text += ' ';
+    AppendDigits(text, sinceMidnight / SecondsPerHour, 2);
+    text += ':';
+    AppendDigits(text, sinceMidnight % SecondsPerHour / SecondsPerMinute, 2);
+    return sinceMidnight % SecondsPerMinute;
 }
 
 }  // namespace
 
 CalendarDate ReadReportDate(std::string_view text) {
     const std::string_view trimmed = TrimmedCell(text);
-    std::optional<CalendarDate> date = IsoDate(trimmed);
-    if (!date) date = GermanDate(trimmed);
+    std::optional<CalendarDate> date = DateIn(trimmed, IsoForm);
+    if (!date) date = DateIn(trimmed, GermanForm);
     if (!date || !Exists(*date)) throw Exception(InvalidReportDateMessage(text));
     return *date;
 }
 
 std::string DateText(const CalendarDate& date, ReportLanguage language) {
+    const DateForm& form = language == ReportLanguage::German ? GermanForm : IsoForm;
     std::string text;
-    if (language == ReportLanguage::German) {
-        AppendDigits(text, date.day, 2);
-        text += '.';
-        AppendDigits(text, date.month, 2);
-        text += '.';
-        AppendDigits(text, date.year, 4);
-    } else {
-        AppendDigits(text, date.year, 4);
-        text += '-';
-        AppendDigits(text, date.month, 2);
-        text += '-';
-        AppendDigits(text, date.day, 2);
+    for (std::size_t index = 0; index < form.fields.size(); ++index) {
+        const DateField& field = form.fields[index];
+        if (index > 0) text += form.separator;
+        AppendDigits(text, date.*field.number, field.most);
     }
     return text;
 }
 
 std::string DateTimeText(std::int64_t secondsSinceEpoch, std::int64_t offset,
                          ReportLanguage language) {
-    const std::int64_t wall = secondsSinceEpoch + offset;
-    const std::int64_t sinceMidnight = wall - DaysOf(wall) * SecondsPerDay;
-    std::string text = DateText(CivilFromDays(DaysOf(wall)), language);
-    text += ' ';
-    AppendDigits(text, sinceMidnight / SecondsPerHour, 2);
-    text += ':';
-    AppendDigits(text, sinceMidnight % SecondsPerHour / SecondsPerMinute, 2);
-    if (const std::int64_t seconds = sinceMidnight % SecondsPerMinute; seconds != 0) {
+    std::string text;
+    if (const std::int64_t seconds =
+            AppendDateAndMinute(text, secondsSinceEpoch + offset, language);
+        seconds != 0) {
         text += ':';
         AppendDigits(text, seconds, 2);
     }
@@ -144,15 +161,10 @@ ReportInstant ReportMadeAt(std::optional<std::string_view> sourceDateEpoch, std:
 }
 
 std::string MadeAtText(const ReportInstant& made, ReportLanguage language) {
-    const std::int64_t wall = made.seconds + made.offset;
-    const std::int64_t sinceMidnight = wall - DaysOf(wall) * SecondsPerDay;
-    std::string text = DateText(CivilFromDays(DaysOf(wall)), language);
-    text += ' ';
-    AppendDigits(text, sinceMidnight / SecondsPerHour, 2);
+    std::string text;
+    const std::int64_t seconds = AppendDateAndMinute(text, made.seconds + made.offset, language);
     text += ':';
-    AppendDigits(text, sinceMidnight % SecondsPerHour / SecondsPerMinute, 2);
-    text += ':';
-    AppendDigits(text, sinceMidnight % SecondsPerMinute, 2);
+    AppendDigits(text, seconds, 2);
     const std::int64_t magnitude = made.offset < 0 ? -made.offset : made.offset;
     text += made.offset < 0 ? " -" : " +";
     AppendDigits(text, magnitude / SecondsPerHour, 2);

@@ -17,6 +17,7 @@
 #include "arithmetic/extended.h"
 #include "arithmetic/extended_internal.h"
 #include "calculation/constants.h"
+#include "mpfr_number.h"
 #include "test_support.h"
 
 namespace radon {
@@ -29,17 +30,7 @@ constexpr mpfr_exp_t ExtendedEmin = -16444;
 constexpr mpfr_prec_t ExtendedPrecision = 64;
 constexpr int EncodingOffset = 16383 + 63;
 
-class Mpfr {
-public:
-    Mpfr() { mpfr_init2(value_, ExtendedPrecision); }
-    ~Mpfr() { mpfr_clear(value_); }
-    Mpfr(const Mpfr&) = delete;
-    Mpfr& operator=(const Mpfr&) = delete;
-    mpfr_ptr Get() { return value_; }
-
-private:
-    mpfr_t value_;
-};
+using Mpfr = MpfrNumber<ExtendedPrecision>;
 
 // An extended value into MPFR, exactly: significand * 2^exponent.
 void Load(mpfr_ptr target, Extended value) {

@@ -9,27 +9,13 @@
 #include <vector>
 
 #include "arithmetic/number_text.h"
+#include "mpfr_reference.h"
 #include "sheets/characteristic_limits.h"
 #include "sheets/normal_distribution.h"
 #include "test_support.h"
 
 namespace radon {
 namespace {
-
-constexpr mpfr_prec_t ReferencePrecision = 256;
-
-class Big {
-public:
-    Big() { mpfr_init2(value_, ReferencePrecision); }
-    explicit Big(double value) : Big() { mpfr_set_d(value_, value, MPFR_RNDN); }
-    ~Big() { mpfr_clear(value_); }
-    Big(const Big&) = delete;
-    Big& operator=(const Big&) = delete;
-    mpfr_ptr Get() { return value_; }
-
-private:
-    mpfr_t value_;
-};
 
 // An extended value into MPFR exactly, from its image: m 2^(E - 16446), or
 // m 2^-16445 for a subnormal.
@@ -67,41 +53,11 @@ std::string Text(mpfr_ptr value) {
            << (mpfr_zero_p(difference.Get()) ? 0 : mpfr_get_exp(ratio.Get())) << " relative";
 }
 
-// Φ(x) = erfc(-x/√2) / 2.
-void ReferenceCdf(mpfr_ptr target, mpfr_ptr x) {
-    Big root(2);
-    mpfr_sqrt(root.Get(), root.Get(), MPFR_RNDN);
-    mpfr_div(target, x, root.Get(), MPFR_RNDN);
-    mpfr_neg(target, target, MPFR_RNDN);
-    mpfr_erfc(target, target, MPFR_RNDN);
-    mpfr_div_2ui(target, target, 1, MPFR_RNDN);
-}
-
-// φ(x) = e^(-x²/2) / √(2π).
-void ReferenceDensity(mpfr_ptr target, mpfr_ptr x) {
-    mpfr_sqr(target, x, MPFR_RNDN);
-    mpfr_div_2ui(target, target, 1, MPFR_RNDN);
-    mpfr_neg(target, target, MPFR_RNDN);
-    mpfr_exp(target, target, MPFR_RNDN);
-    Big twoPi;
-    mpfr_const_pi(twoPi.Get(), MPFR_RNDN);
-    mpfr_mul_2ui(twoPi.Get(), twoPi.Get(), 1, MPFR_RNDN);
-    mpfr_sqrt(twoPi.Get(), twoPi.Get(), MPFR_RNDN);
-    mpfr_div(target, target, twoPi.Get(), MPFR_RNDN);
-}
-
 // Φ⁻¹(p) by Newton's steps on MPFR's Φ from `start`: each doubles the
 // correct bits, twelve are far more than 256 bits need from a start to 2^-20.
 void ReferenceQuantile(mpfr_ptr target, mpfr_ptr p, Extended start) {
     Set(target, start);
-    Big cdf, density;
-    for (int step = 0; step < 12; ++step) {
-        ReferenceCdf(cdf.Get(), target);
-        ReferenceDensity(density.Get(), target);
-        mpfr_sub(cdf.Get(), cdf.Get(), p, MPFR_RNDN);
-        mpfr_div(cdf.Get(), cdf.Get(), density.Get(), MPFR_RNDN);
-        mpfr_sub(target, target, cdf.Get(), MPFR_RNDN);
-    }
+    NewtonQuantile(target, p, 12);
 }
 
 // The arguments: both tails far out, both sides of each switch of method

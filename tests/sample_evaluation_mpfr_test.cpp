@@ -10,6 +10,7 @@
 #include "arithmetic/number_text.h"
 #include "calculation/calculation.h"
 #include "long_double_reference.h"
+#include "mpfr_reference.h"
 #include "sample_evaluation_cases.h"
 #include "sheets/sample_evaluation.h"
 #include "test_support.h"
@@ -17,25 +18,10 @@
 namespace radon {
 namespace {
 
-constexpr mpfr_prec_t ReferencePrecision = 256;
 // Our results carry the rounding of ln 2 and of a few dozen operations in the
 // 64-bit format, some amplified by the exponent of e^(λΔt) (about 66 after a
 // year): 2^-54 relative leaves them that, and is 2^-1 of a double's last bit.
 constexpr long ToleranceExponent = -54;
-
-class Big {
-public:
-    Big() { mpfr_init2(value_, ReferencePrecision); }
-    explicit Big(double value) : Big() { mpfr_set_d(value_, value, MPFR_RNDN); }
-    ~Big() { mpfr_clear(value_); }
-    Big(const Big&) = delete;
-    Big& operator=(const Big&) = delete;
-    mpfr_ptr Get() { return value_; }
-    double ToDouble() { return mpfr_get_d(value_, MPFR_RNDN); }
-
-private:
-    mpfr_t value_;
-};
 
 // D = e^(ln 2 * Δt / 330 350.4 s), the decay over `elapsed` seconds.
 template <typename Seconds>
@@ -178,39 +164,11 @@ TEST(SampleEvaluationAgainstMpfr, DecayAndUncertaintyAgreeToTheLastBitsOfTheForm
 #endif
 }
 
-// Φ(x) = erfc(-x/√2)/2 and φ(x) = e^(-x²/2)/√(2π).
-void ReferenceCdf(mpfr_ptr target, mpfr_srcptr x) {
-    Big root(2);
-    mpfr_sqrt(root.Get(), root.Get(), MPFR_RNDN);
-    mpfr_div(target, x, root.Get(), MPFR_RNDN);
-    mpfr_neg(target, target, MPFR_RNDN);
-    mpfr_erfc(target, target, MPFR_RNDN);
-    mpfr_div_2ui(target, target, 1, MPFR_RNDN);
-}
-void ReferenceDensity(mpfr_ptr target, mpfr_srcptr x) {
-    Big rootTwoPi;
-    mpfr_const_pi(rootTwoPi.Get(), MPFR_RNDN);
-    mpfr_mul_2ui(rootTwoPi.Get(), rootTwoPi.Get(), 1, MPFR_RNDN);
-    mpfr_sqrt(rootTwoPi.Get(), rootTwoPi.Get(), MPFR_RNDN);
-    mpfr_sqr(target, x, MPFR_RNDN);
-    mpfr_div_2ui(target, target, 1, MPFR_RNDN);
-    mpfr_neg(target, target, MPFR_RNDN);
-    mpfr_exp(target, target, MPFR_RNDN);
-    mpfr_div(target, target, rootTwoPi.Get(), MPFR_RNDN);
-}
-
 // Φ⁻¹(p) by Newton's steps on MPFR's Φ from `start`: forty, far more than
 // 256 bits need from a start within a tenth or so.
 void ReferenceQuantile(mpfr_ptr target, mpfr_srcptr p, double start) {
-    Big cdf, density;
     mpfr_set_d(target, start, MPFR_RNDN);
-    for (int step = 0; step < 40; ++step) {
-        ReferenceCdf(cdf.Get(), target);
-        mpfr_sub(cdf.Get(), cdf.Get(), p, MPFR_RNDN);
-        ReferenceDensity(density.Get(), target);
-        mpfr_div(cdf.Get(), cdf.Get(), density.Get(), MPFR_RNDN);
-        mpfr_sub(target, target, cdf.Get(), MPFR_RNDN);
-    }
+    NewtonQuantile(target, p, 40);
 }
 
 void ReferenceLimitQuantile(mpfr_ptr k) {

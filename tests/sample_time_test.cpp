@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <string>
 
 #include "expected_texts.h"
 #include "sheets/local_zone.h"
+#include "time_zone.h"
 
 namespace radon {
 namespace {
@@ -80,29 +79,6 @@ TEST(ReadSampleTime, RefusesWhatIsNotATime) {
         }
     }
 }
-
-// Sets the process's time zone for one test and puts the old one back.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~TimeZone() {
-        if (old_) {
-            ::setenv("TZ", old_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-    TimeZone(const TimeZone&) = delete;
-    TimeZone& operator=(const TimeZone&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
 
 // Central European time by its name in the time-zone database, which the C
 // library and a browser (node, in the WebAssembly suite) both read.

@@ -14,6 +14,7 @@
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QWidget>
+#include <string>
 
 #include "application/application_title.h"
 #include "application/error_report.h"
@@ -358,15 +359,35 @@ TEST(Icon, WindowIconIsTheResourcePicture) {
     EXPECT_EQ(icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), resource);
 }
 
+// What the real program answers to a command line: its exit status, and a
+// text in its standard output, or in standard error where it fails.
+struct CommandLineAnswer {
+    QStringList arguments;
+    int exitCode;
+    const char* output;
+};
+
+// Runs the program with `answer`'s arguments in `environment` and checks
+// that it ends normally with the answer's status and text.
+void ExpectAnswer(const QProcessEnvironment& environment, const CommandLineAnswer& answer) {
+    const std::string arguments = answer.arguments.join(' ').toStdString();
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(RADON_PROGRAM), answer.arguments);
+    ASSERT_TRUE(program.waitForFinished(30000)) << arguments;
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << arguments;
+    EXPECT_EQ(program.exitCode(), answer.exitCode) << arguments;
+    const QString output = QString::fromLocal8Bit(
+        answer.exitCode == 0 ? program.readAllStandardOutput() : program.readAllStandardError());
+    EXPECT_TRUE(output.contains(QString::fromUtf8(answer.output)))
+        << arguments << ": " << output.toStdString();
+}
+
 // The command line of the real program: --help and --version answer and end
 // it at once; what it cannot take is said and ends it with 1 before any
 // window opens.
 TEST(Startup, TheCommandLineAnswersHelpAndVersionAndRefusesWhatItCannotTake) {
-    const struct {
-        QStringList arguments;
-        int exitCode;
-        const char* output;  // in standard output, or standard error on failure
-    } rows[] = {
+    const CommandLineAnswer rows[] = {
         {{"--help"}, 0, "[FILE.wsa]"},
         {{"-h"}, 0, "--version"},
         {{"--help"}, 0, "--sheets"},
@@ -374,20 +395,9 @@ TEST(Startup, TheCommandLineAnswersHelpAndVersionAndRefusesWhatItCannotTake) {
         {{"--no-such-option"}, 1, "no-such-option"},
         {{"a.wsa", "b.wsa"}, 1, "only one file can be opened at a time"},
     };
-    for (const auto& row : rows) {
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(RADON_PROGRAM), row.arguments);
-        ASSERT_TRUE(program.waitForFinished(30000)) << row.arguments.join(' ').toStdString();
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), row.exitCode) << row.arguments.join(' ').toStdString();
-        const QString output = QString::fromLocal8Bit(
-            row.exitCode == 0 ? program.readAllStandardOutput() : program.readAllStandardError());
-        EXPECT_TRUE(output.contains(QString::fromUtf8(row.output)))
-            << row.arguments.join(' ').toStdString() << ": " << output.toStdString();
-    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const auto& row : rows) ExpectAnswer(environment, row);
 }
 
 // Over SSH there is no display: --help and --version still answer, and a
@@ -395,11 +405,7 @@ TEST(Startup, TheCommandLineAnswersHelpAndVersionAndRefusesWhatItCannotTake) {
 // status 1, instead of aborting because the toolkit finds nothing to
 // connect to.
 TEST(Startup, TheCommandLineIsAnsweredWithoutADisplay) {
-    const struct {
-        QStringList arguments;
-        int exitCode;
-        const char* output;  // in standard output, or standard error on failure
-    } rows[] = {
+    const CommandLineAnswer rows[] = {
         {{"--help"}, 0, "[FILE.wsa]"},
         {{"-h"}, 0, "--version"},
         {{"--version"}, 0, "radon-in-water 1.0.0"},
@@ -412,23 +418,11 @@ TEST(Startup, TheCommandLineIsAnsweredWithoutADisplay) {
         {{"-style", "Fusion", "--version"}, 0, "radon-in-water 1.0.0"},
         {{"-platform", "offscreen", "--bogus"}, 1, "Unknown option 'bogus'."},
     };
-    for (const auto& row : rows) {
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-            environment.remove(QString::fromLatin1(name));
-        }
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(RADON_PROGRAM), row.arguments);
-        ASSERT_TRUE(program.waitForFinished(30000)) << row.arguments.join(' ').toStdString();
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit)
-            << row.arguments.join(' ').toStdString();
-        EXPECT_EQ(program.exitCode(), row.exitCode) << row.arguments.join(' ').toStdString();
-        const QString output = QString::fromLocal8Bit(
-            row.exitCode == 0 ? program.readAllStandardOutput() : program.readAllStandardError());
-        EXPECT_TRUE(output.contains(QString::fromUtf8(row.output)))
-            << row.arguments.join(' ').toStdString() << ": " << output.toStdString();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
     }
+    for (const auto& row : rows) ExpectAnswer(environment, row);
 }
 
 // A command line with the toolkit's own options opens the window as before:

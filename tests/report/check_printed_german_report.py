@@ -14,11 +14,12 @@ Exits 77 (skipped) where Chromium or pdftotext is missing."""
 import hashlib
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+from printed_pdf import chromium_or_skip, pdf_text, print_to_pdf
 
 SAMPLES = 40
 NUMBER = "2026-0042"
@@ -74,21 +75,16 @@ def printed(cli: str, chromium: str, work: Path, failed: bool):
                     "--client-address", "Sandkaule 2\n53111 Bonn", "--received", "2026-03-04",
                     "--issued", "05.03.2026", "--remark", "Probe W3 leicht trüb."],
                    cwd=work, check=False, env={**os.environ, "TZ": "Europe/Berlin"})
-    subprocess.run([chromium, "--headless", "--no-sandbox", "--disable-gpu",
-                    "--no-pdf-header-footer", f"--print-to-pdf={work / 'report.pdf'}",
-                    (work / "report.html").as_uri()],
-                   cwd=work, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    text = subprocess.run(["pdftotext", "-layout", str(work / "report.pdf"), "-"],
-                          check=True, capture_output=True, text=True).stdout
+    print_to_pdf(chromium, work / "report.html", work / "report.pdf")
+    text = pdf_text(work / "report.pdf", "-layout")
     pages = [" ".join(page.split()) for page in text.split("\f") if page.strip()]
     return pages, hashlib.sha256(data).hexdigest()
 
 
 def main() -> int:
     cli = sys.argv[1]
-    chromium = shutil.which("chromium")
-    if chromium is None or shutil.which("pdftotext") is None:
-        print("chromium or pdftotext is not installed: not checked")
+    chromium = chromium_or_skip()
+    if chromium is None:
         return 77
     failures = []
     with tempfile.TemporaryDirectory() as folder:

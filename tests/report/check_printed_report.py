@@ -8,11 +8,12 @@ named with its location and the column the lab asked for.
 Usage: check_printed_report.py RADON-IN-WATER-CLI
 Exits 77 (skipped) where Chromium or pdftotext is missing."""
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+from printed_pdf import chromium_or_skip, pdf_text, print_to_pdf
 
 SAMPLES = 40
 NUMBER = "2026-0042"
@@ -22,9 +23,8 @@ RIGHT_MARGIN = 595.28 - 12 / 25.4 * 72
 
 def main() -> int:
     cli = sys.argv[1]
-    chromium = shutil.which("chromium")
-    if chromium is None or shutil.which("pdftotext") is None:
-        print("chromium or pdftotext is not installed: not checked")
+    chromium = chromium_or_skip()
+    if chromium is None:
         return 77
     with tempfile.TemporaryDirectory() as folder:
         work = Path(folder)
@@ -43,14 +43,8 @@ def main() -> int:
         subprocess.run([cli, "evaluate", "sheet.csv", "-o", "results.csv", "--report",
                         "report.html", "--lab", "lab.txt", "--report-number", NUMBER, "--client",
                         "Gemeinde Nord", "--report-column", "tap"], cwd=work, check=True)
-        # Without the browser's own header and footer: the report's pages
-        # carry their number themselves.
-        subprocess.run([chromium, "--headless", "--no-sandbox", "--disable-gpu",
-                        "--no-pdf-header-footer", f"--print-to-pdf={work / 'report.pdf'}",
-                        (work / "report.html").as_uri()],
-                       cwd=work, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        boxes = subprocess.run(["pdftotext", "-bbox", str(work / "report.pdf"), "-"],
-                               check=True, capture_output=True, text=True).stdout
+        print_to_pdf(chromium, work / "report.html", work / "report.pdf")
+        boxes = pdf_text(work / "report.pdf", "-bbox")
 
     failures = []
     pages = re.findall(r"<page [^>]*>(.*?)</page>", boxes, re.S)
