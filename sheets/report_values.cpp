@@ -124,6 +124,32 @@ RoundedResult GumRounded(double value, double expandedUncertainty, char decimalS
     return {text, uncertainty};
 }
 
+std::string RoundedUpText(double value, char decimalSeparator) {
+    if (!(value > 0) || !std::isfinite(value) || !std::isnormal(value)) {
+        return NumberToText(value, ConcentrationPrecision, ConcentrationDecimals, decimalSeparator);
+    }
+    const DecimalExpansion expansion = DecimalExpansionOf(value);
+    // value = 0.d1 d2 d3... * 10^exponent: keep d1 d2, one up when any
+    // later digit is not zero.
+    int kept = (expansion.digits[0] - '0') * 10 +
+               (expansion.digits.size() > 1 ? expansion.digits[1] - '0' : 0);
+    int exponent = expansion.exponent;
+    if (expansion.digits.size() > 2 &&
+        expansion.digits.find_first_not_of('0', 2) != std::string::npos) {
+        ++kept;
+    }
+    if (kept == 100) {  // 99.1 -> 100: still two digits, one place up
+        kept = 10;
+        ++exponent;
+    }
+    std::string digits = IntegerText(kept);
+    const int decimals = UncertaintyDigits - exponent;  // value = kept * 10^-decimals
+    if (decimals <= 0) return digits + std::string(static_cast<std::size_t>(-decimals), '0');
+    while (digits.size() <= static_cast<std::size_t>(decimals)) digits.insert(0, "0");
+    const std::size_t point = digits.size() - static_cast<std::size_t>(decimals);
+    return digits.substr(0, point) + decimalSeparator + digits.substr(point);
+}
+
 double ReadReferenceLevel(std::string_view text, char decimalSeparator, LevelMessage notAboveZero) {
     const double level = RoundToDouble(TextToNumber(text, decimalSeparator));
     if (!(level > 0)) throw Exception(notAboveZero(text));

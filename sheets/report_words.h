@@ -67,7 +67,9 @@ enum class ReportWord : std::size_t {
     LocationHeading,
     InputsHeading,
     DetailsHeading,
-    NotDetected,
+    NotDetected,  // {1} the detection limit, rounded up
+    NotDetectedNoLimit,
+    BestEstimateResult,  // {1} ŷ ± U(ŷ), {2} and {3} the coverage interval's ends
     AboveRequiredLimit,
     Above,
     Below,
@@ -91,6 +93,7 @@ enum class ReportWord : std::size_t {
     ConfigurationsNote,
     UncertaintyNote,
     LimitsNote,  // {1} litres per m³, {2} the required limit
+    BestEstimateNote,
     Count
 };
 
@@ -139,7 +142,9 @@ inline constexpr ReportWordRow ReportWordTable[] = {
     {ReportWord::LocationHeading, "Location"},
     {ReportWord::InputsHeading, "Inputs: Vw, Va (ml), c, T (°C), Ca ± u (Bq/m³)"},
     {ReportWord::DetailsHeading, "Details"},
-    {ReportWord::NotDetected, "not detected (< DT)"},
+    {ReportWord::NotDetected, "not detected (< {1})"},
+    {ReportWord::NotDetectedNoLimit, "not detected"},
+    {ReportWord::BestEstimateResult, "{1} (best estimate; 95 % coverage interval {2} to {3})"},
     {ReportWord::AboveRequiredLimit, "above the required detection limit"},
     {ReportWord::Above, "above"},
     {ReportWord::Below, "below"},
@@ -182,8 +187,18 @@ inline constexpr ReportWordRow ReportWordTable[] = {
      "of the monitor's reading, as the sheet gives them in Bq/m³, become the water's with "
      "w = F · D / ({1} · c) (D = 1 without the times) and u_rel²(w) = u_rel²(F) + u_rel²(c): "
      "DT = DT* · w, DL = DL* · w / (1 − k² · u_rel²(w)), k = 1.645 (α = β = 5 %); where "
-     "k · u_rel(w) ≥ 1 there is no DL. A result below its DT reads not detected; a DL above the "
-     "required {2} Bq/L is marked."},
+     "k · u_rel(w) ≥ 1 there is no DL. A result at or below its DT is no detection: it reads "
+     "not detected, below its DL rounded up to two significant digits, without a measured value, "
+     "and stands below the reference level where its DL is at or under it, otherwise not "
+     "distinguishable from it (without a DL it reads not detected). A DL above the required "
+     "{2} Bq/L is marked."},
+    {ReportWord::BestEstimateNote,
+     "Where a detected result y ± U reaches below zero, the report states instead the best "
+     "estimate ŷ ± 2 · u(ŷ) of the measurand, which is not negative, and its probabilistically "
+     "symmetric coverage interval for γ = 0.05 (ISO 11929-1:2019), from y and its standard "
+     "uncertainty u: ω = Φ(y/u), ŷ = y + u · exp(−y²/(2u²)) / (ω · √(2π)), u²(ŷ) = u² − (ŷ − y) · "
+     "ŷ, interval from y − u · Φ⁻¹(ω · (1 − γ/2)) to y + u · Φ⁻¹(1 − ω · γ/2); its standing "
+     "against the reference level stays that of y ± U."},
 };
 
 constexpr bool ReportWordTableInOrder() {

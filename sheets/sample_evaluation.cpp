@@ -168,6 +168,9 @@ SampleResult EvaluatedFrom(const Sample& inputs, const CalculationValues& values
                                               : Extended();
         const WaterLimits limits = WaterLimitsOf(conversion, relativeVariance,
                                                  *inputs.decisionThreshold, *inputs.detectionLimit);
+        // y > y* is x > x*, as w > 0: compared on the reading itself, so a
+        // reading at its threshold is no detection however w rounds.
+        result.detected = values.airConcentration > *inputs.decisionThreshold;
         result.decisionThreshold = limits.decisionThreshold;
         result.decisionThresholdText =
             ConcentrationText(limits.decisionThreshold, decimalSeparator);

@@ -84,6 +84,9 @@ struct SampleResult {
     // exists.
     std::optional<Extended> decisionThreshold, detectionLimit;
     std::string decisionThresholdText, detectionLimitText;
+    // Whether the result is a detection: the net reading above its decision
+    // threshold (x > x*, so y > y*), or no limits given.
+    bool detected = true;
     // Where asked for, the best estimate of the reported concentration, its
     // standard uncertainty and the coverage interval (sheets/
     // characteristic_limits.h), in Bq/L, with their texts as the

@@ -75,7 +75,7 @@ struct ReportRows {
     }
 };
 
-ReportRows SortedRows(const std::vector<SheetRow>& rows, double referenceLevel) {
+ReportRows SortedRows(const std::vector<SheetRow>& rows, double referenceLevel, char separator) {
     ReportRows sorted;
     for (const SheetRow& row : rows) {
         if (!row.error.empty()) {
@@ -83,7 +83,7 @@ ReportRows SortedRows(const std::vector<SheetRow>& rows, double referenceLevel) 
             continue;
         }
         sorted.evaluated.push_back(
-            {&row, CompareWithLevel(row.concentration, row.expandedUncertainty, referenceLevel)});
+            {&row, StateResult(row, referenceLevel, separator).comparison});
         (row.decayCorrected ? sorted.anyAtSampling : sorted.anyAtAnalysis) = true;
     }
     return sorted;
@@ -239,23 +239,9 @@ struct RowWriter {
                " data-label=\"" + headings[column] + "\">" + text + "</td>";
     }
 
-    std::string Result(const SheetRow& row) const {
-        const char separator = summary.decimalSeparator;
-        const RoundedResult rounded =
-            GumRounded(row.concentration, row.expandedUncertainty, separator);
-        const bool detected = !summary.limitColumns || !NotDetected(row);
+    std::string Result(const SheetRow& row, const ResultStatement& statement) const {
         const std::string mark = row.decayCorrected || !anyAtSampling ? "" : " *";
-        return (detected ? rounded.value + " ± " + rounded.uncertainty
-                         : Escaped(Words(ReportWord::NotDetected))) +
-               mark;
-    }
-
-    std::string Picocuries(const SheetRow& row) const {
-        const Extended picocurieUncertainty =
-            CheckedDivide(row.expandedUncertainty, BecquerelsPerPicocurie);
-        const RoundedResult picocuries = GumRounded(
-            row.picocuriesPerLitre, picocurieUncertainty.ToDouble(), summary.decimalSeparator);
-        return picocuries.value + " ± " + picocuries.uncertainty;
+        return Escaped(statement.result) + mark;
     }
 
     std::string Limits(const SheetRow& row) const {
@@ -271,6 +257,8 @@ struct RowWriter {
 
     std::string Row(const ChartSample& sample) const {
         const SheetRow& row = *sample.row;
+        const ResultStatement statement =
+            StateResult(row, options.referenceLevel, summary.decimalSeparator);
         std::string html = "<tr class=\"sample\"><td>" + Isolated(row.sample) + "</td>";
         if (summary.locationColumn) html += Cell(Column::Location, "", Isolated(row.location));
         if (!summary.reportColumns.empty()) {
@@ -279,9 +267,9 @@ struct RowWriter {
         html += Cell(Column::Inputs, "inputs", InputsText(row)) +
                 Cell(Column::SampledAt, "time", TimeText(row.sampledAt, zone)) +
                 Cell(Column::AnalysedAt, "time", TimeText(row.analysedAt, zone)) +
-                Cell(Column::AtAnalysis, "number", Escaped(row.waterConcentration)) +
-                Cell(Column::Result, "number", Result(row)) +
-                Cell(Column::Picocuries, "number", Picocuries(row)) +
+                Cell(Column::AtAnalysis, "number", Escaped(statement.atAnalysis)) +
+                Cell(Column::Result, "number", Result(row, statement)) +
+                Cell(Column::Picocuries, "number", Escaped(statement.picocuries)) +
                 Cell(Column::Standing, ComparisonClass(sample.comparison),
                      ComparisonWord(sample.comparison));
         if (summary.limitColumns) html += Limits(row);
@@ -332,19 +320,16 @@ std::string Footnote(const SheetSummary& summary, const ReportOptions& options) 
         html +=
             Paragraph(Words(ReportWord::LimitsNote, {LitresPerCubicMetreDecimal,
                                                      Escaped(options.requiredDetectionLimitText)}));
+        html += Paragraph(std::string(Words(ReportWord::BestEstimateNote)));
     }
     return html + "</footer>\n";
 }
 
 }  // namespace
 
-bool NotDetected(const SheetRow& row) {
-    return row.decisionThreshold && row.concentration < *row.decisionThreshold;
-}
-
 std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>& rows,
                         const ReportOptions& options) {
-    const ReportRows sorted = SortedRows(rows, options.referenceLevel);
+    const ReportRows sorted = SortedRows(rows, options.referenceLevel, summary.decimalSeparator);
     const std::optional<std::int64_t> zone = ReportZone(sorted.evaluated);
     const ReportIssue issue{options.lab, options.reportNumber, options.client,
                             options.madeAt.substr(0, options.madeAt.find(' '))};

@@ -122,6 +122,16 @@ struct SheetRow {
     double concentration = 0, expandedUncertainty = 0, picocuriesPerLitre = 0;  // Cs (or Cw), U
     // The limits as the water's, at the time `concentration` is for.
     std::optional<double> decisionThreshold, detectionLimit;
+    // Whether the net reading lies above its decision threshold (detected
+    // means y > y*, compared on the reading, x > x*, where no rounding of
+    // the conversion blurs it); a row without limits is detected.
+    bool detected = true;
+    // The best estimate, its standard uncertainty and the coverage interval
+    // (sheets/characteristic_limits.h), where the sheet has the limits.
+    struct BestEstimate {
+        double estimate = 0, uncertainty = 0, lower = 0, upper = 0;
+    };
+    std::optional<BestEstimate> bestEstimate;
     // The cells of SheetOptions::reportColumns, in that order, as written.
     std::vector<std::string> reportCells;
     std::string error;  // empty when the row was evaluated

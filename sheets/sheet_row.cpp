@@ -151,6 +151,12 @@ SheetRow SheetEvaluator::State::RowShown(std::size_t line, std::span<const std::
         };
         row.decisionThreshold = limitOf(result.decisionThreshold);
         row.detectionLimit = limitOf(result.detectionLimit);
+        row.detected = result.detected;
+        if (const auto& best = result.bestEstimate) {
+            row.bestEstimate = SheetRow::BestEstimate{
+                best->estimate.ToDouble(), best->uncertainty.ToDouble(),
+                best->coverageLower.ToDouble(), best->coverageUpper.ToDouble()};
+        }
         row.waterConcentration = result.waterConcentration;
         row.decayCorrected = result.decayCorrected;
         row.withUncertainty = result.withUncertainty;

@@ -217,6 +217,7 @@ SheetRow Row(const char* name, double concentration, std::optional<double> thres
     row.picocuriesPerLitre = concentration / 0.037;
     row.decisionThreshold = threshold;
     row.detectionLimit = limit;
+    row.detected = !threshold || concentration > *threshold;
     return row;
 }
 
@@ -233,14 +234,17 @@ TEST(CharacteristicLimits, TheReportSaysWhatWasNotDetectedAndWhichLimitFallsShor
     summary.limitColumns = true;
     const std::vector<SheetRow> rows = {
         Row("below its threshold", 0.5, 0.6, 1.2),
-        Row("at its threshold", 0.6, 0.6, 1.2),   // not below: detected
+        Row("at its threshold", 0.6, 0.6, 1.2),   // y = y*: no detection either
         Row("limit as required", 40, 2.0, 10.0),  // not above: unmarked
         Row("limit too high", 40, 6.0, 12.0),
         Row("no limits given", 40, std::nullopt, std::nullopt),
     };
     const std::string html = SheetReport(summary, rows, ReportOptions{});
-    EXPECT_EQ(Count(html, "not detected (&lt; DT)"), 1U);
-    EXPECT_EQ(Count(html, ">0.600 ± 0.060</td>"), 1U);
+    // y# = 1.2 Bq/L, 32.43 pCi/L rounded up; no measured value in either row.
+    EXPECT_EQ(Count(html, ">not detected (&lt; 1.2)</td>"), 2U);
+    EXPECT_EQ(Count(html, ">not detected (&lt; 33)</td>"), 2U);
+    EXPECT_EQ(Count(html, "0.600 ±"), 0U);
+    EXPECT_EQ(Count(html, "0.500"), 0U);
     EXPECT_EQ(Count(html, "<br>above the required detection limit</td>"), 1U);
     EXPECT_NE(html.find(">6.000 / 12.000<br>above"), std::string::npos);
     EXPECT_NE(html.find(">– / –</td>"), std::string::npos);
@@ -255,7 +259,10 @@ TEST(CharacteristicLimits, TheReportSaysWhatWasNotDetectedAndWhichLimitFallsShor
               4U);  // every limit above 1 Bq/L
 
     // Without the limit columns nothing of the limits shows, whatever the rows hold.
-    const std::string plain = SheetReport(SheetSummary{}, rows, ReportOptions{});
+    // (A sheet without them evaluates every row as a detection.)
+    std::vector<SheetRow> detected = rows;
+    for (SheetRow& row : detected) row.detected = true;
+    const std::string plain = SheetReport(SheetSummary{}, detected, ReportOptions{});
     for (const char* absent : {"not detected", "DT / DL", "detection limit", "ISO 11929"}) {
         EXPECT_EQ(plain.find(absent), std::string::npos) << absent;
     }
