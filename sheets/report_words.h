@@ -66,6 +66,7 @@ enum class ReportWord : std::size_t {
     LimitsHeading,
     LocationHeading,
     InputsHeading,
+    InputsWithBackgroundHeading,
     DetailsHeading,
     NotDetected,  // {1} the detection limit, rounded up
     NotDetectedNoLimit,
@@ -94,6 +95,7 @@ enum class ReportWord : std::size_t {
     UncertaintyNote,
     LimitsNote,  // {1} litres per m³, {2} the required limit
     BestEstimateNote,
+    BackgroundNote,
     Count
 };
 
@@ -141,6 +143,8 @@ inline constexpr ReportWordRow ReportWordTable[] = {
     {ReportWord::LimitsHeading, "DT / DL, Bq/L"},
     {ReportWord::LocationHeading, "Location"},
     {ReportWord::InputsHeading, "Inputs: Vw, Va (ml), c, T (°C), Ca ± u (Bq/m³)"},
+    {ReportWord::InputsWithBackgroundHeading,
+     "Inputs: Vw, Va (ml), c, T (°C), Ca ± u, C0 ± u (Bq/m³)"},
     {ReportWord::DetailsHeading, "Details"},
     {ReportWord::NotDetected, "not detected (< {1})"},
     {ReportWord::NotDetectedNoLimit, "not detected"},
@@ -199,6 +203,11 @@ inline constexpr ReportWordRow ReportWordTable[] = {
      "uncertainty u: ω = Φ(y/u), ŷ = y + u · exp(−y²/(2u²)) / (ω · √(2π)), u²(ŷ) = u² − (ŷ − y) · "
      "ŷ, interval from y − u · Φ⁻¹(ω · (1 − γ/2)) to y + u · Φ⁻¹(1 − ω · γ/2); its standing "
      "against the reference level stays that of y ± U."},
+    {ReportWord::BackgroundNote,
+     "Empty loop: the model converts the net reading Ca − C0, C0 the monitor's background read "
+     "with the loop closed (an empty cell 0), so Cw = (Ca − C0) · F / ({1} · c), with u²(Ca − C0) "
+     "= u²(Ca) + u²(C0), a percentage of Ca as displayed, of C0 as given. The concentration at "
+     "analysis is the calculator's own, without C0; the result is the net one."},
 };
 
 constexpr bool ReportWordTableInOrder() {

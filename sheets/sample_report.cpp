@@ -38,7 +38,7 @@ enum class Column : std::size_t {
 
 class Headings {
 public:
-    Headings(std::string_view when, const std::string& levelText)
+    Headings(std::string_view when, const std::string& levelText, bool withBackground)
         : texts_{std::string(Words(ReportWord::SampleHeading)),
                  std::string(Words(ReportWord::SampledAtHeading)),
                  std::string(Words(ReportWord::AnalysedAtHeading)),
@@ -48,7 +48,8 @@ public:
                  Words(ReportWord::StandingHeading, {Escaped(levelText)}),
                  std::string(Words(ReportWord::LimitsHeading)),
                  std::string(Words(ReportWord::LocationHeading)),
-                 std::string(Words(ReportWord::InputsHeading)),
+                 std::string(Words(withBackground ? ReportWord::InputsWithBackgroundHeading
+                                                  : ReportWord::InputsHeading)),
                  std::string(Words(ReportWord::DetailsHeading))} {}
 
     const std::string& operator[](Column column) const {
@@ -89,10 +90,19 @@ ReportRows SortedRows(const std::vector<SheetRow>& rows, double referenceLevel, 
     return sorted;
 }
 
+// The empty loop's background as read, 0 for an empty cell, with its u.
+std::string BackgroundText(const SheetRow& row) {
+    std::string text = "<span>C0 " + Isolated(row.background.empty() ? "0" : row.background);
+    if (!TrimmedCell(row.uBackground).empty()) {
+        text += " ± " + Isolated(TrimmedCell(row.uBackground));
+    }
+    return text + "</span>";
+}
+
 // The inputs behind a result as the evaluation read them (a configuration's
 // as OPEN shows them), in the order of the column's heading; each kept
 // whole on a line.
-std::string InputsText(const SheetRow& row) {
+std::string InputsText(const SheetRow& row, bool withBackground) {
     const auto input = [](std::string_view symbol, const std::string& text) {
         return "<span>" + std::string(symbol) + " " + Isolated(text) + "</span>";
     };
@@ -102,7 +112,7 @@ std::string InputsText(const SheetRow& row) {
     }
     return input("Vw", row.waterVolume) + " " + input("Va", row.airVolume) + " " +
            input("c", row.correction) + " " + input("T", row.waterTemperature) + " <span>Ca " +
-           reading + "</span>";
+           reading + "</span>" + (withBackground ? " " + BackgroundText(row) : std::string());
 }
 
 // The further columns a lab has the report show, each a line of its name
@@ -264,7 +274,7 @@ struct RowWriter {
         if (!summary.reportColumns.empty()) {
             html += Cell(Column::Details, "details", DetailsText(summary.reportColumns, row));
         }
-        html += Cell(Column::Inputs, "inputs", InputsText(row)) +
+        html += Cell(Column::Inputs, "inputs", InputsText(row, summary.backgroundColumn)) +
                 Cell(Column::SampledAt, "time", TimeText(row.sampledAt, zone)) +
                 Cell(Column::AnalysedAt, "time", TimeText(row.analysedAt, zone)) +
                 Cell(Column::AtAnalysis, "number", Escaped(statement.atAnalysis)) +
@@ -279,7 +289,7 @@ struct RowWriter {
 
 std::string ResultsTable(const SheetSummary& summary, const ReportOptions& options,
                          const ReportRows& rows, const std::optional<std::int64_t>& zone) {
-    const Headings headings(rows.When(), options.referenceLevelText);
+    const Headings headings(rows.When(), options.referenceLevelText, summary.backgroundColumn);
     std::string html = "<h2>" + std::string(Words(ReportWord::ResultsHeading)) +
                        "</h2>\n<table class=\"results\">\n<thead><tr>";
     for (const Column column : ColumnOrder(summary)) html += "<th>" + headings[column] + "</th>";
@@ -312,6 +322,9 @@ std::string Footnote(const SheetSummary& summary, const ReportOptions& options) 
         Words(ReportWord::ModelNote,
               {LitresPerCubicMetreDecimal, CoefficientAmplitudeDecimal, TemperatureScaleDecimal,
                CoefficientFloorDecimal, HalfLifeDaysDecimal, BecquerelsPerPicocurieDecimal}));
+    if (summary.backgroundColumn) {
+        html += Paragraph(Words(ReportWord::BackgroundNote, {LitresPerCubicMetreDecimal}));
+    }
     if (summary.configurationsUsed) {
         html += Paragraph(std::string(Words(ReportWord::ConfigurationsNote)));
     }

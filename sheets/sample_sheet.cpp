@@ -66,6 +66,7 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     summary.decayColumns = columns[SampledAtColumn] && columns[AnalysedAtColumn];
     summary.limitColumns = withLimits;
     summary.locationColumn = columns[LocationColumn].has_value();
+    summary.backgroundColumn = columns[BackgroundColumn].has_value();
     headerRead = true;
     WriteResultsHeader();
 }

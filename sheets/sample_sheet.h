@@ -36,7 +36,10 @@ namespace radon {
 //             u_correction, decision_threshold_bq_m3, detection_limit_bq_m3
 //             (the reading's characteristic limits, ISO 11929: both or
 //             neither, the threshold 0 or more, the detection limit above
-//             it), location (carried, and named in the
+//             it), background_concentration_bq_m3 (the monitor's empty
+//             loop, 0 or more, subtracted from the reading: the result is
+//             the net one, the window's column stays CALCULATE's) and
+//             u_background_concentration_bq_m3, location (carried, and named in the
 //             report)
 // Every other column is carried to the results unchanged, but for a cell a
 // spreadsheet would run as a formula: one that starts with "=", "+", "-",
@@ -116,7 +119,7 @@ struct SheetRow {
     std::string sample, sampledAt, analysedAt, location;
     // The inputs as evaluated (a configuration's filled in), as written.
     std::string waterVolume, airVolume, correction, waterTemperature, airConcentration,
-        uAirConcentration;
+        uAirConcentration, background, uBackground;
     std::string waterConcentration;  // the window's text
     bool decayCorrected = false, withUncertainty = false;
     double concentration = 0, expandedUncertainty = 0, picocuriesPerLitre = 0;  // Cs (or Cw), U
@@ -142,7 +145,7 @@ struct SheetSummary {
     std::size_t rows = 0, failedRows = 0;
     char decimalSeparator = '.';
     bool decayColumns = false;
-    bool limitColumns = false, locationColumn = false;
+    bool limitColumns = false, locationColumn = false, backgroundColumn = false;
     // Whether a configuration file filled a cell of some evaluated row.
     bool configurationsUsed = false;
     // The header names of the u_ columns that held a value in some row.

@@ -34,12 +34,14 @@ enum Column : std::size_t {
     AnalysedAtColumn,
     DecisionThresholdColumn,
     DetectionLimitColumn,
+    BackgroundColumn,
     LocationColumn,
     UAirConcentrationColumn,
     UWaterVolumeColumn,
     UAirVolumeColumn,
     UWaterTemperatureColumn,
     UCorrectionColumn,
+    UBackgroundColumn,
     ColumnCount
 };
 // No column: what a column that is no uncertainty is an uncertainty of.

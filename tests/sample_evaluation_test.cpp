@@ -63,7 +63,7 @@ SampleReadings ReadingsOf(const EvaluationCase& row, std::int64_t sampledAt) {
     readings.withUncertainty = true;
     readings.uncertainties = {uncertainty(row.uAirConcentration), uncertainty(row.uAirVolume),
                               uncertainty(row.uWaterVolume), uncertainty(row.uWaterTemperature),
-                              uncertainty(row.uCorrection)};
+                              uncertainty(row.uCorrection), {}};
     return readings;
 }
 
