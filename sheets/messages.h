@@ -56,11 +56,11 @@ inline std::string TemperatureOutOfRangeMessage(std::string_view text, int lowes
     return "'" + std::string(text) + "' liegt nicht zwischen " + std::to_string(lowest) + " und " +
            std::to_string(highest) + " °C";
 }
-// After the analysed_at column's name, with ten half-lives in days:
-//   "38,235" -> "die Analyse liegt mehr als zehn Halbwertszeiten (38,235 Tage) nach der
+// After the analysed_at column's name, with five half-lives in days:
+//   "19,1" -> "die Analyse liegt mehr als fünf Halbwertszeiten (19,1 Tage) nach der
 //   Probenahme"
 inline std::string DecayTooLongMessage(std::string_view days) {
-    return "die Analyse liegt mehr als zehn Halbwertszeiten (" + std::string(days) +
+    return "die Analyse liegt mehr als fünf Halbwertszeiten (" + std::string(days) +
            " Tage) nach der Probenahme";
 }
 // The reading's characteristic limits: both or neither, the detection limit

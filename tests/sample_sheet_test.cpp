@@ -406,18 +406,22 @@ TEST(SampleSheet, RefusesValuesNoWaterSampleCanHave) {
          "water_temperature_c: '-300' liegt nicht zwischen -2 und 100 °C."},
         {"W1,100,130,1,1E6,1000,,",
          "water_temperature_c: '1E6' liegt nicht zwischen -2 und 100 °C."},
-        // Ten half-lives are 3 303 504 s; a year typed wrong is far beyond.
-        {"W1,100,130,1,22,1000,2026-03-01T00:00Z,2026-04-08T05:38:25Z",
-         "analysed_at: die Analyse liegt mehr als zehn Halbwertszeiten (38,235 Tage) nach der "
+        // Five half-lives are 1 651 752 s; 20 days, a month or a year typed
+        // wrong are beyond.
+        {"W1,100,130,1,22,1000,2026-03-01T00:00Z,2026-03-20T02:49:13Z",
+         "analysed_at: die Analyse liegt mehr als fünf Halbwertszeiten (19,1 Tage) nach der "
+         "Probenahme."},
+        {"W1,100,130,1,22,1000,2026-03-01T08:00Z,2026-03-21T08:00Z",
+         "analysed_at: die Analyse liegt mehr als fünf Halbwertszeiten (19,1 Tage) nach der "
          "Probenahme."},
         {"W1,100,130,1,22,1000,2025-03-02T08:00Z,2026-03-02T09:00Z",
-         "analysed_at: die Analyse liegt mehr als zehn Halbwertszeiten (38,235 Tage) nach der "
+         "analysed_at: die Analyse liegt mehr als fünf Halbwertszeiten (19,1 Tage) nach der "
          "Probenahme."},
         // The edges themselves, no air, and a negative reading, which a monitor's
         // net reading can be at low levels, are evaluated.
         {"W1,1E-3,0,1E-3,-2,1000,,", ""},
         {"W1,100,-0,1,100,-1000,,", ""},
-        {"W1,100,130,1,22,1000,2026-03-01T00:00Z,2026-04-08T05:38:24Z", ""},
+        {"W1,100,130,1,22,1000,2026-03-01T00:00Z,2026-03-20T02:49:12Z", ""},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(RowError(header + row.row + "\n"), row.error) << row.row;
