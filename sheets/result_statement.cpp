@@ -64,19 +64,19 @@ ResultStatement StateResult(const SheetRow& row, double referenceLevel, char sep
         statement.value = rounded.value;
         statement.uncertainty = rounded.uncertainty;
         statement.result =
-            Words(ReportWord::BestEstimateResult, {Joined(rounded),
-                                                   GumRounded(best.lower, expanded, separator).value,
-                                                   GumRounded(best.upper, expanded, separator).value});
-        statement.picocuries = Joined(GumRounded(Picocuries(best.estimate),
-                                                 Picocuries(expanded), separator));
+            Words(ReportWord::BestEstimateResult,
+                  {Joined(rounded), GumRounded(best.lower, expanded, separator).value,
+                   GumRounded(best.upper, expanded, separator).value});
+        statement.picocuries =
+            Joined(GumRounded(Picocuries(best.estimate), Picocuries(expanded), separator));
         return statement;
     }
     RoundedResult rounded = GumRounded(row.concentration, row.expandedUncertainty, separator);
     statement.result = Joined(rounded);
     statement.value = std::move(rounded.value);
     statement.uncertainty = std::move(rounded.uncertainty);
-    statement.picocuries = Joined(GumRounded(row.picocuriesPerLitre,
-                                             Picocuries(row.expandedUncertainty), separator));
+    statement.picocuries =
+        Joined(GumRounded(row.picocuriesPerLitre, Picocuries(row.expandedUncertainty), separator));
     return statement;
 }
 

@@ -83,8 +83,7 @@ ReportRows SortedRows(const std::vector<SheetRow>& rows, double referenceLevel, 
             sorted.failed.push_back(&row);
             continue;
         }
-        sorted.evaluated.push_back(
-            {&row, StateResult(row, referenceLevel, separator).comparison});
+        sorted.evaluated.push_back({&row, StateResult(row, referenceLevel, separator).comparison});
         (row.decayCorrected ? sorted.anyAtSampling : sorted.anyAtAnalysis) = true;
     }
     return sorted;

@@ -68,7 +68,11 @@ namespace radon {
 // the water's (EvaluateSample), empty where the row gives none or no
 // detection limit exists, then the best estimate, its uncertainty and the
 // coverage interval (γ = 0.05) of every evaluated row; a sheet without them
-// has the results it had before there were limits.
+// has the results it had before there were limits. An evaluated row's
+// warnings (SheetRow::warnings, SheetOptions::eachWarning): an analysis more
+// than 96 h after the sampling, a water volume under 10 ml, a water
+// temperature above 40 °C, a sample name an earlier row has (trimmed, case
+// kept), no detection limit.
 
 inline constexpr const char* ResultColumns[] = {
     "conversion_factor",
@@ -108,6 +112,9 @@ struct SheetOptions {
     // MaxReportSamples too, for a front end that shows all of them and
     // keeps of each only what it shows. Whatever it throws ends the sheet.
     std::function<void(const SheetRow& row)> eachRow;
+    // Called with each warning of an evaluated row (RowWarnings), with the
+    // line the row starts on, as the row is evaluated.
+    std::function<void(std::size_t line, const std::string& warning)> eachWarning;
     // The reader's route through each record (CsvRoute): the same results
     // either way.
     CsvRoute csvRoute = CsvRoute::WholeRecords;
@@ -138,6 +145,9 @@ struct SheetRow {
     // The cells of SheetOptions::reportColumns, in that order, as written.
     std::vector<std::string> reportCells;
     std::string error;  // empty when the row was evaluated
+    // What an evaluated row's numbers may hide (German, RowWarnings); none
+    // for a failed row, whose error says it.
+    std::vector<std::string> warnings;
 };
 
 // What a report says of the sheet as a whole.

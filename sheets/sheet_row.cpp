@@ -29,6 +29,10 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         error = WithFullStop(failure.what());
     }
 
+    std::vector<std::string> warnings = RowWarnings(row, result, error.empty());
+    if (options.eachWarning) {
+        for (const std::string& warning : warnings) options.eachWarning(read.line, warning);
+    }
     WriteRow(cells, result, error);
     if (!error.empty()) ++summary.failedRows;
     if (row.configured && error.empty()) summary.configurationsUsed = true;
@@ -36,6 +40,7 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     const bool keep = options.keepRows && rows.size() < MaxReportSamples;
     if (!keep && !options.eachRow) return;
     SheetRow kept = RowShown(read.line, cells, row, inputsRead, result, std::move(error));
+    kept.warnings = std::move(warnings);
     if (options.eachRow) options.eachRow(kept);
     if (keep) rows.push_back(std::move(kept));
 }

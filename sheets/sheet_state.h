@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -117,6 +118,9 @@ struct SheetEvaluator::State {
     char decimalSeparator = '.';
 
     std::map<std::string, std::variant<ConfigurationTexts, std::string>> configurationCache;
+    // Every row's sample name so far, trimmed: a later row with one of them
+    // is warned of.
+    std::unordered_set<std::string> sampleNames;
     ResultBuffer output;
     SheetSummary summary;
     std::vector<SheetRow> rows;
@@ -184,6 +188,10 @@ struct SheetEvaluator::State {
                       std::string error) const;
     void WriteRow(std::span<const std::string_view> cells, const SampleResult& result,
                   const std::string& error);
+    // An evaluated row's warnings (row_warnings.cpp), and the sample noted
+    // for the rows after it.
+    std::vector<std::string> RowWarnings(const RowCells& row, const SampleResult& result,
+                                         bool evaluated);
     const ConfigurationTexts& ConfigurationOf(const std::string& name);
 
     // A column's name as the header wrote it, for a row's message.

@@ -46,7 +46,11 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(Cli, ReadsConfigurationsBesideTheSheetAndReportsTheRowsThatFail) {
     const Outcome outcome = RunCli({"evaluate", (Sheets / "configurations.csv").string()});
     EXPECT_EQ(outcome.status, 1) << outcome.err;
-    EXPECT_EQ(outcome.err, "");
+    // W1 is analysed five half-lives after sampling, the most a row may be:
+    // evaluated, with a warning on standard error naming its line.
+    EXPECT_EQ(outcome.err, "radon-in-water-cli: " + (Sheets / "configurations.csv").string() +
+                               ":2: Warnung: die Analyse liegt mehr als 96 h nach der Probenahme "
+                               "(Einwachsen aus Radium-226 und die Hebelwirkung des Zerfalls)\n");
     const std::vector<std::string> lines = Lines(outcome.out);
     ASSERT_EQ(lines.size(), 5U) << outcome.out;
     // startup.wsa: 100, 130, 1; five half-lives: D = 32.
@@ -393,7 +397,9 @@ TEST(Cli, WritesTheResultsOnlyWithTheReport) {
 TEST(Cli, AFileSizeLimitKeepsTheOldResults) {
     const TemporaryFolder folder;
     std::string sheet(std::string(Sheet).substr(0, std::string(Sheet).find('\n') + 1));
-    for (int row = 0; row < 2000; ++row) sheet += "W,100,130,1,22,1000\n";
+    for (int row = 0; row < 2000; ++row) {
+        sheet += "W" + std::to_string(row) + ",100,130,1,22,1000\n";
+    }
     WriteText(folder.Path() / "sheet.csv", sheet);
     WriteText(folder.Path() / "results.csv", "kept\n");
     EXPECT_EQ(InShell(folder.Path(),
@@ -501,7 +507,9 @@ TEST(Cli, AHostileSheetTakesLittleMemory) {
 TEST(Cli, RefusesAReportNoBrowserCouldShow) {
     const TemporaryFolder folder;
     std::string sheet(std::string(Sheet).substr(0, std::string(Sheet).find('\n') + 1));
-    for (int row = 0; row < 10001; ++row) sheet += "W,100,130,1,22,1000\n";
+    for (int row = 0; row < 10001; ++row) {
+        sheet += "W" + std::to_string(row) + ",100,130,1,22,1000\n";
+    }
     WriteText(folder.Path() / "sheet.csv", sheet);
     const Outcome outcome =
         RunCli({"evaluate", "sheet.csv", "-o", "results.csv", "--report", "report.html"}, "", {},

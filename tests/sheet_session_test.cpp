@@ -57,8 +57,7 @@ TEST(SheetSession, ARowsTableTextsAreTheReportsValueUAndStanding) {
     const struct {
         const char *sample, *value, *uncertainty, *standing, *picocuries, *atAnalysis;
     } expected[] = {
-        {"below DT", "not detected (< 16)", "", "not distinguishable", "not detected (< 420)",
-         ""},
+        {"below DT", "not detected (< 16)", "", "not distinguishable", "not detected (< 420)", ""},
         {"above", "1.54", "0.31", "above", "41.7 ± 8.3", "1.541"},
         {"near", "1.00", "0.20", "not distinguishable", "27.1 ± 5.4", "1.002"},
     };
