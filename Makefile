@@ -13,7 +13,11 @@ TEST_PACKAGES := xvfb xauth dbus at-spi2-core python3 python3-pyatspi xdg-utils 
                  $(WEB_PACKAGES)
 SCREENSHOT_PACKAGES := xvfb xauth x11-utils imagemagick chromium
 FUZZ_PACKAGES := clang libclang-rt-14-dev
-BENCH_PACKAGES := libbenchmark-dev
+BENCH_PACKAGES := libbenchmark-dev python3 xvfb xauth
+# The sheet benchmark and its Python baseline run under Debian's interpreter,
+# whatever python3 comes first in PATH: a figure beside Python names the
+# Python it was measured with.
+BENCH_PYTHON := /usr/bin/python3
 LINT_PACKAGES := clang-tidy clang-format
 CROSS_PACKAGES := g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user
 WASM_PACKAGES := emscripten
@@ -172,7 +176,8 @@ bench: deps build/bench/build.ninja
 	cmake --build build/bench
 	build/bench/bench/number_text_bench
 	build/bench/bench/startup_bench build/bench/bench/startup_probe_app build/bench/bench/startup_probe_baseline 21
-	python3 bench/sheet_bench.py build/bench/cli/radon-in-water-cli build/bench 5 build/bench/bench/sheet_anchor
+	xvfb-run -a build/bench/bench/startup_bench build/bench/bench/startup_probe_app build/bench/bench/startup_probe_baseline 21 xcb
+	$(BENCH_PYTHON) bench/sheet_bench.py build/bench/cli/radon-in-water-cli build/bench 5 build/bench/bench/sheet_anchor
 	$(MAKE) --no-print-directory web
 	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 	node bench/web_bench.mjs build/web 15

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
@@ -84,6 +85,13 @@ std::filesystem::path ToPath(const QString& fileName) {
 
 }  // namespace
 
+namespace {
+// The icon's pixels as the resource holds them: an XPM file is C source.
+#include "resources/MAINICON.xpm"
+}  // namespace
+
+QIcon radon::MainIcon() { return QIcon(QPixmap(MAINICON)); }
+
 TMainWindow::TMainWindow(QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::TMainWindow>()),
@@ -94,7 +102,7 @@ TMainWindow::TMainWindow(QWidget* parent)
     // A fixed-size dialog frame: title bar, system menu and close box only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QString::fromLatin1(MainIconResource)));
+    setWindowIcon(radon::MainIcon());
     // The memo's frame is a plain box (the style's sunken panel loses edges
     // to the viewport at fractional scale factors), drawn in the grey of the
     // edit fields' borders rather than in the text colour.

@@ -6,8 +6,17 @@
 #include <memory>
 #include <string>
 
+class QIcon;
+
 // The application's and the window's icon, compiled into the program.
 inline constexpr const char* MainIconResource = ":/MAINICON.xpm";
+// The same picture as an icon, made straight from the compiled-in pixels:
+// loading it by its resource name would have the image reader find its format
+// first, which loads every image-format and icon-engine plugin installed, the
+// longest step of start-up that a bare window does not take.
+namespace radon {
+QIcon MainIcon();
+}  // namespace radon
 
 class QLineEdit;
 class TDescriptionBox;

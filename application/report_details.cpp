@@ -1,11 +1,15 @@
 #include "application/report_details.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,8 +20,10 @@
 #include "arithmetic/errors.h"
 #include "files/regular_file.h"
 #include "sheets/messages.h"
+#include "sheets/report_date.h"
 #include "sheets/report_values.h"
 #include "sheets/sample_sheet.h"
+#include "sheets/sheet_session.h"
 
 namespace fs = std::filesystem;
 
@@ -48,17 +54,27 @@ TReportDetails::TReportDetails(QLineEdit* referenceLevel, std::function<QString(
       reportNumberEdit_(new QLineEdit),
       clientEdit_(new QLineEdit),
       reportColumnsEdit_(new QLineEdit),
-      labFileEdit_(new QLineEdit) {
+      labFileEdit_(new QLineEdit),
+      languageBox_(new QComboBox),
+      clientAddressEdit_(new QPlainTextEdit),
+      receivedEdit_(new QLineEdit),
+      issuedEdit_(new QLineEdit),
+      remarksEdit_(new QPlainTextEdit) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    const auto addField = [grid](int row, int column, const QString& label, QWidget* field,
-                                 const char* name, const QString& accessibleName) {
+    const auto addFieldTo = [](QGridLayout* into, int row, int column, const QString& label,
+                               QWidget* field, const char* name, const QString& accessibleName) {
         auto* caption = new QLabel(label);
         caption->setBuddy(field);
         field->setObjectName(QString::fromLatin1(name));
         field->setAccessibleName(accessibleName);
-        grid->addWidget(caption, row, column * 2);
-        grid->addWidget(field, row, column * 2 + 1);
+        into->addWidget(caption, row, column * 2);
+        into->addWidget(field, row, column * 2 + 1);
+    };
+    const auto addField = [&addFieldTo, grid](int row, int column, const QString& label,
+                                              QWidget* field, const char* name,
+                                              const QString& accessibleName) {
+        addFieldTo(grid, row, column, label, field, name, accessibleName);
     };
     addField(0, 0, tr("&Reference level (Bq/L):"), referenceLevel, "ReferenceLevelEdit",
              tr("Reference level in Bq/L"));
@@ -95,9 +111,44 @@ TReportDetails::TReportDetails(QLineEdit* referenceLevel, std::function<QString(
     reportColumnsEdit_->setObjectName(QStringLiteral("ReportColumnsEdit"));
     reportColumnsEdit_->setAccessibleName(tr("Further columns of the sheet the report shows"));
     grid->addWidget(columnsLabel, 3, 0);
-    grid->addWidget(reportColumnsEdit_, 3, 1, 1, 3);
+    grid->addWidget(reportColumnsEdit_, 3, 1, 1, 2);
+    // The report's language, the days and the remarks under a button, so
+    // that the table keeps its height on a small screen.
+    auto* more = new QPushButton(tr("More detai&ls"));
+    more->setObjectName(QStringLiteral("MoreReportDetailsButton"));
+    more->setCheckable(true);
+    grid->addWidget(more, 3, 3);
+    auto* moreDetails = new QWidget;
+    moreDetails->setObjectName(QStringLiteral("MoreReportDetails"));
+    auto* moreGrid = new QGridLayout(moreDetails);
+    moreGrid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(moreDetails, 4, 0, 1, 4);
+    moreDetails->setVisible(false);
+    connect(more, &QPushButton::toggled, moreDetails, &QWidget::setVisible);
+    // The report's language, the locale's where the report has it.
+    languageBox_->addItem(tr("English"), QStringLiteral("en"));
+    languageBox_->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
+    if (QLocale().language() == QLocale::German) languageBox_->setCurrentIndex(1);
+    addFieldTo(moreGrid, 0, 0, tr("Report lan&guage:"), languageBox_, "ReportLanguageBox",
+               tr("Report language"));
+    receivedEdit_->setPlaceholderText(tr("2026-03-04 or 04.03.2026"));
+    addFieldTo(moreGrid, 0, 1, tr("Samples recei&ved:"), receivedEdit_, "ReceivedEdit",
+               tr("Day the samples were received"));
+    issuedEdit_->setPlaceholderText(tr("today"));
+    addFieldTo(moreGrid, 1, 1, tr("Date of iss&ue:"), issuedEdit_, "IssuedEdit",
+               tr("Date of issue"));
+    for (QPlainTextEdit* lines : {clientAddressEdit_, remarksEdit_}) {
+        lines->setTabChangesFocus(true);
+        lines->setMaximumHeight(lines->fontMetrics().lineSpacing() * 3);
+    }
+    addFieldTo(moreGrid, 1, 0, tr("Client's addre&ss:"), clientAddressEdit_, "ClientAddressEdit",
+               tr("Client's address"));
+    addFieldTo(moreGrid, 2, 0, tr("Remarks (one a line):"), remarksEdit_, "RemarksEdit",
+               tr("Remarks"));
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    moreGrid->setColumnStretch(1, 1);
+    moreGrid->setColumnStretch(3, 1);
 
     connect(requiredLimitEdit_, &QLineEdit::editingFinished, this,
             &TReportDetails::RequiredLimitEdited);
@@ -119,6 +170,20 @@ void TReportDetails::FillReportOptions(radon::ReportOptions& options, char decim
     options.lab = lab_;
     options.reportNumber = ReportNumber();
     options.client = clientEdit_->text().trimmed().toStdString();
+    options.language = languageBox_->currentIndex() == 1 ? radon::ReportLanguage::German
+                                                         : radon::ReportLanguage::English;
+    options.madeAt = radon::MadeAtText(
+        radon::ReportMadeAt(std::nullopt, static_cast<std::int64_t>(std::time(nullptr))),
+        options.language);
+    options.clientAddress = clientAddressEdit_->toPlainText().trimmed().toStdString();
+    options.received =
+        radon::ReadDateField(radon::ReportField::Received, receivedEdit_->text().toStdString());
+    options.issued =
+        radon::ReadDateField(radon::ReportField::Issued, issuedEdit_->text().toStdString());
+    options.remarks.clear();
+    for (const QString& remark : remarksEdit_->toPlainText().split(u'\n')) {
+        if (!remark.trimmed().isEmpty()) options.remarks.push_back(remark.toStdString());
+    }
     if (!requiredLimitText_.isEmpty()) {
         options.requiredDetectionLimit = requiredLimit_;
         options.requiredDetectionLimitText =

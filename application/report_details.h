@@ -9,7 +9,9 @@
 #include "sheets/lab_details.h"
 #include "sheets/sample_report.h"
 
+class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 
 // The report's details as the sample-sheet window sets them, what the
 // command line's options give: the reference level (laid out here, read by
@@ -26,9 +28,11 @@ public:
     TReportDetails(QLineEdit* referenceLevel, std::function<QString()> chooseLabFile,
                    QWidget* parent = nullptr);
 
-    // Who issues the report and for whom (lab, number, client) and the required
-    // detection limit into `options`, the limit written with the sheet's decimal
-    // separator.
+    // Who issues the report and for whom (lab, number, client, the client's
+    // address), its language, the days received and issued, the remarks and
+    // the required detection limit into `options`, the limit written with the
+    // sheet's decimal separator, the time of making in the report's language.
+    // Throws radon::FieldError for a day that is no date.
     void FillReportOptions(radon::ReportOptions& options, char decimalSeparator) const;
     // The report's number as FillReportOptions gives it, for its pages' foot.
     std::string ReportNumber() const;
@@ -52,6 +56,11 @@ private:
     QLineEdit* reportColumnsEdit_;
     QString reportColumnsText_;  // as the sheet was last read with
     QLineEdit* labFileEdit_;
+    QComboBox* languageBox_;
+    QPlainTextEdit* clientAddressEdit_;
+    QLineEdit* receivedEdit_;
+    QLineEdit* issuedEdit_;
+    QPlainTextEdit* remarksEdit_;
     QString requiredLimitText_;  // as typed, empty for the directive's
     double requiredLimit_ = 0;
     radon::LabDetails lab_;

@@ -26,7 +26,7 @@ void PrepareProcess() {
 
 void PrepareApplication() {
     SetApplicationTitle(ApplicationTitle(QApplication::applicationFilePath()));
-    QApplication::setWindowIcon(QIcon(QString::fromLatin1(MainIconResource)));
+    QApplication::setWindowIcon(MainIcon());
     // Task bars match the window to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(RADON_APP_ID));
     InstallAccessibility();

@@ -1,7 +1,8 @@
 // Start-up of the program beside a minimal Qt window with the same number of
 // widgets: time from starting the process until its window is exposed, and
-// the process's peak memory, as medians of repeated runs on the offscreen
-// platform. Usage: startup_bench PROGRAM BASELINE [RUNS]
+// the process's peak memory, as medians of repeated alternating runs on Qt's
+// offscreen platform, or on PLATFORM (xcb under Xvfb: a real X server's round
+// trips). Usage: startup_bench PROGRAM BASELINE [RUNS [PLATFORM]]
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -63,11 +64,12 @@ T Median(std::vector<T> values) {
 
 int main(int argc, char* argv[]) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s PROGRAM BASELINE [RUNS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PROGRAM BASELINE [RUNS [PLATFORM]]\n", argv[0]);
         return 2;
     }
     const int runs = argc > 3 ? std::atoi(argv[3]) : 15;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const char* const platform = argc > 4 ? argv[4] : "offscreen";
+    ::setenv("QT_QPA_PLATFORM", platform, 1);
     std::vector<double> programTimes, baselineTimes;
     std::vector<long> programMemory, baselineMemory;
     RunOnce(argv[1]);  // warm the file cache for both
@@ -82,7 +84,7 @@ int main(int argc, char* argv[]) {
     }
     const double programTime = Median(programTimes), baselineTime = Median(baselineTimes);
     const long programPeak = Median(programMemory), baselinePeak = Median(baselineMemory);
-    std::printf("medians of %d runs, offscreen platform\n", runs);
+    std::printf("medians of %d alternating runs, %s platform\n", runs, platform);
     std::printf("%-10s %10s %14s\n", "", "start (ms)", "peak (KiB)");
     std::printf("%-10s %10.1f %14ld\n", "program", programTime, programPeak);
     std::printf("%-10s %10.1f %14ld\n", "baseline", baselineTime, baselinePeak);

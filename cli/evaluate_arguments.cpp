@@ -1,6 +1,7 @@
 #include "cli/evaluate_arguments.h"
 
 #include "arithmetic/errors.h"
+#include "sheets/cell_text.h"
 #include "sheets/sheet_session.h"
 
 namespace cli {
@@ -50,6 +51,16 @@ EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments) 
             parsed.reportNumber = value();
         } else if (option && argument == "--client") {
             parsed.client = value();
+        } else if (option && argument == "--report-language") {
+            parsed.reportLanguage = value();
+        } else if (option && argument == "--client-address") {
+            parsed.clientAddress = value();
+        } else if (option && argument == "--received") {
+            parsed.received = value();
+        } else if (option && argument == "--issued") {
+            parsed.issued = value();
+        } else if (option && argument == "--remark") {
+            parsed.remarks.push_back(value());
         } else if (option && argument == "--report-column") {
             parsed.reportColumns.push_back(value());
         } else if (option && argument == "--decimal-separator") {
@@ -94,13 +105,32 @@ radon::ReportSettings ReadReportSettings(const EvaluateArguments& parsed) {
     fields.requiredDetectionLimit = parsed.requiredDetectionLimit.value_or("");
     fields.reportNumber = parsed.reportNumber;
     fields.client = parsed.client;
+    fields.clientAddress = parsed.clientAddress;
+    fields.received = parsed.received;
+    fields.issued = parsed.issued;
+    fields.remarks = parsed.remarks;
+    // An option given with nothing is no language, though an empty field
+    // is English.
+    if (parsed.reportLanguage && radon::TrimmedCell(*parsed.reportLanguage).empty()) {
+        throw UsageError("--report-language takes de or en");
+    }
+    fields.language = parsed.reportLanguage.value_or("");
     try {
         return radon::ReadReportFields(fields);
     } catch (const radon::FieldError& error) {
-        throw UsageError(LevelOptionMessage(error.Field() == radon::ReportField::ReferenceLevel
-                                                ? "--reference-level"
-                                                : "--required-detection-limit",
-                                            error.Fault()));
+        switch (error.Field()) {
+            case radon::ReportField::Received:
+                throw UsageError("--received: " + std::string(error.what()));
+            case radon::ReportField::Issued:
+                throw UsageError("--issued: " + std::string(error.what()));
+            case radon::ReportField::Language:
+                throw UsageError("--report-language takes de or en");
+            case radon::ReportField::ReferenceLevel:
+                throw UsageError(LevelOptionMessage("--reference-level", error.Fault()));
+            default:
+                break;
+        }
+        throw UsageError(LevelOptionMessage("--required-detection-limit", error.Fault()));
     }
 }
 

@@ -27,6 +27,12 @@ struct EvaluateArguments {
     // user names one; the lab's file; the report's number and its client.
     std::optional<std::string> requiredDetectionLimit;
     std::string lab, reportNumber, client;
+    // The report's language ("en", "de"), the client's address, the days
+    // the samples were received and the report is issued, as typed, and
+    // its remarks, one an option.
+    std::optional<std::string> reportLanguage;
+    std::string clientAddress, received, issued;
+    std::vector<std::string> remarks;
     // Further columns of the sheet the report shows for each sample.
     std::vector<std::string> reportColumns;
 };
@@ -37,7 +43,8 @@ EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments);
 // levels with either decimal separator: "11.1" and "11,1" alike, as a sheet
 // with decimal commas has it), read as every front end reads its fields
 // (ReadReportFields). Throws UsageError, naming the option, for a level that
-// is no number of Bq/L above 0. The lab's details are the caller's to add.
+// is no number of Bq/L above 0, a date that is none and a language the
+// report is not written in. The lab's details are the caller's to add.
 radon::ReportSettings ReadReportSettings(const EvaluateArguments& parsed);
 
 }  // namespace cli

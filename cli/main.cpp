@@ -8,9 +8,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,9 +28,11 @@
 #include "sheets/configuration_listing.h"
 #include "sheets/lab_details.h"
 #include "sheets/messages.h"
+#include "sheets/report_date.h"
 #include "sheets/sample_report.h"
 #include "sheets/sample_sheet.h"
 #include "sheets/sample_time.h"
+#include "sheets/sha256.h"
 #include "sheets/sheet_session.h"
 
 namespace {
@@ -157,6 +161,19 @@ private:
 
 std::string VersionText() { return RADON_VERSION; }
 
+// The SHA-256 of a configuration file's bytes, the file read again whole
+// (ReadSheetConfiguration has found it a regular file). A name that is
+// "-" is the file so named, never standard input.
+std::string FileSha256(const fs::path& path) {
+    const std::string name = path == "-" ? "./-" : path.string();
+    SheetInput file(name);
+    radon::Sha256 digest;
+    for (std::string_view piece = file.Read(); !piece.empty(); piece = file.Read()) {
+        digest.Add(piece);
+    }
+    return digest.HexDigest();
+}
+
 std::string SheetName(const std::string& sheet) { return sheet == "-" ? "standard input" : sheet; }
 
 // Refuses results or a report that would land in the sheet, before any file
@@ -182,6 +199,16 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
         throw UsageError("the results and the report name the same file");
     }
     radon::ReportSettings report = cli::ReadReportSettings(parsed);
+    // SOURCE_DATE_EPOCH dates the report; a value that is no time is
+    // reported before anything is written.
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr) {
+        report.sourceDateEpoch = epoch;
+        try {
+            radon::ReportMadeAt(*report.sourceDateEpoch, 0);
+        } catch (const radon::Exception& error) {
+            throw Failure(error.what());
+        }
+    }
     // The lab's file is read before anything is written: a slip in it
     // leaves no results behind.
     radon::LabDetails lab;
@@ -210,8 +237,16 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     }
 
     const fs::path folder = parsed.sheet == "-" ? fs::path() : fs::path(parsed.sheet).parent_path();
-    const radon::ConfigurationSource configurations = [&folder](const std::string& name) {
-        return radon::ReadSheetConfiguration(folder, name);
+    // The SHA-256 of each configuration file as it is read, for the
+    // report's list of its inputs.
+    std::map<std::string, std::string> configurationDigests;
+    const radon::ConfigurationSource configurations = [&](const std::string& name) {
+        radon::TConfigurationRecord record = radon::ReadSheetConfiguration(folder, name);
+        if (!parsed.report.empty() && !configurationDigests.contains(name)) {
+            configurationDigests[name] =
+                FileSha256(fs::path(name).is_absolute() ? fs::path(name) : folder / name);
+        }
+        return record;
     };
     radon::SheetOptions options;
     options.decimalSeparator = parsed.decimalSeparator;
@@ -225,6 +260,7 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
                   << radon::FileLineMessage(sheetName, line, "Warnung: " + warning) << "\n";
     };
     SheetInput input = OnFile(sheetName, [&] { return SheetInput(parsed.sheet); });
+    radon::Sha256 sheetBytes;
     std::optional<radon::SheetEvaluator> evaluator;
     OnFile(sheetName, [&] {
         // A failure to write names the results, not the sheet being read.
@@ -232,6 +268,8 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
             OnFile(resultsName, [&] { results.Write(bytes); });
         });
         for (std::string_view piece = input.Read(); !piece.empty(); piece = input.Read()) {
+            // Only a report names the sheet's digest; the results alone need none.
+            if (!parsed.report.empty()) sheetBytes.Add(piece);
             evaluator->Feed(piece);
         }
         evaluator->Finish();
@@ -247,9 +285,14 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     }
     if (!parsed.report.empty()) {
         report.lab = lab;
-        const std::string html =
-            radon::MakeSheetReport(summary, evaluator->Rows(), report, sheetName,
-                                   {std::string(ProgramName), VersionText()}, std::time(nullptr));
+        report.sheetSha256 = sheetBytes.HexDigest();
+        std::vector<radon::FileDigest> digests;
+        for (const std::string& name : radon::UsedConfigurations(evaluator->Rows())) {
+            digests.push_back({name, configurationDigests[name]});
+        }
+        const std::string html = radon::MakeSheetReport(
+            summary, evaluator->Rows(), report, sheetName,
+            {std::string(ProgramName), VersionText()}, std::time(nullptr), digests);
         OnFile(parsed.report, [&] {
             reportFile->Write(html);
             reportFile->Commit();

@@ -113,4 +113,15 @@ std::string Utf8FromWindows1252(std::string_view windows1252) {
     return out;
 }
 
+bool IsUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+        } else if (!Utf8CodePointAt(text, at)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace radon

@@ -33,6 +33,11 @@ std::optional<std::uint8_t> Windows1252ByteOf(char32_t codePoint);
 // yields nothing and moves one byte on.
 std::optional<char32_t> Utf8CodePointAt(std::string_view utf8, std::size_t& position);
 
+// Whether the whole text is well-formed UTF-8 (ASCII included): a file
+// that is not is read as Windows-1252.
+//   "Süd" -> true    "S\xFCd" -> false    "" -> true
+bool IsUtf8(std::string_view text);
+
 // Appends the UTF-8 sequence of `codePoint` (at most U+10FFFF) to `out`.
 void AppendUtf8(std::string& out, char32_t codePoint);
 

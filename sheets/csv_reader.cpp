@@ -15,17 +15,6 @@ namespace {
 // this size; a longer record's is given back.
 constexpr std::size_t KeptScratchBytes = std::size_t{1} << 20;
 
-bool IsUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        if (static_cast<unsigned char>(text[at]) < 0x80) {
-            ++at;
-        } else if (!Utf8CodePointAt(text, at)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Whether every byte of the cells is below 0x80.
 bool IsAscii(std::span<const std::string_view> cells) {
     unsigned char seen = 0;

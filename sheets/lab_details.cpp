@@ -1,7 +1,7 @@
 #include "sheets/lab_details.h"
 
 #include "arithmetic/errors.h"
-#include "configuration/configuration_record.h"
+#include "files/text_encoding.h"
 #include "sheets/cell_text.h"
 #include "sheets/messages.h"
 #include "sheets/sheet_columns.h"
@@ -9,17 +9,6 @@
 namespace radon {
 
 namespace {
-
-bool IsUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        if (static_cast<unsigned char>(text[at]) < 0x80) {
-            ++at;
-        } else if (!Utf8CodePointAt(text, at)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The details of a file's lines, in UTF-8, naming a line by its number
 // where it fails.

@@ -160,6 +160,11 @@ inline std::string InvalidReportDateMessage(std::string_view text) {
     return "'" + std::string(text) +
            "' ist kein gültiges Datum; möglich sind z. B. 2026-03-04 und 04.03.2026";
 }
+// A report language no report is written in:
+//   "fr" -> "'fr' ist keine Berichtssprache; möglich sind de und en."
+inline std::string UnknownReportLanguageMessage(std::string_view text) {
+    return "'" + std::string(text) + "' ist keine Berichtssprache; möglich sind de und en.";
+}
 // An environment variable SOURCE_DATE_EPOCH that is set but holds no
 // instant a report can be dated with, and the largest value read:
 //   "1.5", 253402300799 -> "SOURCE_DATE_EPOCH: '1.5' ist keine gültige Zeitangabe; erwartet

@@ -169,14 +169,15 @@ Scale LogarithmicScale(double smallest, double largest) {
 }
 
 std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from, std::size_t to,
-                       const Scale& scale, const ChartLevel& level, char separator) {
+                       const Scale& scale, const ChartLevel& level, char separator,
+                       ReportLanguage language) {
     const int plotTop = AxisTop;
     const int plotBottom = plotTop + static_cast<int>(to - from) * RowHeight;
     const int height = plotBottom + AxisBottom;
     std::string svg = "<svg class=\"chart\" role=\"img\" viewBox=\"0 0 " + IntegerText(ChartWidth) +
                       " " + IntegerText(height) + "\">\n";
     svg += "<title>" +
-           Words(ReportWord::ChartTitle,
+           Words(ReportWord::ChartTitle, language,
                  {IntegerText(static_cast<long long>(from) + 1),
                   IntegerText(static_cast<long long>(to)), Escaped(level.text)}) +
            "</title>\n";
@@ -196,8 +197,9 @@ std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from
     }
     svg += "<text class=\"unit\" x=\"" + IntegerText(PlotRight) + "\" y=\"" +
            IntegerText(plotBottom + 30) + "\">" +
-           std::string(Words(scale.logarithmic ? ReportWord::ChartUnitLogarithmic
-                                               : ReportWord::ChartUnit)) +
+           std::string(
+               Words(scale.logarithmic ? ReportWord::ChartUnitLogarithmic : ReportWord::ChartUnit,
+                     language)) +
            "</text>\n";
     for (std::size_t at = from; at < to; ++at) {
         const SheetRow& row = *samples[at].row;
@@ -210,10 +212,10 @@ std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from
         }
         svg += "<text class=\"label\" x=\"" + IntegerText(LabelWidth) + "\" y=\"" +
                IntegerText(y + 4) + "\">" + Isolated(ShortLabel(row.sample), false) + "</text>";
-        const ResultStatement statement = StateResult(row, level.value, separator);
+        const ResultStatement statement = StateResult(row, level.value, separator, language);
         svg += "<g class=\"mark " + std::string(ComparisonClass(samples[at].comparison)) +
                "\"><title>" + Isolated(row.sample, false) + ": " + Escaped(statement.result) +
-               " Bq/L, " + ComparisonWord(samples[at].comparison) + "</title>";
+               " Bq/L, " + ComparisonWord(samples[at].comparison, language) + "</title>";
         if (!statement.detected) {
             // No measured value, no bar: only where it lies below, if anywhere.
             if (row.detectionLimit) {
@@ -256,7 +258,7 @@ std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from
 }  // namespace
 
 std::string ReportChart(const std::vector<ChartSample>& samples, const ChartLevel& level,
-                        char separator) {
+                        char separator, ReportLanguage language) {
     if (samples.empty()) return {};
     double low = 0, high = WithinChart(level.value);
     for (const ChartSample& sample : samples) {
@@ -289,21 +291,21 @@ std::string ReportChart(const std::vector<ChartSample>& samples, const ChartLeve
     const Scale scale = logarithmic ? LogarithmicScale(smallest, largest) : ScaleFor(low, high);
     // The legend's symbols are text, drawn in the marks' shapes: they keep
     // their shape and stay visible where a theme forces its own colours.
-    std::string html =
-        "<h2>" + std::string(Words(ReportWord::ChartHeading)) + "</h2>\n<p class=\"legend\">";
+    std::string html = "<h2>" + std::string(Words(ReportWord::ChartHeading, language)) +
+                       "</h2>\n<p class=\"legend\">";
     for (const auto& [comparison, word] :
          {std::pair{LevelComparison::Above, ReportWord::AboveTheLevel},
           std::pair{LevelComparison::NotDistinguishable, ReportWord::NotDistinguishable},
           std::pair{LevelComparison::Below, ReportWord::BelowTheLevel}}) {
         Append(html, {"<span><i class=\"", ComparisonClass(comparison), "\" aria-hidden=\"true\">",
-                      LegendSymbol(comparison), "</i>", Words(word), "</span>"});
+                      LegendSymbol(comparison), "</i>", Words(word, language), "</span>"});
     }
-    Append(html,
-           {"<span class=\"key\">", Words(ReportWord::ChartKey),
-            logarithmic ? Words(ReportWord::LogarithmicKey) : std::string_view(), "</span></p>\n"});
+    Append(html, {"<span class=\"key\">", Words(ReportWord::ChartKey, language),
+                  logarithmic ? Words(ReportWord::LogarithmicKey, language) : std::string_view(),
+                  "</span></p>\n"});
     for (std::size_t from = 0; from < samples.size(); from += ChartRowsPerPanel) {
         html += ChartPanel(samples, from, std::min(samples.size(), from + ChartRowsPerPanel), scale,
-                           level, separator);
+                           level, separator, language);
     }
     return html;
 }

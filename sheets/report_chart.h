@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sheets/report_language.h"
 #include "sheets/report_values.h"
 #include "sheets/sample_sheet.h"
 
@@ -29,6 +30,6 @@ struct ChartLevel {
 // The chart's heading, legend and panels (inline SVG) for the samples, or
 // nothing when there are none. Texts from the sheet are escaped.
 std::string ReportChart(const std::vector<ChartSample>& samples, const ChartLevel& level,
-                        char separator);
+                        char separator, ReportLanguage language = ReportLanguage::English);
 
 }  // namespace radon

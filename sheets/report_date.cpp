@@ -181,6 +181,24 @@ ReportInstant ReportMadeAt(std::optional<std::string_view> sourceDateEpoch, std:
     return {seconds, 0};
 }
 
+std::string MadeAtText(const ReportInstant& made, ReportLanguage language) {
+    const std::int64_t wall = made.seconds + made.offset;
+    const std::int64_t sinceMidnight = wall - DaysOf(wall) * SecondsPerDay;
+    std::string text = DateText(CivilFromDays(DaysOf(wall)), language);
+    text += ' ';
+    AppendDigits(text, sinceMidnight / SecondsPerHour, 2);
+    text += ':';
+    AppendDigits(text, sinceMidnight % SecondsPerHour / SecondsPerMinute, 2);
+    text += ':';
+    AppendDigits(text, sinceMidnight % SecondsPerMinute, 2);
+    const std::int64_t magnitude = made.offset < 0 ? -made.offset : made.offset;
+    text += made.offset < 0 ? " -" : " +";
+    AppendDigits(text, magnitude / SecondsPerHour, 2);
+    text += ':';
+    AppendDigits(text, magnitude % SecondsPerHour / SecondsPerMinute, 2);
+    return text;
+}
+
 CalendarDate IssueDate(std::string_view issued, std::optional<std::string_view> sourceDateEpoch,
                        std::int64_t now) {
     if (!TrimmedCell(issued).empty()) return ReadReportDate(issued);

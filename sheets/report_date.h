@@ -72,6 +72,12 @@ inline constexpr std::int64_t MaxSourceDateEpoch = 253402300799;
 // to report, never a reason to fall back to the clock.
 ReportInstant ReportMadeAt(std::optional<std::string_view> sourceDateEpoch, std::int64_t now);
 
+// The time of making as the report's "made" line writes it, to the second,
+// with its offset from UTC (LocalTimeText's form in English):
+//   {1772366400, 3600}, English -> "2026-03-01 13:00:00 +01:00"
+//   {1767225600, 0}, German -> "01.01.2026 00:00:00 +00:00"
+std::string MadeAtText(const ReportInstant& made, ReportLanguage language);
+
 // The report's date of issue: `issued` as ReadReportDate reads it where the
 // user gave one (text that is not empty after trimming), otherwise the day
 // of ReportMadeAt(sourceDateEpoch, now). Throws what those two throw (a

@@ -20,21 +20,25 @@ namespace {
 struct ComparisonNames {
     const char *word, *cssClass;
 };
-ComparisonNames NamesOf(LevelComparison comparison) {
+ComparisonNames NamesOf(LevelComparison comparison, ReportLanguage language) {
     switch (comparison) {
         case LevelComparison::Above:
-            return {Words(ReportWord::Above).data(), "above"};
+            return {Words(ReportWord::Above, language).data(), "above"};
         case LevelComparison::Below:
-            return {Words(ReportWord::Below).data(), "below"};
+            return {Words(ReportWord::Below, language).data(), "below"};
         case LevelComparison::NotDistinguishable:
             break;
     }
-    return {Words(ReportWord::NotDistinguishable).data(), "unclear"};
+    return {Words(ReportWord::NotDistinguishable, language).data(), "unclear"};
 }
 }  // namespace
 
-const char* ComparisonWord(LevelComparison comparison) { return NamesOf(comparison).word; }
-const char* ComparisonClass(LevelComparison comparison) { return NamesOf(comparison).cssClass; }
+const char* ComparisonWord(LevelComparison comparison, ReportLanguage language) {
+    return NamesOf(comparison, language).word;
+}
+const char* ComparisonClass(LevelComparison comparison) {
+    return NamesOf(comparison, ReportLanguage::English).cssClass;
+}
 
 namespace {
 

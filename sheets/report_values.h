@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "sheets/messages.h"
+#include "sheets/report_language.h"
 
 namespace radon {
 
@@ -38,7 +39,8 @@ enum class LevelComparison { Above, Below, NotDistinguishable };
 LevelComparison CompareWithLevel(double value, double expandedUncertainty, double level);
 // How the report words a comparison ("above", "below", "not distinguishable"),
 // and the class its marks are styled by ("above", "below", "unclear").
-const char* ComparisonWord(LevelComparison comparison);
+const char* ComparisonWord(LevelComparison comparison,
+                           ReportLanguage language = ReportLanguage::English);
 const char* ComparisonClass(LevelComparison comparison);
 
 // Reads the reference level a report compares with, in Bq/L: a number by the

@@ -1,5 +1,7 @@
 #include "sheets/report_words.h"
 
+#include "sheets/cell_text.h"
+
 namespace radon {
 
 std::string Filled(std::string_view sentence, std::initializer_list<std::string_view> values) {
@@ -22,6 +24,22 @@ std::string Filled(std::string_view sentence, std::initializer_list<std::string_
 
 std::string Words(ReportWord word, std::initializer_list<std::string_view> values) {
     return Filled(Words(word), values);
+}
+
+std::string Words(ReportWord word, ReportLanguage language,
+                  std::initializer_list<std::string_view> values) {
+    return Filled(Words(word, language), values);
+}
+
+std::optional<ReportLanguage> ReportLanguageNamed(std::string_view name) {
+    std::string lower;
+    for (const char character : TrimmedCell(name)) {
+        lower += static_cast<char>(character >= 'A' && character <= 'Z' ? character - 'A' + 'a'
+                                                                        : character);
+    }
+    if (lower == "en") return ReportLanguage::English;
+    if (lower == "de") return ReportLanguage::German;
+    return std::nullopt;
 }
 
 }  // namespace radon

@@ -20,17 +20,18 @@ std::string Joined(const RoundedResult& rounded) {
 }
 
 void StateNoDetection(const SheetRow& row, double referenceLevel, char separator,
-                      ResultStatement& statement) {
+                      ReportLanguage language, ResultStatement& statement) {
     statement.detected = false;
     if (!row.detectionLimit) {
-        statement.value = Words(ReportWord::NotDetectedNoLimit);
+        statement.value = Words(ReportWord::NotDetectedNoLimit, language);
         statement.picocuries = statement.value;
         statement.comparison = LevelComparison::NotDistinguishable;
     } else {
         const double limit = *row.detectionLimit;
-        statement.value = Words(ReportWord::NotDetected, {RoundedUpText(limit, separator)});
-        statement.picocuries =
-            Words(ReportWord::NotDetected, {RoundedUpText(Picocuries(limit), separator)});
+        statement.value =
+            Words(ReportWord::NotDetected, language, {RoundedUpText(limit, separator)});
+        statement.picocuries = Words(ReportWord::NotDetected, language,
+                                     {RoundedUpText(Picocuries(limit), separator)});
         statement.comparison = Extended(limit) <= Extended(referenceLevel)
                                    ? LevelComparison::Below
                                    : LevelComparison::NotDistinguishable;
@@ -42,10 +43,11 @@ void StateNoDetection(const SheetRow& row, double referenceLevel, char separator
 
 bool NotDetected(const SheetRow& row) { return !row.detected; }
 
-ResultStatement StateResult(const SheetRow& row, double referenceLevel, char separator) {
+ResultStatement StateResult(const SheetRow& row, double referenceLevel, char separator,
+                            ReportLanguage language) {
     ResultStatement statement;
     if (NotDetected(row)) {
-        StateNoDetection(row, referenceLevel, separator, statement);
+        StateNoDetection(row, referenceLevel, separator, language, statement);
         return statement;
     }
     statement.atAnalysis = row.waterConcentration;
@@ -64,7 +66,7 @@ ResultStatement StateResult(const SheetRow& row, double referenceLevel, char sep
         statement.value = rounded.value;
         statement.uncertainty = rounded.uncertainty;
         statement.result =
-            Words(ReportWord::BestEstimateResult,
+            Words(ReportWord::BestEstimateResult, language,
                   {Joined(rounded), GumRounded(best.lower, expanded, separator).value,
                    GumRounded(best.upper, expanded, separator).value});
         statement.picocuries =

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "sheets/report_language.h"
 #include "sheets/report_values.h"
 #include "sheets/sample_sheet.h"
 
@@ -34,7 +35,9 @@ struct ResultStatement {
     std::string value, uncertainty, result, picocuries, atAnalysis;
     LevelComparison comparison = LevelComparison::NotDistinguishable;
 };
-ResultStatement StateResult(const SheetRow& row, double referenceLevel, char decimalSeparator);
+// The words in `language`.
+ResultStatement StateResult(const SheetRow& row, double referenceLevel, char decimalSeparator,
+                            ReportLanguage language = ReportLanguage::English);
 
 // Whether a row's result is no detection (ISO 11929: at or below its
 // decision threshold). A row without a threshold is detected.

@@ -11,6 +11,7 @@
 #include "calculation/constants.h"
 #include "sheets/cell_text.h"
 #include "sheets/html_text.h"
+#include "sheets/report_footnote.h"
 #include "sheets/report_issuer.h"
 #include "sheets/report_style.h"
 #include "sheets/report_words.h"
@@ -38,19 +39,21 @@ enum class Column : std::size_t {
 
 class Headings {
 public:
-    Headings(std::string_view when, const std::string& levelText, bool withBackground)
-        : texts_{std::string(Words(ReportWord::SampleHeading)),
-                 std::string(Words(ReportWord::SampledAtHeading)),
-                 std::string(Words(ReportWord::AnalysedAtHeading)),
-                 std::string(Words(ReportWord::AtAnalysisHeading)),
-                 Words(ReportWord::ResultHeading, {when}),
-                 std::string(Words(ReportWord::PicocuriesHeading)),
-                 Words(ReportWord::StandingHeading, {Escaped(levelText)}),
-                 std::string(Words(ReportWord::LimitsHeading)),
-                 std::string(Words(ReportWord::LocationHeading)),
+    Headings(std::string_view when, const std::string& levelText, ReportLanguage language,
+             bool withBackground)
+        : texts_{std::string(Words(ReportWord::SampleHeading, language)),
+                 std::string(Words(ReportWord::SampledAtHeading, language)),
+                 std::string(Words(ReportWord::AnalysedAtHeading, language)),
+                 std::string(Words(ReportWord::AtAnalysisHeading, language)),
+                 Words(ReportWord::ResultHeading, language, {when}),
+                 std::string(Words(ReportWord::PicocuriesHeading, language)),
+                 Words(ReportWord::StandingHeading, language, {Escaped(levelText)}),
+                 std::string(Words(ReportWord::LimitsHeading, language)),
+                 std::string(Words(ReportWord::LocationHeading, language)),
                  std::string(Words(withBackground ? ReportWord::InputsWithBackgroundHeading
-                                                  : ReportWord::InputsHeading)),
-                 std::string(Words(ReportWord::DetailsHeading))} {}
+                                                  : ReportWord::InputsHeading,
+                                   language)),
+                 std::string(Words(ReportWord::DetailsHeading, language))} {}
 
     const std::string& operator[](Column column) const {
         return texts_[static_cast<std::size_t>(column)];
@@ -61,29 +64,38 @@ private:
 };
 
 // The sheet's rows sorted for the report: those evaluated, with their
-// standing, and those that failed.
+// standing, those that failed (of any kind), and how many evaluated
+// quality-control rows (blanks, controls) are left out of it.
 struct ReportRows {
     std::vector<ChartSample> evaluated;
     std::vector<const SheetRow*> failed;
+    std::size_t leftOut = 0;
     bool anyAtAnalysis = false, anyAtSampling = false;
 
     // The time the concentrations are given for, as the result's heading
     // names it.
-    std::string_view When() const {
-        return anyAtSampling && !anyAtAnalysis   ? Words(ReportWord::AtSampling)
-               : anyAtAnalysis && !anyAtSampling ? Words(ReportWord::AtAnalysis)
-                                                 : Words(ReportWord::AtSamplingMarked);
+    std::string_view When(ReportLanguage language) const {
+        return anyAtSampling && !anyAtAnalysis   ? Words(ReportWord::AtSampling, language)
+               : anyAtAnalysis && !anyAtSampling ? Words(ReportWord::AtAnalysis, language)
+                                                 : Words(ReportWord::AtSamplingMarked, language);
     }
 };
 
 ReportRows SortedRows(const std::vector<SheetRow>& rows, double referenceLevel, char separator) {
     ReportRows sorted;
     for (const SheetRow& row : rows) {
+        // A row that failed is listed whatever its kind: it makes the
+        // report a draft, which says why.
         if (!row.error.empty()) {
             sorted.failed.push_back(&row);
             continue;
         }
-        sorted.evaluated.push_back({&row, StateResult(row, referenceLevel, separator).comparison});
+        if (row.qualityControl) {
+            ++sorted.leftOut;
+            continue;
+        }
+        sorted.evaluated.push_back(
+            {&row, StateResult(row, referenceLevel, separator).comparison});
         (row.decayCorrected ? sorted.anyAtSampling : sorted.anyAtAnalysis) = true;
     }
     return sorted;
@@ -147,12 +159,17 @@ std::optional<std::int64_t> ReportZone(const std::vector<ChartSample>& evaluated
     return std::nullopt;
 }
 
-// A time as the report writes it, in the report's zone, its date kept on
-// one line: "<span>2026-03-02</span> 07:40".
-std::string TimeText(const std::string& text, const std::optional<std::int64_t>& zone) {
+// A time as the report writes it, in the report's zone and language, its
+// date kept on one line: "<span>2026-03-02</span> 07:40", German
+// "<span>02.03.2026</span> 07:40".
+std::string TimeText(const std::string& text, const std::optional<std::int64_t>& zone,
+                     ReportLanguage language) {
     if (TrimmedCell(text).empty() || !zone) return {};
     try {
-        const std::string shown = WallTimeText(ReadSampleInstant(text).seconds, *zone);
+        const std::int64_t seconds = ReadSampleInstant(text).seconds;
+        const std::string shown = language == ReportLanguage::English
+                                      ? WallTimeText(seconds, *zone)
+                                      : DateTimeText(seconds, *zone, language);
         const std::size_t space = shown.find(' ');
         return "<span>" + shown.substr(0, space) + "</span> " + shown.substr(space + 1);
     } catch (const Exception&) {
@@ -172,17 +189,31 @@ std::string UncertainInputsText(const std::vector<std::string>& columns) {
 // The page's head: its title, the report's style and the printed pages'
 // foot.
 std::string Head(const ReportOptions& options, const ReportIssue& issue) {
-    return "<!DOCTYPE html>\n<html lang=\"" + std::string(Words(ReportWord::Language)) +
+    const ReportLanguage language = options.language;
+    return "<!DOCTYPE html>\n<html lang=\"" + std::string(Words(ReportWord::Language, language)) +
            "\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
            "'unsafe-inline'\">\n<meta name=\"viewport\" content=\"width=device-width, "
            "initial-scale=1\">\n<title>" +
-           Words(ReportWord::DocumentTitle, {Escaped(options.sheetName)}) + "</title>\n<style>\n" +
-           std::string(ReportStyleSheet) + "</style>\n" + PrintedPageStyle(issue) +
-           "</head>\n<body>\n";
+           Words(ReportWord::DocumentTitle, language,
+                 {Escaped(ReportFileName(options.sheetName))}) +
+           "</title>\n<style>\n" + std::string(ReportStyleSheet) + "</style>\n" +
+           PrintedPageStyle(issue) + "</head>\n<body>\n";
 }
 
 std::string Line(const std::string& text) { return "<div>" + text + "</div>\n"; }
+
+// The source of the required detection limit in the report's words: the
+// directive's and the lab's as the word table has them, another as given.
+std::string LimitSourceText(const std::string& source, ReportLanguage language) {
+    if (source == DirectiveDetectionLimitSource) {
+        return std::string(Words(ReportWord::DirectiveLimitSource, language));
+    }
+    if (source == LabRequiredDetectionLimitSource) {
+        return std::string(Words(ReportWord::LabRequiredLimitSource, language));
+    }
+    return Escaped(source);
+}
 std::string Strong(const std::string& text) { return "<strong>" + text + "</strong>"; }
 
 // The details under the title: who issues the report, the sheet, who made
@@ -190,27 +221,36 @@ std::string Strong(const std::string& text) { return "<strong>" + text + "</stro
 std::string Details(const SheetSummary& summary, const ReportOptions& options,
                     const ReportIssue& issue, const ReportRows& rows,
                     const std::optional<std::int64_t>& zone) {
+    const ReportLanguage language = options.language;
     std::string html = "<div class=\"meta\">\n" + IssueLines(issue);
-    html += Line(Words(ReportWord::SheetLine, {Strong(Isolated(options.sheetName))}));
-    html += Line(Words(ReportWord::MadeLine, {Escaped(options.madeAt), Escaped(options.maker),
-                                              Escaped(options.programVersion)}));
+    html += Line(Words(ReportWord::SheetLine, language,
+                       {Strong(Isolated(ReportFileName(options.sheetName)))}));
     html += Line(
-        Words(ReportWord::SamplesLine, {IntegerText(static_cast<long long>(rows.evaluated.size())),
-                                        IntegerText(static_cast<long long>(rows.failed.size())),
-                                        Strong(Escaped(options.referenceLevelText) + " Bq/L")}));
+        Words(ReportWord::MadeLine, language,
+              {Escaped(options.madeAt), Escaped(options.maker), Escaped(options.programVersion)}));
+    html += Line(Words(ReportWord::SamplesLine, language,
+                       {IntegerText(static_cast<long long>(rows.evaluated.size())),
+                        IntegerText(static_cast<long long>(rows.failed.size())),
+                        Strong(Escaped(options.referenceLevelText) + " Bq/L")}));
+    if (rows.leftOut > 0) {
+        html += Line(Words(ReportWord::QualityControlLine, language,
+                           {IntegerText(static_cast<long long>(rows.leftOut))}));
+    }
     const std::string uncertainties =
         summary.uncertainInputs.empty()
-            ? std::string(Words(ReportWord::UncertaintiesNotGiven))
-            : Words(ReportWord::UncertaintiesFrom, {UncertainInputsText(summary.uncertainInputs)});
+            ? std::string(Words(ReportWord::UncertaintiesNotGiven, language))
+            : Words(ReportWord::UncertaintiesFrom, language,
+                    {UncertainInputsText(summary.uncertainInputs)});
     html += Line(Words(
-        ReportWord::ConcentrationsLine,
-        {Words(rows.anyAtSampling ? ReportWord::DecayCorrected : ReportWord::NoDecayCorrection),
+        ReportWord::ConcentrationsLine, language,
+        {Words(rows.anyAtSampling ? ReportWord::DecayCorrected : ReportWord::NoDecayCorrection,
+               language),
          uncertainties}));
-    if (zone) html += Line(Words(ReportWord::TimesLine, {OffsetText(*zone)}));
+    if (zone) html += Line(Words(ReportWord::TimesLine, language, {OffsetText(*zone)}));
     if (summary.limitColumns) {
-        html += Line(Words(ReportWord::RequiredLimitLine,
+        html += Line(Words(ReportWord::RequiredLimitLine, language,
                            {Strong(Escaped(options.requiredDetectionLimitText) + " Bq/L"),
-                            Escaped(options.requiredDetectionLimitSource)}));
+                            LimitSourceText(options.requiredDetectionLimitSource, language)}));
     }
     return html + "</div>\n";
 }
@@ -260,27 +300,28 @@ struct RowWriter {
         return Cell(Column::Limits, aboveRequired ? "number above" : "number",
                     LimitText(row.decisionThreshold, separator) + " / " +
                         LimitText(row.detectionLimit, separator) +
-                        (aboveRequired ? "<br>" + std::string(Words(ReportWord::AboveRequiredLimit))
+                        (aboveRequired ? "<br>" + std::string(Words(ReportWord::AboveRequiredLimit,
+                                                                    options.language))
                                        : std::string()));
     }
 
     std::string Row(const ChartSample& sample) const {
         const SheetRow& row = *sample.row;
-        const ResultStatement statement =
-            StateResult(row, options.referenceLevel, summary.decimalSeparator);
+        const ResultStatement statement = StateResult(row, options.referenceLevel,
+                                                      summary.decimalSeparator, options.language);
         std::string html = "<tr class=\"sample\"><td>" + Isolated(row.sample) + "</td>";
         if (summary.locationColumn) html += Cell(Column::Location, "", Isolated(row.location));
         if (!summary.reportColumns.empty()) {
             html += Cell(Column::Details, "details", DetailsText(summary.reportColumns, row));
         }
         html += Cell(Column::Inputs, "inputs", InputsText(row, summary.backgroundColumn)) +
-                Cell(Column::SampledAt, "time", TimeText(row.sampledAt, zone)) +
-                Cell(Column::AnalysedAt, "time", TimeText(row.analysedAt, zone)) +
+                Cell(Column::SampledAt, "time", TimeText(row.sampledAt, zone, options.language)) +
+                Cell(Column::AnalysedAt, "time", TimeText(row.analysedAt, zone, options.language)) +
                 Cell(Column::AtAnalysis, "number", Escaped(statement.atAnalysis)) +
                 Cell(Column::Result, "number", Result(row, statement)) +
                 Cell(Column::Picocuries, "number", Escaped(statement.picocuries)) +
                 Cell(Column::Standing, ComparisonClass(sample.comparison),
-                     ComparisonWord(sample.comparison));
+                     ComparisonWord(sample.comparison, options.language));
         if (summary.limitColumns) html += Limits(row);
         return html + "</tr>\n";
     }
@@ -288,53 +329,31 @@ struct RowWriter {
 
 std::string ResultsTable(const SheetSummary& summary, const ReportOptions& options,
                          const ReportRows& rows, const std::optional<std::int64_t>& zone) {
-    const Headings headings(rows.When(), options.referenceLevelText, summary.backgroundColumn);
-    std::string html = "<h2>" + std::string(Words(ReportWord::ResultsHeading)) +
+    const Headings headings(rows.When(options.language), options.referenceLevelText,
+                            options.language, summary.backgroundColumn);
+    std::string html = "<h2>" + std::string(Words(ReportWord::ResultsHeading, options.language)) +
                        "</h2>\n<table class=\"results\">\n<thead><tr>";
     for (const Column column : ColumnOrder(summary)) html += "<th>" + headings[column] + "</th>";
     html += "</tr></thead>\n<tbody>\n";
     const RowWriter writer{summary, options, headings, zone, rows.anyAtSampling};
     for (const ChartSample& sample : rows.evaluated) html += writer.Row(sample);
-    return html + "</tbody>\n</table>\n";
+    // The results are those of the samples as the lab received them.
+    return html + "</tbody>\n</table>\n<p class=\"statement\">" +
+           std::string(Words(ReportWord::ItemsTestedStatement, options.language)) + "</p>\n";
 }
 
-std::string FailedRows(const std::vector<const SheetRow*>& failed) {
+std::string FailedRows(const std::vector<const SheetRow*>& failed, ReportLanguage language) {
     if (failed.empty()) return {};
-    std::string html =
-        "<h2>" + std::string(Words(ReportWord::FailedHeading)) + "</h2>\n<ul class=\"failed\">\n";
+    std::string html = "<h2>" + std::string(Words(ReportWord::FailedHeading, language)) +
+                       "</h2>\n<ul class=\"failed\">\n";
     for (const SheetRow* row : failed) {
         html += "<li>" +
-                Words(ReportWord::FailedRow, {IntegerText(static_cast<long long>(row->line)),
-                                              Isolated(row->sample), Isolated(row->error)}) +
+                Words(ReportWord::FailedRow, language,
+                      {IntegerText(static_cast<long long>(row->line)), Isolated(row->sample),
+                       Isolated(row->error)}) +
                 "</li>\n";
     }
     return html + "</ul>\n";
-}
-
-std::string Paragraph(const std::string& text) { return "<p>" + text + "</p>\n"; }
-
-// The footnote: the method, the model with its constants, what it neglects.
-std::string Footnote(const SheetSummary& summary, const ReportOptions& options) {
-    std::string html = "<footer>\n<h2>" + std::string(Words(ReportWord::FootnoteHeading)) +
-                       "</h2>\n" + Paragraph(std::string(Words(ReportWord::MethodNote)));
-    html += Paragraph(
-        Words(ReportWord::ModelNote,
-              {LitresPerCubicMetreDecimal, CoefficientAmplitudeDecimal, TemperatureScaleDecimal,
-               CoefficientFloorDecimal, HalfLifeDaysDecimal, BecquerelsPerPicocurieDecimal}));
-    if (summary.backgroundColumn) {
-        html += Paragraph(Words(ReportWord::BackgroundNote, {LitresPerCubicMetreDecimal}));
-    }
-    if (summary.configurationsUsed) {
-        html += Paragraph(std::string(Words(ReportWord::ConfigurationsNote)));
-    }
-    html += Paragraph(std::string(Words(ReportWord::UncertaintyNote)));
-    if (summary.limitColumns) {
-        html +=
-            Paragraph(Words(ReportWord::LimitsNote, {LitresPerCubicMetreDecimal,
-                                                     Escaped(options.requiredDetectionLimitText)}));
-        html += Paragraph(std::string(Words(ReportWord::BestEstimateNote)));
-    }
-    return html + "</footer>\n";
 }
 
 }  // namespace
@@ -343,18 +362,35 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
                         const ReportOptions& options) {
     const ReportRows sorted = SortedRows(rows, options.referenceLevel, summary.decimalSeparator);
     const std::optional<std::int64_t> zone = ReportZone(sorted.evaluated);
-    const ReportIssue issue{options.lab, options.reportNumber, options.client,
-                            options.madeAt.substr(0, options.madeAt.find(' '))};
+    const ReportLanguage language = options.language;
+    ReportIssue issue;
+    issue.lab = options.lab;
+    issue.reportNumber = options.reportNumber;
+    issue.client = options.client;
+    issue.issuedOn = options.issued ? DateText(*options.issued, language)
+                                    : options.madeAt.substr(0, options.madeAt.find(' '));
+    issue.language = language;
+    issue.clientAddress = options.clientAddress;
+    if (options.received) issue.receivedOn = DateText(*options.received, language);
+    // A failed row, a quality-control row's too, leaves the sheet's
+    // evaluation unfinished: the report is no more than a draft.
+    issue.draft = summary.failedRows > 0;
     // One main part a reader can jump to, its headings in order; the
     // footnote is the page's footer.
-    std::string html = Head(options, issue) + "<main>\n" + IssuerHeading(options.lab) + "<h1>" +
-                       std::string(Words(ReportWord::Title)) + "</h1>\n";
+    std::string html = Head(options, issue) + "<main>\n";
+    if (issue.draft) {
+        html +=
+            "<p class=\"draft\">" + std::string(Words(ReportWord::DraftMark, language)) + "</p>\n";
+    }
+    html += IssuerHeading(options.lab, language) + "<h1>" +
+            std::string(Words(ReportWord::Title, language)) + "</h1>\n";
     html += Details(summary, options, issue, sorted, zone);
     html += ResultsTable(summary, options, sorted, zone);
     html += ReportChart(sorted.evaluated, {options.referenceLevel, options.referenceLevelText},
-                        summary.decimalSeparator);
-    html += FailedRows(sorted.failed) + SignatureLines(issue) + "</main>\n";
-    return html + Footnote(summary, options) + "</body>\n</html>\n";
+                        summary.decimalSeparator, language);
+    html += FailedRows(sorted.failed, language) + ReportRemarks(options) + SignatureLines(issue) +
+            "</main>\n";
+    return html + ReportFootnote(summary, options) + "</body>\n</html>\n";
 }
 
 }  // namespace radon

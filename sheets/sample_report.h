@@ -1,11 +1,14 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "sheets/lab_details.h"
 #include "sheets/report_chart.h"
+#include "sheets/report_date.h"
+#include "sheets/report_language.h"
 #include "sheets/report_values.h"
 #include "sheets/report_words.h"
 #include "sheets/result_statement.h"
@@ -13,10 +16,18 @@
 
 namespace radon {
 
+// A file a report was made from, named by its file name, and the SHA-256
+// of its bytes (64 lowercase hexadecimal digits).
+struct FileDigest {
+    std::string name, sha256;
+
+    bool operator==(const FileDigest&) const = default;
+};
+
 struct ReportOptions {
     double referenceLevel = 100;  // Bq/L
     std::string referenceLevelText = "100";
-    std::string sheetName;  // as the user named it
+    std::string sheetName;  // as the user named it; the report names only its file name
     std::string madeAt;     // LocalTimeText of the time the report is made
     std::string programVersion;
     // The program that made the report, as the report names it: each front
@@ -31,6 +42,19 @@ struct ReportOptions {
     // names them, its date of issue (madeAt's date) and has lines to sign.
     LabDetails lab;
     std::string reportNumber, client;
+    // The report's language: its words and the form of its dates.
+    ReportLanguage language = ReportLanguage::English;
+    // The client's address (lines joined by "\n"), the day the samples
+    // were received, the day of issue (none: madeAt's day) and the remarks
+    // and deviations from the method, each a paragraph under "Remarks".
+    std::string clientAddress;
+    std::optional<CalendarDate> received, issued;
+    std::vector<std::string> remarks;
+    // What the report was made from: the SHA-256 of the sheet's bytes
+    // (empty: not stated) and of each configuration file a row used, by
+    // its file name.
+    std::string sheetSha256;
+    std::vector<FileDigest> configurationDigests;
 };
 
 // The source a report names for a required detection limit the user set.

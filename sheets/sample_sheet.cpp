@@ -176,6 +176,22 @@ SheetResults EvaluateSheet(std::string_view sheet, const SheetOptions& options,
     return results;
 }
 
+bool IsQualityControlKind(std::string_view kind) {
+    const std::string word = LowerAscii(TrimmedCell(kind));
+    return !word.empty() && word != "sample";
+}
+
+std::vector<std::string> UsedConfigurations(const std::vector<SheetRow>& rows) {
+    std::vector<std::string> names;
+    for (const SheetRow& row : rows) {
+        if (row.configuration.empty()) continue;
+        if (std::find(names.begin(), names.end(), row.configuration) == names.end()) {
+            names.push_back(row.configuration);
+        }
+    }
+    return names;
+}
+
 std::vector<std::string> ReportColumnNames(std::string_view typed) {
     std::vector<std::string> names;
     while (true) {

@@ -39,8 +39,11 @@ namespace radon {
 //             it), background_concentration_bq_m3 (the monitor's empty
 //             loop, 0 or more, subtracted from the reading: the result is
 //             the net one, the window's column stays CALCULATE's) and
-//             u_background_concentration_bq_m3, location (carried, and named in the
-//             report)
+//             u_background_concentration_bq_m3, location (carried, and named
+//             in the report), kind (empty or "sample" for a client's sample,
+//             any other word, such as blank or control, for a
+//             quality-control sample: evaluated as any row, left out of
+//             the client's report)
 // Every other column is carried to the results unchanged, but for a cell a
 // spreadsheet would run as a formula: one that starts with "=", "+", "-",
 // "@", a tab or a CR and is not a number (by the sheet's separator) gets a
@@ -124,6 +127,12 @@ struct SheetOptions {
 struct SheetRow {
     std::size_t line = 0;  // where the row starts in the sheet
     std::string sample, sampledAt, analysedAt, location;
+    // What the sample is, as written: empty or "sample" for a client's, any
+    // other word (blank, control) for a quality-control sample.
+    std::string kind;
+    // The configuration file that filled a cell of the row, as its cell
+    // names it; empty where none did.
+    std::string configuration;
     // The inputs as evaluated (a configuration's filled in), as written.
     std::string waterVolume, airVolume, correction, waterTemperature, airConcentration,
         uAirConcentration, background, uBackground;
@@ -148,6 +157,11 @@ struct SheetRow {
     // What an evaluated row's numbers may hide (German, RowWarnings); none
     // for a failed row, whose error says it.
     std::vector<std::string> warnings;
+    // A blank or control sample (its `kind` neither empty nor "sample"):
+    // evaluated into the results as any row, left out of the client's
+    // report (a failed one is listed with the rows that failed, and makes
+    // the report a draft as any failed row does).
+    bool qualityControl = false;
 };
 
 // What a report says of the sheet as a whole.
@@ -201,6 +215,15 @@ struct SheetResults {
 };
 SheetResults EvaluateSheet(std::string_view sheet, const SheetOptions& options,
                            const ConfigurationSource& configurations);
+
+// Whether a `kind` cell names a quality-control sample: neither empty nor
+// "sample", trimmed, in any case.
+//   "" -> false   " Sample " -> false   "blank" -> true   "CONTROL" -> true
+bool IsQualityControlKind(std::string_view kind);
+
+// The configuration files the rows used, each once, in the order the rows
+// first name them.
+std::vector<std::string> UsedConfigurations(const std::vector<SheetRow>& rows);
 
 // SheetOptions::reportColumns as a front end's field holds them: names
 // separated by commas, each trimmed (TrimmedCell), empty ones left out.

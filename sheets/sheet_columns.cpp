@@ -122,6 +122,7 @@ constexpr std::array<SheetColumn, ColumnCount> Table = {
     Number(BackgroundColumn, "background_concentration_bq_m3", "Bq/m³", BackgroundRule,
            &SampleReadings::background, &SheetRow::background),
     Carried(LocationColumn, "location", &SheetRow::location),
+    Carried(KindColumn, "kind", &SheetRow::kind),
     Uncertainty(UAirConcentrationColumn, "u_displayed_concentration_bq_m3", "Bq/m³",
                 AirConcentrationColumn, &U::airConcentration, &SheetRow::uAirConcentration),
     Uncertainty(UWaterVolumeColumn, "u_water_volume_ml", "ml", WaterVolumeColumn, &U::waterVolume),

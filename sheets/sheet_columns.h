@@ -36,6 +36,7 @@ enum Column : std::size_t {
     DetectionLimitColumn,
     BackgroundColumn,
     LocationColumn,
+    KindColumn,
     UAirConcentrationColumn,
     UWaterVolumeColumn,
     UAirVolumeColumn,

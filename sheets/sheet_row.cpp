@@ -148,6 +148,8 @@ SheetRow SheetEvaluator::State::RowShown(std::size_t line, std::span<const std::
             row.reportCells.emplace_back(at < cells.size() ? cells[at] : std::string_view());
         }
     }
+    row.qualityControl = IsQualityControlKind(row.kind);
+    if (read.configured) row.configuration = read.text[ConfigurationColumn];
     row.error = std::move(error);
     if (row.error.empty()) {
         const auto limitOf = [](const std::optional<Extended>& limit) -> std::optional<double> {

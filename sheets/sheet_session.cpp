@@ -3,11 +3,14 @@
 #include <utility>
 
 #include "arithmetic/number_text.h"
+#include "sheets/cell_text.h"
 #include "sheets/messages.h"
+#include "sheets/report_date.h"
 #include "sheets/report_issuer.h"
 #include "sheets/report_words.h"
 #include "sheets/result_statement.h"
 #include "sheets/sample_time.h"
+#include "sheets/sha256.h"
 
 namespace radon {
 
@@ -31,6 +34,12 @@ const char* ReportFieldName(ReportField field) {
             return "level";
         case ReportField::RequiredDetectionLimit:
             return "requiredDetectionLimit";
+        case ReportField::Received:
+            return "received";
+        case ReportField::Issued:
+            return "issued";
+        case ReportField::Language:
+            return "language";
         case ReportField::Lab:
             break;
     }
@@ -63,6 +72,29 @@ LabDetails ReadLabField(const std::string& fileName, std::string_view bytes) {
     }
 }
 
+std::optional<CalendarDate> ReadDateField(ReportField field, std::string_view text) {
+    if (TrimmedCell(text).empty()) return std::nullopt;
+    try {
+        return ReadReportDate(text);
+    } catch (const Exception& error) {
+        throw FieldError(field, FieldFault::NotADate, WithFullStop(error.what()));
+    }
+}
+
+namespace {
+
+// A text typed on a system that ends its lines with CR LF, read with LF.
+std::string WithLineFeeds(std::string_view text) {
+    std::string lines;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+        lines += text[at];
+    }
+    return lines;
+}
+
+}  // namespace
+
 ReportSettings ReadReportFields(const ReportFields& fields) {
     ReportSettings settings;
     settings.referenceLevel = ReadLevelField(ReportField::ReferenceLevel, fields.referenceLevel);
@@ -73,8 +105,22 @@ ReportSettings ReadReportFields(const ReportFields& fields) {
         settings.requiredDetectionLimitText = fields.requiredDetectionLimit;
     }
     if (fields.labFile) settings.lab = ReadLabField(fields.labFileName, *fields.labFile);
+    if (!TrimmedCell(fields.language).empty()) {
+        const std::optional<ReportLanguage> language = ReportLanguageNamed(fields.language);
+        if (!language) {
+            throw FieldError(ReportField::Language, FieldFault::UnknownLanguage,
+                             UnknownReportLanguageMessage(fields.language));
+        }
+        settings.language = *language;
+    }
+    settings.received = ReadDateField(ReportField::Received, fields.received);
+    settings.issued = ReadDateField(ReportField::Issued, fields.issued);
     settings.reportNumber = fields.reportNumber;
     settings.client = fields.client;
+    settings.clientAddress = WithLineFeeds(fields.clientAddress);
+    for (const std::string& remark : fields.remarks) {
+        if (!TrimmedCell(remark).empty()) settings.remarks.push_back(WithLineFeeds(remark));
+    }
     return settings;
 }
 
@@ -100,17 +146,32 @@ ReportOptions MakeReportOptions(const ReportSettings& settings, const SheetSumma
     options.lab = settings.lab;
     options.reportNumber = settings.reportNumber;
     options.client = settings.client;
+    options.language = settings.language;
+    options.clientAddress = settings.clientAddress;
+    options.received = settings.received;
+    options.issued = settings.issued;
+    options.remarks = settings.remarks;
+    options.sheetSha256 = settings.sheetSha256;
     return options;
 }
 
 std::string MakeSheetReport(const SheetSummary& summary, const std::vector<SheetRow>& rows,
                             const ReportSettings& settings, const std::string& sheetName,
-                            const ReportMaker& maker, std::int64_t now) {
+                            const ReportMaker& maker, std::int64_t now,
+                            const std::vector<FileDigest>& configurations) {
     if (const std::string tooMany = ReportSampleCountMessage(summary.rows); !tooMany.empty()) {
         throw Exception(tooMany);
     }
-    return SheetReport(summary, rows,
-                       MakeReportOptions(settings, summary, sheetName, maker, LocalTimeText(now)));
+    const std::optional<std::string_view> sourceDateEpoch =
+        settings.sourceDateEpoch ? std::optional<std::string_view>(*settings.sourceDateEpoch)
+                                 : std::nullopt;
+    const ReportInstant made = ReportMadeAt(sourceDateEpoch, now);
+    ReportOptions options =
+        MakeReportOptions(settings, summary, sheetName, maker, MadeAtText(made, settings.language));
+    // The day of issue is the day of making unless the user set one.
+    if (!options.issued) options.issued = DateAt(made.seconds, made.offset);
+    options.configurationDigests = configurations;
+    return SheetReport(summary, rows, options);
 }
 
 RowTexts TableRowTexts(const SheetRow& row, double referenceLevel, char decimalSeparator) {
@@ -162,12 +223,15 @@ std::string PageSampleCountMessage(const std::string& sheetName, std::size_t sam
 struct SheetSession::State {
     std::string name;
     std::string results;
+    Sha256 sheetBytes;
+    std::function<std::string(const std::string& name)> configurationSha256;
     std::optional<SheetEvaluator> evaluator;
 };
 
 SheetSession::SheetSession(SessionSheet sheet, ConfigurationSource configurations, ResultSink sink)
     : state_(std::make_unique<State>()) {
     state_->name = std::move(sheet.name);
+    state_->configurationSha256 = std::move(sheet.configurationSha256);
     SheetOptions options;
     options.decimalSeparator = sheet.decimalSeparator;
     options.keepRows = sheet.keepRows;
@@ -183,7 +247,10 @@ SheetSession::~SheetSession() = default;
 SheetSession::SheetSession(SheetSession&&) noexcept = default;
 SheetSession& SheetSession::operator=(SheetSession&&) noexcept = default;
 
-void SheetSession::Feed(std::string_view bytes) { state_->evaluator->Feed(bytes); }
+void SheetSession::Feed(std::string_view bytes) {
+    state_->sheetBytes.Add(bytes);
+    state_->evaluator->Feed(bytes);
+}
 void SheetSession::Finish() { state_->evaluator->Finish(); }
 const std::string& SheetSession::SheetName() const { return state_->name; }
 const SheetSummary& SheetSession::Summary() const { return state_->evaluator->Summary(); }
@@ -198,7 +265,15 @@ std::string SheetSession::TakeResults() {
 
 std::string SheetSession::Report(const ReportSettings& settings, const ReportMaker& maker,
                                  std::int64_t now) const {
-    return MakeSheetReport(Summary(), Rows(), settings, state_->name, maker, now);
+    ReportSettings stated = settings;
+    stated.sheetSha256 = state_->sheetBytes.HexDigest();
+    std::vector<FileDigest> configurations;
+    if (state_->configurationSha256) {
+        for (const std::string& name : UsedConfigurations(Rows())) {
+            configurations.push_back({name, state_->configurationSha256(name)});
+        }
+    }
+    return MakeSheetReport(Summary(), Rows(), stated, state_->name, maker, now, configurations);
 }
 
 std::vector<RowTexts> SheetSession::TableRows(double referenceLevel) const {

@@ -18,6 +18,7 @@
 
 #include "arithmetic/errors.h"
 #include "sheets/lab_details.h"
+#include "sheets/report_date.h"
 #include "sheets/report_values.h"
 #include "sheets/sample_report.h"
 #include "sheets/sample_sheet.h"
@@ -25,16 +26,17 @@
 namespace radon {
 
 // The report's fields a front end has, each one control or option.
-enum class ReportField { ReferenceLevel, RequiredDetectionLimit, Lab };
+enum class ReportField { ReferenceLevel, RequiredDetectionLimit, Lab, Received, Issued, Language };
 
-// The page's name of a field ("level", "requiredDetectionLimit", "lab"),
-// the name its errors come back with.
+// The page's name of a field ("level", "requiredDetectionLimit", "lab",
+// "received", "issued", "language"), the name its errors come back with.
 const char* ReportFieldName(ReportField field);
 
 // What is wrong with a field's text: no number (or none within the double
 // range), a number that is no level (zero or below), or a file that cannot
-// be read as what the field takes.
-enum class FieldFault { NotANumber, NotAboveZero, BadFile };
+// be read as what the field takes, a text that is no date (ReadReportDate),
+// a language the report is not written in.
+enum class FieldFault { NotANumber, NotAboveZero, BadFile, NotADate, UnknownLanguage };
 
 // A field whose text is no value for it: which field, what is wrong, and
 // its own message (with its full stop), as the front end shows it beside
@@ -62,6 +64,14 @@ struct ReportFields {
     // a report without a lab.
     std::optional<std::string> labFile;
     std::string labFileName;
+    // The report's language as its name ("en", "de"; empty: English).
+    std::string language;
+    // The client's address (its lines separated by "\n"), the days the
+    // samples were received and the report is issued ("2026-03-04" or
+    // "04.03.2026"; empty: not stated, and for the issue the day it is
+    // made), and the remarks, each one paragraph (empty ones left out).
+    std::string clientAddress, received, issued;
+    std::vector<std::string> remarks;
 };
 
 // The fields read: the levels as numbers and as typed, the lab's details.
@@ -73,6 +83,17 @@ struct ReportSettings {
     std::string requiredDetectionLimitText;
     LabDetails lab;
     std::string reportNumber, client;
+    ReportLanguage language = ReportLanguage::English;
+    std::string clientAddress;
+    std::optional<CalendarDate> received, issued;
+    std::vector<std::string> remarks;
+    // SOURCE_DATE_EPOCH as the command line finds it in its environment
+    // (the page and the desktop leave it none): the report is then made at
+    // that instant, in UTC, and the same inputs give the same bytes.
+    std::optional<std::string> sourceDateEpoch;
+    // The SHA-256 of the sheet's bytes, for a front end that evaluates
+    // with its own SheetEvaluator (SheetSession::Report states its own).
+    std::string sheetSha256;
 };
 
 // A level a field gives, in Bq/L, with either decimal separator ("11.1" and
@@ -89,8 +110,14 @@ double ReadLevelField(ReportField field, std::string_view text);
 // no detail.
 LabDetails ReadLabField(const std::string& fileName, std::string_view bytes);
 
+// A date a field gives (ReadReportDate), or nothing for an empty one.
+// Throws FieldError(field, NotADate) with ReadReportDate's message.
+std::optional<CalendarDate> ReadDateField(ReportField field, std::string_view text);
+
 // Every field read, in the order reference level, required detection limit,
-// lab: the first at fault throws its FieldError.
+// lab, language, received, issued: the first at fault throws its
+// FieldError. The client's address and the remarks are taken as given
+// (CR LF line ends read as LF, blank remarks left out).
 ReportSettings ReadReportFields(const ReportFields& fields);
 
 // Who makes a report, as its "Made:" line names them: each front end its
@@ -102,18 +129,22 @@ struct ReportMaker {
 
 // The report's options for an evaluated sheet: the levels printed with the
 // sheet's decimal separator, a required limit the user set named as the
-// lab's, `madeAt` (LocalTimeText) the time it is made.
+// lab's, `madeAt` (MadeAtText) the time it is made.
 ReportOptions MakeReportOptions(const ReportSettings& settings, const SheetSummary& summary,
                                 const std::string& sheetName, const ReportMaker& maker,
                                 const std::string& madeAt);
 
 // The report of an evaluated sheet for `settings`, made at `now` (seconds
-// since the epoch, written in the local zone): what SheetSession::Report
-// makes, for a front end that evaluates with its own SheetEvaluator. Throws
-// Exception ReportSampleCountMessage for a sheet beyond MaxReportSamples.
+// since the epoch, written in the local zone), or at settings'
+// sourceDateEpoch where it has one: what SheetSession::Report makes, for a
+// front end that evaluates with its own SheetEvaluator. `configurations`
+// are the digests of the configuration files the rows used. Throws
+// Exception ReportSampleCountMessage for a sheet beyond MaxReportSamples,
+// and ReportMadeAt's Exception for a sourceDateEpoch that is no time.
 std::string MakeSheetReport(const SheetSummary& summary, const std::vector<SheetRow>& rows,
                             const ReportSettings& settings, const std::string& sheetName,
-                            const ReportMaker& maker, std::int64_t now);
+                            const ReportMaker& maker, std::int64_t now,
+                            const std::vector<FileDigest>& configurations = {});
 
 // What a front end's table shows of one row, as plain text (not HTML): the
 // same words and rounding as the report's cells (StateResult).
@@ -168,6 +199,9 @@ struct SessionSheet {
     std::vector<std::string> reportColumns;
     // Keeps the rows for Report (up to MaxReportSamples).
     bool keepRows = true;
+    // The SHA-256 of the configuration file a row's cell names, for the
+    // report's list of its inputs; none: the report lists the sheet alone.
+    std::function<std::string(const std::string& name)> configurationSha256;
     // Called with every row as it is evaluated (SheetOptions::eachRow).
     std::function<void(const SheetRow& row)> eachRow;
 };
@@ -195,8 +229,8 @@ public:
     std::string TakeResults();
 
     // The report for `settings`, made at `now` (seconds since the epoch,
-    // written in the local zone). Throws Exception ReportSampleCountMessage
-    // for a sheet beyond MaxReportSamples.
+    // written in the local zone), with the SHA-256 of the bytes fed and of
+    // each configuration file a row used. Throws as MakeSheetReport.
     std::string Report(const ReportSettings& settings, const ReportMaker& maker,
                        std::int64_t now) const;
     // Every kept row's table texts against `referenceLevel`.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,103 @@ TEST(ReadReportFields, NamesTheFieldAtFaultWithItsOwnMessage) {
     EXPECT_STREQ(ReportFieldName(ReportField::ReferenceLevel), "level");
     EXPECT_STREQ(ReportFieldName(ReportField::RequiredDetectionLimit), "requiredDetectionLimit");
     EXPECT_STREQ(ReportFieldName(ReportField::Lab), "lab");
+}
+
+// The language, the days, the address and the remarks as every front end
+// hands them in.
+TEST(ReadReportFields, ReadsTheLanguageTheDaysTheAddressAndTheRemarks) {
+    ReportFields fields;
+    fields.language = " DE ";
+    fields.received = "4.3.2026";
+    fields.issued = " 2026-03-05 ";
+    fields.clientAddress = "Sandkaule 2\r\n53111 Bonn";
+    fields.remarks = {"Probe trüb.", "  ", "Zeile 1\r\nZeile 2"};
+    const ReportSettings settings = ReadReportFields(fields);
+    EXPECT_EQ(settings.language, ReportLanguage::German);
+    EXPECT_EQ(settings.received, (CalendarDate{2026, 3, 4}));
+    EXPECT_EQ(settings.issued, (CalendarDate{2026, 3, 5}));
+    EXPECT_EQ(settings.clientAddress, "Sandkaule 2\n53111 Bonn");
+    EXPECT_EQ(settings.remarks, (std::vector<std::string>{"Probe trüb.", "Zeile 1\nZeile 2"}));
+    // Empty fields: English, no days.
+    const ReportSettings plain = ReadReportFields({});
+    EXPECT_EQ(plain.language, ReportLanguage::English);
+    EXPECT_FALSE(plain.received);
+    EXPECT_FALSE(plain.issued);
+
+    const struct {
+        const char *language, *received, *issued;
+        ReportField field;
+        FieldFault fault;
+        const char* name;
+    } cases[] = {
+        {"fr", "", "", ReportField::Language, FieldFault::UnknownLanguage, "language"},
+        {"", "29.02.2026", "", ReportField::Received, FieldFault::NotADate, "received"},
+        {"", "", "2026-13-01", ReportField::Issued, FieldFault::NotADate, "issued"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        ReportFields faulty;
+        faulty.language = row.language;
+        faulty.received = row.received;
+        faulty.issued = row.issued;
+        try {
+            ReadReportFields(faulty);
+            ADD_FAILURE() << "read";
+        } catch (const FieldError& error) {
+            EXPECT_EQ(error.Field(), row.field);
+            EXPECT_EQ(error.Fault(), row.fault);
+            EXPECT_STREQ(ReportFieldName(error.Field()), row.name);
+        }
+    }
+}
+
+TEST(ReportLanguageNamed, TakesDeAndEnInAnyCase) {
+    EXPECT_EQ(ReportLanguageNamed("de"), ReportLanguage::German);
+    EXPECT_EQ(ReportLanguageNamed(" EN "), ReportLanguage::English);
+    EXPECT_EQ(ReportLanguageNamed("fr"), std::nullopt);
+    EXPECT_EQ(ReportLanguageNamed("deutsch"), std::nullopt);
+    EXPECT_EQ(ReportLanguageNamed(""), std::nullopt);
+}
+
+// Every word has its German, and no German sentence loses a value its
+// English takes.
+TEST(ReportWords, EveryWordHasItsGermanWithTheSamePlaceholders) {
+    for (const ReportWordRow& row : ReportWordTable) {
+        const auto index = static_cast<std::size_t>(row.name);
+        EXPECT_FALSE(row.german.empty()) << index;
+        for (const char* placeholder : {"{1}", "{2}", "{3}", "{4}", "{5}", "{6}"}) {
+            EXPECT_EQ(row.english.find(placeholder) == std::string_view::npos,
+                      row.german.find(placeholder) == std::string_view::npos)
+                << index << " " << placeholder << ": " << row.german;
+        }
+    }
+}
+
+TEST(IsQualityControlKind, IsAnyWordButSample) {
+    const struct {
+        const char* kind;
+        bool qualityControl;
+    } cases[] = {{"", false},       {"  ", false},      {"sample", false}, {" Sample ", false},
+                 {"SAMPLE", false}, {"blank", true},    {"Control", true}, {" control ", true},
+                 {"samples", true}, {"Blindwert", true}};
+    for (const auto& row : cases) {
+        EXPECT_EQ(IsQualityControlKind(row.kind), row.qualityControl) << "'" << row.kind << "'";
+    }
+}
+
+TEST(MakeSheetReport, SourceDateEpochMakesTheSameReportAtAnyTime) {
+    const SheetSession session = Evaluated(Sheet);
+    ReportSettings settings;
+    settings.client = "Gemeinde";
+    settings.sourceDateEpoch = "1767225600";
+    const std::string first = session.Report(settings, {"test", "1.0"}, 1772433600);
+    EXPECT_EQ(session.Report(settings, {"test", "1.0"}, 1800000000), first);
+    EXPECT_NE(first.find("Made: 2026-01-01 00:00:00 +00:00 by test 1.0"), std::string::npos);
+    EXPECT_NE(first.find("Date of issue: 2026-01-01"), std::string::npos);
+    // The session states the SHA-256 of the bytes fed (sha256sum of the sheet).
+    EXPECT_NE(first.find("<li><bdi>day.csv</bdi>: SHA-256 <code>"), std::string::npos);
+    settings.sourceDateEpoch = "-1";
+    EXPECT_THROW(session.Report(settings, {"test", "1.0"}, 0), Exception);
 }
 
 TEST(MakeReportOptions, PrintsTheLevelsWithTheSheetsSeparatorAndNamesWhoSetTheLimit) {

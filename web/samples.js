@@ -114,7 +114,13 @@ function failed(message) {
 // The report's details typed into a control, each named as the core's
 // fields name it: the one list the worker is asked with, a view compared
 // with and the controls are heard by.
-const TypedDetails = { reportNumber: 'ReportNumber', client: 'Client', requiredDetectionLimit: 'RequiredDetectionLimit' };
+const TypedDetails = {
+  reportNumber: 'ReportNumber', client: 'Client', requiredDetectionLimit: 'RequiredDetectionLimit',
+  language: 'ReportLanguage', clientAddress: 'ClientAddress', received: 'Received', issued: 'Issued',
+  remarks: 'Remarks',
+};
+// The report's language is the browser's where the report has it.
+$('ReportLanguage').value = navigator.language?.toLowerCase().startsWith('de') ? 'de' : 'en';
 
 // What the report is to say of who issues it and the detection limit it
 // asks for, as the controls read now.
@@ -200,6 +206,8 @@ function showRows(rows) {
 function showReportOf(made) {
   fieldError('LabFile', made.field === 'lab' ? made.error : '');
   fieldError('RequiredDetectionLimit', made.field === 'requiredDetectionLimit' ? made.error : '');
+  fieldError('Received', made.field === 'received' ? made.error : '');
+  fieldError('Issued', made.field === 'issued' ? made.error : '');
   if (made.error && !made.field) showError(made.error);
   // A report whose details are at fault is not made: what shows and prints
   // is always the report as the controls read.

@@ -97,7 +97,9 @@ async function evaluate({ job, sheet, configurations, reportColumns }) {
 async function view({ job, request, level, details }) {
   if (!session || job !== sessionJob) return;
   const fields = { level, requiredDetectionLimit: details.requiredDetectionLimit,
-                   reportNumber: details.reportNumber, client: details.client, labName: '', lab: null };
+                   reportNumber: details.reportNumber, client: details.client, labName: '', lab: null,
+                   language: details.language, clientAddress: details.clientAddress,
+                   received: details.received, issued: details.issued, remarks: details.remarks };
   const rows = session.rows(fields);
   postMessage({ kind: 'rows', job, request, ...rows }, rows.error ? [] : [rows.texts.buffer, rows.ends.buffer]);
   if (rows.error) return;

@@ -5,6 +5,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <exception>
@@ -24,6 +25,7 @@
 #include "sheets/messages.h"
 #include "sheets/report_words.h"
 #include "sheets/sample_sheet.h"
+#include "sheets/sha256.h"
 #include "sheets/sheet_session.h"
 
 namespace {
@@ -32,11 +34,25 @@ using emscripten::val;
 
 // The report's fields as the page's controls hold them (one value_object):
 // the levels as typed, in either decimal separator; the lab's file as its
-// bytes (a Uint8Array) or null, and its name for its messages.
+// bytes (a Uint8Array) or null, and its name for its messages; the
+// report's language ("de", "en"), the client's address, the days received
+// and issued, and the remarks, one a line.
 struct PageFields {
     std::string level, requiredDetectionLimit, reportNumber, client, labName;
     val lab = val::null();
+    std::string language, clientAddress, received, issued, remarks;
 };
+
+// The remarks field's lines, each one remark.
+std::vector<std::string> RemarksOf(const std::string& text) {
+    std::vector<std::string> remarks;
+    for (std::size_t from = 0; from <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        remarks.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    return remarks;
+}
 
 radon::ReportFields FieldsOf(const PageFields& page) {
     radon::ReportFields fields;
@@ -44,6 +60,11 @@ radon::ReportFields FieldsOf(const PageFields& page) {
     fields.requiredDetectionLimit = page.requiredDetectionLimit;
     fields.reportNumber = page.reportNumber;
     fields.client = page.client;
+    fields.language = page.language;
+    fields.clientAddress = page.clientAddress;
+    fields.received = page.received;
+    fields.issued = page.issued;
+    fields.remarks = RemarksOf(page.remarks);
     if (!page.lab.isNull() && !page.lab.isUndefined()) {
         const std::vector<std::uint8_t> bytes =
             emscripten::convertJSArrayToNumberVector<std::uint8_t>(page.lab);
@@ -106,6 +127,12 @@ public:
         radon::SessionSheet sheet;
         sheet.name = sheetName;
         sheet.reportColumns = radon::ReportColumnNames(reportColumns);
+        sheet.configurationSha256 = [this](const std::string& name) {
+            const auto found = configurations_.find(FileNameOf(name));
+            if (found == configurations_.end()) return std::string();
+            return radon::Sha256Hex(std::string_view(
+                reinterpret_cast<const char*>(found->second.data()), found->second.size()));
+        };
         session_.emplace(std::move(sheet),
                          [this](const std::string& name) { return Configuration(name); });
     }
@@ -244,7 +271,12 @@ EMSCRIPTEN_BINDINGS(radon_sheet) {
         .field("reportNumber", &PageFields::reportNumber)
         .field("client", &PageFields::client)
         .field("labName", &PageFields::labName)
-        .field("lab", &PageFields::lab);
+        .field("lab", &PageFields::lab)
+        .field("language", &PageFields::language)
+        .field("clientAddress", &PageFields::clientAddress)
+        .field("received", &PageFields::received)
+        .field("issued", &PageFields::issued)
+        .field("remarks", &PageFields::remarks);
     emscripten::class_<PageSession>("SheetSession")
         .constructor<const std::string&, const val&, const std::string&>()
         .function("feed", &PageSession::feed)

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -343,6 +344,16 @@ TEST(Icon, InstalledPictureMatchesTheCompiledInOne) {
         }
     }
     EXPECT_LE(colours.size(), 16);
+}
+
+// The icon the windows carry is made from the compiled-in pixels without the
+// image reader: it is the resource's picture all the same.
+TEST(Icon, WindowIconIsTheResourcePicture) {
+    const QImage resource =
+        QImage(QString::fromLatin1(MainIconResource)).convertToFormat(QImage::Format_ARGB32);
+    const QIcon icon = radon::MainIcon();
+    ASSERT_EQ(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
+    EXPECT_EQ(icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), resource);
 }
 
 // The command line of the real program: --help and --version answer and end

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -395,6 +397,51 @@ TEST_F(SheetWindowTest, TheReportCarriesTheDetailsSetInTheWindow) {
     // Without the lab's details the report names no lab.
     QTest::mouseClick(window_.findChild<QPushButton*>("RemoveLabFileButton"), Qt::LeftButton);
     EXPECT_EQ(SavedReport().find("Wasserlabor"), std::string::npos);
+}
+
+// The report's language, the client's address, the days and the remarks,
+// under More details: a German report with each of them; a day that is
+// none is reported in the core's words and no report is made.
+TEST_F(SheetWindowTest, TheReportIsInTheLanguageAndHasTheDaysAndRemarksSetInTheWindow) {
+    const fs::path sheet = WriteLimitSheet();
+    ShowAndActivate(window_);
+    window_.OpenSheet(Q(sheet));
+    ASSERT_TRUE(WaitFor([&] { return Action("SaveReportAction")->isEnabled(); }, 30000));
+    auto* more = window_.findChild<QPushButton*>("MoreReportDetailsButton");
+    ASSERT_NE(more, nullptr);
+    EXPECT_FALSE(window_.findChild<QWidget*>("MoreReportDetails")->isVisible());
+    QTest::mouseClick(more, Qt::LeftButton);
+    ASSERT_TRUE(window_.findChild<QWidget*>("MoreReportDetails")->isVisible());
+
+    auto* language = window_.findChild<QComboBox*>("ReportLanguageBox");
+    ASSERT_NE(language, nullptr);
+    language->setCurrentIndex(language->findData(QStringLiteral("de")));
+    window_.findChild<QLineEdit*>("ClientEdit")->setText(QStringLiteral("Stadtwerke Bonn"));
+    window_.findChild<QPlainTextEdit*>("ClientAddressEdit")
+        ->setPlainText(QStringLiteral("Sandkaule 2\n53111 Bonn"));
+    window_.findChild<QLineEdit*>("ReceivedEdit")->setText(QStringLiteral("2026-03-04"));
+    window_.findChild<QLineEdit*>("IssuedEdit")->setText(QStringLiteral("5.3.2026"));
+    window_.findChild<QPlainTextEdit*>("RemarksEdit")
+        ->setPlainText(QString::fromUtf8("Probe W1 leicht trüb.\n\nTemperatur geschätzt."));
+
+    const std::string html = SavedReport();
+    for (const char* part :
+         {"<html lang=\"de\">", "Prüfbericht", "Auftraggeber: <bdi>Stadtwerke Bonn</bdi>",
+          "Anschrift des Auftraggebers: <bdi>Sandkaule 2</bdi><div><bdi>53111 Bonn</bdi></div>",
+          "Probeneingang: 04.03.2026", "Ausstellungsdatum: 05.03.2026",
+          "<p><bdi>Probe W1 leicht trüb.</bdi></p>\n<p><bdi>Temperatur geschätzt.</bdi></p>",
+          "Ende des Prüfberichts", "mit radon-in-water "}) {
+        EXPECT_NE(html.find(part), std::string::npos) << part;
+    }
+
+    window_.findChild<QLineEdit*>("ReceivedEdit")->setText(QStringLiteral("31.04.2026"));
+    SeenMessageBox seen;
+    modals_.ExpectMessageBox(seen, Qt::Key_Return);
+    Action("SaveReportAction")->trigger();
+    RunPostedCommands();
+    EXPECT_TRUE(modals_.AllAnswered());
+    EXPECT_TRUE(seen.text.contains(QString::fromUtf8("'31.04.2026' ist kein gültiges Datum")))
+        << seen.text.toStdString();
 }
 
 // A lab's file the core refuses is reported in its words with the file's

@@ -88,7 +88,8 @@ test.describe('in a German browser', () => {
     await page.fill('#ReferenceLevel', '2,5');
     await expect(standing).toHaveText(['below', 'above']);
     await expect(page.locator('#StandingHeading')).toHaveText('Against 2,5 Bq/L');
-    await expect(page.frameLocator('#Report').locator('body')).toContainText('Reference level: 2,5 Bq/L');
+    // A German browser's report is German.
+    await expect(page.frameLocator('#Report').locator('body')).toContainText('Referenzwert: 2,5 Bq/L');
     await page.fill('#ReferenceLevel', 'hoch');
     await expect(page.locator('#ReferenceLevelError')).toContainText('\'hoch\'');
     await expect(page.locator('#ReferenceLevel')).toHaveAttribute('aria-invalid', 'true');
@@ -105,8 +106,8 @@ test.describe('in a German browser', () => {
       await page.fill('#RequiredDetectionLimit', typed);
       await expect(page.locator('#StandingHeading'), typed).toHaveText(`Against ${typed} Bq/L`);
       // The report prints both with the sheet's own separator.
-      await expect(report, typed).toContainText('Reference level: 11.1 Bq/L');
-      await expect(report, typed).toContainText('Required detection limit: 11.1 Bq/L (as the lab requires)');
+      await expect(report, typed).toContainText('Referenzwert: 11.1 Bq/L');
+      await expect(report, typed).toContainText('Geforderte Nachweisgrenze: 11.1 Bq/L (Vorgabe des Labors)');
       for (const control of ['ReferenceLevel', 'RequiredDetectionLimit']) {
         await expect(page.locator(`#${control}Error`), typed).toBeHidden();
         await expect(page.locator(`#${control}`), typed).toHaveAttribute('aria-invalid', 'false');
@@ -327,7 +328,8 @@ test.describe('the report\'s issuer details', () => {
       { cwd: folder, env: { TZ: 'UTC' }, encoding: 'utf8' });
     return run.status === 2 ? { error: run.stderr.split('\n')[0] } : { report: readFileSync(join(folder, 'report.html'), 'utf8') };
   }
-  const withoutMaker = (html) => html.split('\n').filter((line) => !line.startsWith('<div>Made: ')).join('\n');
+  const withoutMaker = (html) => html.split('\n')
+    .filter((line) => !line.startsWith('<div>Made: ') && !line.startsWith('<div>Erstellt: ')).join('\n');
 
   test('the page\'s report is the command line\'s but for its maker line', async ({ page }) => {
     const folder = scratch({ 'limits.csv': limits, 'lab.txt': lab });
@@ -365,6 +367,40 @@ test.describe('the report\'s issuer details', () => {
       rmSync(folder, { recursive: true, force: true });
     }
   });
+
+  test('a German report with the client\'s address, the days and remarks is the command line\'s but for its maker line',
+    async ({ page }) => {
+      const folder = scratch({ 'limits.csv': limits, 'lab.txt': `${lab}Method: DIN EN ISO 13164-3:2013 (Emanometrie)\n` });
+      try {
+        await page.setInputFiles('#LabFile', join(folder, 'lab.txt'));
+        await page.selectOption('#ReportLanguage', 'de');
+        await page.fill('#Client', 'Stadtwerke Bonn');
+        await page.fill('#ClientAddress', 'Sandkaule 2\n53111 Bonn');
+        await page.fill('#Received', '04.03.2026');
+        await page.fill('#Issued', '2026-03-05');
+        await page.fill('#Remarks', 'Probe W2 leicht trüb.\nAbweichung: Temperatur geschätzt.');
+        await chooseSheet(page, join(folder, 'limits.csv'));
+        await expect(page.locator('#SheetStatus')).toHaveText('limits.csv: 3 samples, 1 failed.');
+        const report = page.frameLocator('#Report');
+        for (const text of ['Prüfbericht', 'Anschrift des Auftraggebers: Sandkaule 2', 'Probeneingang: 04.03.2026',
+          'Ausstellungsdatum: 05.03.2026', 'Abweichung: Temperatur geschätzt.', 'ENTWURF – nicht zur Ausgabe',
+          'Prüfverfahren: DIN EN ISO 13164-3:2013 (Emanometrie).', 'Ende des Prüfberichts']) {
+          await expect(report.locator('body')).toContainText(text);
+        }
+        const html = await page.locator('#Report').getAttribute('srcdoc');
+        const expected = cliReport(folder, ['--lab', 'lab.txt', '--report-language', 'de', '--client', 'Stadtwerke Bonn',
+          '--client-address', 'Sandkaule 2\n53111 Bonn', '--received', '04.03.2026', '--issued', '2026-03-05',
+          '--remark', 'Probe W2 leicht trüb.', '--remark', 'Abweichung: Temperatur geschätzt.']);
+        expect(withoutMaker(html)).toBe(withoutMaker(expected.report));
+        // A day that is none: the core's message beside its field, no report.
+        await page.fill('#Received', '31.04.2026');
+        await expect(page.locator('#ReceivedError')).toHaveText(
+          '\'31.04.2026\' ist kein gültiges Datum; möglich sind z. B. 2026-03-04 und 04.03.2026.');
+        await expect(page.locator('#ReportSection')).toBeHidden();
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    });
 
   test('the columns a lab names come into the report as on the command line; one the sheet lacks fails it', async ({ page }) => {
     const tapped = `${header.trimEnd()},Tap\nW1,100,130,1,22,1000,Küche\nW2,100,130,1,22,40000,Garten\n`;

@@ -124,7 +124,8 @@ test('the report frame shows a focus ring when the keyboard reaches it', async (
   await reportFrame(page);
   await page.focus('#PrintReport');
   let reached = false;
-  for (let i = 0; i < 10 && !reached; i++) {
+  // Past the report's fields, which lie between the button and the frame.
+  for (let i = 0; i < 20 && !reached; i++) {
     await page.keyboard.press('Tab');
     reached = await page.evaluate(() => ['Report', 'ReportFrame'].includes(document.activeElement?.id));
   }
