@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "sheets/report_values.h"
+#include "sheets/result_statement.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ TSheetTableRow MakeTableRow(const radon::SheetRow& row) {
         // A sheet's cells are far below 4 GiB: the reader bounds a record.
         kept.ends[part] = static_cast<std::uint32_t>(kept.texts.size());
     }
-    kept.texts += row.error;
+    // An evaluated row's warnings stand where a failed row's error does.
+    kept.texts += row.error.empty() ? radon::WarningsText(row) : row.error;
     kept.concentration = row.concentration;
     kept.expandedUncertainty = row.expandedUncertainty;
     kept.evaluated = row.error.empty();

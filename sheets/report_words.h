@@ -95,6 +95,9 @@ enum class ReportWord : std::size_t {
     // The rows that failed.
     FailedHeading,
     FailedRow,  // {1} the line, {2} the sample, {3} the message
+    WarningsHeading,
+    WarningRow,   // {1} the line, {2} the sample, {3} its warnings
+    WarningMark,  // the sample's mark in the results table
     RemarksHeading,
     ItemsTestedStatement,
     // The footnote.
@@ -206,6 +209,9 @@ inline constexpr ReportWordRow ReportWordTable[] = {
     {ReportWord::ChartUnitLogarithmic, "Bq/L, logarithmic", "Bq/L, logarithmisch"},
     {ReportWord::FailedHeading, "Rows that failed", "Fehlgeschlagene Zeilen"},
     {ReportWord::FailedRow, "Line {1}, sample {2}: {3}", "Zeile {1}, Probe {2}: {3}"},
+    {ReportWord::WarningsHeading, "Warnings", "Warnungen"},
+    {ReportWord::WarningRow, "Line {1}, sample {2}: {3}", "Zeile {1}, Probe {2}: {3}"},
+    {ReportWord::WarningMark, "(see warnings)", "(siehe Warnungen)"},
     {ReportWord::RemarksHeading, "Remarks", "Bemerkungen"},
     {ReportWord::ItemsTestedStatement, "The results relate only to the items tested.",
      "Die Ergebnisse beziehen sich ausschließlich auf die untersuchten Proben."},

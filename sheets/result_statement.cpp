@@ -30,8 +30,8 @@ void StateNoDetection(const SheetRow& row, double referenceLevel, char separator
         const double limit = *row.detectionLimit;
         statement.value =
             Words(ReportWord::NotDetected, language, {RoundedUpText(limit, separator)});
-        statement.picocuries = Words(ReportWord::NotDetected, language,
-                                     {RoundedUpText(Picocuries(limit), separator)});
+        statement.picocuries =
+            Words(ReportWord::NotDetected, language, {RoundedUpText(Picocuries(limit), separator)});
         statement.comparison = Extended(limit) <= Extended(referenceLevel)
                                    ? LevelComparison::Below
                                    : LevelComparison::NotDistinguishable;
@@ -42,6 +42,15 @@ void StateNoDetection(const SheetRow& row, double referenceLevel, char separator
 }  // namespace
 
 bool NotDetected(const SheetRow& row) { return !row.detected; }
+
+std::string WarningsText(const SheetRow& row) {
+    std::string text;
+    for (const std::string& warning : row.warnings) {
+        if (!text.empty()) text += "; ";
+        text += warning;
+    }
+    return text;
+}
 
 ResultStatement StateResult(const SheetRow& row, double referenceLevel, char separator,
                             ReportLanguage language) {

@@ -39,6 +39,9 @@ struct ResultStatement {
 ResultStatement StateResult(const SheetRow& row, double referenceLevel, char decimalSeparator,
                             ReportLanguage language = ReportLanguage::English);
 
+// A row's warnings as one text, joined by "; " ("" for none).
+std::string WarningsText(const SheetRow& row);
+
 // Whether a row's result is no detection (ISO 11929: at or below its
 // decision threshold). A row without a threshold is detected.
 bool NotDetected(const SheetRow& row);

@@ -94,8 +94,7 @@ ReportRows SortedRows(const std::vector<SheetRow>& rows, double referenceLevel, 
             ++sorted.leftOut;
             continue;
         }
-        sorted.evaluated.push_back(
-            {&row, StateResult(row, referenceLevel, separator).comparison});
+        sorted.evaluated.push_back({&row, StateResult(row, referenceLevel, separator).comparison});
         (row.decayCorrected ? sorted.anyAtSampling : sorted.anyAtAnalysis) = true;
     }
     return sorted;
@@ -307,9 +306,16 @@ struct RowWriter {
 
     std::string Row(const ChartSample& sample) const {
         const SheetRow& row = *sample.row;
-        const ResultStatement statement = StateResult(row, options.referenceLevel,
-                                                      summary.decimalSeparator, options.language);
-        std::string html = "<tr class=\"sample\"><td>" + Isolated(row.sample) + "</td>";
+        const ResultStatement statement =
+            StateResult(row, options.referenceLevel, summary.decimalSeparator, options.language);
+        // A row with warnings is marked where it stands; they are listed
+        // below the chart.
+        const std::string mark =
+            row.warnings.empty()
+                ? std::string()
+                : " <small class=\"warned\">" +
+                      std::string(Words(ReportWord::WarningMark, options.language)) + "</small>";
+        std::string html = "<tr class=\"sample\"><td>" + Isolated(row.sample) + mark + "</td>";
         if (summary.locationColumn) html += Cell(Column::Location, "", Isolated(row.location));
         if (!summary.reportColumns.empty()) {
             html += Cell(Column::Details, "details", DetailsText(summary.reportColumns, row));
@@ -340,6 +346,23 @@ std::string ResultsTable(const SheetSummary& summary, const ReportOptions& optio
     // The results are those of the samples as the lab received them.
     return html + "</tbody>\n</table>\n<p class=\"statement\">" +
            std::string(Words(ReportWord::ItemsTestedStatement, options.language)) + "</p>\n";
+}
+
+// The evaluated rows with warnings, each with its line and all of them.
+std::string WarnedRows(const std::vector<ChartSample>& evaluated, ReportLanguage language) {
+    std::string items;
+    for (const ChartSample& sample : evaluated) {
+        const SheetRow& row = *sample.row;
+        if (row.warnings.empty()) continue;
+        items += "<li>" +
+                 Words(ReportWord::WarningRow, language,
+                       {IntegerText(static_cast<long long>(row.line)), Isolated(row.sample),
+                        "<span lang=\"de\">" + Isolated(WarningsText(row)) + "</span>"}) +
+                 "</li>\n";
+    }
+    if (items.empty()) return {};
+    return "<h2>" + std::string(Words(ReportWord::WarningsHeading, language)) +
+           "</h2>\n<ul class=\"warnings\">\n" + items + "</ul>\n";
 }
 
 std::string FailedRows(const std::vector<const SheetRow*>& failed, ReportLanguage language) {
@@ -388,8 +411,8 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
     html += ResultsTable(summary, options, sorted, zone);
     html += ReportChart(sorted.evaluated, {options.referenceLevel, options.referenceLevelText},
                         summary.decimalSeparator, language);
-    html += FailedRows(sorted.failed, language) + ReportRemarks(options) + SignatureLines(issue) +
-            "</main>\n";
+    html += WarnedRows(sorted.evaluated, language) + FailedRows(sorted.failed, language) +
+            ReportRemarks(options) + SignatureLines(issue) + "</main>\n";
     return html + ReportFootnote(summary, options) + "</body>\n</html>\n";
 }
 

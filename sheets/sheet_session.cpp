@@ -194,6 +194,7 @@ RowTexts TableRowTexts(const SheetRow& row, double referenceLevel, char decimalS
     texts.result = std::move(statement.result);
     texts.picocuries = std::move(statement.picocuries);
     texts.detected = statement.detected;
+    texts.warnings = WarningsText(row);
     texts.comparison = statement.comparison;
     texts.standing = ComparisonWord(texts.comparison);
     texts.standingClass = ComparisonClass(texts.comparison);

@@ -161,11 +161,12 @@ std::string MakeSheetReport(const SheetSummary& summary, const std::vector<Sheet
 //   picocuries   the report's pCi/L cell, alike
 //   standing, standingClass   ComparisonWord and ComparisonClass: never
 //                "above" for no detection
+//   warnings     an evaluated row's warnings (German), joined by "; "
 //   message      the row's error; every other text but line and sample is
 //                then empty
 struct RowTexts {
     std::string line, sample, sampledAt, analysedAt, atAnalysis, value, uncertainty, result,
-        picocuries, standing, standingClass, message;
+        picocuries, standing, standingClass, warnings, message;
     bool evaluated = false, detected = true;
     LevelComparison comparison = LevelComparison::NotDistinguishable;
 };
