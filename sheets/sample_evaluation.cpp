@@ -14,7 +14,12 @@ namespace radon {
 
 namespace {
 
-constexpr int DecayPrecision = 7;
+// Every number column but CALCULATE's two is written with its decimals and
+// as many significant digits as they need, up to 15, the most a double
+// holds of its extended value in every case: never padded with zeros that
+// claim digits not computed (1232400.524, not 1232401.000).
+constexpr int ResultPrecision = 15;
+constexpr int DecayPrecision = ResultPrecision;
 constexpr int DecayDecimals = 5;
 
 // As extended values once, not converted from integers in every row.
@@ -33,7 +38,7 @@ Extended UncertaintyOf(const UncertaintyReading& reading, double of) {
 }
 
 std::string ConcentrationText(Extended value, char decimalSeparator) {
-    return NumberToText(RoundToDouble(value), ConcentrationPrecision, ConcentrationDecimals,
+    return NumberToText(RoundToDouble(value), ResultPrecision, ConcentrationDecimals,
                         decimalSeparator);
 }
 

@@ -80,8 +80,10 @@ struct SampleResult {
     Extended concentration;
     Extended standardUncertainty, expandedUncertainty;
     Extended picocuriesPerLitre;
-    // The texts: D as NumberToText(D, 7, 5), the others as NumberToText(x, 7,
-    // 3) like the window's concentration. Without the decay, decayFactor,
+    // The texts: D as NumberToText(D, 15, 5), the others as NumberToText(x,
+    // 15, 3): the window's decimals, every digit computed (at most 15
+    // significant, never padded; past 15 digits before the point the
+    // scientific form). Without the decay, decayFactor,
     // atSampling and picocuries stay empty; without uncertainties the two
     // uncertainty texts do.
     std::string decayFactorText, atSamplingText, standardUncertaintyText, expandedUncertaintyText,

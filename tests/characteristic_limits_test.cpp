@@ -126,7 +126,7 @@ TEST(CharacteristicLimits, TheBestEstimateAndItsIntervalStayAboveZero) {
         {"W3,50,30", "0.082", "0.042", "0.009", "0.169"},
         {"W4,0,30", "0.037", "0.028", "0.001", "0.104"},
         // 10⁶ Bq/L.
-        {"W5,650000000,1 %", "1001956.000", "10019.560", "982317.700", "1021594.000"},
+        {"W5,650000000,1 %", "1001955.637", "10019.556", "982317.667", "1021593.606"},
     };
     for (const auto& row : cases) {
         const SheetResults results = Evaluated(
