@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
@@ -155,6 +156,7 @@ TReportDetails::TReportDetails(QLineEdit* referenceLevel, std::function<QString(
     connect(choose, &QPushButton::clicked, this,
             [this] { radon::RunCommand(this, [this] { ChooseLabFile(); }); });
     connect(remove, &QPushButton::clicked, this, &TReportDetails::RemoveLabFile);
+    connect(reportColumnsEdit_, &QLineEdit::textChanged, this, &TReportDetails::ReportColumnsTyped);
     connect(reportColumnsEdit_, &QLineEdit::editingFinished, this, [this] {
         if (reportColumnsEdit_->text() == reportColumnsText_) return;
         reportColumnsText_ = reportColumnsEdit_->text();
@@ -166,30 +168,19 @@ std::vector<std::string> TReportDetails::ReportColumns() const {
     return radon::ReportColumnNames(reportColumnsEdit_->text().toStdString());
 }
 
-void TReportDetails::FillReportOptions(radon::ReportOptions& options, char decimalSeparator) const {
-    options.lab = lab_;
-    options.reportNumber = ReportNumber();
-    options.client = clientEdit_->text().trimmed().toStdString();
-    options.language = languageBox_->currentIndex() == 1 ? radon::ReportLanguage::German
-                                                         : radon::ReportLanguage::English;
-    options.madeAt = radon::MadeAtText(
-        radon::ReportMadeAt(std::nullopt, static_cast<std::int64_t>(std::time(nullptr))),
-        options.language);
-    options.clientAddress = clientAddressEdit_->toPlainText().trimmed().toStdString();
-    options.received =
-        radon::ReadDateField(radon::ReportField::Received, receivedEdit_->text().toStdString());
-    options.issued =
-        radon::ReadDateField(radon::ReportField::Issued, issuedEdit_->text().toStdString());
-    options.remarks.clear();
+radon::ReportFields TReportDetails::Fields() const {
+    radon::ReportFields fields;
+    fields.requiredDetectionLimit = requiredLimitText_.toStdString();
+    fields.reportNumber = ReportNumber();
+    fields.client = clientEdit_->text().trimmed().toStdString();
+    fields.language = languageBox_->currentIndex() == 1 ? "de" : "en";
+    fields.clientAddress = clientAddressEdit_->toPlainText().trimmed().toStdString();
+    fields.received = receivedEdit_->text().toStdString();
+    fields.issued = issuedEdit_->text().toStdString();
     for (const QString& remark : remarksEdit_->toPlainText().split(u'\n')) {
-        if (!remark.trimmed().isEmpty()) options.remarks.push_back(remark.toStdString());
+        if (!remark.trimmed().isEmpty()) fields.remarks.push_back(remark.toStdString());
     }
-    if (!requiredLimitText_.isEmpty()) {
-        options.requiredDetectionLimit = requiredLimit_;
-        options.requiredDetectionLimitText =
-            radon::LevelText(requiredLimitText_.toStdString(), decimalSeparator);
-        options.requiredDetectionLimitSource = radon::LabRequiredDetectionLimitSource;
-    }
+    return fields;
 }
 
 std::string TReportDetails::ReportNumber() const {
@@ -199,16 +190,23 @@ std::string TReportDetails::ReportNumber() const {
 // A limit that is no number above 0 is reported in the core's words; the
 // report keeps the limit before it.
 void TReportDetails::RequiredLimitEdited() {
-    radon::RunCommand(this, [this] {
-        const QString text = requiredLimitEdit_->text().trimmed();
-        if (text.isEmpty()) {
-            requiredLimitText_.clear();
-            return;
-        }
-        requiredLimit_ = radon::ReadLevelEitherSeparator(text.toStdString(),
-                                                         radon::DetectionLimitNotAboveZeroMessage);
-        requiredLimitText_ = text;
-    });
+    radon::RunCommand(this, [this] { CommitFields(); });
+}
+
+void TReportDetails::CommitFields() {
+    const QString text = requiredLimitEdit_->text().trimmed();
+    if (text == requiredLimitText_) return;
+    if (text.isEmpty()) {
+        requiredLimitText_.clear();
+        return;
+    }
+    try {
+        radon::ReadLevelField(radon::ReportField::RequiredDetectionLimit, text.toStdString());
+    } catch (...) {
+        requiredLimitEdit_->setText(requiredLimitText_);
+        throw;
+    }
+    requiredLimitText_ = text;
 }
 
 void TReportDetails::ChooseLabFile() {
@@ -221,4 +219,38 @@ void TReportDetails::ChooseLabFile() {
 void TReportDetails::RemoveLabFile() {
     lab_ = {};
     labFileEdit_->clear();
+}
+
+void TReportDetails::Remember(QSettings& settings) const {
+    settings.setValue(QStringLiteral("report/requiredDetectionLimit"), requiredLimitText_);
+    settings.setValue(QStringLiteral("report/number"), reportNumberEdit_->text());
+    settings.setValue(QStringLiteral("report/client"), clientEdit_->text());
+    settings.setValue(QStringLiteral("report/columns"), reportColumnsText_);
+    settings.setValue(QStringLiteral("report/labFile"), labFileEdit_->text());
+}
+
+void TReportDetails::Restore(const QSettings& settings) {
+    const QString limit =
+        settings.value(QStringLiteral("report/requiredDetectionLimit")).toString();
+    try {
+        if (!limit.isEmpty()) {
+            radon::ReadLevelField(radon::ReportField::RequiredDetectionLimit, limit.toStdString());
+        }
+        requiredLimitText_ = limit;
+        requiredLimitEdit_->setText(limit);
+    } catch (const radon::Exception&) {
+        // A limit edited by hand into no limit: the directive's.
+    }
+    reportNumberEdit_->setText(settings.value(QStringLiteral("report/number")).toString());
+    clientEdit_->setText(settings.value(QStringLiteral("report/client")).toString());
+    reportColumnsText_ = settings.value(QStringLiteral("report/columns")).toString();
+    reportColumnsEdit_->setText(reportColumnsText_);
+    const QString lab = settings.value(QStringLiteral("report/labFile")).toString();
+    if (lab.isEmpty()) return;
+    try {
+        lab_ = ReadLabFileNamed(lab);
+        labFileEdit_->setText(lab);
+    } catch (const std::exception&) {
+        lab_ = {};
+    }
 }

@@ -1,32 +1,55 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QModelIndexList>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "sheets/result_statement.h"
 #include "sheets/sample_sheet.h"
 
 // What the table keeps of a sheet's row, for every row however long the
 // sheet (the report's rows stop at radon::MaxReportSamples): its texts in
-// one string, the numbers the standing is judged on. About a hundred bytes
-// a row, so 100,000 rows take about 10 MB.
+// one string, the numbers the standing is judged on and the instants its
+// times sort by. About 150 bytes a row, so 100,000 rows take about 15 MB.
 struct TSheetTableRow {
-    // Sample, sampled at, analysed at and the message of a failed row, one
-    // after the other; the first three end where `ends` says.
+    enum Part {
+        SampleText,
+        SampledAtText,
+        AnalysedAtText,
+        ValueText,
+        UncertaintyText,
+        MessageText
+    };
+    // The parts one after the other, each but the last ending where `ends`
+    // says: the sample as the sheet wrote it, the times as the report writes
+    // them, the value and its U as the report states them, the message of a
+    // failed row.
     std::string texts;
-    std::uint32_t ends[3] = {};
+    std::uint32_t ends[MessageText] = {};
+    std::size_t line = 0;  // where the row starts in the sheet
     double concentration = 0, expandedUncertainty = 0;
+    radon::ResultStanding standing;  // judged against the level as it changes
+    // Seconds since 1970 of the sampling and the analysis, where the cell
+    // holds a time ReadSampleTime reads.
+    std::optional<std::int64_t> sampledAt, analysedAt;
     bool evaluated = false, withUncertainty = false;
 };
-TSheetTableRow MakeTableRow(const radon::SheetRow& row);
+// A row's table texts as the sheet session makes them for every front end,
+// numbers written with `decimalSeparator`.
+TSheetTableRow MakeTableRow(const radon::SheetRow& row, char decimalSeparator);
 
 // The rows of an evaluated sheet for a table view: one row per row of the
-// sheet, in columns sample, sampled at, analysed at, the concentration
-// the report states (at sampling when the sheet has the times) and its ± U, the standing against
+// sheet, numbered by its line in the sheet, in columns sample, sampled at, analysed at, the
+// concentration the report states (at sampling when the sheet has the times, and headed so; "not
+// detected" below the decision threshold) and its ± U, the standing against
 // the reference level (in words, and in colour as the report marks it) and the message of a failed
 // row. Sorting reorders a list of indexes, never the rows, so that a view of a long sheet sorts
-// without copying it.
+// without copying it: samples and messages as a person reads them ("S2" before "S10"), times by
+// their instant, numbers by value, the rows without one (failed, no time) last either way; column
+// -1 is the sheet's own order.
 class TSheetResultsModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -36,10 +59,25 @@ public:
 
     explicit TSheetResultsModel(QObject* parent = nullptr);
 
-    void SetRows(std::vector<TSheetTableRow> rows, char decimalSeparator);
+    // `atSampling`: the values are at sampling (the sheet has the times).
+    void SetRows(std::vector<TSheetTableRow> rows, bool atSampling);
     void Clear();
     // Words and colours of the standing follow the level at once.
     void SetReferenceLevel(double level);
+
+    // How many rows stand above, not distinguishable from and below the
+    // level, and how many failed.
+    struct Standings {
+        std::size_t above = 0, notDistinguishable = 0, below = 0, failed = 0;
+    };
+    Standings CountStandings() const;
+
+    // The rows of `selected` (any of their cells) in the order shown, as a
+    // spreadsheet takes them from the clipboard: the column headings, then
+    // one line per row, cells separated by tabs, each line ending in "\n".
+    // A tab or line break inside a cell becomes a space, so that it stays
+    // one cell.
+    QString RowsText(const QModelIndexList& selected) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -49,9 +87,11 @@ public:
 
 private:
     QString Text(const TSheetTableRow& row, int column) const;
+    // Orders order_ by `column`; the layout change is the caller's.
+    void SortBy(int column, Qt::SortOrder order);
 
     std::vector<TSheetTableRow> rows_;
     std::vector<std::size_t> order_;  // the shown row's index into rows_
-    char decimalSeparator_ = '.';
+    bool atSampling_ = false;
     double referenceLevel_ = 100;
 };

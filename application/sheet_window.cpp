@@ -2,63 +2,59 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedLayout>
 #include <QTableView>
-#include <QTextDocument>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
-#include <ctime>
-#include <filesystem>
 #include <utility>
 
 #include "application/error_report.h"
 #include "application/form_scaling.h"
 #include "application/report_details.h"
-#include "application/report_document.h"
+#include "application/sheet_help.h"
 #include "application/sheet_job.h"
 #include "application/sheet_results_model.h"
-#include "arithmetic/errors.h"
-#include "files/save_file.h"
-#include "sheets/messages.h"
-#include "sheets/report_values.h"
-#include "sheets/sample_report.h"
-#include "sheets/sample_time.h"
+#include "sheets/sheet_session.h"
 
-namespace fs = std::filesystem;
+const char SheetIconResource[] = ":/icons/" RADON_APP_ID ".SampleSheets.png";
 
 namespace {
 
-fs::path ToPath(const QString& name) { return fs::path(name.toStdString()); }
+QString WindowTitle() { return QStringLiteral("Radon in Water Sample Sheets"); }
+
+// How many rows a column's width is measured on.
+constexpr int ColumnMeasuredRows = 200;
 
 }  // namespace
 
-TSheetWindow::TSheetWindow(QWidget* parent)
+TSheetWindow::TSheetWindow(QWidget* parent, QSettings* settings)
     : QMainWindow(parent),
       model_(new TSheetResultsModel(this)),
       table_(new QTableView),
       referenceLevel_(new QLineEdit(QStringLiteral("100"))),
       progress_(new QProgressBar),
       cancel_(new QPushButton(tr("&Cancel"))),
-      counts_(new QLabel) {
-    setWindowTitle(tr("Radon in Water Sample Sheets"));
+      counts_(new QLabel),
+      settings_(settings) {
+    setWindowTitle(WindowTitle());
+    setWindowIcon(QIcon(QString::fromLatin1(SheetIconResource)));
     setObjectName(QStringLiteral("SheetWindow"));
     setAcceptDrops(true);
 
@@ -76,16 +72,12 @@ TSheetWindow::TSheetWindow(QWidget* parent)
             radon::RunCommand(this, [this, sheet] { OpenSheet(sheet); });
         }
     });
+    // Columns typed but not yet read: no report until the sheet is read
+    // with them.
+    connect(details_, &TReportDetails::ReportColumnsTyped, this, &TSheetWindow::UpdateActions);
 
-    table_->setObjectName(QStringLiteral("ResultsTable"));
-    table_->setModel(model_);
-    table_->setSortingEnabled(true);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setAccessibleName(tr("Results"));
-    // Rows of one height, so that a long sheet scrolls without measuring them.
-    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(table_, 1);
+    CreateTable();
+    layout->addLayout(pages_, 1);
 
     auto* statusRow = new QHBoxLayout;
     progress_->setObjectName(QStringLiteral("EvaluationProgress"));
@@ -95,6 +87,8 @@ TSheetWindow::TSheetWindow(QWidget* parent)
     cancel_->setObjectName(QStringLiteral("CancelButton"));
     cancel_->setVisible(false);
     counts_->setObjectName(QStringLiteral("CountsLabel"));
+    counts_->setWordWrap(true);
+    counts_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusRow->addWidget(counts_, 1);
     statusRow->addWidget(progress_, 1);
     statusRow->addWidget(cancel_);
@@ -112,43 +106,99 @@ TSheetWindow::TSheetWindow(QWidget* parent)
     connect(cancel_, &QPushButton::clicked, this, &TSheetWindow::Cancel);
     connect(referenceLevel_, &QLineEdit::editingFinished, this,
             &TSheetWindow::ReferenceLevelEdited);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TSheetWindow::UpdateActions);
+    Restore();
     ShowCounts();
 }
 
-TSheetWindow::~TSheetWindow() { StopWorker(); }
+// The results table and, until a sheet is opened, in its place what a
+// sheet holds.
+void TSheetWindow::CreateTable() {
+    table_->setObjectName(QStringLiteral("ResultsTable"));
+    table_->setModel(model_);
+    // No column sorted (and no arrow shown) until the user sorts one.
+    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table_->setSortingEnabled(true);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab and Shift+Tab go on to the next field, as everywhere else in the
+    // window; the arrows move among the cells.
+    table_->setTabKeyNavigation(false);
+    table_->setAccessibleName(tr("Results"));
+    // Rows of one height, so that a long sheet scrolls without measuring them.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setResizeContentsPrecision(ColumnMeasuredRows);
+    // Until a sheet is opened, the window says what a sheet holds.
+    auto* hint = new QLabel(SheetHelpText());
+    hint->setObjectName(QStringLiteral("EmptySheetHint"));
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setMargin(hint->fontMetrics().height());
+    hint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* example = new QPushButton(tr("Save and open the e&xample sheet…"));
+    example->setObjectName(QStringLiteral("ExampleSheetButton"));
+    connect(example, &QPushButton::clicked, this,
+            [this] { radon::RunCommand(this, [this] { SaveExampleSheet(); }); });
+    auto* empty = new QWidget;
+    auto* emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->addWidget(hint, 1);
+    emptyLayout->addWidget(example, 0, Qt::AlignHCenter);
+    pages_ = new QStackedLayout;
+    pages_->addWidget(empty);
+    pages_->addWidget(table_);
+}
+
+TSheetWindow::~TSheetWindow() {
+    StopWorker();
+    Remember();
+}
 
 void TSheetWindow::CreateMenus() {
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    const auto add = [&](const QString& text, const char* name, const QKeySequence& keys,
-                         auto slot) {
-        QAction* action = file->addAction(text);
+    const auto add = [this](QMenu* menu, const QString& text, const char* name,
+                            const QKeySequence& keys, auto slot) {
+        QAction* action = menu->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(keys);
         connect(action, &QAction::triggered, this,
                 [this, slot] { radon::RunCommand(this, [this, slot] { (this->*slot)(); }); });
         return action;
     };
-    add(tr("&Open sheet…"), "OpenSheetAction", QKeySequence::Open, &TSheetWindow::ChooseAndOpen);
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    add(file, tr("&Open sheet…"), "OpenSheetAction", QKeySequence::Open,
+        &TSheetWindow::ChooseAndOpen);
     file->addSeparator();
-    saveResults_ = add(tr("Save &results…"), "SaveResultsAction", QKeySequence::Save,
+    saveResults_ = add(file, tr("Save &results…"), "SaveResultsAction", QKeySequence::Save,
                        &TSheetWindow::SaveResults);
-    saveReport_ = add(tr("Save re&port…"), "SaveReportAction", {}, &TSheetWindow::SaveReport);
-    exportPdf_ = add(tr("&Export PDF…"), "ExportPdfAction", {}, &TSheetWindow::ExportPdf);
-    print_ = add(tr("Pr&int…"), "PrintAction", QKeySequence::Print, &TSheetWindow::Print);
+    saveReport_ = add(file, tr("Save re&port…"), "SaveReportAction",
+                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TSheetWindow::SaveReport);
+    // Not Ctrl+E: the fields take it for the end of their line.
+    exportPdf_ = add(file, tr("&Export PDF…"), "ExportPdfAction",
+                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), &TSheetWindow::ExportPdf);
+    print_ = add(file, tr("Pr&int…"), "PrintAction", QKeySequence::Print, &TSheetWindow::Print);
     file->addSeparator();
     QAction* close = file->addAction(tr("&Close"));
     close->setShortcut(QKeySequence::Close);
     connect(close, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    // The table's rows for a spreadsheet. A field with the focus keeps its
+    // own Copy and Select All: it takes these keys before the window does.
+    copy_ = add(edit, tr("&Copy rows"), "CopyAction", QKeySequence::Copy, &TSheetWindow::CopyRows);
+    selectAll_ = add(edit, tr("Select &all rows"), "SelectAllAction", QKeySequence::SelectAll,
+                     &TSheetWindow::SelectAllRows);
+    // The calculator, a program of its own beside this window.
+    file->insertAction(
+        close, add(file, tr("Ca&lculator"), "CalculatorAction", {}, &TSheetWindow::OpenCalculator));
+    CreateHelpMenu();
 }
 
 void TSheetWindow::OpenSheet(const QString& fileName) {
     StopWorker();
-    model_->Clear();
-    done_.reset();
-    sheetName_ = fileName;
-    lastFolder_ = QFileInfo(fileName).absolutePath();
+    failure_.clear();
+    runningName_ = fileName;
     auto evaluation = std::make_shared<Evaluation>();
     evaluation->sheet = ToPath(fileName);
+    evaluation->sheetName = fileName.toStdString();
     evaluation->reportColumns = details_->ReportColumns();
     running_ = evaluation;
     // The worker hands its progress and its end back to this window through
@@ -162,12 +212,13 @@ void TSheetWindow::OpenSheet(const QString& fileName) {
         QMetaObject::invokeMethod(
             this, [this, evaluation] { Finished(evaluation); }, Qt::QueuedConnection);
     });
+    pages_->setCurrentWidget(table_);
     progress_->setValue(0);
     progress_->setVisible(true);
     cancel_->setVisible(true);
     cancel_->setEnabled(true);
-    ShowCounts();
     worker_->start();
+    ShowCounts();
 }
 
 void TSheetWindow::StopWorker() {
@@ -183,8 +234,8 @@ void TSheetWindow::Cancel() {
     StopWorker();
     progress_->setVisible(false);
     cancel_->setVisible(false);
-    counts_->setText(tr("Evaluation cancelled."));
     ShowCounts();
+    counts_->setText(tr("Evaluation cancelled."));
 }
 
 void TSheetWindow::Finished(const std::shared_ptr<Evaluation>& evaluation) {
@@ -196,127 +247,111 @@ void TSheetWindow::Finished(const std::shared_ptr<Evaluation>& evaluation) {
     progress_->setVisible(false);
     cancel_->setVisible(false);
     if (!evaluation->failure.isEmpty()) {
+        // The table and what can be saved stay the last sheet's.
+        failure_ = radon::WithFullStop(evaluation->failure);
+        unreported_ = failure_;
         ShowCounts();
-        radon::ShowErrorReport(evaluation->failure, this);
+        ReportFailureWhenFree();
         return;
     }
+    const bool rereading = runningName_ == sheetName_ && done_ != nullptr;
     done_ = evaluation;
-    model_->SetRows(std::move(evaluation->tableRows), evaluation->summary.decimalSeparator);
+    sheetName_ = runningName_;
+    lastFolder_ = QFileInfo(sheetName_).absolutePath();
+    setWindowTitle(QFileInfo(sheetName_).fileName() + QStringLiteral(" – ") + WindowTitle());
+    model_->SetRows(std::move(evaluation->tableRows), evaluation->session->Summary().decayColumns);
+    // The rows come in the sheet's order: no column is sorted.
+    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    // Columns as wide as their texts, measured on the first rows only, so
+    // that a long sheet is shown at once.
+    table_->resizeColumnsToContents();
     ShowCounts();
-    table_->setFocus();
+    // A sheet read again for its report's columns leaves the focus where the
+    // user is typing.
+    if (!rereading) table_->setFocus();
+}
+
+// The box of a failure waits until no dialog is open (a Save dialog that set
+// off the evaluation, a print dialog), so that it never lands inside one.
+void TSheetWindow::ReportFailureWhenFree() {
+    if (unreported_.isEmpty()) return;
+    if (QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(50, this, &TSheetWindow::ReportFailureWhenFree);
+        return;
+    }
+    const QString message = std::exchange(unreported_, QString());
+    radon::ShowErrorReport(message, this);
 }
 
 void TSheetWindow::ShowCounts() {
-    const bool ready = done_ != nullptr;
-    for (QAction* action : {saveResults_, saveReport_, exportPdf_, print_}) {
-        action->setEnabled(ready);
-    }
-    if (!ready) {
-        if (Evaluating()) counts_->setText(tr("Evaluating %1…").arg(sheetName_));
+    UpdateActions();
+    if (Evaluating()) {
+        counts_->setText(tr("Evaluating %1…").arg(QDir::toNativeSeparators(runningName_)));
         return;
     }
-    counts_->setText(tr("%1 rows evaluated, %2 failed")
-                         .arg(done_->summary.rows - done_->summary.failedRows)
-                         .arg(done_->summary.failedRows));
+    if (!failure_.isEmpty()) {
+        counts_->setText(failure_);
+        return;
+    }
+    if (done_ == nullptr) return;
+    const TSheetResultsModel::Standings counted = model_->CountStandings();
+    counts_->setText(tr("%1 rows evaluated, %2 failed. Against %3 Bq/L: %4 above, %5 not "
+                        "distinguishable, %6 below.")
+                         .arg(model_->rowCount() - static_cast<int>(counted.failed))
+                         .arg(counted.failed)
+                         .arg(levelText_)
+                         .arg(counted.above)
+                         .arg(counted.notDistinguishable)
+                         .arg(counted.below));
+}
+
+// The results can be saved while the same sheet is read again; the report
+// needs the sheet read with the columns the field names.
+void TSheetWindow::UpdateActions() {
+    const bool results = done_ != nullptr && (!Evaluating() || runningName_ == sheetName_);
+    const bool report = results && done_->reportColumns == details_->ReportColumns();
+    saveResults_->setEnabled(results);
+    for (QAction* action : {saveReport_, exportPdf_, print_}) action->setEnabled(report);
+    const bool rows = model_->rowCount() > 0;
+    copy_->setEnabled(rows);
+    selectAll_->setEnabled(rows);
 }
 
 void TSheetWindow::ReferenceLevelEdited() {
-    radon::RunCommand(this, [this] {
-        const std::string text = referenceLevel_->text().trimmed().toStdString();
-        level_ = radon::ReadLevelEitherSeparator(text);
-        levelText_ = QString::fromStdString(text);
-        model_->SetReferenceLevel(level_);
-    });
+    radon::RunCommand(this, [this] { CommitReferenceLevel(); });
+}
+
+// A level that is no level is refused in its own words and the field shows
+// the level in force again, so that field and table never differ.
+double TSheetWindow::CommitReferenceLevel() {
+    const QString typed = referenceLevel_->text().trimmed();
+    if (typed == levelText_) return level_;
+    try {
+        level_ = radon::ReadLevelField(radon::ReportField::ReferenceLevel, typed.toStdString());
+    } catch (...) {
+        referenceLevel_->setText(levelText_);
+        throw;
+    }
+    levelText_ = typed;
+    model_->SetReferenceLevel(level_);
+    ShowCounts();
+    return level_;
+}
+
+void TSheetWindow::SelectAllRows() {
+    table_->selectAll();
+    table_->setFocus();
+}
+
+void TSheetWindow::CopyRows() {
+    const QModelIndexList rows = table_->selectionModel()->selectedRows();
+    if (rows.isEmpty()) return;
+    QGuiApplication::clipboard()->setText(model_->RowsText(rows));
 }
 
 void TSheetWindow::ChooseAndOpen() {
     const QString name = ChooseFile(tr("Sample sheets (*.csv)"), QString());
     if (!name.isEmpty()) OpenSheet(name);
-}
-
-// A new file dialog for every command, so that nothing chosen in one (a
-// selection in its list, a name offered for saving) becomes the answer of the
-// next. It offers the sheet's folder.
-QString TSheetWindow::ChooseFile(const QString& filter, const QString& suffix,
-                                 const QString& dialogName) {
-    QFileDialog dialog(this);
-    dialog.setObjectName(!dialogName.isEmpty() ? dialogName
-                         : suffix.isEmpty()    ? QStringLiteral("OpenSheetDialog")
-                                               : QStringLiteral("SaveDialog"));
-    dialog.setAcceptMode(suffix.isEmpty() ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(suffix.isEmpty() ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilter(filter);
-    dialog.setDefaultSuffix(suffix);
-    if (!lastFolder_.isEmpty()) dialog.setDirectory(lastFolder_);
-    const int answer = dialog.exec();
-    // Not every window system hands the activation back once the dialog has
-    // gone; the shortcuts must reach the window again at once.
-    activateWindow();
-    if (answer != QDialog::Accepted) return {};
-    return dialog.selectedFiles().value(0);
-}
-
-void TSheetWindow::SaveResults() {
-    const QString name = ChooseFile(tr("Results (*.csv)"), QStringLiteral("csv"));
-    if (name.isEmpty()) return;
-    radon::SaveWholeFile(ToPath(name), done_->results);
-}
-
-std::string TSheetWindow::ReportHtml() const {
-    if (done_->summary.rows > radon::MaxReportSamples) {
-        throw radon::Exception(
-            radon::TooManySamplesForReportMessage(done_->summary.rows, radon::MaxReportSamples));
-    }
-    radon::ReportOptions options;
-    options.referenceLevel = level_;
-    const char separator = done_->summary.decimalSeparator;
-    options.referenceLevelText = radon::LevelText(levelText_.toStdString(), separator);
-    options.sheetName = sheetName_.toStdString();
-    options.madeAt = radon::LocalTimeText(static_cast<std::int64_t>(std::time(nullptr)));
-    options.programVersion = RADON_VERSION;
-    options.maker = "radon-in-water";
-    details_->FillReportOptions(options, separator);
-    return radon::SheetReport(done_->summary, done_->rows, options);
-}
-
-void TSheetWindow::SaveReport() {
-    const std::string html = ReportHtml();
-    const QString name = ChooseFile(tr("Reports (*.html)"), QStringLiteral("html"));
-    if (name.isEmpty()) return;
-    radon::SaveWholeFile(ToPath(name), html);
-}
-
-// The core's HTML laid out by the toolkit on A4, each page with its foot.
-void TSheetWindow::ExportPdf() {
-    const std::string html = ReportHtml();
-    const std::string reportNumber = details_->ReportNumber();
-    const QString name = ChooseFile(tr("PDF documents (*.pdf)"), QStringLiteral("pdf"));
-    if (name.isEmpty()) return;
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&pdf);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setTitle(QFileInfo(sheetName_).fileName());
-        QTextDocument document;
-        SetReportHtml(document, html, writer);
-        PrintReport(document, writer, reportNumber);
-    }
-    const QByteArray bytes = pdf.data();
-    radon::SaveWholeFile(
-        ToPath(name), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
-
-void TSheetWindow::Print() {
-    const std::string html = ReportHtml();
-    const std::string reportNumber = details_->ReportNumber();
-    QPrinter printer;
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    QTextDocument document;
-    SetReportHtml(document, html, printer);
-    PrintReport(document, printer, reportNumber);
 }
 
 // Once shown, the frame is known: the window is made small enough that the

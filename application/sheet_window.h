@@ -12,11 +12,17 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QSettings;
+class QStackedLayout;
 class QPushButton;
 class QTableView;
 class TReportDetails;
 class QThread;
 class TSheetResultsModel;
+
+// The sample-sheet window's own icon, a variant of the calculator's, so that
+// a dock tells the two windows apart.
+extern const char SheetIconResource[];
 
 // The sample-sheet window: a sheet opened from its menu, by a drop or from
 // the command line is evaluated by the core on a worker thread, while the
@@ -24,11 +30,21 @@ class TSheetResultsModel;
 // in a table. The results file, the report and its PDF are the core's: the
 // results bytes as the command line writes them, the report's HTML as
 // SheetReport makes it, the PDF and the printout that HTML laid out on A4.
+//
+// The table and what is saved belong to the last sheet evaluated: a sheet
+// that cannot be evaluated is reported (in a box and in the status line,
+// naming it) and leaves them as they were; a command saves, prints or
+// exports the evaluation it began with, whatever a dialog it opens sets off.
+// The levels are read from their fields when a command needs them, typed
+// with Enter or not.
 class TSheetWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TSheetWindow(QWidget* parent = nullptr);
+    // With `settings`, the window takes the report's fields, the lab's file
+    // and the last folder from them and keeps them there when it goes;
+    // without, it remembers nothing between runs.
+    explicit TSheetWindow(QWidget* parent = nullptr, QSettings* settings = nullptr);
     ~TSheetWindow() override;
     TSheetWindow(const TSheetWindow&) = delete;
     TSheetWindow& operator=(const TSheetWindow&) = delete;
@@ -46,23 +62,38 @@ protected:
 private:
     using Evaluation = TSheetJob;
 
+    void CreateTable();
     void CreateMenus();
+    void CreateHelpMenu();
+    void Remember() const;
+    void Restore();
+    void ShowSheetHelp();
+    void OpenCalculator();
+    void SaveExampleSheet();
     void ChooseAndOpen();
     void Cancel();
     void Finished(const std::shared_ptr<Evaluation>& evaluation);
+    void ReportFailureWhenFree();
     void ShowCounts();
+    void UpdateActions();
     void ReferenceLevelEdited();
-    QString ChooseFile(const QString& filter, const QString& suffix,
-                       const QString& dialogName = {});
+    double CommitReferenceLevel();
+    void CopyRows();
+    void SelectAllRows();
+    QString ChooseFile(const QString& filter, const QString& suffix, const QString& dialogName = {},
+                       const QString& suggested = {});
+    QString ChooseDestination(const QString& filter, const QString& suffix, const QString& nameEnd,
+                              const char* what);
     void SaveResults();
     void SaveReport();
     void ExportPdf();
     void Print();
-    std::string ReportHtml() const;
+    std::string ReportHtml(const Evaluation& evaluation);
     void StopWorker();
 
     TSheetResultsModel* model_;
     QTableView* table_;
+    QStackedLayout* pages_ = nullptr;  // the empty window's help, then the table
     QLineEdit* referenceLevel_;
     TReportDetails* details_ = nullptr;
     QProgressBar* progress_;
@@ -72,13 +103,21 @@ private:
     QAction* saveReport_ = nullptr;
     QAction* exportPdf_ = nullptr;
     QAction* print_ = nullptr;
+    QAction* copy_ = nullptr;
+    QAction* selectAll_ = nullptr;
 
     QThread* worker_ = nullptr;
     std::shared_ptr<Evaluation> running_;
-    // The last finished evaluation: its results bytes, summary and rows.
+    QString runningName_;  // the sheet being evaluated
+    // The last evaluation that finished with results: its bytes, summary
+    // and rows, and the sheet it read.
     std::shared_ptr<Evaluation> done_;
     QString sheetName_;
+    // The last sheet's failure, shown in the status line until another sheet
+    // is opened, and the one whose box is still to come (a dialog was open).
+    QString failure_, unreported_;
     QString lastFolder_;
+    QSettings* settings_;
     double level_ = 100;
     QString levelText_ = QStringLiteral("100");
 };

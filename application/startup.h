@@ -25,8 +25,9 @@ void PrepareApplication();
 // calculator, with that file; `radon-in-water --sheets [SHEET.csv]` the
 // sample-sheet window, with that sheet. `file` is empty when none is named. --help and --version
 // (and -h, -v) print their text and end the process with 0; an unknown option or a second file
-// prints what is wrong and ends it with 1, before any window opens. Needs the application object,
-// with the title PrepareApplication sets.
+// prints what is wrong and the help text (the usage first) to standard error and ends it with 1,
+// before any window opens. Needs an application object (a core one will do), with the title
+// PrepareApplication sets.
 struct CommandLine {
     QString file;
     bool sheets = false;
@@ -38,9 +39,10 @@ CommandLine ReadCommandLine(const QStringList& arguments);
 // the same box over the window, which stays open. An empty name loads nothing.
 void OpenAtStart(TMainWindow& window, const QString& fileName);
 
-// Whether the command line asks for --help or --version (or -h, -v, -?,
-// --help-all) before a "--": those are answered without a display.
-bool AsksForHelpOrVersion(int argc, const char* const argv[]);
+// Whether the command line is answered without a window: --help or
+// --version (or -h, -v, -?, --help-all), an unknown option or a second file.
+// Those are answered without a display.
+bool AnswersWithoutAWindow(int argc, const char* const argv[]);
 
 // Waits until every thread of Qt's global pool (where Qt scales and converts
 // large images, as a report's chart is for a PDF) has finished its work and
@@ -49,8 +51,12 @@ bool AsksForHelpOrVersion(int argc, const char* const argv[]);
 // static destructors and the leak check AddressSanitizer makes at exit.
 void JoinWorkerThreads();
 
-// The program from start to end, in this order: PrepareProcess, --help and
-// --version answered without a display when asked for, the
+// The WM_CLASS instance of the sample-sheet window's process, as its desktop
+// entry's StartupWMClass names it.
+inline constexpr char SheetWindowClass[] = "radon-in-water-sheets";
+
+// The program from start to end, in this order: PrepareProcess, --help,
+// --version and a wrong command line answered without a display, the
 // application object, PrepareApplication, the command line, the main window
 // from its form, shown, the file the command line names loaded into it, then
 // the event loop until that window is closed, the windows (each joins its own

@@ -161,19 +161,6 @@ private:
 
 std::string VersionText() { return RADON_VERSION; }
 
-// The SHA-256 of a configuration file's bytes, the file read again whole
-// (ReadSheetConfiguration has found it a regular file). A name that is
-// "-" is the file so named, never standard input.
-std::string FileSha256(const fs::path& path) {
-    const std::string name = path == "-" ? "./-" : path.string();
-    SheetInput file(name);
-    radon::Sha256 digest;
-    for (std::string_view piece = file.Read(); !piece.empty(); piece = file.Read()) {
-        digest.Add(piece);
-    }
-    return digest.HexDigest();
-}
-
 std::string SheetName(const std::string& sheet) { return sheet == "-" ? "standard input" : sheet; }
 
 // Refuses results or a report that would land in the sheet, before any file
@@ -243,8 +230,7 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     const radon::ConfigurationSource configurations = [&](const std::string& name) {
         radon::TConfigurationRecord record = radon::ReadSheetConfiguration(folder, name);
         if (!parsed.report.empty() && !configurationDigests.contains(name)) {
-            configurationDigests[name] =
-                FileSha256(fs::path(name).is_absolute() ? fs::path(name) : folder / name);
+            configurationDigests[name] = radon::SheetConfigurationSha256(folder, name);
         }
         return record;
     };

@@ -32,9 +32,7 @@ void StateNoDetection(const SheetRow& row, double referenceLevel, char separator
             Words(ReportWord::NotDetected, language, {RoundedUpText(limit, separator)});
         statement.picocuries =
             Words(ReportWord::NotDetected, language, {RoundedUpText(Picocuries(limit), separator)});
-        statement.comparison = Extended(limit) <= Extended(referenceLevel)
-                                   ? LevelComparison::Below
-                                   : LevelComparison::NotDistinguishable;
+        statement.comparison = Against(StandingOf(row), referenceLevel);
     }
     statement.result = statement.value;
 }
@@ -42,6 +40,22 @@ void StateNoDetection(const SheetRow& row, double referenceLevel, char separator
 }  // namespace
 
 bool NotDetected(const SheetRow& row) { return !row.detected; }
+
+ResultStanding StandingOf(const SheetRow& row) {
+    return {row.concentration, row.expandedUncertainty, row.detected, row.detectionLimit};
+}
+
+LevelComparison Against(const ResultStanding& standing, double referenceLevel) {
+    if (standing.detected) {
+        return CompareWithLevel(standing.concentration, standing.expandedUncertainty,
+                                referenceLevel);
+    }
+    // No detection claims only that it lies below its detection limit.
+    if (!standing.detectionLimit) return LevelComparison::NotDistinguishable;
+    return Extended(*standing.detectionLimit) <= Extended(referenceLevel)
+               ? LevelComparison::Below
+               : LevelComparison::NotDistinguishable;
+}
 
 std::string WarningsText(const SheetRow& row) {
     std::string text;
@@ -60,8 +74,7 @@ ResultStatement StateResult(const SheetRow& row, double referenceLevel, char sep
         return statement;
     }
     statement.atAnalysis = row.waterConcentration;
-    statement.comparison =
-        CompareWithLevel(row.concentration, row.expandedUncertainty, referenceLevel);
+    statement.comparison = Against(StandingOf(row), referenceLevel);
     const bool belowZero =
         row.withUncertainty &&
         CheckedAdd(row.concentration, -Extended(row.expandedUncertainty)) < Extended();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "sheets/report_language.h"
@@ -38,6 +39,17 @@ struct ResultStatement {
 // The words in `language`.
 ResultStatement StateResult(const SheetRow& row, double referenceLevel, char decimalSeparator,
                             ReportLanguage language = ReportLanguage::English);
+
+// What a row's standing against a level is judged on, for a front end that
+// keeps only this of each row and judges it again as the level changes:
+// Against gives StateResult's comparison.
+struct ResultStanding {
+    double concentration = 0, expandedUncertainty = 0;
+    bool detected = true;
+    std::optional<double> detectionLimit;
+};
+ResultStanding StandingOf(const SheetRow& row);
+LevelComparison Against(const ResultStanding& standing, double referenceLevel);
 
 // A row's warnings as one text, joined by "; " ("" for none).
 std::string WarningsText(const SheetRow& row);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "files/regular_file.h"
+
 namespace radon {
 
 namespace {
@@ -131,6 +133,17 @@ std::string Sha256Hex(std::string_view bytes) {
     Sha256 sha;
     sha.Add(bytes);
     return sha.HexDigest();
+}
+
+std::string SheetConfigurationSha256(const std::filesystem::path& sheetFolder,
+                                     const std::string& name) {
+    const std::filesystem::path path(name);
+    RegularFileReader file(path.is_absolute() ? path : sheetFolder / path);
+    Sha256 digest;
+    for (std::string_view piece = file.Read(); !piece.empty(); piece = file.Read()) {
+        digest.Add(piece);
+    }
+    return digest.HexDigest();
 }
 
 }  // namespace radon

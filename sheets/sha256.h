@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,5 +44,12 @@ private:
 
 // The digest of bytes given at once: Sha256Hex("abc") -> "ba7816bf...20015ad".
 std::string Sha256Hex(std::string_view bytes);
+
+// The digest of the configuration file a sheet's cell names, found as
+// ReadSheetConfiguration finds it (`name` itself when absolute, otherwise in
+// `sheetFolder`) and read again whole, for the report's list of its inputs.
+// Only a regular file; throws as RegularFileReader.
+std::string SheetConfigurationSha256(const std::filesystem::path& sheetFolder,
+                                     const std::string& name);
 
 }  // namespace radon

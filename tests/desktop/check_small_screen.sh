@@ -15,6 +15,9 @@ done
 
 title="Vantreo Radon in Water Calculator"
 arguments=""  # the program's, for the window checked
+keys=""       # pressed in the program's window to open the one checked (a dialog)
+here=$(cd "$(dirname "$0")" && pwd)
+launcher=/usr/libexec/at-spi-bus-launcher
 # The client area on a plain 96-DPI screen, and at 150 %, in device pixels.
 plain_width=284 plain_height=380
 full_width=473 full_height=635
@@ -60,18 +63,26 @@ check() {
     local geometry
     local qt_scale=$scale
     [ -n "$dpi" ] && qt_scale=1
-    geometry=$(SCREEN=$screen SCALE=$qt_scale DPI=$dpi PROGRAM=$program ARGUMENTS=$arguments dbus-run-session -- bash -c '
+    geometry=$(SCREEN=$screen SCALE=$qt_scale DPI=$dpi PROGRAM=$program ARGUMENTS=$arguments \
+        KEYS=$keys HERE=$here LAUNCHER=$launcher dbus-run-session -- bash -c '
         display=:$((100 + RANDOM % 400))
         Xvfb "$display" -screen 0 "${SCREEN}x24" -nolisten tcp >/dev/null 2>&1 & xvfb=$!
         for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
         export DISPLAY=$display
+        bus=""
+        # Keys are typed through the accessibility bus, its registry on this
+        # display.
+        [ -n "$KEYS" ] && { "$LAUNCHER" --launch-immediately >/dev/null 2>&1 & bus=$!; }
         xfwm4 --compositor=off >/dev/null 2>&1 & wm=$!
         sleep 1
         # With a client connected: the server forgets its resources when the
         # last one leaves.
         [ -n "$DPI" ] && echo "Xft.dpi: $DPI" | xrdb -nocpp -merge
-        QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$SCALE "$PROGRAM" $ARGUMENTS >/dev/null 2>&1 & app=$!
-        trap "kill $app $wm $xvfb 2>/dev/null" EXIT
+        # The accessibility bridge only where keys are typed through it.
+        env ${KEYS:+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1} QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$SCALE \
+            "$PROGRAM" $ARGUMENTS >/dev/null 2>&1 & app=$!
+        trap "kill $app $wm $bus $xvfb 2>/dev/null" EXIT
+        [ -n "$KEYS" ] && /usr/bin/python3 "$HERE/press_keys.py" $KEYS >&2
         '"$(declare -f window_geometry); title=\"$title\""'
         window_geometry
     ' 2>/dev/null | tail -n 1)
@@ -141,6 +152,21 @@ title="Radon in Water Sample Sheets" arguments="--sheets"
 check 1024x600 1.5 onscreen
 check 1024x600 1.5 onscreen 144
 check 800x480 1.5 onscreen
+
+# The sample-sheet window's file dialogs, opened with their keys on a sheet
+# given on the command line (nothing is saved: the dialog is checked while
+# open), where the accessibility bus can type them.
+if [ -x "$launcher" ] && /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
+    arguments="--sheets $here/../data/sheets/libreoffice-en.csv"
+    for dialog in "Open ctrl+o" "Save As ctrl+s"; do
+        title=${dialog% *} keys=${dialog##* }
+        check 1024x600 1.5 onscreen
+        check 1024x600 1.5 onscreen 144
+    done
+    keys=""
+else
+    echo "the accessibility bus or pyatspi is not installed: the sheet window's dialogs not checked"
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
 echo "all windows on screen"

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include "application/error_report.h"
 #include "application/form_scaling.h"
 #include "application/main_window.h"
+#include "application/sheet_window.h"
 #include "application/startup.h"
 #include "configuration/configuration_file.h"
 #include "gui_test_support.h"
@@ -388,17 +390,27 @@ TEST(Startup, TheCommandLineAnswersHelpAndVersionAndRefusesWhatItCannotTake) {
     }
 }
 
-// Over SSH there is no display: --help and --version still answer instead
-// of aborting because the toolkit finds nothing to connect to.
-TEST(Startup, HelpAndVersionAnswerWithoutADisplay) {
+// Over SSH there is no display: --help and --version still answer, and a
+// command line the program cannot take is refused with its usage and exit
+// status 1, instead of aborting because the toolkit finds nothing to
+// connect to.
+TEST(Startup, TheCommandLineIsAnsweredWithoutADisplay) {
     const struct {
         QStringList arguments;
-        const char* output;
+        int exitCode;
+        const char* output;  // in standard output, or standard error on failure
     } rows[] = {
-        {{"--help"}, "[FILE.wsa]"},
-        {{"-h"}, "--version"},
-        {{"--version"}, "radon-in-water 1.0.0"},
-        {{"-v"}, "radon-in-water 1.0.0"},
+        {{"--help"}, 0, "[FILE.wsa]"},
+        {{"-h"}, 0, "--version"},
+        {{"--version"}, 0, "radon-in-water 1.0.0"},
+        {{"-v"}, 0, "radon-in-water 1.0.0"},
+        {{"--bogus"}, 1, "bogus"},
+        {{"--bogus"}, 1, "Usage: "},
+        {{"a.wsa", "b.wsa"}, 1, "only one file can be opened at a time"},
+        {{"--sheets", "a.csv", "b.csv"}, 1, "Usage: "},
+        // The toolkit's own options are the toolkit's, read or not.
+        {{"-style", "Fusion", "--version"}, 0, "radon-in-water 1.0.0"},
+        {{"-platform", "offscreen", "--bogus"}, 1, "Unknown option 'bogus'."},
     };
     for (const auto& row : rows) {
         QProcess program;
@@ -411,11 +423,57 @@ TEST(Startup, HelpAndVersionAnswerWithoutADisplay) {
         ASSERT_TRUE(program.waitForFinished(30000)) << row.arguments.join(' ').toStdString();
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit)
             << row.arguments.join(' ').toStdString();
-        EXPECT_EQ(program.exitCode(), 0) << row.arguments.join(' ').toStdString();
-        const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+        EXPECT_EQ(program.exitCode(), row.exitCode) << row.arguments.join(' ').toStdString();
+        const QString output = QString::fromLocal8Bit(
+            row.exitCode == 0 ? program.readAllStandardOutput() : program.readAllStandardError());
         EXPECT_TRUE(output.contains(QString::fromUtf8(row.output)))
             << row.arguments.join(' ').toStdString() << ": " << output.toStdString();
     }
+}
+
+// A command line with the toolkit's own options opens the window as before:
+// nothing of it is refused as the program's.
+TEST(Startup, TheToolkitsOwnOptionsStillOpenTheWindow) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(RADON_PROGRAM),
+                  {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    // A refused command line ends at once; a window runs until it is closed.
+    EXPECT_FALSE(program.waitForFinished(3000))
+        << program.exitCode() << ": " << program.readAllStandardError().toStdString();
+    program.kill();
+    program.waitForFinished(30000);
+}
+
+// The sample-sheet window is its own application to a dock: its desktop
+// entry names the WM_CLASS the program gives it and the icon it shows, the
+// variant installed beside the calculator's.
+TEST(Startup, TheSheetWindowHasItsOwnDesktopEntryClassAndIcon) {
+    QFile entry(QStringLiteral(RADON_RESOURCES_DIR "/" RADON_APP_ID ".SampleSheets.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << entry.fileName().toStdString();
+    const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\nStartupWMClass=") +
+                              QString::fromLatin1(radon::SheetWindowClass) + u'\n'))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=" RADON_APP_ID ".SampleSheets\n")));
+    QFile calculator(QStringLiteral(RADON_RESOURCES_DIR "/" RADON_APP_ID ".desktop"));
+    ASSERT_TRUE(calculator.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QString::fromUtf8(calculator.readAll())
+                     .contains(QStringLiteral("StartupWMClass=") +
+                               QString::fromLatin1(radon::SheetWindowClass)));
+
+    const QImage installed(
+        QStringLiteral(RADON_RESOURCES_DIR "/icons/" RADON_APP_ID ".SampleSheets.png"));
+    ASSERT_FALSE(installed.isNull());
+    TSheetWindow window;
+    const QImage shown =
+        window.windowIcon().pixmap(installed.size()).toImage().convertToFormat(installed.format());
+    EXPECT_EQ(shown, installed);
 }
 
 }  // namespace

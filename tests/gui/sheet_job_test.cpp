@@ -26,6 +26,7 @@ TEST(SheetJob, RefusesASheetThatIsNoRegularFileAtOnce) {
     for (const fs::path& sheet : {fifo, fs::path("/dev/zero")}) {
         TSheetJob job;
         job.sheet = sheet;
+        job.sheetName = sheet.filename().string();
         std::future<bool> done =
             std::async(std::launch::async, [&job] { return RunSheetJob(job, [](int) {}); });
         if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
@@ -39,7 +40,10 @@ TEST(SheetJob, RefusesASheetThatIsNoRegularFileAtOnce) {
             continue;
         }
         EXPECT_TRUE(done.get()) << sheet;
-        EXPECT_EQ(job.failure.toStdString(), radon::NotARegularFileMessage) << sheet;
+        // Named by the file, as every failure of the window's sheet is.
+        EXPECT_EQ(job.failure.toStdString(),
+                  sheet.filename().string() + ": " + radon::NotARegularFileMessage)
+            << sheet;
         EXPECT_TRUE(job.results.empty()) << sheet;
     }
 }

@@ -8,28 +8,35 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSettings>
 #include <QTableView>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "file_test_support.h"
 #include "gui_test_support.h"
+#include "sheets/sample_report.h"
 
 namespace {
 
@@ -38,6 +45,35 @@ namespace fs = std::filesystem;
 const fs::path DataFolder = RADON_TEST_DATA_DIR;
 
 QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// The names of the files in `folder`.
+std::set<std::string> FilesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// What the command line says when it refuses `arguments` after "evaluate":
+// its message without its name in front, nor the usage after it.
+QString CliRefusal(const QStringList& arguments) {
+    QProcess cli;
+    cli.start(QStringLiteral(RADON_CLI), QStringList{QStringLiteral("evaluate")} + arguments);
+    EXPECT_TRUE(cli.waitForFinished(60000));
+    EXPECT_NE(cli.exitCode(), 0);
+    const QString line = QString::fromUtf8(cli.readAllStandardError()).section(u'\n', 0, 0);
+    return line.section(QStringLiteral(": "), 1);
+}
+
+// The text of a PDF as pdftotext reads it, words as a reader meets them,
+// wherever a line breaks.
+QString PdfText(const fs::path& pdf) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {Q(pdf), QStringLiteral("-")});
+    EXPECT_TRUE(pdftotext.waitForFinished(30000));
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+}
 
 // Lets the event loop run until `done` holds or `milliseconds` have passed.
 bool WaitFor(const std::function<bool()>& done, int milliseconds) {
@@ -61,11 +97,13 @@ protected:
     }
 
     // The next modal is the window's file dialog: `path` is typed into its
-    // name field and accepted.
-    void ExpectFileDialog(const QString& path) {
-        modals_.Expect([path](QWidget* modal) {
+    // name field and accepted. `offered`, when given, gets the file the
+    // dialog offered before.
+    void ExpectFileDialog(const QString& path, QString* offered = nullptr) {
+        modals_.Expect([path, offered](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(dialog, nullptr) << "expected a file dialog";
+            if (offered != nullptr) *offered = dialog->selectedFiles().value(0);
             auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit");
             ASSERT_NE(nameField, nullptr);
             // Typed as a user would, into the field with the focus: a
@@ -110,25 +148,42 @@ protected:
         return sheet;
     }
 
-    // The text of the PDF Export PDF writes, as pdftotext reads it.
+    // The text of the PDF Export PDF writes (Ctrl+Shift+E, wherever the
+    // focus is), as pdftotext reads it.
     QString ExportedPdfText() {
         const fs::path pdf = folder_ / "report.pdf";
         ExpectFileDialog(Q(pdf));
-        Action("ExportPdfAction")->trigger();
+        WaitUntilActive();
+        QTest::keySequence(&window_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
         RunPostedCommands();
         EXPECT_TRUE(modals_.AllAnswered());
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {Q(pdf), QStringLiteral("-")});
-        EXPECT_TRUE(pdftotext.waitForFinished(30000));
-        // Words as a reader meets them, wherever a line breaks.
-        return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        return PdfText(pdf);
     }
 
-    // The report as Save report writes it.
+    // Types `text` into the field `name` as a user would, without Enter or
+    // Tab: the focus stays in it.
+    void TypeWithoutEnter(const char* name, const QString& text) {
+        auto* field = window_.findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(field, nullptr) << name;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+    }
+
+    QString Status() { return window_.findChild<QLabel*>("CountsLabel")->text(); }
+
+    void OpenAndWait(const fs::path& sheet) {
+        window_.OpenSheet(Q(sheet));
+        ASSERT_TRUE(WaitFor([&] { return !window_.Evaluating(); }, 60000));
+    }
+
+    // The report as Save report (Ctrl+Shift+S) writes it.
     std::string SavedReport() {
         const fs::path report = folder_ / "report.html";
         ExpectFileDialog(Q(report));
-        Action("SaveReportAction")->trigger();
+        WaitUntilActive();
+        QTest::keySequence(&window_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
         RunPostedCommands();
         EXPECT_TRUE(modals_.AllAnswered());
         const std::vector<char> bytes = ReadBytes(report);
@@ -211,8 +266,8 @@ TEST_F(SheetWindowTest, TheWindowFitsTheScreen) {
 }
 
 // A click on a column header sorts by it: concentrations by value with the
-// failed rows after them, and a second click the other way round; a failed
-// row keeps its message beside its sample.
+// failed rows after them, and a second click the other way round, the
+// failed rows still last; a failed row keeps its message beside its sample.
 TEST_F(SheetWindowTest, AClickOnAHeaderSortsByThatColumn) {
     ShowAndActivate(window_);
     window_.OpenSheet(Q(DataFolder / "sheets" / "configurations.csv"));
@@ -238,7 +293,7 @@ TEST_F(SheetWindowTest, AClickOnAHeaderSortsByThatColumn) {
     EXPECT_TRUE(column(3).value(1).startsWith(QStringLiteral("49.3")))
         << column(3).value(1).toStdString();
     clickHeader(3);
-    EXPECT_EQ(column(0).mid(2, 2), (QStringList{"W1", "W2"}));
+    EXPECT_EQ(column(0).mid(0, 2), (QStringList{"W1", "W2"}));
     clickHeader(0);
     const QStringList samples = column(0);
     const QStringList messages = column(6);
@@ -246,7 +301,8 @@ TEST_F(SheetWindowTest, AClickOnAHeaderSortsByThatColumn) {
     EXPECT_EQ(messages.value(samples.indexOf("W3")),
               QString::fromUtf8("missing.wsa: Datei nicht gefunden."));
     EXPECT_EQ(window_.findChild<QLabel*>("CountsLabel")->text(),
-              QStringLiteral("2 rows evaluated, 2 failed"));
+              QStringLiteral("2 rows evaluated, 2 failed. Against 100 Bq/L: 0 above, 0 not "
+                             "distinguishable, 2 below."));
 }
 
 // A sheet dropped on the window is opened as Ctrl+O opens it.
@@ -263,7 +319,8 @@ TEST_F(SheetWindowTest, ADroppedSheetIsEvaluated) {
     ASSERT_TRUE(WaitFor([&] { return Action("SaveResultsAction")->isEnabled(); }, 30000));
     EXPECT_EQ(Model()->index(0, 0).data().toString(), QStringLiteral("W-01"));
     EXPECT_EQ(window_.findChild<QLabel*>("CountsLabel")->text(),
-              QStringLiteral("4 rows evaluated, 0 failed"));
+              QStringLiteral("4 rows evaluated, 0 failed. Against 100 Bq/L: 2 above, 0 not "
+                             "distinguishable, 2 below."));
 }
 
 // The standing follows the reference level typed in the window.
@@ -534,7 +591,8 @@ TEST_F(SheetWindowTest, TheTableShowsEveryRowOfASheetLongerThanAReport) {
     EXPECT_EQ(Model()->index(10000, 0).data().toString(), QStringLiteral("S10000"));
     EXPECT_FALSE(Model()->index(10000, 3).data().toString().isEmpty());
     EXPECT_EQ(window_.findChild<QLabel*>("CountsLabel")->text(),
-              QStringLiteral("10001 rows evaluated, 0 failed"));
+              QStringLiteral("10001 rows evaluated, 0 failed. Against 100 Bq/L: 0 above, 0 not "
+                             "distinguishable, 10001 below."));
 
     SeenMessageBox seen;
     modals_.ExpectMessageBox(seen, Qt::Key_Return);
@@ -570,6 +628,483 @@ TEST_F(SheetWindowTest, CancelStopsALongSheetAndLeavesNoFile) {
         ++files;
     }
     EXPECT_EQ(files, 1U);
+}
+
+// A sheet with a further column for the report, `rows` samples long.
+void WriteTappedSheet(const fs::path& sheet, int rows) {
+    std::ofstream out(sheet, std::ios::binary);
+    out << "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+           "displayed_concentration_bq_m3,Tap\n";
+    for (int row = 0; row < rows; ++row) out << "S" << row << ",250,640,1,11.5,28450,K\n";
+}
+
+// The Save dialog takes the focus from a report column typed without Enter,
+// which reads the sheet again: the results saved are still the command
+// line's, whether that reading has finished, is still running or fails on
+// a column the sheet lacks (reported once the dialog has gone); nothing but
+// the results file is left behind, and the table stays.
+TEST_F(SheetWindowTest, SaveResultsAfterAReportColumnTypedWithoutEnterSavesTheResults) {
+    const struct {
+        const char* columns;
+        const char* failure;  // nullptr: the sheet is read again without one
+    } cases[] = {{"tap", nullptr}, {"tapx", "Es fehlt die Spalte 'tapx'"}};
+    for (const auto& row : cases) {
+        TemporaryFolder folder;
+        const fs::path sheet = folder / "tapped.csv";
+        WriteTappedSheet(sheet, 3);
+        ShowAndActivate(window_);
+        window_.findChild<QLineEdit*>("ReportColumnsEdit")->clear();
+        OpenAndWait(sheet);
+        TypeWithoutEnter("ReportColumnsEdit", QString::fromLatin1(row.columns));
+        SeenMessageBox seen;
+        ExpectFileDialog(Q(folder / "saved.csv"));
+        if (row.failure != nullptr) modals_.ExpectMessageBox(seen, Qt::Key_Return);
+        QTest::keySequence(&window_, QKeySequence::Save);
+        RunPostedCommands();
+        ASSERT_TRUE(WaitFor([&] { return modals_.AllAnswered() && !window_.Evaluating(); }, 30000))
+            << row.columns;
+        EXPECT_EQ(FilesIn(folder.Path()), (std::set<std::string>{"tapped.csv", "saved.csv"}))
+            << row.columns;
+        TemporaryFolder cli;
+        EXPECT_EQ(ReadBytes(folder / "saved.csv"), CliResults(sheet, cli / "cli.csv"))
+            << row.columns;
+        EXPECT_EQ(Model()->rowCount(), 3) << row.columns;
+        if (row.failure != nullptr) {
+            EXPECT_TRUE(seen.text.contains(QString::fromUtf8(row.failure)))
+                << seen.text.toStdString();
+            EXPECT_EQ(Status(), seen.text);
+        }
+    }
+}
+
+// Ctrl+S while a long sheet is read again for a changed report column saves
+// the results of the reading before it.
+TEST_F(SheetWindowTest, SaveResultsDuringAReadingAgainSavesTheResultsShown) {
+    const fs::path sheet = folder_ / "long.csv";
+    WriteTappedSheet(sheet, 200000);
+    ShowAndActivate(window_);
+    OpenAndWait(sheet);
+    ASSERT_TRUE(Action("SaveResultsAction")->isEnabled());
+    auto* columns = window_.findChild<QLineEdit*>("ReportColumnsEdit");
+    TypeWithoutEnter("ReportColumnsEdit", QStringLiteral("tap"));
+    QTest::keyClick(columns, Qt::Key_Return);
+    ASSERT_TRUE(window_.Evaluating());
+    EXPECT_TRUE(Action("SaveResultsAction")->isEnabled());
+    EXPECT_FALSE(Action("SaveReportAction")->isEnabled());
+    ExpectFileDialog(Q(folder_ / "saved.csv"));
+    QTest::keySequence(&window_, QKeySequence::Save);
+    RunPostedCommands();
+    ASSERT_TRUE(WaitFor([&] { return modals_.AllAnswered() && !window_.Evaluating(); }, 60000));
+    EXPECT_EQ(FilesIn(folder_.Path()), (std::set<std::string>{"long.csv", "saved.csv"}));
+    TemporaryFolder cli;
+    EXPECT_EQ(ReadBytes(folder_ / "saved.csv"), CliResults(sheet, cli / "cli.csv"));
+    EXPECT_TRUE(Action("SaveReportAction")->isEnabled());
+}
+
+// Each Save dialog offers the sheet's name with what it saves; the sheet
+// itself is refused in the command line's words and stays as it was.
+TEST_F(SheetWindowTest, SavingOverTheSheetIsRefusedAndTheDialogsOfferNamesOfTheirOwn) {
+    const fs::path sheet = folder_ / "day.csv";
+    fs::copy(DataFolder / "sheets" / "libreoffice-en.csv", sheet);
+    const std::vector<char> original = ReadBytes(sheet);
+    const QString resultsRefusal = CliRefusal({Q(sheet), QStringLiteral("-o"), Q(sheet)});
+    const QString reportRefusal = CliRefusal({Q(sheet), QStringLiteral("-o"), Q(folder_ / "r.csv"),
+                                              QStringLiteral("--report"), Q(sheet)});
+    ASSERT_TRUE(resultsRefusal.startsWith(QStringLiteral("the results")))
+        << resultsRefusal.toStdString();
+    ASSERT_TRUE(reportRefusal.startsWith(QStringLiteral("the report")))
+        << reportRefusal.toStdString();
+    ShowAndActivate(window_);
+    OpenAndWait(sheet);
+    const struct {
+        const char* action;
+        const char* offered;
+        const QString& refusal;
+    } cases[] = {{"SaveResultsAction", "day-results.csv", resultsRefusal},
+                 {"SaveReportAction", "day-report.html", reportRefusal},
+                 {"ExportPdfAction", "day-report.pdf", reportRefusal}};
+    for (const auto& row : cases) {
+        QString offered;
+        ExpectFileDialog(Q(sheet), &offered);
+        SeenMessageBox seen;
+        modals_.ExpectMessageBox(seen, Qt::Key_Return);
+        Action(row.action)->trigger();
+        RunPostedCommands();
+        ASSERT_TRUE(modals_.AllAnswered()) << row.action;
+        EXPECT_EQ(QFileInfo(offered).fileName(), QString::fromLatin1(row.offered)) << row.action;
+        EXPECT_EQ(QFileInfo(offered).absolutePath(), Q(folder_.Path())) << row.action;
+        EXPECT_EQ(seen.text, row.refusal + u'.') << row.action;
+        EXPECT_EQ(ReadBytes(sheet), original) << row.action;
+        EXPECT_EQ(FilesIn(folder_.Path()), (std::set<std::string>{"day.csv"})) << row.action;
+        WaitUntilActive();
+    }
+}
+
+// The report answers the printer or the PDF with the level the field
+// shows, typed with Enter or not; a level the field cannot take is refused
+// in its own words before any dialog, once, and the field shows the level
+// in force again.
+TEST_F(SheetWindowTest, PrintAndExportPdfUseTheLevelsTypedWithoutEnter) {
+    ShowAndActivate(window_);
+    OpenAndWait(WriteLimitSheet());
+    TypeWithoutEnter("ReferenceLevelEdit", QStringLiteral("30"));
+    TypeWithoutEnter("RequiredDetectionLimitEdit", QStringLiteral("7,5"));
+    const QString exported = ExportedPdfText();
+    EXPECT_TRUE(exported.contains(QStringLiteral("Reference level: 30 Bq/L.")))
+        << exported.toStdString();
+    EXPECT_TRUE(exported.contains(QStringLiteral("7.5 Bq/L (as the lab requires)")))
+        << exported.toStdString();
+
+    // Print, to a PDF file the print dialog is given.
+    TypeWithoutEnter("ReferenceLevelEdit", QStringLiteral("25"));
+    const fs::path printed = folder_ / "printed.pdf";
+    QString jobName;
+    modals_.Expect([&printed, &jobName](QWidget* modal) {
+        auto* dialog = qobject_cast<QPrintDialog*>(modal);
+        ASSERT_NE(dialog, nullptr) << "expected a print dialog";
+        jobName = dialog->printer()->docName();
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(Q(printed));
+        static_cast<QDialog*>(dialog)->QDialog::done(QDialog::Accepted);
+    });
+    WaitUntilActive();
+    QTest::keySequence(&window_, QKeySequence::Print);
+    RunPostedCommands();
+    ASSERT_TRUE(modals_.AllAnswered());
+    EXPECT_EQ(jobName, QStringLiteral("limits-report"));
+    const QString printedText = PdfText(printed);
+    EXPECT_TRUE(printedText.contains(QStringLiteral("Reference level: 25 Bq/L.")))
+        << printedText.toStdString();
+
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* message;
+        const char* shownAgain;
+    } refusals[] = {
+        {"ReferenceLevelEdit", "abc", "'abc' ist kein gültiger Gleitkommawert.", "25"},
+        {"ReferenceLevelEdit", "-5", "Referenzwert", "25"},
+        {"RequiredDetectionLimitEdit", "0", "'0' ist keine Nachweisgrenze über 0 Bq/L.", "7,5"},
+    };
+    for (const auto& row : refusals) {
+        WaitUntilActive();
+        TypeWithoutEnter(row.field, QString::fromLatin1(row.typed));
+        SeenMessageBox seen;
+        modals_.ExpectMessageBox(seen, Qt::Key_Return);
+        Action("ExportPdfAction")->trigger();
+        RunPostedCommands();
+        ASSERT_TRUE(modals_.AllAnswered()) << row.typed;
+        QTest::qWait(200);  // a second report, or a file dialog, would come now
+        EXPECT_TRUE(seen.text.contains(QString::fromUtf8(row.message)))
+            << row.typed << ": " << seen.text.toStdString();
+        EXPECT_EQ(window_.findChild<QLineEdit*>(row.field)->text(),
+                  QString::fromLatin1(row.shownAgain));
+    }
+}
+
+// A sheet that cannot be evaluated is reported, naming it, in a box and in
+// the status line, each with the error report's full stop; the table and
+// the results of the sheet before stay, and can still be saved.
+TEST_F(SheetWindowTest, ASheetThatCannotBeEvaluatedLeavesTheEarlierTable) {
+    const fs::path good = folder_ / "good.csv";
+    fs::copy(DataFolder / "sheets" / "libreoffice-en.csv", good);
+    const struct {
+        fs::path sheet;
+        const char* message;
+    } cases[] = {{folder_ / "missing.csv", ": Datei nicht gefunden."},  // the full stop added
+                 {DataFolder / "startup.wsa", ":1: Es fehlen die Spalten 'sample'"}};
+    ShowAndActivate(window_);
+    OpenAndWait(good);
+    ASSERT_EQ(Model()->rowCount(), 4);
+    for (const auto& row : cases) {
+        SeenMessageBox seen;
+        modals_.ExpectMessageBox(seen, Qt::Key_Return);
+        window_.OpenSheet(Q(row.sheet));
+        ASSERT_TRUE(WaitFor([&] { return modals_.AllAnswered() && !window_.Evaluating(); }, 30000));
+        EXPECT_TRUE(seen.text.startsWith(Q(row.sheet) + u':')) << seen.text.toStdString();
+        EXPECT_TRUE(seen.text.contains(QString::fromUtf8(row.message))) << seen.text.toStdString();
+        EXPECT_EQ(Status(), seen.text);
+        EXPECT_EQ(Model()->rowCount(), 4);
+        EXPECT_EQ(Model()->index(0, 0).data().toString(), QStringLiteral("W-01"));
+        WaitUntilActive();
+        PressWithFile(QKeySequence::Save, folder_ / "saved.csv");
+        TemporaryFolder cli;
+        EXPECT_EQ(ReadBytes(folder_ / "saved.csv"), CliResults(good, cli / "cli.csv"));
+    }
+    // The next sheet that is evaluated has the status line again.
+    OpenAndWait(good);
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("4 rows evaluated"))) << Status().toStdString();
+}
+
+// Tab and Shift+Tab leave the table for the fields around it, as everywhere
+// else in the window; the arrows stay for its cells.
+TEST_F(SheetWindowTest, TabLeavesTheTable) {
+    ShowAndActivate(window_);
+    OpenAndWait(DataFolder / "sheets" / "libreoffice-en.csv");
+    auto* table = window_.findChild<QTableView*>("ResultsTable");
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        table->setFocus();
+        ASSERT_TRUE(table->hasFocus());
+        QTest::keyClick(table, modifiers == Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab,
+                        modifiers);
+        EXPECT_FALSE(table->hasFocus()) << "Tab with modifiers " << modifiers.toInt();
+        EXPECT_NE(QApplication::focusWidget(), nullptr);
+    }
+}
+
+// A person's order: samples with their numbers as numbers, times by when
+// they were (a German date as well as an ISO one), values by size with the
+// failed rows last whichever way; before any click no column is sorted.
+TEST_F(SheetWindowTest, SortingOrdersAsAPersonWould) {
+    const fs::path sheet = folder_ / "order.csv";
+    std::ofstream(sheet, std::ios::binary)
+        << "sample;water_volume_ml;air_volume_ml;correction;water_temperature_c;"
+           "displayed_concentration_bq_m3;sampled_at;analysed_at\n"
+           "S10;250;640;1;11,5;20000;02.03.2026 07:40;03.03.2026 07:40\n"
+           "S2;;640;1;11,5;30000;15.01.2026 07:40;16.01.2026 07:40\n"
+           "S1;250;640;1;11,5;10000;01.12.2025 08:00;02.12.2025 08:00\n"
+           "s3;250;640;1;11,5;40000;2026-02-01 09:00;2026-02-02 09:00\n";
+    ShowAndActivate(window_);
+    OpenAndWait(sheet);
+    auto* table = window_.findChild<QTableView*>("ResultsTable");
+    QHeaderView* header = table->horizontalHeader();
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
+    const auto samples = [&] {
+        QStringList texts;
+        for (int row = 0; row < Model()->rowCount(); ++row) {
+            texts << Model()->index(row, 0).data().toString();
+        }
+        return texts;
+    };
+    EXPECT_EQ(samples(), (QStringList{"S10", "S2", "S1", "s3"}));
+    const struct {
+        int column;
+        Qt::SortOrder order;
+        QStringList expected;
+    } cases[] = {
+        {0, Qt::AscendingOrder, {"S1", "S2", "s3", "S10"}},
+        {0, Qt::DescendingOrder, {"S10", "s3", "S2", "S1"}},
+        {1, Qt::AscendingOrder, {"S1", "S2", "s3", "S10"}},
+        {2, Qt::DescendingOrder, {"S10", "s3", "S2", "S1"}},
+        {3, Qt::AscendingOrder, {"S1", "S10", "s3", "S2"}},
+        {3, Qt::DescendingOrder, {"s3", "S10", "S1", "S2"}},
+    };
+    for (const auto& row : cases) {
+        table->sortByColumn(row.column, row.order);
+        EXPECT_EQ(samples(), row.expected) << "column " << row.column << " order " << row.order;
+    }
+}
+
+// Ctrl+C copies the selected rows, whole, with the column headings, tab
+// separated, as a spreadsheet pastes them; Ctrl+A selects every row.
+TEST_F(SheetWindowTest, CopyGivesTheSelectedRowsWithTheirHeadings) {
+    ShowAndActivate(window_);
+    OpenAndWait(DataFolder / "sheets" / "configurations.csv");
+    auto* table = window_.findChild<QTableView*>("ResultsTable");
+    const auto line = [&](int row) {
+        QStringList cells;
+        for (int column = 0; column < Model()->columnCount(); ++column) {
+            cells << Model()->index(row, column).data().toString();
+        }
+        return cells.join(u'\t') + u'\n';
+    };
+    const QString headings = QStringLiteral(
+        "Sample\tSampled at\tAnalysed at\tBq/L at sampling\tU (k = 2)\tStanding\tMessage\n");
+    ASSERT_GE(Model()->rowCount(), 4);
+    table->setFocus();
+    table->selectionModel()->select(Model()->index(0, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table->selectionModel()->select(Model()->index(2, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keySequence(table, QKeySequence::Copy);
+    RunPostedCommands();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), headings + line(0) + line(2));
+    EXPECT_TRUE(line(2).contains(QStringLiteral("W3\t"))) << line(2).toStdString();
+
+    QTest::keySequence(table, QKeySequence::SelectAll);
+    RunPostedCommands();
+    QTest::keySequence(table, QKeySequence::Copy);
+    RunPostedCommands();
+    QString all = headings;
+    for (int row = 0; row < Model()->rowCount(); ++row) all += line(row);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), all);
+}
+
+// A row as the report shows it: below its decision threshold "not
+// detected", above the level its value ± U and "above", a failed row its
+// message; the times without the "T", as the report writes them; the rows
+// numbered by their lines in the sheet; the sheet's name in the title. A
+// sheet read again for its report's columns leaves the focus in the field.
+TEST_F(SheetWindowTest, TheTableShowsARowAsTheReportDoes) {
+    const fs::path sheet = folder_ / "rows.csv";
+    std::ofstream(sheet, std::ios::binary)
+        << "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+           "displayed_concentration_bq_m3,decision_threshold_bq_m3,detection_limit_bq_m3,"
+           "sampled_at,analysed_at,tap\n"
+           "N1,100,130,1,22,1000,2000,5000,2026-03-02T07:40+01:00,2026-03-02T09:40+01:00,K\n"
+           "A1,100,130,1,22,100000,2000,5000,2026-03-02T07:40+01:00,2026-03-02T09:40+01:00,K\n"
+           "F1,,130,1,22,1000,2000,5000,2026-03-02T07:40+01:00,2026-03-02T09:40+01:00,K\n";
+    ShowAndActivate(window_);
+    OpenAndWait(sheet);
+    EXPECT_EQ(window_.windowTitle(), QString::fromUtf8("rows.csv – Radon in Water Sample Sheets"));
+    ASSERT_EQ(Model()->rowCount(), 3);
+    const auto cell = [&](int row, int column) {
+        return Model()->index(row, column).data().toString();
+    };
+    EXPECT_EQ(Model()->headerData(3, Qt::Horizontal).toString(),
+              QStringLiteral("Bq/L at sampling"));
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(Model()->headerData(row, Qt::Vertical).toString(), QString::number(row + 2));
+    }
+    const std::string html = SavedReport();
+    // Below its decision threshold: no number, as in the report, but its
+    // detection limit rounded up (5000 Bq/m³ · F/1000 · D = 7.825 Bq/L), and
+    // below the level of 100 Bq/L, never above it.
+    EXPECT_EQ(cell(0, 3), QStringLiteral("not detected (< 7.9)"));
+    EXPECT_EQ(cell(0, 4), QString());
+    EXPECT_EQ(cell(0, 5), QStringLiteral("below"));
+    EXPECT_NE(html.find("not detected (&lt; 7.9)"), std::string::npos);
+    // Above the level: the report's value and U, and its standing.
+    EXPECT_EQ(cell(1, 5), QStringLiteral("above"));
+    const std::string result = (cell(1, 3) + QString::fromUtf8(" ± ") + cell(1, 4)).toStdString();
+    EXPECT_NE(html.find(result), std::string::npos) << result;
+    EXPECT_EQ(cell(1, 1), QStringLiteral("2026-03-02 07:40"));
+    EXPECT_NE(html.find("<span>2026-03-02</span> 07:40"), std::string::npos);
+    // Failed: its message, no value and no standing.
+    EXPECT_TRUE(cell(2, 6).startsWith(QStringLiteral("water_volume_ml: ")))
+        << cell(2, 6).toStdString();
+    EXPECT_EQ(cell(2, 3), QString());
+    EXPECT_EQ(cell(2, 5), QString());
+
+    auto* columns = window_.findChild<QLineEdit*>("ReportColumnsEdit");
+    TypeWithoutEnter("ReportColumnsEdit", QStringLiteral("tap"));
+    QTest::keyClick(columns, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return !window_.Evaluating(); }, 30000));
+    RunPostedCommands();
+    EXPECT_EQ(QApplication::focusWidget(), columns);
+}
+
+// Until a sheet is opened, the window says what a sheet holds and how to
+// open one; Help says it again and names the version.
+TEST_F(SheetWindowTest, TheEmptyWindowSaysWhatASheetHolds) {
+    ShowAndActivate(window_);
+    auto* hint = window_.findChild<QLabel*>("EmptySheetHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    for (const char* part : {"sample, water_volume_ml, air_volume_ml, correction, "
+                             "water_temperature_c, displayed_concentration_bq_m3",
+                             "sampled_at", "location", "Ctrl+O or drop a file here"}) {
+        EXPECT_TRUE(hint->text().contains(QString::fromLatin1(part))) << part;
+    }
+    OpenAndWait(DataFolder / "sheets" / "libreoffice-en.csv");
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_TRUE(window_.findChild<QTableView*>("ResultsTable")->isVisible());
+
+    SeenMessageBox help;
+    modals_.ExpectMessageBox(help, Qt::Key_Return);
+    SeenMessageBox about;
+    modals_.ExpectMessageBox(about, Qt::Key_Return);
+    Action("SheetHelpAction")->trigger();
+    Action("AboutAction")->trigger();
+    ASSERT_TRUE(modals_.AllAnswered());
+    EXPECT_EQ(help.text, hint->text());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("radon-in-water \\d+\\.\\d+\\.\\d+"))
+                    .match(about.text)
+                    .hasMatch())
+        << about.text.toStdString();
+}
+
+// The empty window offers the example sheet: saved where the user says,
+// byte for byte the documentation's, and opened from there.
+TEST_F(SheetWindowTest, TheEmptyWindowOffersTheExampleSheet) {
+    ShowAndActivate(window_);
+    const fs::path saved = folder_ / "mine.csv";
+    QString offered;
+    ExpectFileDialog(Q(saved), &offered);
+    ClickCommand(window_.findChild<QPushButton*>("ExampleSheetButton"));
+    ASSERT_TRUE(modals_.AllAnswered());
+    EXPECT_EQ(QFileInfo(offered).fileName(), QStringLiteral("example-sheet.csv"));
+    EXPECT_EQ(ReadBytes(saved),
+              ReadBytes(DataFolder.parent_path().parent_path() / "docs" / "example-sheet.csv"));
+    ASSERT_TRUE(WaitFor([&] { return !window_.Evaluating(); }, 30000));
+    EXPECT_EQ(Model()->rowCount(), 8);
+    EXPECT_EQ(window_.windowTitle(), QString::fromUtf8("mine.csv – Radon in Water Sample Sheets"));
+}
+
+// With its settings the window keeps the report's fields, the lab's file
+// and the last folder from one run to the next; a window without them (as
+// every test's) starts as it always has.
+TEST_F(SheetWindowTest, TheReportFieldsAndTheLastFolderAreKeptBetweenRuns) {
+    const fs::path lab = folder_ / "lab.txt";
+    std::ofstream(lab, std::ios::binary) << "Name: Labor Nord\n";
+    fs::create_directory(folder_ / "sheets");
+    const fs::path sheet = folder_ / "sheets" / "day.csv";
+    fs::copy(DataFolder / "sheets" / "libreoffice-en.csv", sheet);
+    const QString settingsFile = Q(folder_ / "settings.ini");
+    const struct {
+        const char* field;
+        const char* text;
+    } fields[] = {{"ReferenceLevelEdit", "30"},
+                  {"RequiredDetectionLimitEdit", "7,5"},
+                  {"ReportNumberEdit", "2026-0042"},
+                  {"ClientEdit", "Gemeinde Nord"},
+                  {"ReportColumnsEdit", "location"}};
+    {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        TSheetWindow first(nullptr, &settings);
+        ShowAndActivate(first);
+        first.OpenSheet(Q(sheet));
+        ASSERT_TRUE(WaitFor([&] { return !first.Evaluating(); }, 30000));
+        for (const auto& field : fields) {
+            auto* edit = first.findChild<QLineEdit*>(QString::fromLatin1(field.field));
+            edit->setFocus();
+            edit->setText(QString::fromUtf8(field.text));
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        ExpectFileDialog(Q(lab));
+        ClickCommand(first.findChild<QPushButton*>("ChooseLabFileButton"));
+        ASSERT_TRUE(WaitFor([&] { return modals_.AllAnswered() && !first.Evaluating(); }, 30000));
+    }
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    TSheetWindow second(nullptr, &settings);
+    for (const auto& field : fields) {
+        EXPECT_EQ(second.findChild<QLineEdit*>(QString::fromLatin1(field.field))->text(),
+                  QString::fromUtf8(field.text))
+            << field.field;
+    }
+    EXPECT_EQ(second.findChild<QLineEdit*>("LabFileEdit")->text(), Q(lab));
+    ShowAndActivate(second);
+    QString folder;
+    modals_.Expect([&folder](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        folder = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    second.findChild<QAction*>("OpenSheetAction")->trigger();
+    RunPostedCommands();
+    ASSERT_TRUE(modals_.AllAnswered());
+    EXPECT_EQ(folder, Q(folder_ / "sheets"));
+
+    // The details reach the report of a sheet opened in the new run.
+    second.OpenSheet(Q(sheet));
+    ASSERT_TRUE(WaitFor([&] { return !second.Evaluating(); }, 30000));
+    auto* save = second.findChild<QAction*>("SaveReportAction");
+    ASSERT_TRUE(save->isEnabled());
+    ExpectFileDialog(Q(folder_ / "report.html"));
+    save->trigger();
+    RunPostedCommands();
+    ASSERT_TRUE(modals_.AllAnswered());
+    const std::vector<char> bytes = ReadBytes(folder_ / "report.html");
+    const std::string html(bytes.begin(), bytes.end());
+    for (const char* part : {"Labor Nord", "2026-0042", "Gemeinde Nord", "30 Bq/L"}) {
+        EXPECT_NE(html.find(part), std::string::npos) << part;
+    }
+
+    TSheetWindow without;
+    EXPECT_EQ(without.findChild<QLineEdit*>("ReferenceLevelEdit")->text(), QStringLiteral("100"));
+    EXPECT_EQ(without.findChild<QLineEdit*>("ClientEdit")->text(), QString());
 }
 
 }  // namespace

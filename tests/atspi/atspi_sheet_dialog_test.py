@@ -1,0 +1,117 @@
+"""The sample-sheet window through AT-SPI after a file dialog, as a screen
+reader's user meets it: the status line read after the evaluation, then
+Save results with a name typed while the dialog's completion list is open
+and Enter pressed; the window must be active again (a screen reader speaks
+only in the active window) and the results saved. Run by
+run_atspi_desktop_test.sh, with the program started on a copy of a
+four-sample sheet.
+"""
+import os
+import sys
+import time
+
+import pyatspi
+
+from accessible_program import PATIENCE, Checks, descendants, find_application
+
+SHEET = os.environ["TEST_SHEET"]
+FOLDER = os.path.dirname(SHEET)
+CONTROL = 37  # Control_L on the X server's default keymap
+RETURN = 0xFF0D
+
+check = Checks()
+
+
+def wait_for(condition):
+    end = time.time() + PATIENCE
+    while time.time() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    return None
+
+
+def press(keysym, control=False):
+    if control:
+        pyatspi.Registry.generateKeyboardEvent(CONTROL, None, pyatspi.KEY_PRESS)
+    pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+    if control:
+        pyatspi.Registry.generateKeyboardEvent(CONTROL, None, pyatspi.KEY_RELEASE)
+    time.sleep(0.05)
+
+
+def type_text(text):
+    for character in text:
+        press(ord(character))
+
+
+def states(node):
+    return {pyatspi.stateToString(state) for state in node.getState().getStates()}
+
+
+def sheet_window(application):
+    for window in application:
+        if window is not None and window.name.endswith("Radon in Water Sample Sheets"):
+            return window
+    return None
+
+
+def dialog(application):
+    for window in application:
+        if window is not None and window.getRoleName() in ("dialog", "file chooser"):
+            return window
+    return None
+
+
+def status_text(application):
+    for node in descendants(application):
+        if node.getRoleName() == "label" and "rows evaluated" in node.name:
+            return node.name
+    return None
+
+
+def save_with_enter(application, typed):
+    """Ctrl+S, `typed` over the offered name, Enter: the dialog's end."""
+    press(ord("s"), control=True)
+    if wait_for(lambda: dialog(application)) is None:
+        return False
+    time.sleep(0.5)  # the dialog lists the folder
+    press(ord("a"), control=True)
+    type_text(typed)
+    time.sleep(0.5)  # the completion list opens
+    press(RETURN)
+    return wait_for(lambda: dialog(application) is None) is not None
+
+
+def main():
+    application = find_application()
+    if application is None:
+        print("FAILED the program never appeared on the accessibility bus")
+        return 1
+    status = wait_for(lambda: status_text(application))
+    check(status is not None and status.startswith("4 rows evaluated"),
+          f"the status line reads the evaluation's end (got {status!r})")
+    window = wait_for(lambda: sheet_window(application))
+    check(window is not None and wait_for(lambda: "active" in states(window)),
+          "the sheet window is active")
+    if window is None:
+        return check.summary()
+
+    # A first save leaves a file whose name the second one completes.
+    first = os.path.join(FOLDER, "day-one.csv")
+    check(save_with_enter(application, "day-one.csv") and wait_for(lambda: os.path.exists(first)),
+          "Save results with a typed name and Enter writes day-one.csv")
+    check(wait_for(lambda: "active" in states(window)) is not None,
+          "the window is active again after the first dialog")
+    second = os.path.join(FOLDER, "day-o.csv")
+    check(save_with_enter(application, "day-o") and wait_for(lambda: os.path.exists(second)),
+          "Enter with the completion list open accepts the typed name, day-o.csv")
+    active = wait_for(lambda: "active" in states(window))
+    check(active is not None,
+          f"the window is active again after that dialog (states {sorted(states(window))})")
+    return check.summary()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
