@@ -7,7 +7,7 @@ namespace {
 // Radon is analysed within about four days of sampling; beyond that the
 // radium-226 in the water grows radon in (C_Ra (D - 1) of apparent radon)
 // and the decay factor levers every slip of the reading.
-constexpr std::int64_t LongestHoldingSeconds = 96 * 3600;
+constexpr std::int64_t LongestHoldingSeconds = std::int64_t{96} * 3600;
 // A water volume below this is more likely litres typed for millilitres.
 constexpr double SmallestUsualWaterVolume = 10;  // ml
 // Water warmer than this is no drinking water as sampled.
