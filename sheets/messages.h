@@ -90,8 +90,8 @@ inline std::string RepeatedSampleWarning(std::string_view sample) {
     return "der Probenname '" + std::string(sample) + "' steht schon in einer früheren Zeile";
 }
 inline constexpr char NoDetectionLimitWarning[] =
-    "keine Nachweisgrenze: k · u_rel(w) ≥ 1, die Umrechnung allein streut so weit wie das "
-    "Ergebnis";
+    "keine Nachweisgrenze (k · u_rel(w) ≥ 1: die Umrechnung allein streut so weit wie das "
+    "Ergebnis)";
 inline constexpr char TooManyCellsMessage[] = "Die Zeile hat mehr Zellen als die Kopfzeile";
 
 // A reference level that is a number but no level: "'0' ist kein

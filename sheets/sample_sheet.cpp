@@ -115,7 +115,8 @@ void SheetEvaluator::State::WriteResultsHeader() {
     }
     for (const char* result : ResultColumns) names.emplace_back(result);
     if (withLimits) {
-        names.insert(names.end() - 1, std::begin(LimitResultColumns), std::end(LimitResultColumns));
+        // Before `warnings` and `error`.
+        names.insert(names.end() - 2, std::begin(LimitResultColumns), std::end(LimitResultColumns));
     }
     Write(names);
 }

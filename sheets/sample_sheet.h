@@ -71,11 +71,11 @@ namespace radon {
 // the water's (EvaluateSample), empty where the row gives none or no
 // detection limit exists, then the best estimate, its uncertainty and the
 // coverage interval (γ = 0.05) of every evaluated row; a sheet without them
-// has the results it had before there were limits. An evaluated row's
-// warnings (SheetRow::warnings, SheetOptions::eachWarning): an analysis more
-// than 96 h after the sampling, a water volume under 10 ml, a water
-// temperature above 40 °C, a sample name an earlier row has (trimmed, case
-// kept), no detection limit.
+// has the results it had before there were limits. `warnings` holds an
+// evaluated row's warnings (SheetRow::warnings, SheetOptions::eachWarning),
+// joined by "; ": an analysis more than 96 h after the sampling, a water
+// volume under 10 ml, a water temperature above 40 °C, a sample name an
+// earlier row has (trimmed, case kept), no detection limit.
 
 inline constexpr const char* ResultColumns[] = {
     "conversion_factor",
@@ -85,6 +85,7 @@ inline constexpr const char* ResultColumns[] = {
     "standard_uncertainty_bq_l",
     "expanded_uncertainty_bq_l",
     "water_concentration_at_sampling_pci_l",
+    "warnings",
     "error",
 };
 inline constexpr const char* LimitResultColumns[] = {

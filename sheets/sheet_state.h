@@ -187,7 +187,7 @@ struct SheetEvaluator::State {
                       const RowCells& read, bool inputsRead, const SampleResult& result,
                       std::string error) const;
     void WriteRow(std::span<const std::string_view> cells, const SampleResult& result,
-                  const std::string& error);
+                  const std::string& error, const std::vector<std::string>& warnings);
     // An evaluated row's warnings (row_warnings.cpp), and the sample noted
     // for the rows after it.
     std::vector<std::string> RowWarnings(const RowCells& row, const SampleResult& result,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sheet_test_support.h"
+#include "sheets/messages.h"
 #include "sheets/sample_report.h"
 #include "sheets/sample_sheet.h"
 
@@ -21,7 +22,8 @@ constexpr const char* Results =
     "conversion_factor,water_concentration_bq_l,decay_factor,"
     "water_concentration_at_sampling_bq_l,standard_uncertainty_bq_l,expanded_uncertainty_bq_l,"
     "water_concentration_at_sampling_pci_l,decision_threshold_bq_l,detection_limit_bq_l,"
-    "best_estimate_bq_l,u_best_estimate_bq_l,coverage_lower_bq_l,coverage_upper_bq_l,error";
+    "best_estimate_bq_l,u_best_estimate_bq_l,coverage_lower_bq_l,coverage_upper_bq_l,warnings,"
+    "error";
 
 SheetResults Evaluated(const std::string& sheet) {
     SheetOptions options;
@@ -42,14 +44,16 @@ TEST(CharacteristicLimits, BecomeTheWatersAsTheReadingDoes) {
     EXPECT_EQ(results.results, std::string(Header) + "," + Results +
                                    "\n"
                                    "now,100,130,1,22,1000,,,50,100,1.541,1.541,,,,,,0.077,0.154,"
-                                   "1.541,0.000,1.541,1.541,\n"
+                                   "1.541,0.000,1.541,1.541,,\n"
                                    "later,100,130,1,22,1000,2026-03-01T08:00Z,2026-03-20T10:49:12Z,"
                                    "50,100,1.541,1.541,32.00000,49.327,,,1333.163,2.466,4.933,"
-                                   "49.327,0.000,49.327,49.327,\n"
+                                   "49.327,0.000,49.327,49.327," +
+                                   std::string(LongHoldingWarning) +
+                                   ",\n"
                                    "halved,100,130,0.5,22,1000,,,50,100,1.541,3.083,,,,,,0.154,"
-                                   "0.308,3.083,0.000,3.083,3.083,\n"
+                                   "0.308,3.083,0.000,3.083,3.083,,\n"
                                    "none,100,130,1,22,1000,,,,,1.541,1.541,,,,,,,,1.541,0.000,"
-                                   "1.541,1.541,\n");
+                                   "1.541,1.541,,\n");
     ASSERT_EQ(results.rows.size(), 4U);
     EXPECT_NEAR(*results.rows[1].decisionThreshold, 2.4663523, 1e-6);
     EXPECT_FALSE(results.rows[3].decisionThreshold.has_value());
@@ -198,8 +202,8 @@ TEST(CharacteristicLimits, OnlyASheetWithLimitsWritesTheLimitColumns) {
               "displayed_concentration_bq_m3,detection_limit_bq_l,conversion_factor,"
               "water_concentration_bq_l,decay_factor,water_concentration_at_sampling_bq_l,"
               "standard_uncertainty_bq_l,expanded_uncertainty_bq_l,"
-              "water_concentration_at_sampling_pci_l,error\n"
-              "W1,100,130,1,22,1000,7,1.541,1.541,,,,,,\n");
+              "water_concentration_at_sampling_pci_l,warnings,error\n"
+              "W1,100,130,1,22,1000,7,1.541,1.541,,,,,,,\n");
     EXPECT_FALSE(without.summary.limitColumns);
 
     const SheetResults once = Evaluated(std::string(Header) + "\nW1,100,130,1,22,1000,,,50,100\n");

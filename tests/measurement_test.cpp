@@ -267,6 +267,11 @@ TEST(RowWarnings, SayWhatTheNumbersMayHide) {
         EXPECT_EQ(results.rows[at].warnings, expected[at]) << results.rows[at].sample;
     }
     EXPECT_FALSE(results.rows[7].error.empty());
+    // The results' column holds them joined, a failed row's none.
+    EXPECT_EQ(CellOf(results.results, 9, "warnings"),
+              std::string(LongHoldingWarning) + "; " + repeatedW5);
+    EXPECT_EQ(CellOf(results.results, 8, "warnings"), "");
+    EXPECT_EQ(CellOf(results.results, 1, "warnings"), "");
     EXPECT_EQ(told, (std::vector<std::string>{
                         "3: " + std::string(LongHoldingWarning),
                         "4: " + std::string(SmallWaterVolumeWarning),
