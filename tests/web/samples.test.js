@@ -50,7 +50,10 @@ test('a sheet with configurations gives the command line\'s results, rows and re
 
   const rows = page.locator('#Results tbody tr');
   await expect(rows).toHaveCount(4);
-  await expect(rows.nth(0)).toHaveText(['2', 'W1', '1.541', '49.3 ± 9.9', 'below'].join(''));
+  // W1 is analysed five half-lives after sampling: its warning stands under its name.
+  const held = 'die Analyse liegt mehr als 96 h nach der Probenahme (Einwachsen aus Radium-226 und die Hebelwirkung des Zerfalls)';
+  await expect(rows.nth(0)).toHaveText(['2', 'W1', held, '1.541', '49.3 ± 9.9', 'below'].join(''));
+  await expect(rows.nth(0).locator('th .warnings')).toHaveText(held);
   await expect(rows.nth(2)).toContainText('missing.wsa: Datei nicht gefunden.');
   await expect(page.locator('#Results thead th')).toHaveCount(5);
   const report = page.frameLocator('#Report');
