@@ -178,6 +178,8 @@ bench: deps build/bench/build.ninja
 	build/bench/bench/startup_bench build/bench/bench/startup_probe_app build/bench/bench/startup_probe_baseline 21
 	xvfb-run -a build/bench/bench/startup_bench build/bench/bench/startup_probe_app build/bench/bench/startup_probe_baseline 21 xcb
 	$(BENCH_PYTHON) bench/sheet_bench.py build/bench/cli/radon-in-water-cli build/bench 5 build/bench/bench/sheet_anchor
+	$(BENCH_PYTHON) bench/sheet_cliffs.py build/bench/cli/radon-in-water-cli build/bench 5
+	$(BENCH_PYTHON) bench/sheet_cliffs.py build/bench/cli/radon-in-water-cli build/bench 3 --rows 1000000 --jobs-wall 4
 	$(MAKE) --no-print-directory web
 	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 	node bench/web_bench.mjs build/web 15

@@ -8,6 +8,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QSvgRenderer>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -17,11 +18,17 @@
 
 #include "application/report_paper.h"
 #include "sheets/report_issuer.h"
+#include "sheets/report_words.h"
 
 namespace {
 
 // The margin PrintReport keeps on every side of the page's paintable area.
 constexpr double MarginInches = 2 / 2.54;
+
+// What SetReportHtml keeps of the report for PrintReport, beside the text:
+// its head with the @page rules, and its language as its <html> names it.
+constexpr char HeadProperty[] = "radonReportHead";
+constexpr char LanguageProperty[] = "radonReportLanguage";
 
 // Device pixels per SVG unit: a panel 720 units wide, printed about 18 cm
 // wide, then has about 300 dots per inch.
@@ -108,6 +115,35 @@ QString DocumentStyle(const QString& style) {
         PaperColours(style));
 }
 
+// `html` without the elements the report's rules for paper hide
+// ("p.draft { display: none; }": a draft's mark for the screen, which the
+// page's head gives on paper), since Qt's rich text knows no `display`.
+// Selectors of the form "tag.class", each element holding no element of its
+// own tag.
+QString WithoutHiddenOnPaper(QString html, const QString& style) {
+    static const QRegularExpression Hidden(QStringLiteral(R"(display\s*:\s*none)"));
+    static const QRegularExpression Selector(QStringLiteral(R"(^\s*([a-z0-9]+)\.([\w-]+)\s*$)"));
+    QStringList rules;
+    PaperRules(style,
+               [&rules](const QString& rule) {
+                   if (Hidden.match(rule).hasMatch()) rules += rule;
+                   return false;
+               },
+               {});
+    for (const QString& rule : rules) {
+        for (const QString& selector : rule.left(rule.indexOf(u'{')).split(u',')) {
+            const QRegularExpressionMatch simple = Selector.match(selector);
+            if (!simple.hasMatch()) continue;
+            const QString tag = simple.captured(1);
+            html.remove(QRegularExpression(
+                QStringLiteral(R"(<%1\b[^>]*\bclass="(?:[^"]*\s)?%2(?:\s[^"]*)?"[^>]*>.*?</%1>)")
+                    .arg(tag, QRegularExpression::escape(simple.captured(2))),
+                QRegularExpression::DotMatchesEverythingOption));
+        }
+    }
+    return html;
+}
+
 // One panel as a standalone SVG document the renderer reads: the SVG
 // namespace and the chart's rules added to the core's markup.
 QByteArray StandalonePanel(const QString& panel, const QString& chartStyle) {
@@ -143,6 +179,37 @@ int PrintedTextWidth(const QPaintDevice& device) {
     return static_cast<int>(inches * ImageDotsPerInch);
 }
 
+// What PrintReport draws in every page's margins, besides the page's foot.
+struct PageMargins {
+    double margin;  // in the device's units
+    QFont font;
+    PageMarginBox head;
+    radon::ReportLanguage language;
+};
+
+// The margins' texts of one page, as the browser prints the report's @page
+// rules: the head (a draft's mark) in the middle of the top margin, the
+// foot at the right of the bottom one.
+void DrawPageMargins(QPainter& painter, const QSizeF& page, const PageMargins& margins,
+                     const QString& foot) {
+    const double margin = margins.margin;
+    if (!margins.head.text.isEmpty()) {
+        QFont font = margins.font;
+        font.setPointSizeF(margins.head.points > 0 ? margins.head.points : 8);
+        font.setBold(margins.head.bold);
+        painter.setFont(font);
+        painter.setPen(margins.head.colour.isValid() ? margins.head.colour : QColor(Qt::black));
+        painter.drawText(QRectF(margin, margin / 2, page.width() - 2 * margin, margin / 2),
+                         Qt::AlignHCenter | Qt::AlignVCenter, margins.head.text);
+    }
+    QFont font = margins.font;
+    font.setPointSizeF(8);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(margin, page.height() - margin, page.width() - 2 * margin, margin / 2),
+                     Qt::AlignRight | Qt::AlignVCenter, foot);
+}
+
 }  // namespace
 
 void SetReportHtml(QTextDocument& document, const std::string& html,
@@ -154,16 +221,17 @@ void SetReportHtml(QTextDocument& document, const std::string& html,
                               ? QString()
                               : text.mid(styleOpen + 7, styleClose - styleOpen - 7);
     const QString chartStyle = ChartStyle(style);
+    const QString shown = WithoutHiddenOnPaper(text, style);
 
     static const QRegularExpression Panel(QStringLiteral("<svg\\b.*?</svg>"),
                                           QRegularExpression::DotMatchesEverythingOption);
     QString laidOut;
     qsizetype copied = 0;
     int panels = 0;
-    auto matches = Panel.globalMatch(text);
+    auto matches = Panel.globalMatch(shown);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
-        laidOut += text.mid(copied, match.capturedStart() - copied);
+        laidOut += shown.mid(copied, match.capturedStart() - copied);
         copied = match.capturedEnd();
         const QImage image = PanelImage(StandalonePanel(match.captured(), chartStyle));
         if (image.isNull()) continue;
@@ -173,7 +241,7 @@ void SetReportHtml(QTextDocument& document, const std::string& html,
                        .arg(name)
                        .arg(PrintedTextWidth(printedOn));
     }
-    laidOut += text.mid(copied);
+    laidOut += shown.mid(copied);
     // Qt's rich text knows no <bdi> and would drop the isolation with the
     // tag: the Unicode isolate marks it stands for keep each text from the
     // sheet apart (the core has balanced the direction controls inside it).
@@ -189,6 +257,10 @@ void SetReportHtml(QTextDocument& document, const std::string& html,
     option.setWrapMode(QTextOption::WordWrap);
     document.setDefaultTextOption(option);
     document.setHtml(UnbrokenReportHtml(laidOut));
+    const qsizetype bodyStart = text.indexOf(QStringLiteral("<body"));
+    document.setProperty(HeadProperty, text.left(bodyStart < 0 ? 0 : bodyStart));
+    static const QRegularExpression Language(QStringLiteral("<html\\b[^>]*\\blang=\"([^\"]*)\""));
+    document.setProperty(LanguageProperty, Language.match(text).captured(1));
 }
 
 void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
@@ -196,21 +268,24 @@ void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     layout->setPaintDevice(&device);
     // The frame's margin is in the document's own units (96 per inch), which
-    // the layout scales to the device; the foot is drawn in the device's.
+    // the layout scales to the device; the margins' texts are drawn in the
+    // device's.
     constexpr double DocumentDotsPerInch = 96;
     QTextFrameFormat frame = document.rootFrame()->frameFormat();
     frame.setMargin(MarginInches * DocumentDotsPerInch);
     document.rootFrame()->setFrameFormat(frame);
-    const double margin = MarginInches * device.logicalDpiY();
     const QSizeF page(device.width(), device.height());
     document.setPageSize(page);
     BreakWordsThatCannotFit(document);
     KeepWithNext(document, page.height());
     const int pages = document.pageCount();
 
+    const PageMargins margins{
+        MarginInches * device.logicalDpiY(), document.defaultFont(),
+        MarginBox(document.property(HeadProperty).toString(), u"top-center"),
+        radon::ReportLanguageNamed(document.property(LanguageProperty).toString().toStdString())
+            .value_or(radon::ReportLanguage::English)};
     QPainter painter(&device);
-    QFont footFont = document.defaultFont();
-    footFont.setPointSizeF(8);
     for (int at = 0; at < pages; ++at) {
         if (at > 0) device.newPage();
         painter.save();
@@ -225,13 +300,9 @@ void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
         context.palette.setColor(QPalette::Text, Qt::black);
         layout->draw(&painter, context);
         painter.restore();
-        // In the bottom margin, at the right, as the browser prints it.
-        painter.setFont(footFont);
-        painter.setPen(Qt::black);
-        painter.drawText(
-            QRectF(margin, page.height() - margin, page.width() - 2 * margin, margin / 2),
-            Qt::AlignRight | Qt::AlignVCenter,
-            QString::fromStdString(radon::PrintedPageFooter(
-                reportNumber, static_cast<std::size_t>(at) + 1, static_cast<std::size_t>(pages))));
+        DrawPageMargins(painter, page, margins,
+                        QString::fromStdString(radon::PrintedPageFooter(
+                            reportNumber, static_cast<std::size_t>(at) + 1,
+                            static_cast<std::size_t>(pages), margins.language)));
     }
 }

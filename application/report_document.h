@@ -25,8 +25,11 @@ class QTextDocument;
 void SetReportHtml(QTextDocument& document, const std::string& html, const QPaintDevice& printedOn);
 
 // Prints `document` (made by SetReportHtml for `device`) page by page with
-// 2 cm margins, each page's foot as the report's own style prints it in a
-// browser: the report's number, where it has one, and "page x of y". A
-// heading, and the chart's legend, never end a page (KeepWithNext).
+// 2 cm margins, each page's margins as the report's own style prints them
+// in a browser, which Qt's rich text does not: at the foot the report's
+// number, where it has one, and "page x of y" in the report's language (as
+// its <html> names it); at the head what the style's `@page` puts there (a
+// draft's mark, MarginBox). A heading, and the chart's legend, never end a
+// page (KeepWithNext).
 void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
                  const std::string& reportNumber);

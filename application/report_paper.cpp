@@ -68,7 +68,90 @@ bool KeptWithNext(const QTextBlock& block) {
            (block.next().isValid() && IsChartPanel(block.next()));
 }
 
+// The CSS string whose quote is at `at`, its escapes read (`\2013 ` is
+// "–", `\"` a quote); `at` is left after its closing quote.
+QString CssString(const QString& css, qsizetype& at) {
+    const QChar quote = css[at++];
+    QString text;
+    while (at < css.size() && css[at] != quote) {
+        const QChar character = css[at++];
+        if (character != u'\\') {
+            text += character;
+            continue;
+        }
+        if (at == css.size()) break;
+        // Up to six hex digits and one white space ending them, or any other
+        // character as itself (an escaped line break continues the string).
+        qsizetype digits = 0;
+        while (digits < 6 && at + digits < css.size() &&
+               QStringLiteral("0123456789abcdefABCDEF").contains(css[at + digits])) {
+            ++digits;
+        }
+        if (digits == 0) {
+            if (css[at] != u'\n') text += css[at];
+            ++at;
+            continue;
+        }
+        char32_t code = css.mid(at, digits).toUInt(nullptr, 16);
+        at += digits;
+        if (at < css.size() && css[at].isSpace()) ++at;
+        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+        text += QString::fromUcs4(&code, 1);
+    }
+    ++at;
+    return text;
+}
+
+// One declaration of a margin box as MarginBox reads it into `box`: its
+// value with its strings taken out (`bare`) and those strings.
+void ReadDeclaration(const QString& bare, const QString& strings, PageMarginBox& box) {
+    const qsizetype colon = bare.indexOf(u':');
+    if (colon < 0) return;
+    const QString property = bare.left(colon).trimmed().toLower();
+    const QString value = bare.mid(colon + 1).trimmed();
+    if (property == u"content") {
+        box.text = strings;
+    } else if (property == u"color") {
+        box.colour = QColor::fromString(value);
+    } else if (property == u"font") {
+        static const QRegularExpression Bold(QStringLiteral("\\b(bold|bolder|[6-9]00)\\b"));
+        static const QRegularExpression Points(QStringLiteral("(?<![\\w.])(\\d+(\\.\\d+)?)pt\\b"));
+        box.bold = Bold.match(value).hasMatch();
+        const QRegularExpressionMatch points = Points.match(value);
+        if (points.hasMatch()) box.points = points.captured(1).toDouble();
+    }
+}
+
 }  // namespace
+
+PageMarginBox MarginBox(const QString& style, QStringView name) {
+    PageMarginBox box;
+    const QRegularExpression open(
+        QStringLiteral("@%1\\s*\\{").arg(QRegularExpression::escape(name)));
+    const QRegularExpressionMatch found = open.match(style);
+    if (!found.hasMatch()) return box;
+    // The declarations up to the box's closing brace, read outside their
+    // strings, which may hold any of ":;{}".
+    QString bare, strings;
+    for (qsizetype at = found.capturedEnd(); at < style.size();) {
+        const QChar character = style[at];
+        if (character == u'"' || character == u'\'') {
+            strings += CssString(style, at);
+            bare += u' ';
+            continue;
+        }
+        ++at;
+        if (character == u';' || character == u'}') {
+            ReadDeclaration(bare, strings, box);
+            bare.clear();
+            strings.clear();
+            if (character == u'}') break;
+        } else {
+            bare += character;
+        }
+    }
+    return box;
+}
 
 QString UnbrokenReportHtml(const QString& html) {
     static const QRegularExpression Tag(QStringLiteral("<(/?)([a-zA-Z0-9]+)([^>]*)>"));
@@ -114,8 +197,11 @@ void KeepWithNext(QTextDocument& document, double pageHeight) {
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             const QTextBlock next = block.next();
             if (!next.isValid() || !KeptWithNext(block)) continue;
+            // The whole block on the page of the next one: a legend of two
+            // lines, of which only the last reached the chart's page, ends
+            // the page before as surely as a heading alone at its foot.
             if (PageOf(FirstLineTop(next, *layout), pageHeight) <=
-                PageOf(LastLineTop(block, *layout), pageHeight)) {
+                PageOf(FirstLineTop(block, *layout), pageHeight)) {
                 continue;
             }
             QTextBlock first = block;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
+#include <QStringView>
 
 class QTextDocument;
 
@@ -27,8 +29,10 @@ QString UnbrokenReportHtml(const QString& html);
 
 // Keeps each heading, and the paragraph before a chart panel (its legend),
 // on the page of the block after it, as the report's `break-after: avoid`
-// does in a browser: where that block starts on a later page, the run of
-// such blocks before it starts a page of its own. `document` is laid out
+// does in a browser: where that block starts on a later page than such a
+// block does (it follows a heading, or the legend's last line, onto the
+// next page), the run of such blocks before it starts a page of its own, so
+// that none of them is broken from it or in two. `document` is laid out
 // with its page size set; `pageHeight` is that size's height. A run taller
 // than a page is left where it is.
 void KeepWithNext(QTextDocument& document, double pageHeight);
@@ -40,3 +44,17 @@ void KeepWithNext(QTextDocument& document, double pageHeight);
 // default, and the text stays on the paper. `document` is laid out with its
 // page size set.
 void BreakWordsThatCannotFit(QTextDocument& document);
+
+// One margin box of the report's `@page` rules, which a browser prints on
+// every page and Qt's rich text ignores: the text of its `content` (its CSS
+// strings joined, their escapes read) and what its `font` and `color` say.
+// The text is empty where the rules have no such box.
+//   (".. @page { @top-center { content: \"DRAFT \\2013  x\"; font: bold 11pt Sans;
+//     color: #a50f15; } }", u"top-center") -> {"DRAFT – x", bold, 11, #a50f15}
+struct PageMarginBox {
+    QString text;
+    bool bold = false;
+    double points = 0;  // the font's size, 0 where the box gives none
+    QColor colour;      // invalid where the box gives none
+};
+PageMarginBox MarginBox(const QString& style, QStringView name);

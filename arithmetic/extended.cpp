@@ -81,6 +81,26 @@ std::pair<int, std::uint64_t> MagnitudeKey(Extended value) {
     return {normal.exponent, normal.significand};
 }
 
+// The sum of two finite non-zero values, rounded once; in each of its two
+// callers' bodies, where it is most of their work.
+[[gnu::always_inline]] inline Extended SumOfNonZero(Unpacked x, Unpacked y) {
+    // Both significands moved up by 62 bits, so that an exact sum or a
+    // difference of nearby values needs no rounding before the last one.
+    constexpr int Headroom = 62;
+    Wide larger = Wide{x.significand} << Headroom;
+    Wide smaller = Wide{y.significand} << Headroom;
+    if (x.exponent < y.exponent) {
+        std::swap(x, y);
+        std::swap(larger, smaller);
+    }
+    smaller = ShiftRightJamming(smaller, x.exponent - y.exponent);
+    const int exponent = x.exponent - Headroom;
+    if (x.negative == y.negative) return RoundPack(x.negative, larger + smaller, exponent, false);
+    if (larger == smaller) return Zero(false);  // an exact zero is +0 when rounding to nearest
+    if (larger > smaller) return RoundPack(x.negative, larger - smaller, exponent, false);
+    return RoundPack(y.negative, smaller - larger, exponent, false);
+}
+
 }  // namespace
 
 Extended Extended::FromZeroSubnormalOrSpecial(double value) {
@@ -122,27 +142,12 @@ Extended operator+(Extended augend, Extended addend) {
         }
         return augend.IsInfinite() ? augend : addend;
     }
-    Unpacked x = Unpack(augend);
-    Unpacked y = Unpack(addend);
+    const Unpacked x = Unpack(augend);
+    const Unpacked y = Unpack(addend);
     if (x.significand == 0 && y.significand == 0) return Zero(x.negative && y.negative);
     if (x.significand == 0) return Pack(y);
     if (y.significand == 0) return Pack(x);
-
-    // Both significands moved up by 62 bits, so that an exact sum or a
-    // difference of nearby values needs no rounding before the last one.
-    constexpr int Headroom = 62;
-    Wide larger = Wide{x.significand} << Headroom;
-    Wide smaller = Wide{y.significand} << Headroom;
-    if (x.exponent < y.exponent) {
-        std::swap(x, y);
-        std::swap(larger, smaller);
-    }
-    smaller = ShiftRightJamming(smaller, x.exponent - y.exponent);
-    const int exponent = x.exponent - Headroom;
-    if (x.negative == y.negative) return RoundPack(x.negative, larger + smaller, exponent, false);
-    if (larger == smaller) return Zero(false);  // an exact zero is +0 when rounding to nearest
-    if (larger > smaller) return RoundPack(x.negative, larger - smaller, exponent, false);
-    return RoundPack(y.negative, smaller - larger, exponent, false);
+    return SumOfNonZero(x, y);
 }
 
 Extended operator-(Extended minuend, Extended subtrahend) {
@@ -334,6 +339,13 @@ Extended Classify(Extended result, bool operandsFinite, bool anyOperandNaN) {
 }  // namespace
 
 Extended CheckedAdd(Extended augend, Extended addend) {
+    // Normal finite operands, nearly every sum: never NaN, infinite only by
+    // overflow.
+    if (IsNormalFinite(augend) && IsNormalFinite(addend)) {
+        const Extended sum = SumOfNonZero(UnpackNormal(augend), UnpackNormal(addend));
+        if (sum.IsInfinite()) throw EOverflow();
+        return sum;
+    }
     return Classify(augend + addend, augend.IsFinite() && addend.IsFinite(),
                     augend.IsNaN() || addend.IsNaN());
 }

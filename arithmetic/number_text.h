@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,7 +56,21 @@ NumberReading ReadNumberText(std::string_view text, char decimalSeparator);
 // beyond the double range throws EOverflow ("Gleitkommaüberlauf"); values too
 // small become subnormal or zero without a report; infinities and NaNs pass
 // through unchanged.
+// (Both inline: every number a row reads passes through them.)
 double RoundToDouble(Extended value);
+// The same without throwing: nothing where RoundToDouble would overflow.
+//   1.5 -> 1.5      1e400 -> nothing      +inf -> +inf
+inline std::optional<double> DoubleOf(Extended value) {
+    const double stored = value.ToDouble();
+    // A finite extended value stored as infinity: beyond the double range.
+    if (std::isinf(stored) && value.IsFinite()) return std::nullopt;
+    return stored;
+}
+inline double RoundToDouble(Extended value) {
+    const std::optional<double> stored = DoubleOf(value);
+    if (!stored) throw EOverflow();
+    return *stored;
+}
 
 // The expansion every written text starts from: the 18 significant decimal
 // digits d1...d18 of a finite double's magnitude and the exponent X with

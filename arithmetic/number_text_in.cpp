@@ -175,10 +175,4 @@ Extended TextToNumber(std::string_view text, char decimalSeparator) {
     return reading.value;
 }
 
-double RoundToDouble(Extended value) {
-    const double stored = value.ToDouble();
-    if (std::isinf(stored) && value.IsFinite()) throw EOverflow();
-    return stored;
-}
-
 }  // namespace radon

@@ -166,10 +166,12 @@ def main():
           "for this script and the csv + math baseline")
 
     median = alternate({
-        "cli": [cli, "evaluate", small, "-o", output],
+        # One job: the rows per second of one processor (--jobs is
+        # sheet_cliffs.py's).
+        "cli": [cli, "evaluate", small, "-o", output, "--jobs", "1"],
         "python": [sys.executable, baseline, small, output],
         "anchor": [anchor, small, output],
-        "cli-1m": [cli, "evaluate", large, "-o", output],
+        "cli-1m": [cli, "evaluate", large, "-o", output, "--jobs", "1"],
     }, runs)
     ours, theirs, plain, big = median["cli"], median["python"], median["anchor"], median["cli-1m"]
     rate, base_rate, anchor_rate = (100_000 / entry[0] for entry in (ours, theirs, plain))

@@ -1,5 +1,10 @@
 #include "calculation/calculation.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #include "arithmetic/extended.h"
 #include "arithmetic/number_text.h"
 #include "calculation/constants.h"
@@ -15,7 +20,26 @@ double ReadField(std::string_view text, char decimalSeparator) {
 }  // namespace
 
 Extended TemperatureDecline(double waterTemperature) {
-    return CheckedExp(CheckedDivide(-Extended{waterTemperature}, TemperatureScale));
+    // A sheet's temperatures repeat (to a tenth of a degree, a few hundred
+    // of them): each e^x is remembered by its temperature's bits, on each
+    // thread, so a repeated one costs a look-up. The same value either way;
+    // a temperature whose e^x throws is never remembered.
+    struct Remembered {
+        std::uint64_t bits = 0;
+        Extended decline;
+        bool known = false;
+    };
+    constexpr std::size_t Slots = 256;
+    thread_local std::array<Remembered, Slots> remembered{};
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &waterTemperature, sizeof bits);
+    constexpr std::uint64_t Spread = 0x9E3779B97F4A7C15U;  // 2^64 / golden ratio
+    Remembered& slot = remembered[static_cast<std::size_t>((bits * Spread) >> 56)];
+    if (slot.known && slot.bits == bits) return slot.decline;
+    const Extended decline =
+        CheckedExp(CheckedDivide(-Extended{waterTemperature}, TemperatureScale));
+    slot = {bits, decline, true};
+    return decline;
 }
 
 double ConversionFactorFromDecline(Extended decline, double waterVolume, double airVolume) {

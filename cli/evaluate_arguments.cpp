@@ -1,10 +1,33 @@
 #include "cli/evaluate_arguments.h"
 
+#include <string>
+
 #include "arithmetic/errors.h"
 #include "sheets/cell_text.h"
 #include "sheets/sheet_session.h"
 
 namespace cli {
+
+namespace {
+
+// A count of jobs: 1 to MostJobs, in decimal digits.
+unsigned JobCount(const std::string& text) {
+    constexpr unsigned MostJobs = 1024;
+    unsigned count = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9' || count > MostJobs) {
+            count = 0;
+            break;
+        }
+        count = count * 10 + static_cast<unsigned>(digit - '0');
+    }
+    if (count < 1 || count > MostJobs) {
+        throw UsageError("--jobs takes a number of threads from 1 to " + std::to_string(MostJobs));
+    }
+    return count;
+}
+
+}  // namespace
 
 EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments) {
     EvaluateArguments parsed;
@@ -63,6 +86,8 @@ EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments) 
             parsed.remarks.push_back(value());
         } else if (option && argument == "--report-column") {
             parsed.reportColumns.push_back(value());
+        } else if (option && argument == "--jobs") {
+            parsed.jobs = JobCount(value());
         } else if (option && argument == "--decimal-separator") {
             const std::string separator = value();
             if (separator != "." && separator != ",") {

@@ -35,6 +35,9 @@ struct EvaluateArguments {
     std::vector<std::string> remarks;
     // Further columns of the sheet the report shows for each sample.
     std::vector<std::string> reportColumns;
+    // --jobs: the threads that evaluate the sheet; none given: the
+    // processors the program may run on.
+    std::optional<unsigned> jobs;
 };
 
 EvaluateArguments ParseEvaluate(const std::vector<std::string_view>& arguments);

@@ -3,9 +3,11 @@
 // reading the sheet, the evaluation, the results and the report are the
 // core's.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "arithmetic/number_text.h"
@@ -161,6 +164,19 @@ private:
 
 std::string VersionText() { return RADON_VERSION; }
 
+// The processors this program may run on (its affinity, which a container
+// or taskset narrows), at least 1.
+unsigned ProcessorsAvailable() {
+#ifdef __linux__
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    if (::sched_getaffinity(0, sizeof processors, &processors) == 0) {
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&processors)));
+    }
+#endif
+    return std::max(1U, std::thread::hardware_concurrency());
+}
+
 std::string SheetName(const std::string& sheet) { return sheet == "-" ? "standard input" : sheet; }
 
 // Refuses results or a report that would land in the sheet, before any file
@@ -238,6 +254,7 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     options.decimalSeparator = parsed.decimalSeparator;
     options.keepRows = !parsed.report.empty();
     if (options.keepRows) options.reportColumns = parsed.reportColumns;
+    options.jobs = parsed.jobs.value_or(ProcessorsAvailable());
 
     const std::string sheetName = SheetName(parsed.sheet);
     // A warning leaves the exit status as it is: the row is evaluated.

@@ -49,7 +49,11 @@ std::optional<std::int64_t> LocalOffsetAt(std::int64_t secondsSinceEpoch) {
 #endif
 }
 
-LocalTimeInfo LocalTimeOf(std::int64_t wallTimeAsUtc) {
+namespace {
+
+// LocalTimeOf, with the offsets from `offsetAt`.
+template <typename OffsetAt>
+LocalTimeInfo WallTimeOn(std::int64_t wallTimeAsUtc, OffsetAt&& offsetAt) {
     // The instants that could show the wall time lie within OffsetReach of
     // it; the offsets at both ends and in the middle are every offset the
     // zone has there. An instant counts when the clock really shows the
@@ -58,10 +62,10 @@ LocalTimeInfo LocalTimeOf(std::int64_t wallTimeAsUtc) {
     std::int64_t earliest = 0, latest = 0;
     for (const std::int64_t probe :
          {wallTimeAsUtc - OffsetReach, wallTimeAsUtc, wallTimeAsUtc + OffsetReach}) {
-        const std::optional<std::int64_t> offset = LocalOffsetAt(probe);
+        const std::optional<std::int64_t> offset = offsetAt(probe);
         if (!offset) continue;
         const std::int64_t instant = wallTimeAsUtc - *offset;
-        if (LocalOffsetAt(instant) != offset) continue;
+        if (offsetAt(instant) != offset) continue;
         if (found == 0) {
             earliest = latest = instant;
             found = 1;
@@ -81,6 +85,34 @@ LocalTimeInfo LocalTimeOf(std::int64_t wallTimeAsUtc) {
         info.second = latest;
     }
     return info;
+}
+
+}  // namespace
+
+LocalTimeInfo LocalTimeOf(std::int64_t wallTimeAsUtc) {
+    return WallTimeOn(wallTimeAsUtc, LocalOffsetAt);
+}
+
+std::optional<std::int64_t> LocalZone::OffsetAt(std::int64_t secondsSinceEpoch) {
+    constexpr std::int64_t SecondsPerHour = 3600;
+    // Rounded down, so that an hour before 1970 starts on the hour too.
+    const std::int64_t hour =
+        secondsSinceEpoch / SecondsPerHour - (secondsSinceEpoch % SecondsPerHour < 0 ? 1 : 0);
+    Hour& slot = hours_[static_cast<std::size_t>(hour) % Hours];
+    if (slot.known && slot.hour == hour) return slot.offset;
+    const std::optional<std::int64_t> first = LocalOffsetAt(hour * SecondsPerHour);
+    const std::optional<std::int64_t> last =
+        LocalOffsetAt(hour * SecondsPerHour + SecondsPerHour - 1);
+    // An offset is within a day and two hours, far inside 32 bits.
+    if (!first || first != last || *first < -OffsetReach || *first > OffsetReach) {
+        return LocalOffsetAt(secondsSinceEpoch);
+    }
+    slot = {hour, static_cast<std::int32_t>(*first), true};
+    return first;
+}
+
+LocalTimeInfo LocalZone::TimeOf(std::int64_t wallTimeAsUtc) {
+    return WallTimeOn(wallTimeAsUtc, [this](std::int64_t seconds) { return OffsetAt(seconds); });
 }
 
 }  // namespace radon

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -37,5 +38,30 @@ struct LocalTimeInfo {
 //   2026-03-29 02:30 in Central European Time -> Nonexistent
 //   2026-03-01 13:00 in Central European Time -> Unique, 1772366400
 LocalTimeInfo LocalTimeOf(std::int64_t wallTimeAsUtc);
+
+// LocalOffsetAt and LocalTimeOf for one sheet, with the same results, the
+// zone's offsets remembered by the hour: a sheet's times lie in a few
+// thousand hours, each asked about many times, and asking the C library
+// costs a row more than all its arithmetic. An hour is remembered only when
+// its first and its last second have the same offset; an hour with a change
+// in it is asked about second by second, as LocalOffsetAt does (no zone
+// changes its offset twice within an hour). The zone is the one in force
+// while the object lives: a program that changes TZ makes a new one.
+class LocalZone {
+public:
+    std::optional<std::int64_t> OffsetAt(std::int64_t secondsSinceEpoch);
+    LocalTimeInfo TimeOf(std::int64_t wallTimeAsUtc);
+
+private:
+    struct Hour {
+        std::int64_t hour = 0;
+        std::int32_t offset = 0;
+        bool known = false;
+    };
+    // Direct-mapped by the hour: the hours of a year and more, so that a
+    // sheet's rarely collide, and a collision only asks the C library again.
+    static constexpr std::size_t Hours = 16384;
+    std::array<Hour, Hours> hours_{};
+};
 
 }  // namespace radon

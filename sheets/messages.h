@@ -116,6 +116,16 @@ inline std::string MissingColumnsMessage(std::string_view columns) {
 inline std::string RepeatedColumnMessage(std::string_view column) {
     return "Die Spalte '" + std::string(column) + "' kommt mehr als einmal vor";
 }
+// A file given as a sheet that is no CSV sheet, after what it is
+// (sheets/sheet_file_kind.h):
+//   "eine Arbeitsmappe (.xlsx oder .ods)" -> "Die Datei ist eine Arbeitsmappe (.xlsx oder
+//   .ods), keine CSV-Tabelle; bitte im Tabellenprogramm als CSV speichern (Komma oder Semikolon
+//   als Trennzeichen, UTF-8)"
+inline std::string NotACsvSheetMessage(std::string_view what) {
+    return "Die Datei ist " + std::string(what) +
+           ", keine CSV-Tabelle; bitte im Tabellenprogramm als CSV speichern (Komma oder "
+           "Semikolon als Trennzeichen, UTF-8)";
+}
 inline constexpr char UnclosedQuoteMessage[] = "Ein Anführungszeichen wird nicht geschlossen";
 // A record beyond the reader's bound, which is stated in whole MiB:
 //   64 << 20 -> "Datensatz länger als 64 MiB"

@@ -13,16 +13,6 @@ namespace {
 constexpr std::int64_t SecondsPerMinute = 60;
 constexpr std::int64_t SecondsPerHour = 3600;
 constexpr std::int64_t SecondsPerDay = 86400;
-constexpr int MonthsPerYear = 12;
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-bool Exists(const CalendarDate& date) {
-    constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (date.month < 1 || date.month > MonthsPerYear || date.day < 1) return false;
-    const int daysInMonth = date.month == 2 && IsLeapYear(date.year) ? 29 : Days[date.month - 1];
-    return date.day <= daysInMonth;
-}
 
 // Reads digits from the front of a text.
 class DigitScanner {
@@ -88,34 +78,6 @@ std::int64_t DaysOf(std::int64_t seconds) {
 }
 
 }  // namespace
-
-std::int64_t DaysFromCivil(const CalendarDate& date) {
-    // Counted in whole 400-year eras (146 097 days each) from 0000-03-01, so
-    // that the leap day is the last day of a year of the count.
-    const int shifted = date.month <= 2 ? date.year - 1 : date.year;
-    const int era = (shifted >= 0 ? shifted : shifted - 399) / 400;
-    const int yearOfEra = shifted - era * 400;
-    const int dayOfYear = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    constexpr std::int64_t DaysToEpoch = 719468;
-    return std::int64_t{era} * 146097 + dayOfEra - DaysToEpoch;
-}
-
-CalendarDate CivilFromDays(std::int64_t days) {
-    constexpr std::int64_t DaysToEpoch = 719468;
-    const std::int64_t shiftedDays = days + DaysToEpoch;
-    const std::int64_t era = (shiftedDays >= 0 ? shiftedDays : shiftedDays - 146096) / 146097;
-    const std::int64_t dayOfEra = shiftedDays - era * 146097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
-    CalendarDate date;
-    date.day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
-    date.month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-    date.year = static_cast<int>(yearOfEra + era * 400 + (date.month <= 2 ? 1 : 0));
-    return date;
-}
 
 CalendarDate ReadReportDate(std::string_view text) {
     const std::string_view trimmed = TrimmedCell(text);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "sheets/civil_calendar.h"
 #include "sheets/report_language.h"
 
 namespace radon {
@@ -12,13 +13,6 @@ namespace radon {
 // The dates a report states (the samples' receipt, its issue) and the time
 // it was made, read as a user writes them and written in the report's
 // language.
-
-// A day of the (proleptic Gregorian) calendar.
-struct CalendarDate {
-    int year = 1970, month = 1, day = 1;
-
-    bool operator==(const CalendarDate&) const = default;
-};
 
 // Reads a date the user gives for a report. Spaces around the text
 // (TrimmedCell) are ignored. Accepted:
@@ -86,10 +80,5 @@ std::string MadeAtText(const ReportInstant& made, ReportLanguage language);
 //   "", "1767225600", any now -> {2026, 1, 1}     "04.03.2026", ... -> {2026, 3, 4}
 CalendarDate IssueDate(std::string_view issued, std::optional<std::string_view> sourceDateEpoch,
                        std::int64_t now);
-
-// Days from 1970-01-01 to a date, and back: {1970, 1, 1} <-> 0,
-// {2026, 3, 2} <-> 20514, {1969, 12, 31} <-> -1.
-std::int64_t DaysFromCivil(const CalendarDate& date);
-CalendarDate CivilFromDays(std::int64_t days);
 
 }  // namespace radon

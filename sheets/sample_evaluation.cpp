@@ -125,22 +125,39 @@ Extended ConversionRelativeVariance(const UncertaintyReadings& u, const Calculat
 
 }  // namespace
 
-UncertaintyReading ReadUncertaintyText(std::string_view text, char decimalSeparator) {
+UncertaintyTextReading UncertaintyTextOf(std::string_view text, char decimalSeparator) {
     const std::string_view trimmed = TrimmedCell(text);
     if (trimmed.empty()) return {};
     // A spreadsheet may set the "%" apart by any space it writes.
-    UncertaintyReading reading;
-    reading.relative = trimmed.back() == '%';
-    try {
-        reading.value = RoundToDouble(TextToNumber(
-            reading.relative ? TrimmedCell(trimmed.substr(0, trimmed.size() - 1)) : trimmed,
-            decimalSeparator));
-    } catch (const EConvertError&) {
-        throw EConvertError(InvalidUncertaintyMessage(text));
-    }
+    UncertaintyTextReading read;
+    read.reading.relative = trimmed.back() == '%';
+    const NumberReading number = ReadNumberText(
+        read.reading.relative ? TrimmedCell(trimmed.substr(0, trimmed.size() - 1)) : trimmed,
+        decimalSeparator);
+    const std::optional<double> value =
+        number.refusal == NumberTextRefusal::None ? DoubleOf(number.value) : 0.0;
     // A double compares as its extended value does: NaN and below zero fail.
-    if (!(reading.value >= 0)) throw EConvertError(InvalidUncertaintyMessage(text));
-    return reading;
+    if (number.refusal != NumberTextRefusal::None || (value && !(*value >= 0))) {
+        read.refusal = UncertaintyRefusal::Invalid;
+    } else if (!value) {
+        read.refusal = UncertaintyRefusal::Overflow;
+    } else {
+        read.reading.value = *value;
+    }
+    return read;
+}
+
+UncertaintyReading ReadUncertaintyText(std::string_view text, char decimalSeparator) {
+    const UncertaintyTextReading read = UncertaintyTextOf(text, decimalSeparator);
+    switch (read.refusal) {
+        case UncertaintyRefusal::None:
+            break;
+        case UncertaintyRefusal::Invalid:
+            throw EConvertError(InvalidUncertaintyMessage(text));
+        case UncertaintyRefusal::Overflow:
+            throw EOverflow();
+    }
+    return read.reading;
 }
 
 namespace {

@@ -115,6 +115,14 @@ struct UncertaintyReading {
     bool relative = false;
 };
 UncertaintyReading ReadUncertaintyText(std::string_view text, char decimalSeparator);
+// The same without throwing, for a sheet's rows: the reading, or why there
+// is none (Invalid: the EConvertError's message; Overflow: EOverflow's).
+enum class UncertaintyRefusal { None, Invalid, Overflow };
+struct UncertaintyTextReading {
+    UncertaintyReading reading;
+    UncertaintyRefusal refusal = UncertaintyRefusal::None;
+};
+UncertaintyTextReading UncertaintyTextOf(std::string_view text, char decimalSeparator);
 
 // The five inputs' uncertainties as read, in the order EvaluateSample reads them.
 struct UncertaintyReadings {

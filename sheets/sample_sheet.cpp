@@ -16,18 +16,21 @@
 #include "sheets/sample_evaluation.h"
 #include "sheets/sample_time.h"
 #include "sheets/sheet_columns.h"
+#include "sheets/sheet_file_kind.h"
 #include "sheets/sheet_state.h"
 
 namespace radon {
 
 void SheetEvaluator::State::TakeRecord(const CsvRecordRead& record) {
+    const bool blank = std::all_of(record.cells.begin(), record.cells.end(),
+                                   [](std::string_view cell) { return TrimmedCell(cell).empty(); });
+    // In pieces the encoding follows the records as they are merged.
+    if (pieces && headerRead) return TakePieceRecord(record, blank);
     if (encoding == TextEncoding::Ascii) {
         encoding = reader.HasByteOrderMark() ? TextEncoding::Utf8 : record.encoding;
     }
     if (!headerRead) return ReadHeader(record);
-    for (const std::string_view cell : record.cells) {
-        if (!TrimmedCell(cell).empty()) return EvaluateRow(record);
-    }
+    if (!blank) EvaluateRow(record);
 }
 
 void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
@@ -60,7 +63,8 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     // of them: enough to see what slipped, never a row of millions.
     reader.LimitCells(header.size() + MaxCarriedExtraCells);
     lineEnd = record.endedByCarriageReturn ? "\r\n" : "\n";
-    cellWriter.emplace(reader.Delimiter());
+    delimiter = reader.Delimiter();
+    cellWriter.emplace(delimiter);
     decimalSeparator = options.decimalSeparator.value_or(reader.Delimiter() == ';' ? ',' : '.');
     summary.decimalSeparator = decimalSeparator;
     summary.decayColumns = columns[SampledAtColumn] && columns[AnalysedAtColumn];
@@ -69,6 +73,14 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     summary.backgroundColumn = columns[BackgroundColumn].has_value();
     headerRead = true;
     WriteResultsHeader();
+#ifndef __EMSCRIPTEN__
+    // A report keeps its rows, and eachRow wants them in order: one job.
+    // A sample name repeated across pieces, and the warnings told in the
+    // rows' order, need the rows one after another.
+    if (options.jobs > 1 && !options.keepRows && !options.eachRow && !options.eachWarning) {
+        pieces.emplace(options.jobs);
+    }
+#endif
 }
 
 void SheetEvaluator::State::FindColumns(std::size_t line) {
@@ -88,6 +100,13 @@ void SheetEvaluator::State::FindColumns(std::size_t line) {
         if (!column.required || columns[column.column]) continue;
         missing += (missing.empty() ? "'" : ", '") + std::string(column.name) + "'";
         ++missingCount;
+    }
+    if (missingCount > 0) {
+        // A file that is no CSV sheet is named for what it is.
+        std::string joined;
+        for (const std::string& cell : header) joined += (joined.empty() ? "" : ",") + cell;
+        const std::string notCsv = SheetFileKindMessage(SheetFileKindOf(joined));
+        if (!notCsv.empty()) throw ESheetError(line, notCsv);
     }
     if (missingCount == 1) throw ESheetError(line, MissingColumnMessage(missing));
     if (missingCount > 1) throw ESheetError(line, MissingColumnsMessage(missing));
@@ -121,22 +140,29 @@ void SheetEvaluator::State::WriteResultsHeader() {
     Write(names);
 }
 
-const ConfigurationTexts& SheetEvaluator::State::ConfigurationOf(const std::string& name) {
+const std::variant<ConfigurationTexts, std::string>& SheetEvaluator::State::ConfigurationOf(
+    std::string_view name) {
     auto found = configurationCache.find(name);
     if (found == configurationCache.end()) {
-        if (configurationCache.size() >= ConfigurationCacheLimit) configurationCache.clear();
-        std::variant<ConfigurationTexts, std::string> entry;
-        try {
-            const TConfigurationRecord record = configurations(name);
-            if (!IsPlausibleConfiguration(record)) throw Exception(NotAConfigurationMessage);
-            entry = TextsFromRecord(record, decimalSeparator);
-        } catch (const Exception& error) {
-            entry = FileMessage(name, error.what());
+        if (configurationCache.size() >= ConfigurationCacheLimit) {
+            configurationCache.erase(
+                std::min_element(configurationCache.begin(), configurationCache.end(),
+                                 [](const auto& one, const auto& other) {
+                                     return one.second.lastUse < other.second.lastUse;
+                                 }));
         }
-        found = configurationCache.emplace(name, std::move(entry)).first;
+        CachedConfiguration cached;
+        try {
+            const TConfigurationRecord record = configurations(std::string(name));
+            if (!IsPlausibleConfiguration(record)) throw Exception(NotAConfigurationMessage);
+            cached.entry = TextsFromRecord(record, decimalSeparator);
+        } catch (const Exception& error) {
+            cached.entry = FileMessage(std::string(name), error.what());
+        }
+        found = configurationCache.emplace(std::string(name), std::move(cached)).first;
     }
-    if (const auto* message = std::get_if<std::string>(&found->second)) throw Exception(*message);
-    return std::get<ConfigurationTexts>(found->second);
+    found->second.lastUse = ++configurationUses;
+    return found->second.entry;
 }
 
 SheetEvaluator::SheetEvaluator(SheetOptions options, ConfigurationSource configurations,
@@ -146,11 +172,25 @@ SheetEvaluator::SheetEvaluator(SheetOptions options, ConfigurationSource configu
 
 SheetEvaluator::~SheetEvaluator() = default;
 
-void SheetEvaluator::Feed(std::string_view bytes) { state_->reader.Feed(bytes); }
+void SheetEvaluator::Feed(std::string_view bytes) {
+    try {
+        state_->reader.Feed(bytes);
+    } catch (...) {
+        // The rows before the failure reach the sink first, as with one job.
+        if (state_->pieces) state_->FinishPieces();
+        throw;
+    }
+}
 
 void SheetEvaluator::Finish() {
-    state_->reader.Finish();
+    try {
+        state_->reader.Finish();
+    } catch (...) {
+        if (state_->pieces) state_->FinishPieces();
+        throw;
+    }
     if (!state_->headerRead) throw ESheetError(1, EmptySheetMessage);
+    if (state_->pieces) state_->FinishPieces();
     state_->Flush(true);
 }
 

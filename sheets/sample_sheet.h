@@ -122,6 +122,13 @@ struct SheetOptions {
     // The reader's route through each record (CsvRoute): the same results
     // either way.
     CsvRoute csvRoute = CsvRoute::WholeRecords;
+    // Threads that evaluate pieces of the sheet side by side (1: the
+    // caller's alone), the results written in the sheet's order, the same
+    // bytes, summary and failures as with one; at most this many pieces of
+    // some thousand rows wait at a time. Taken as 1 with keepRows or eachRow
+    // (a report's sheet is short, and eachRow sees the rows in order) and in
+    // a build without threads (WebAssembly).
+    unsigned jobs = 1;
 };
 
 // One row as the report shows it.

@@ -5,6 +5,7 @@
 
 #include "arithmetic/number_text.h"
 #include "sheets/cell_text.h"
+#include "sheets/civil_calendar.h"
 #include "sheets/local_zone.h"
 #include "sheets/messages.h"
 
@@ -15,7 +16,6 @@ namespace {
 constexpr std::int64_t SecondsPerMinute = 60;
 constexpr std::int64_t SecondsPerHour = 3600;
 constexpr std::int64_t SecondsPerDay = 86400;
-constexpr int MonthsPerYear = 12;
 constexpr int HoursPerDay = 24;
 constexpr int MinutesPerHour = 60;
 
@@ -23,26 +23,6 @@ constexpr int MinutesPerHour = 60;
 struct WallTime {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-    constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : Days[month - 1];
-}
-
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar, by
-// counting whole 400-year eras (each 146 097 days) from 0000-03-01, so that
-// the leap day ends a year of the count.
-std::int64_t DaysFromCivil(int year, int month, int day) {
-    const int shifted = month <= 2 ? year - 1 : year;
-    const int era = (shifted >= 0 ? shifted : shifted - 399) / 400;
-    const int yearOfEra = shifted - era * 400;
-    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    constexpr std::int64_t DaysToEpoch = 719468;
-    return std::int64_t{era} * 146097 + dayOfEra - DaysToEpoch;
-}
 
 // Scans digits at `at`, exactly `count` of them.
 class Scanner {
@@ -83,28 +63,19 @@ private:
     std::size_t at_ = 0;
 };
 
-[[noreturn]] void Invalid(std::string_view text) { throw Exception(InvalidTimeMessage(text)); }
-
 std::int64_t SecondsOf(const WallTime& time) {
-    return DaysFromCivil(time.year, time.month, time.day) * SecondsPerDay +
+    return DaysFromCivil({time.year, time.month, time.day}) * SecondsPerDay +
            time.hour * SecondsPerHour + time.minute * SecondsPerMinute + time.second;
 }
 
-// The date of a day counted from 1970-01-01, the inverse of DaysFromCivil.
-WallTime CivilFromDays(std::int64_t days) {
-    constexpr std::int64_t DaysToEpoch = 719468;
-    const std::int64_t shiftedDays = days + DaysToEpoch;
-    const std::int64_t era = (shiftedDays >= 0 ? shiftedDays : shiftedDays - 146096) / 146097;
-    const std::int64_t dayOfEra = shiftedDays - era * 146097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
-    WallTime date;
-    date.day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
-    date.month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-    date.year = static_cast<int>(yearOfEra + era * 400 + (date.month <= 2 ? 1 : 0));
-    return date;
+// The date of a day counted from 1970-01-01, at midnight.
+WallTime WallDateOf(std::int64_t days) {
+    const CalendarDate date = CivilFromDays(days);
+    WallTime wall;
+    wall.year = date.year;
+    wall.month = date.month;
+    wall.day = date.day;
+    return wall;
 }
 
 // The wall time `seconds` shows when read as UTC.
@@ -112,7 +83,7 @@ WallTime WallTimeOf(std::int64_t seconds) {
     const std::int64_t days =
         (seconds >= 0 ? seconds : seconds - (SecondsPerDay - 1)) / SecondsPerDay;
     const std::int64_t rest = seconds - days * SecondsPerDay;
-    WallTime wall = CivilFromDays(days);
+    WallTime wall = WallDateOf(days);
     wall.hour = static_cast<int>(rest / SecondsPerHour);
     wall.minute = static_cast<int>(rest % SecondsPerHour / SecondsPerMinute);
     wall.second = static_cast<int>(rest % SecondsPerMinute);
@@ -152,23 +123,28 @@ void AppendOffset(std::string& text, std::int64_t offset) {
 }
 
 bool Exists(const WallTime& wall) {
-    return wall.month >= 1 && wall.month <= MonthsPerYear && wall.day >= 1 &&
-           wall.day <= DaysInMonth(wall.year, wall.month) && wall.hour < HoursPerDay &&
+    return Exists(CalendarDate{wall.year, wall.month, wall.day}) && wall.hour < HoursPerDay &&
            wall.minute < MinutesPerHour && wall.second < MinutesPerHour;
 }
 
-// The one instant the machine's local clock shows `wall` at.
-std::int64_t LocalInstant(const WallTime& wall, std::string_view text) {
-    const LocalTimeInfo local = LocalTimeOf(SecondsOf(wall));
+// The one instant the machine's local clock shows `wall` at (`zone`'s,
+// where there is one), with the offset it has then; or why there is none.
+SampleTimeReading LocalInstant(const WallTime& wall, std::string_view text, LocalZone* zone) {
+    const LocalTimeInfo local =
+        zone != nullptr ? zone->TimeOf(SecondsOf(wall)) : LocalTimeOf(SecondsOf(wall));
     switch (local.result) {
-        case LocalTimeResult::Unique:
-            return local.first;
+        case LocalTimeResult::Unique: {
+            // A local time is written in the offset its zone has at that instant.
+            const std::optional<std::int64_t> offset =
+                zone != nullptr ? zone->OffsetAt(local.first) : LocalOffsetAt(local.first);
+            return {{local.first, offset.value_or(0)}, {}};
+        }
         case LocalTimeResult::Nonexistent:
-            throw Exception(NonexistentLocalTimeMessage(text));
+            break;
         case LocalTimeResult::Ambiguous:
-            throw Exception(AmbiguousLocalTimeMessage(text));
+            return {{}, AmbiguousLocalTimeMessage(text)};
     }
-    throw Exception(NonexistentLocalTimeMessage(text));  // no other result
+    return {{}, NonexistentLocalTimeMessage(text)};
 }
 
 // "D.M.YYYY H:MM" or "D.M.YYYY H:MM:SS", as German spreadsheets write a
@@ -194,56 +170,61 @@ std::optional<WallTime> GermanWallTime(std::string_view text) {
 
 }  // namespace
 
-SampleInstant ReadSampleInstant(std::string_view text) {
-    // A local time is written in the offset its zone has at that instant.
-    const auto local = [](std::int64_t seconds) {
-        return SampleInstant{seconds, LocalOffsetAt(seconds).value_or(0)};
-    };
+SampleTimeReading ReadSampleTimeText(std::string_view text, LocalZone* zone) {
+    const auto invalid = [text] { return SampleTimeReading{{}, InvalidTimeMessage(text)}; };
     // A German date carries no zone: it is local time, by the same rules as
     // the ISO form without one.
     if (const std::optional<WallTime> german = GermanWallTime(TrimmedCell(text))) {
-        if (!Exists(*german)) Invalid(text);
-        return local(LocalInstant(*german, text));
+        if (!Exists(*german)) return invalid();
+        return LocalInstant(*german, text, zone);
     }
     Scanner scan(TrimmedCell(text));
     WallTime wall;
     const auto year = scan.Digits(4);
-    if (!year || !scan.Take('-')) Invalid(text);
+    if (!year || !scan.Take('-')) return invalid();
     const auto month = scan.Digits(2);
-    if (!month || !scan.Take('-')) Invalid(text);
+    if (!month || !scan.Take('-')) return invalid();
     const auto day = scan.Digits(2);
-    if (!day || !(scan.Take('T') || scan.Take(' '))) Invalid(text);
+    if (!day || !(scan.Take('T') || scan.Take(' '))) return invalid();
     const auto hour = scan.Digits(2);
-    if (!hour || !scan.Take(':')) Invalid(text);
+    if (!hour || !scan.Take(':')) return invalid();
     const auto minute = scan.Digits(2);
-    if (!minute) Invalid(text);
+    if (!minute) return invalid();
     std::optional<int> second = 0;
     if (scan.Take(':')) second = scan.Digits(2);
-    if (!second) Invalid(text);
+    if (!second) return invalid();
     wall = {*year, *month, *day, *hour, *minute, *second};
-    if (!Exists(wall)) Invalid(text);
+    if (!Exists(wall)) return invalid();
 
     if (scan.Take('Z')) {
-        if (!scan.AtEnd()) Invalid(text);
-        return {SecondsOf(wall), 0};
+        if (!scan.AtEnd()) return invalid();
+        return {{SecondsOf(wall), 0}, {}};
     }
     if (const auto sign = scan.Peek(); sign == '+' || sign == '-') {
         scan.Take(*sign);
         const auto offsetHours = scan.Digits(2);
-        if (!offsetHours || !scan.Take(':')) Invalid(text);
+        if (!offsetHours || !scan.Take(':')) return invalid();
         const auto offsetMinutes = scan.Digits(2);
         if (!offsetMinutes || !scan.AtEnd() || *offsetHours >= HoursPerDay ||
             *offsetMinutes >= MinutesPerHour) {
-            Invalid(text);
+            return invalid();
         }
         const std::int64_t magnitude =
             *offsetHours * SecondsPerHour + *offsetMinutes * SecondsPerMinute;
         const std::int64_t offset = *sign == '+' ? magnitude : -magnitude;
-        return {SecondsOf(wall) - offset, offset};
+        return {{SecondsOf(wall) - offset, offset}, {}};
     }
-    if (!scan.AtEnd()) Invalid(text);
-    return local(LocalInstant(wall, text));
+    if (!scan.AtEnd()) return invalid();
+    return LocalInstant(wall, text, zone);
 }
+
+SampleInstant ReadSampleInstant(std::string_view text, LocalZone* zone) {
+    const SampleTimeReading reading = ReadSampleTimeText(text, zone);
+    if (!reading.failure.empty()) throw Exception(reading.failure);
+    return reading.instant;
+}
+
+SampleInstant ReadSampleInstant(std::string_view text) { return ReadSampleInstant(text, nullptr); }
 
 std::int64_t ReadSampleTime(std::string_view text) { return ReadSampleInstant(text).seconds; }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "arithmetic/errors.h"
+#include "sheets/local_zone.h"
 
 namespace radon {
 
@@ -39,6 +40,16 @@ struct SampleInstant {
     std::int64_t offset = 0;
 };
 SampleInstant ReadSampleInstant(std::string_view text);
+// The same, a local time read against `zone` (none: the machine's zone, as
+// above), which remembers its offsets for the next time.
+SampleInstant ReadSampleInstant(std::string_view text, LocalZone* zone);
+// The same without throwing, for a sheet's rows: the instant, or the
+// message ReadSampleTime would throw.
+struct SampleTimeReading {
+    SampleInstant instant;
+    std::string failure;  // empty when the text is a time
+};
+SampleTimeReading ReadSampleTimeText(std::string_view text, LocalZone* zone);
 
 // An instant as a report writes it, the wall time at `offset`, to the
 // minute, the seconds only where there are some:

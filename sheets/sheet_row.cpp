@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "arithmetic/messages.h"
 #include "sheets/sheet_state.h"
 
 namespace radon {
@@ -14,20 +15,27 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     GatherCells(cells, row);
     bool inputsRead = false;  // every cell read: the report shows the inputs
     SampleResult result;
+    // A slip in a cell is a row's message, not an exception: a sheet of
+    // failing rows costs what a good one does. What fails in the evaluation
+    // itself, about no one cell, is rare enough to be thrown.
     std::string error;
-    try {
-        if (cells.size() > header.size()) {
-            throw Exception(TooManyCellsMessage);
-        }
+    if (cells.size() > header.size()) {
+        error = TooManyCellsMessage;
+    } else {
         for (const SheetColumn* column : uncertaintyColumns) {
             if (!row.text[column->column].empty()) columnUsed[column->column] = true;
         }
-        ReadCells(row);
-        inputsRead = true;
-        result = EvaluateSample(row.inputs, decimalSeparator);
-    } catch (const Exception& failure) {
-        error = WithFullStop(failure.what());
+        error = ReadCells(row);
     }
+    if (error.empty()) {
+        inputsRead = true;
+        try {
+            result = EvaluateSample(row.inputs, decimalSeparator);
+        } catch (const Exception& failure) {
+            error = failure.what();
+        }
+    }
+    if (!error.empty()) error = WithFullStop(error);
 
     std::vector<std::string> warnings = RowWarnings(row, result, error.empty());
     if (options.eachWarning) {
@@ -56,10 +64,12 @@ void SheetEvaluator::State::GatherCells(std::span<const std::string_view> cells,
     }
 }
 
-void SheetEvaluator::State::ReadCells(RowCells& row) {
+std::string SheetEvaluator::State::ReadCells(RowCells& row) {
     if (const std::string_view name = row.text[ConfigurationColumn]; !name.empty()) {
         // The cached texts outlive the row.
-        const ConfigurationTexts& configuration = ConfigurationOf(std::string(name));
+        const auto& cached = ConfigurationOf(name);
+        if (const auto* message = std::get_if<std::string>(&cached)) return *message;
+        const ConfigurationTexts& configuration = std::get<ConfigurationTexts>(cached);
         for (const SheetColumn& column : SheetColumns) {
             std::string_view& text = row.text[column.column];
             if (column.configured == nullptr || !text.empty()) continue;
@@ -70,68 +80,98 @@ void SheetEvaluator::State::ReadCells(RowCells& row) {
     // Each cell is read here first, as the evaluation will read it, so that
     // a failure names its column; the evaluation then fails only for what is
     // about no one cell.
+    // (The failure is written only for a slip: a good row makes no string.)
+    std::string failure;
     for (const Column column : CalculationOrder) {
-        row.inputs.readings.*SheetColumns[column].input = ReadNumber(column, row.text[column]);
+        if (!ReadNumber(column, row.text[column], row.inputs.readings.*SheetColumns[column].input,
+                        failure)) {
+            return failure;
+        }
     }
-    ReadTimes(row);
+    if (!ReadTimes(row, failure)) return failure;
     for (const SheetColumn* column : numberColumns) {
         const std::string_view text = row.text[column->column];
-        if (!text.empty()) row.inputs.*column->number = ReadNumber(column->column, text);
+        if (text.empty()) continue;
+        if (!ReadNumber(column->column, text, row.inputs.*column->number, failure)) return failure;
     }
     // Both limits or neither, the detection limit above the threshold
     // (which is not below 0): a limit alone or the two swapped is a slip.
     const SampleReadings& inputs = row.inputs;
     if (inputs.decisionThreshold.has_value() != inputs.detectionLimit.has_value()) {
-        throw Exception(ColumnMessage(
-            ColumnName(inputs.decisionThreshold ? DetectionLimitColumn : DecisionThresholdColumn),
-            EmptyLimitMessage));
+        return InColumn(inputs.decisionThreshold ? DetectionLimitColumn : DecisionThresholdColumn,
+                        EmptyLimitMessage);
     }
     if (inputs.detectionLimit && !(*inputs.detectionLimit > *inputs.decisionThreshold)) {
-        throw Exception(
-            ColumnMessage(ColumnName(DetectionLimitColumn),
-                          LimitNotAboveThresholdMessage(row.text[DetectionLimitColumn],
-                                                        row.text[DecisionThresholdColumn])));
+        return InColumn(DetectionLimitColumn,
+                        LimitNotAboveThresholdMessage(row.text[DetectionLimitColumn],
+                                                      row.text[DecisionThresholdColumn]));
     }
     row.inputs.withUncertainty = withUncertainty;
     row.inputs.withBestEstimate = withLimits;
     for (const SheetColumn* column : uncertaintyColumns) {
-        InColumn(column->column, [&] {
-            row.inputs.uncertainties.*column->uncertainty =
-                ReadUncertaintyText(row.text[column->column], decimalSeparator);
-        });
+        const std::string_view text = row.text[column->column];
+        const UncertaintyTextReading read = UncertaintyTextOf(text, decimalSeparator);
+        if (read.refusal == UncertaintyRefusal::Invalid) {
+            return InColumn(column->column, InvalidUncertaintyMessage(text));
+        }
+        if (read.refusal == UncertaintyRefusal::Overflow) {
+            return InColumn(column->column, OverflowMessage);
+        }
+        row.inputs.uncertainties.*column->uncertainty = read.reading;
     }
+    return failure;
 }
 
-double SheetEvaluator::State::ReadNumber(Column column, std::string_view text) const {
-    double value = 0;
-    InColumn(column, [&] { value = RoundToDouble(TextToNumber(text, decimalSeparator)); });
+template <typename Number>
+bool SheetEvaluator::State::ReadNumber(Column column, std::string_view text, Number& value,
+                                       std::string& failure) const {
+    const NumberReading number = ReadNumberText(text, decimalSeparator);
+    if (number.refusal != NumberTextRefusal::None) {
+        failure = InColumn(column, InvalidNumberMessage(text));
+        return false;
+    }
+    const std::optional<double> stored = DoubleOf(number.value);
+    if (!stored) {
+        failure = InColumn(column, OverflowMessage);
+        return false;
+    }
     const Plausibility& rule = SheetColumns[column].plausibility;
-    if (rule.holds != nullptr && !rule.holds(value)) {
-        throw Exception(ColumnMessage(ColumnName(column), rule.message(text)));
+    if (rule.holds != nullptr && !rule.holds(*stored)) {
+        failure = InColumn(column, rule.message(text));
+        return false;
     }
-    return value;
+    value = *stored;
+    return true;
 }
 
-void SheetEvaluator::State::ReadTimes(RowCells& row) const {
+bool SheetEvaluator::State::ReadTimes(RowCells& row, std::string& failure) const {
     SampleReadings& inputs = row.inputs;
     for (const SheetColumn* column : timeColumns) {
         const std::string_view at = row.text[column->column];
-        if (!at.empty())
-            InColumn(column->column, [&] { inputs.*column->time = ReadSampleTime(at); });
+        if (at.empty()) continue;
+        const SampleTimeReading read = ReadSampleTimeText(at, &zone);
+        if (!read.failure.empty()) {
+            failure = InColumn(column->column, read.failure);
+            return false;
+        }
+        inputs.*column->time = read.instant.seconds;
     }
     // One time alone would leave the decay uncorrected without a word.
     if (inputs.sampledAt.has_value() != inputs.analysedAt.has_value()) {
-        throw Exception(OneTimeOnlyMessage);
+        failure = OneTimeOnlyMessage;
+        return false;
     }
     if (inputs.sampledAt && inputs.analysedAt) {
         if (*inputs.analysedAt < *inputs.sampledAt) {
-            throw Exception(AnalysisBeforeSamplingMessage);
+            failure = AnalysisBeforeSamplingMessage;
+            return false;
         }
         if (*inputs.analysedAt - *inputs.sampledAt > LongestDecaySeconds()) {
-            throw Exception(ColumnMessage(ColumnName(AnalysedAtColumn),
-                                          DecayTooLongMessage(LongestDecayDaysText())));
+            failure = InColumn(AnalysedAtColumn, DecayTooLongMessage(LongestDecayDaysText()));
+            return false;
         }
     }
+    return true;
 }
 
 SheetRow SheetEvaluator::State::RowShown(std::size_t line, std::span<const std::string_view> cells,
@@ -199,7 +239,6 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
 
     const std::size_t from = output.Size();
     char* out = output.Reserve(most);
-    const char delimiter = reader.Delimiter();
     const CsvCellWriter& writer = *cellWriter;
     // Each cell is followed by the delimiter; the last one gives way to the
     // line end.

@@ -218,8 +218,37 @@ std::string ReportSampleCountMessage(std::size_t samples) {
 
 std::string PageSampleCountMessage(const std::string& sheetName, std::size_t samples) {
     const std::string tooMany = ReportSampleCountMessage(samples);
-    return tooMany.empty() ? tooMany : LeftToTheCommandLine(sheetName, tooMany);
+    return tooMany.empty() ? tooMany
+                           : FileMessage(sheetName, tooMany +
+                                                        "; den Bericht bitte mit "
+                                                        "radon-in-water-cli erstellen");
 }
+
+namespace {
+
+// What a table shows of a row beyond those kept for the report: no more,
+// so that a long sheet's rows take a fraction of their size.
+SheetRow TableRowOf(const SheetRow& row) {
+    SheetRow kept;
+    kept.line = row.line;
+    kept.sample = row.sample;
+    kept.waterConcentration = row.waterConcentration;
+    kept.concentration = row.concentration;
+    kept.expandedUncertainty = row.expandedUncertainty;
+    kept.decisionThreshold = row.decisionThreshold;
+    // What StateResult states: no detection, its limit, a best estimate,
+    // and the row's warnings.
+    kept.detectionLimit = row.detectionLimit;
+    kept.detected = row.detected;
+    kept.withUncertainty = row.withUncertainty;
+    kept.picocuriesPerLitre = row.picocuriesPerLitre;
+    kept.bestEstimate = row.bestEstimate;
+    kept.warnings = row.warnings;
+    kept.error = row.error;
+    return kept;
+}
+
+}  // namespace
 
 struct SheetSession::State {
     std::string name;
@@ -227,6 +256,8 @@ struct SheetSession::State {
     Sha256 sheetBytes;
     std::function<std::string(const std::string& name)> configurationSha256;
     std::optional<SheetEvaluator> evaluator;
+    // The rows beyond those the evaluator keeps, as TableRowOf keeps them.
+    std::vector<SheetRow> beyond;
 };
 
 SheetSession::SheetSession(SessionSheet sheet, ConfigurationSource configurations, ResultSink sink)
@@ -238,6 +269,17 @@ SheetSession::SheetSession(SessionSheet sheet, ConfigurationSource configuration
     options.keepRows = sheet.keepRows;
     if (sheet.keepRows) options.reportColumns = std::move(sheet.reportColumns);
     options.eachRow = std::move(sheet.eachRow);
+    if (sheet.keepTableRows) {
+        // A row is handed on before it is kept: the evaluator keeps it
+        // while it has fewer than MaxReportSamples.
+        options.eachRow = [state = state_.get(),
+                           each = std::move(options.eachRow)](const SheetRow& row) {
+            if (each) each(row);
+            if (state->evaluator->Rows().size() >= MaxReportSamples) {
+                state->beyond.push_back(TableRowOf(row));
+            }
+        };
+    }
     if (!sink) {
         sink = [state = state_.get()](std::string_view bytes) { state->results.append(bytes); };
     }
@@ -279,9 +321,12 @@ std::string SheetSession::Report(const ReportSettings& settings, const ReportMak
 
 std::vector<RowTexts> SheetSession::TableRows(double referenceLevel) const {
     std::vector<RowTexts> texts;
-    texts.reserve(Rows().size());
-    for (const SheetRow& row : Rows()) {
-        texts.push_back(TableRowTexts(row, referenceLevel, Summary().decimalSeparator));
+    texts.reserve(Rows().size() + state_->beyond.size());
+    const std::vector<SheetRow>* const parts[] = {&Rows(), &state_->beyond};
+    for (const std::vector<SheetRow>* rows : parts) {
+        for (const SheetRow& row : *rows) {
+            texts.push_back(TableRowTexts(row, referenceLevel, Summary().decimalSeparator));
+        }
     }
     return texts;
 }

@@ -177,8 +177,10 @@ RowTexts TableRowTexts(const SheetRow& row, double referenceLevel, char decimalS
 // CSS for a browser prints the same words).
 std::string PageFootText(const std::string& reportNumber, std::size_t page, std::size_t pages);
 
-// The page's size policy: it holds the file, every row and its table at
-// once, so sheets beyond these are left to the command line.
+// The page's size policy: it holds the file and every row's table texts at
+// once, so a file beyond MaxPageSheetMegabytes is left to the command line;
+// a sheet of more than MaxReportSamples samples gets its table and results
+// file there, and its report is left to the command line.
 inline constexpr int MaxPageSheetMegabytes = 32;
 inline constexpr double MaxPageSheetBytes = MaxPageSheetMegabytes * 1024.0 * 1024.0;
 // The message for a sheet file too large for the page, or "" when it is not.
@@ -186,8 +188,10 @@ std::string PageSheetSizeMessage(const std::string& sheetName, double bytes);
 // The message for a sheet with more samples than a report shows (every
 // front end gives the results and refuses the report), or "".
 std::string ReportSampleCountMessage(std::size_t samples);
-// The same for the page, which shows every sample in its table and report
-// and leaves a longer sheet to the command line, or "".
+// The same for the page, naming the sheet and the command line, which makes
+// the report; or "":
+//   ("long.csv", 20000) -> "long.csv: Ein Bericht zeigt höchstens 10000 Proben; die Tabelle hat
+//   20000; den Bericht bitte mit radon-in-water-cli erstellen"
 std::string PageSampleCountMessage(const std::string& sheetName, std::size_t samples);
 
 // One sheet: Feed its bytes in pieces, Finish, then Report and the rows'
@@ -203,6 +207,10 @@ struct SessionSheet {
     // The SHA-256 of the configuration file a row's cell names, for the
     // report's list of its inputs; none: the report lists the sheet alone.
     std::function<std::string(const std::string& name)> configurationSha256;
+    // Keeps too, of every row beyond MaxReportSamples, what TableRows shows
+    // of it (its line, sample, the window's concentration, the result and
+    // its limits, its error), for a front end that shows every row.
+    bool keepTableRows = false;
     // Called with every row as it is evaluated (SheetOptions::eachRow).
     std::function<void(const SheetRow& row)> eachRow;
 };
@@ -234,7 +242,8 @@ public:
     // each configuration file a row used. Throws as MakeSheetReport.
     std::string Report(const ReportSettings& settings, const ReportMaker& maker,
                        std::int64_t now) const;
-    // Every kept row's table texts against `referenceLevel`.
+    // Every kept row's table texts against `referenceLevel` (with
+    // keepTableRows every row's, in the sheet's order).
     std::vector<RowTexts> TableRows(double referenceLevel) const;
 
 private:

@@ -6,20 +6,30 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "arithmetic/number_text.h"
 #include "configuration/configuration_record.h"
 #include "configuration/configuration_texts.h"
 #include "sheets/cell_text.h"
 #include "sheets/csv_record.h"
+#include "sheets/local_zone.h"
 #include "sheets/messages.h"
 #include "sheets/plausibility.h"
 #include "sheets/sample_evaluation.h"
@@ -36,8 +46,10 @@ inline constexpr std::size_t SinkPieceBytes = std::size_t{64} << 10;
 inline constexpr std::size_t MaxCarriedExtraCells = 16;
 // Results beyond ASCII held back while the sheet's encoding is not yet known.
 inline constexpr std::size_t HeldResultBytes = std::size_t{1} << 20;
-// Configuration files already read, by name; a sheet names a handful.
-inline constexpr std::size_t ConfigurationCacheLimit = 64;
+// Configuration files already read, by name. A sheet names a handful, a
+// long one perhaps a file per instrument and week; beyond this many the one
+// used longest ago is read again when a row names it, never all of them.
+inline constexpr std::size_t ConfigurationCacheLimit = 4096;
 
 // The results waiting for the sink. A row is written into it by pointer,
 // into room reserved for the row's worst case, so that a cell costs one
@@ -82,6 +94,61 @@ struct RowCells {
     bool configured = false;  // a configuration file filled a cell
 };
 
+// A piece of the sheet's rows for a thread of its own (SheetOptions::jobs):
+// its records' cells copied, one after another.
+struct PieceRecords {
+    struct Record {
+        std::size_t firstCell = 0, cellCount = 0;
+        TextEncoding encoding = TextEncoding::Ascii;
+        bool blank = false;  // every cell empty: left out
+    };
+    std::string bytes;
+    std::vector<std::size_t> cellEnds;  // where each cell ends in `bytes`
+    std::vector<Record> records;
+};
+// What a piece's rows gave: their results, in order, each record's end in
+// `output` (a blank one's where the one before ended), and its share of the
+// summary.
+struct PieceResults {
+    std::string output;
+    std::vector<std::size_t> rowEnds;
+    std::vector<TextEncoding> encodings;  // each record's, as the reader saw it
+    std::size_t rows = 0, failedRows = 0;
+    bool configurationsUsed = false;
+    std::array<bool, ColumnCount> columnUsed{};
+};
+// `jobs` threads that evaluate the pieces handed to them, in turn. Twice as
+// many pieces as threads may wait, so that none of them idles while the
+// reader cuts the next piece and the oldest is merged. Ending it ends the
+// threads (a piece not yet begun is dropped: its sheet has failed).
+class PieceThreads {
+public:
+    explicit PieceThreads(unsigned jobs);
+    ~PieceThreads();
+    PieceThreads(const PieceThreads&) = delete;
+    PieceThreads& operator=(const PieceThreads&) = delete;
+    std::future<PieceResults> Evaluate(std::function<PieceResults()> evaluate);
+
+private:
+    void Work();
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    std::deque<std::packaged_task<PieceResults()>> waiting_;
+    bool ending_ = false;
+    std::vector<std::thread> threads_;
+};
+
+struct SheetPieces {
+    explicit SheetPieces(unsigned jobCount) : jobs(jobCount), threads(jobCount) {}
+    unsigned jobs = 1;
+    PieceRecords filling;
+    // In the sheet's order, at most twice `jobs` of them.
+    std::deque<std::future<PieceResults>> running;
+    // A merge failed (the sink, or a piece's thread): nothing more is written.
+    bool failed = false;
+    PieceThreads threads;
+};
+
 struct SheetEvaluator::State {
     explicit State(SheetOptions givenOptions, ConfigurationSource givenConfigurations,
                    ResultSink givenSink)
@@ -117,7 +184,15 @@ struct SheetEvaluator::State {
     std::optional<CsvCellWriter> cellWriter;
     char decimalSeparator = '.';
 
-    std::map<std::string, std::variant<ConfigurationTexts, std::string>> configurationCache;
+    // A configuration file's texts, or the message of the rows naming it.
+    struct CachedConfiguration {
+        std::variant<ConfigurationTexts, std::string> entry;
+        std::uint64_t lastUse = 0;
+    };
+    std::map<std::string, CachedConfiguration, std::less<>> configurationCache;
+    std::uint64_t configurationUses = 0;
+    // The zone's offsets, for the rows' local times.
+    mutable LocalZone zone;
     // Every row's sample name so far, trimmed: a later row with one of them
     // is warned of.
     std::unordered_set<std::string> sampleNames;
@@ -125,13 +200,20 @@ struct SheetEvaluator::State {
     SheetSummary summary;
     std::vector<SheetRow> rows;
 
+    // The sheet's delimiter, once the header has shown it.
+    char delimiter = ',';
+    // A piece's State (sheet_pieces.cpp): its rows wait in `output`, never
+    // flushed.
+    bool inPiece = false;
+
     void Write(const std::vector<std::string>& record) {
         const std::size_t from = output.Size();
-        output.Append(CsvRecord(record, reader.Delimiter(), lineEnd));
+        output.Append(CsvRecord(record, delimiter, lineEnd));
         Wrote(from);
     }
     // The record that begins at `from` of `output` is complete.
     void Wrote(std::size_t from) {
+        if (inPiece) return;
         // Whether the results hold more than ASCII matters only while the
         // sheet's encoding is not known.
         if (encoding == TextEncoding::Ascii && !outputHasNonAscii) {
@@ -177,11 +259,16 @@ struct SheetEvaluator::State {
     void EvaluateRow(const CsvRecordRead& record);
     void GatherCells(std::span<const std::string_view> cells, RowCells& row) const;
     // Reads every cell of the row in the order its failures are named;
-    // throws the first failure, named by its column.
-    void ReadCells(RowCells& row);
-    void ReadTimes(RowCells& row) const;
-    // A cell of `column` as a number, checked by the column's rule.
-    double ReadNumber(Column column, std::string_view text) const;
+    // gives the first failure, named by its column (empty: every cell read).
+    std::string ReadCells(RowCells& row);
+    // The row's times; false with `failure` for a slip.
+    bool ReadTimes(RowCells& row, std::string& failure) const;
+    // A cell of `column` as a number, checked by the column's rule, into
+    // `value` (a double, or an optional one); false with `failure` for a
+    // slip.
+    template <typename Number>
+    bool ReadNumber(Column column, std::string_view text, Number& value,
+                    std::string& failure) const;
     // The row as the report and the front ends show it.
     SheetRow RowShown(std::size_t line, std::span<const std::string_view> cells,
                       const RowCells& read, bool inputsRead, const SampleResult& result,
@@ -192,22 +279,31 @@ struct SheetEvaluator::State {
     // for the rows after it.
     std::vector<std::string> RowWarnings(const RowCells& row, const SampleResult& result,
                                          bool evaluated);
-    const ConfigurationTexts& ConfigurationOf(const std::string& name);
+    // The configuration file `name`, read once while it stays in the cache;
+    // the message of a row naming a file that cannot be read.
+    const std::variant<ConfigurationTexts, std::string>& ConfigurationOf(std::string_view name);
+    // The header as `other` read it, for a piece's State.
+    void TakeHeaderFrom(const State& other);
+    // With SheetOptions::jobs (sheet_pieces.cpp): a row's record goes into
+    // a piece; a full piece is evaluated on a thread of its own, the oldest
+    // merged into the results first once `jobs` are running; Finish sends
+    // the last and merges every one.
+    void TakePieceRecord(const CsvRecordRead& record, bool blank);
+    void SendPiece();
+    void MergeOldestPiece();
+    void FinishPieces();
+    static PieceResults EvaluatePiece(const State& sheet, const PieceRecords& piece);
+    // Last, so that its threads end before what they read goes.
+    std::optional<SheetPieces> pieces;
 
     // A column's name as the header wrote it, for a row's message.
     std::string ColumnName(Column column) const {
         return columns[column] ? std::string(TrimmedCell(header[*columns[column]]))
                                : std::string(SheetColumns[column].name);
     }
-    // Runs `read` on a cell of `column`; what it throws is named by the
-    // column.
-    template <typename Read>
-    void InColumn(Column column, Read&& read) const {
-        try {
-            read();
-        } catch (const Exception& error) {
-            throw Exception(ColumnMessage(ColumnName(column), error.what()));
-        }
+    // A failure about a cell of `column`, named by the column.
+    std::string InColumn(Column column, std::string_view message) const {
+        return ColumnMessage(ColumnName(column), message);
     }
 };
 

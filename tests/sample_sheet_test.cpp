@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "configuration/configuration_file.h"
@@ -211,9 +212,10 @@ TEST(SampleSheet, RefusesASheetItCannotEvaluate) {
          "Die Spalte 'sample' kommt mehr als einmal vor"},
         {"a quote never closed", std::string(Required) + "\nW1,100,130,1,22,1000\nW2,\"100\n\n", 3,
          "Ein Anführungszeichen wird nicht geschlossen"},
+        // Named for what it is (sheets/sheet_file_kind.h).
         {"binary junk", std::string("\x00\x01\xFF\xFE\x89PNG\r\n\x1A\n\x00", 13), 1,
-         "Es fehlen die Spalten 'sample', 'water_volume_ml', 'air_volume_ml', 'correction', "
-         "'water_temperature_c', 'displayed_concentration_bq_m3'"},
+         "Die Datei ist keine Textdatei, keine CSV-Tabelle; bitte im Tabellenprogramm als CSV "
+         "speichern (Komma oder Semikolon als Trennzeichen, UTF-8)"},
     };
     for (const auto& row : rows) {
         std::size_t line = 0;
@@ -281,6 +283,27 @@ TEST(SampleSheet, AConfigurationFillsTheEmptyCellsOfItsRow) {
                   "W2,100,,,22,1000,bubbler.wsa,6.641,6.709,,,,,,,\n"
                   "W3,100,130,1,22,1000,fehlt.wsa,,,,,,,,,fehlt.wsa: Datei nicht gefunden.\n"
                   "W4,100,130,1,22,1000,,1.541,1.541,,,,,,,\n");
+}
+
+// A sheet naming many configuration files in turn reads each once: a cache
+// emptied whenever it filled would read every one again for every row.
+TEST(SampleSheet, ReadsEachOfManyConfigurationFilesOnce) {
+    std::size_t reads = 0;
+    const ConfigurationSource configurations = [&](const std::string&) {
+        ++reads;
+        return TConfigurationRecord{250, 640, 0.987, "Bubbler"};
+    };
+    constexpr std::size_t Files = 200;
+    std::string sheet = std::string(Required) + ",configuration\n";
+    for (int pass = 0; pass < 3; ++pass) {
+        for (std::size_t file = 0; file < Files; ++file) {
+            sheet += "W1,,,,22,1000,c" + std::to_string(file) + ".wsa\n";
+        }
+    }
+    const SheetResults results = Evaluated(sheet, configurations);
+    EXPECT_EQ(results.summary.rows, 3 * Files);
+    EXPECT_EQ(results.summary.failedRows, 0U);
+    EXPECT_EQ(reads, Files);
 }
 
 TEST(SampleSheet, DecayAndUncertaintiesOnlyWhereTheSheetGivesThem) {
@@ -833,6 +856,85 @@ TEST(CsvRecord, SeesAQuotingByteAtEveryPlaceOfACell) {
                 EXPECT_EQ(CsvRecord({cell, "y"}, ',', "\n"), written + ",y\n")
                     << "length " << length << ", at " << at << ", byte " << int{byte};
             }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace radon
+
+namespace radon {
+namespace {
+
+// With jobs the rows are evaluated in pieces on threads of their own: the
+// results, their encoding, the summary and a failure of the sheet are one
+// job's. The sheets are long enough for several pieces, with what one piece
+// cannot know alone: a Windows-1252 record after messages beyond ASCII that
+// wait for it, blank rows, quoted line breaks, CR LF, a failing row of each
+// kind, a configuration file, and a quote left open at the end.
+TEST(SampleSheet, JobsGiveOneJobsResults) {
+    const ConfigurationSource configurations = [](const std::string& name) {
+        if (name == "c.wsa") return TConfigurationRecord{250, 640, 0.987, "Bubbler"};
+        throw EInOutError(FileNotFoundCode);
+    };
+    const auto sheetOf = [](const std::string& lineEnd, std::size_t late) {
+        std::string sheet =
+            std::string(Required) + ",configuration,sampled_at,analysed_at,note" + lineEnd;
+        const char* const rows[] = {
+            "100,130,1,22,1000,,2026-03-01T08:00Z,2026-03-02T08:00Z,a",
+            ",,,22,1000,c.wsa,,,b",
+            "x,130,1,22,1000,,,,c",
+            "100,130,1,22,1000,fehlt.wsa,,,d",
+            ",,,,,,,,",
+            "100,130,1,22,1000,,2026-03-02T08:00Z,2026-03-01T08:00Z,\"e\r\nf\"",
+            "100,130,1,22,1000,,,,g,surplus",
+            "100,130,1,999,1000,,,,=h",
+        };
+        for (std::size_t row = 0; row < 12000; ++row) {
+            sheet += "W" + std::to_string(row) + "," + rows[row % std::size(rows)];
+            if (row == late) sheet += "\xDF";  // "ß" in Windows-1252
+            sheet += lineEnd;
+        }
+        return sheet;
+    };
+    // Made one at a time: the WebAssembly suite's memory is small.
+    const struct {
+        const char* name;
+        const char* lineEnd;
+        std::size_t late;  // the row with the Windows-1252 byte
+        const char* end;
+    } sheets[] = {
+        {"Windows-1252 late", "\n", 9000, ""},
+        {"CR LF, ASCII", "\r\n", 12000, ""},
+        {"a quote left open", "\n", 12000, "W,\"100"},
+    };
+    for (const auto& made : sheets) {
+        const struct {
+            const char* name;
+            std::string sheet;
+        } sheet{made.name, sheetOf(made.lineEnd, made.late) + made.end};
+        const auto evaluated = [&](unsigned jobs) {
+            SheetOptions options;
+            options.jobs = jobs;
+            std::string results, failure;
+            SheetEvaluator evaluator(options, configurations,
+                                     [&](std::string_view bytes) { results += bytes; });
+            try {
+                for (std::size_t at = 0; at < sheet.sheet.size(); at += 100000) {
+                    evaluator.Feed(std::string_view(sheet.sheet).substr(at, 100000));
+                }
+                evaluator.Finish();
+            } catch (const ESheetError& error) {
+                failure = error.what();
+            }
+            const SheetSummary& summary = evaluator.Summary();
+            return std::make_tuple(results, failure, summary.rows, summary.failedRows,
+                                   summary.configurationsUsed);
+        };
+        const auto one = evaluated(1);
+        EXPECT_GT(std::get<2>(one), 2 * 4096U) << sheet.name;  // rows for three pieces
+        for (const unsigned jobs : {2U, 4U}) {
+            EXPECT_TRUE(evaluated(jobs) == one) << sheet.name << ", " << jobs << " jobs";
         }
     }
 }

@@ -207,6 +207,44 @@ TEST(LocalTimeOf, NamesUniqueNonexistentAndAmbiguousWallTimes) {
     }
 }
 
+// A sheet's zone remembers its offsets by the hour: every wall time and
+// instant around changes on the hour, on the half hour (Lord Howe's summer
+// time, +10:30 to +11:00) and at an odd second (Berlin leaving its local
+// mean time in 1893, +00:53:28) reads as the C library reads it unremembered,
+// the second time as the first.
+TEST(LocalZone, ReadsAsTheZoneUnrememberedAroundEveryKindOfChange) {
+    const struct {
+        const char* zone;
+        std::int64_t from;  // a wall time as UTC, two days before a change
+    } rows[] = {
+        {CentralEurope, 1774569600},          // 2026-03-27
+        {CentralEurope, 1792713600},          // 2026-10-23
+        {"Australia/Lord_Howe", 1775174400},  // 2026-04-03
+        {"Australia/Lord_Howe", 1790899200},  // 2026-10-02
+        {"Asia/Pyongyang", 1439424000},       // 2015-08-13
+        {CentralEurope, -2422310400},         // 1893-03-30
+    };
+    constexpr std::int64_t Step = 7 * 60 + 13;  // through every minute of an hour in turn
+    constexpr std::int64_t Span = std::int64_t{4} * 24 * 3600;
+    for (const auto& row : rows) {
+        const TimeZone zone(row.zone);
+        LocalZone remembered;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (std::int64_t at = row.from; at < row.from + Span; at += Step) {
+                const LocalTimeInfo expected = LocalTimeOf(at), local = remembered.TimeOf(at);
+                ASSERT_EQ(local.result, expected.result) << row.zone << " " << at;
+                if (expected.result != LocalTimeResult::Nonexistent) {
+                    ASSERT_EQ(local.first, expected.first) << row.zone << " " << at;
+                }
+                if (expected.result == LocalTimeResult::Ambiguous) {
+                    ASSERT_EQ(local.second, expected.second) << row.zone << " " << at;
+                }
+                ASSERT_EQ(remembered.OffsetAt(at), LocalOffsetAt(at)) << row.zone << " " << at;
+            }
+        }
+    }
+}
+
 TEST(LocalTimeText, WritesTheWallClockWithItsOffset) {
     const TimeZone zone(CentralEurope);
     EXPECT_EQ(LocalTimeText(1772366400), "2026-03-01 13:00:00 +01:00");

@@ -106,6 +106,52 @@ TEST(SheetSession, ARowsTableTextsAreTheReportsValueUAndStanding) {
         std::string::npos);
 }
 
+// Beyond the samples a report shows, a session that keeps the table's rows
+// gives every row's texts in the sheet's order, each as a kept row's: the
+// row after the last kept one, a failed row and the sheet's last row.
+TEST(SheetSession, KeepsEveryRowsTableTextsBeyondTheReportsSamples) {
+    std::string sheet =
+        "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+        "displayed_concentration_bq_m3,u_displayed_concentration_bq_m3,decision_threshold_bq_m3,"
+        "detection_limit_bq_m3\n";
+    const std::size_t count = MaxReportSamples + 3;
+    for (std::size_t row = 0; row < count; ++row) {
+        const bool fails = row == MaxReportSamples + 1;
+        sheet += "S" + std::to_string(row) + ",100,130,1," + (fails ? "warm" : "22") + "," +
+                 (row % 2 ? "1000" : "650") + ",10 %," + (row % 3 ? "50,100" : "5000,10000") + "\n";
+    }
+    for (const bool keep : {false, true}) {
+        SessionSheet options;
+        options.name = "long.csv";
+        options.keepTableRows = keep;
+        SheetSession session(options, NoConfigurations);
+        session.Feed(sheet);
+        session.Finish();
+        EXPECT_EQ(session.Summary().rows, count);
+        const std::vector<RowTexts> rows = session.TableRows(1);
+        ASSERT_EQ(rows.size(), keep ? count : MaxReportSamples) << keep;
+        if (!keep) continue;
+        for (std::size_t row = MaxReportSamples - 3; row < count; ++row) {
+            // The same row as the only one of a sheet, where it is kept.
+            const std::size_t header = sheet.find('\n') + 1;
+            std::size_t start = header;
+            for (std::size_t skip = 0; skip < row; ++skip) start = sheet.find('\n', start) + 1;
+            const std::string alone =
+                sheet.substr(0, header) + sheet.substr(start, sheet.find('\n', start) + 1 - start);
+            RowTexts expected = Evaluated(alone).TableRows(1).at(0);
+            expected.line = std::to_string(row + 2);
+            const RowTexts& got = rows[row];
+            EXPECT_EQ(got.line, expected.line) << row;
+            EXPECT_EQ(got.sample, "S" + std::to_string(row)) << row;
+            EXPECT_EQ(got.atAnalysis, expected.atAnalysis) << row;
+            EXPECT_EQ(got.result, expected.result) << row;
+            EXPECT_EQ(got.standing, expected.standing) << row;
+            EXPECT_EQ(got.message, expected.message) << row;
+            EXPECT_EQ(got.message.empty(), row != MaxReportSamples + 1) << row;
+        }
+    }
+}
+
 TEST(SheetSession, ARowsTextsKeepTheSheetsDecimalSeparator) {
     const SheetSession session = Evaluated(
         "sample;water_volume_ml;air_volume_ml;correction;water_temperature_c;"
@@ -305,8 +351,8 @@ TEST(PageSizePolicy, LeavesLargerSheetsToTheCommandLine) {
               "radon-in-water-cli auswerten");
     EXPECT_EQ(PageSampleCountMessage("long.csv", 10000), "");
     EXPECT_EQ(PageSampleCountMessage("long.csv", 10001),
-              "long.csv: Ein Bericht zeigt höchstens 10000 Proben; die Tabelle hat 10001; bitte "
-              "mit radon-in-water-cli auswerten");
+              "long.csv: Ein Bericht zeigt höchstens 10000 Proben; die Tabelle hat 10001; den "
+              "Bericht bitte mit radon-in-water-cli erstellen");
     EXPECT_EQ(ReportSampleCountMessage(10001),
               "Ein Bericht zeigt höchstens 10000 Proben; die Tabelle hat 10001");
 }

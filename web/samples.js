@@ -40,7 +40,11 @@ function evaluator() {
     // starts another.
     worker.addEventListener('error', () => {
       worker = null;
-      if (busy()) failed('The page could not load its calculation; please reload it.');
+      if (busy()) {
+        failed(navigator.onLine ? 'The page could not load its calculation; please reload it.'
+          : 'This computer is offline, and the page was not kept for offline use yet: please connect to the '
+            + 'internet and choose the sheet again.');
+      }
     });
   }
   return worker;
@@ -97,7 +101,7 @@ async function evaluate() {
     return;
   }
   const sheet = sheetFile;
-  status.textContent = `Evaluating ${sheet.name}…`;
+  status.textContent = evaluatingText(sheet.name);
   progress.value = 0;
   setBusy(true);
   const configurations = await configurationFiles();
@@ -141,13 +145,26 @@ function askView() {
                             details: askedWith.details });
 }
 
+// Whether the worker's core has loaded: until it has, a sheet says it waits
+// for it (on a slow link the first visit loads it for seconds).
+let coreReady = false;
+const evaluatingText = (name) => (coreReady
+  ? `Evaluating ${name}…`
+  : `Loading the page's calculation (once, on a first visit), then evaluating ${name}…`);
+
 function heard(message) {
+  if (message.kind === 'ready') {
+    coreReady = true;
+    if (busy() && sheetFile && !evaluated) status.textContent = evaluatingText(sheetFile.name);
+    return;
+  }
   if (message.job !== generation) return;
   if (message.kind === 'progress') {
     progress.value = FedShare * message.fraction;
   } else if (message.kind === 'failed') {
     failed(message.error);
   } else if (message.kind === 'evaluated') {
+    revealResults = true;
     resultsFile = message.results;
     evaluated = { name: sheetFile.name, rows: message.rows, failedRows: message.failedRows };
     status.textContent = `Showing ${sheetFile.name}…`;
@@ -196,9 +213,24 @@ function showRows(rows) {
   }
   shownLevel = askedWith.level;
   $('StandingHeading').textContent = rows.standingHeading;
+  $('AtAnalysisHeading').textContent = rows.atAnalysisHeading;
   $('DownloadResults').disabled = !resultsFile;
   $('ResultsSection').hidden = false;
   showTable(rows);
+  if (revealResults) reveal();
+}
+
+// A sheet's first table shows where the user looks: on a phone the controls
+// above fill the screen, so the page scrolls to the status, with the first
+// results under it. A page that shows them already stays still, and a new
+// level or detail moves nothing.
+let revealResults = false;
+function reveal() {
+  revealResults = false;
+  const first = $('Results').tBodies[0].rows[0] ?? $('ResultsHeading');
+  const statusTop = status.getBoundingClientRect().top;
+  if (statusTop >= 0 && first.getBoundingClientRect().bottom <= window.innerHeight) return;
+  status.scrollIntoView({ block: 'start' });
 }
 
 // The report of a view, or the error of the control whose content is at
@@ -210,10 +242,14 @@ function showReportOf(made) {
   fieldError('Issued', made.field === 'issued' ? made.error : '');
   if (made.error && !made.field) showError(made.error);
   // A report whose details are at fault is not made: what shows and prints
-  // is always the report as the controls read.
+  // is always the report as the controls read. A sheet beyond what a report
+  // shows has the core's word for it where the report would be.
   $('ReportSection').hidden = Boolean(made.error);
-  $('PrintReport').disabled = Boolean(made.error);
-  showReport(made.error ? null : made.report, evaluated?.rows ?? 0);
+  $('PrintReport').disabled = !made.report;
+  $('ReportLeft').textContent = made.left ?? '';
+  $('ReportLeft').hidden = !made.left;
+  $('ReportFrame').hidden = Boolean(made.left);
+  showReport(made.report ?? null, evaluated?.rows ?? 0);
 }
 
 // What the status says of an evaluated sheet: its counts while its results
@@ -267,13 +303,34 @@ for (const event of ['pointerover', 'focusin', 'dragenter']) {
   document.addEventListener(event, () => evaluator().postMessage({ kind: 'load' }), { once: true, passive: true });
 }
 
-// A .csv dropped anywhere is the sheet; .wsa files dropped with it are
-// ignored (they are chosen with their own control).
+// Files dropped anywhere: .wsa files go to their control, as if chosen
+// there; the first other file is the sheet (a workbook or any other file that
+// is no CSV sheet gets the core's word for what it is). The sheet's control
+// shows the file, as if chosen, and a second sheet dropped with it is named
+// as left.
 document.addEventListener('dragover', (event) => event.preventDefault());
+function chosen(input, files) {
+  const transfer = new DataTransfer();
+  for (const file of files) transfer.items.add(file);
+  input.files = transfer.files;
+}
 document.addEventListener('drop', (event) => {
   event.preventDefault();
-  const file = [...(event.dataTransfer?.files ?? [])].find((f) => /\.csv$/i.test(f.name));
-  if (file) chooseSheet(file);
+  const files = [...(event.dataTransfer?.files ?? [])];
+  const configurations = files.filter((f) => /\.wsa$/i.test(f.name));
+  const [sheet, ...left] = files.filter((f) => !configurations.includes(f));
+  const note = $('DropNote');
+  note.textContent = left.length
+    ? `One sheet at a time: ${sheet.name} is evaluated; ${left.map((f) => f.name).join(', ')} ${left.length > 1 ? 'were' : 'was'} left.`
+    : '';
+  note.hidden = !left.length;
+  if (configurations.length) chosen($('ConfigurationFiles'), configurations);
+  if (sheet) {
+    chosen($('SampleSheet'), [sheet]);
+    chooseSheet(sheet);
+  } else if (configurations.length) {
+    evaluate();
+  }
 });
 
 $('DownloadResults').addEventListener('click', () => {
@@ -295,6 +352,17 @@ $('TryExample').addEventListener('click', async () => {
   }
 });
 
+// A sheet the installed app is asked to open (the manifest's file handler
+// for .csv) is the sheet, as if chosen.
+if ('launchQueue' in window) {
+  window.launchQueue.setConsumer(async ({ files }) => {
+    if (!files?.length) return;
+    const sheet = await files[0].getFile();
+    chosen($('SampleSheet'), [sheet]);
+    chooseSheet(sheet);
+  });
+}
+
 for (const id of ['SampleSheet', 'ConfigurationFiles', 'TryExample', 'LabFile']) $(id).disabled = false;
 status.textContent = 'Choose a sample sheet, or try the example.';
 document.body.dataset.ready = 'true';
@@ -302,9 +370,28 @@ document.body.dataset.ready = 'true';
 // keeps the page for offline use, and the core, so that the first sheet
 // does not wait for it.
 const whenIdle = window.requestIdleCallback ?? ((work) => setTimeout(work, 0));
+// The page's own state at the foot of the view, as the calculator's: that
+// it is ready to work offline once its service worker keeps it, and that a
+// new version is ready once one has taken over this page (the user reloads
+// when it suits them).
+function showPageState(state, message) {
+  $('StatusBar').dataset.state = state;
+  $('StatusText').textContent = message;
+  $('ReloadButton').hidden = state !== 'update';
+}
+$('ReloadButton').addEventListener('click', () => window.location.reload());
 whenIdle(() => {
   if ('serviceWorker' in navigator) {
+    const updating = Boolean(navigator.serviceWorker.controller);
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (updating) showPageState('update', 'A new version is ready.');
+    });
     navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => {});
+    if (!updating) {
+      navigator.serviceWorker.ready.then(() => {
+        if ($('StatusBar').dataset.state !== 'update') showPageState('offline', 'Ready to work offline.');
+      });
+    }
   }
   evaluator().postMessage({ kind: 'load' });
 }, { timeout: 2000 });

@@ -11,12 +11,14 @@
 //    as the controls hold them)
 //   {kind: 'load'} (the core loads now, before the first sheet)
 // and hears back:
+//   {kind: 'ready'} (the core has loaded)
 //   {kind: 'progress', job, fraction}
 //   {kind: 'evaluated', job, results: Uint8Array, rows, failedRows}
 //   {kind: 'failed', job, error}
 //   {kind: 'rows', job, request, texts, ends, fields, standingHeading} or
 //   {..., error, field}
 //   {kind: 'report', job, request, report (its UTF-8)} or {..., error, field}
+//   or {..., left} (the report is left to the command line, and why)
 // A newer 'evaluate' cancels the one in progress: it stops at its next piece.
 import RadonSheets from './radon_sheets.js';
 
@@ -32,13 +34,25 @@ let sessionJob = 0;
 
 // The core, loaded once; a load that failed (offline before the page was
 // kept for it) is tried again next time.
+// The page hears {kind: 'ready'} once it has loaded, so that a sheet chosen
+// before can say what it waits for.
 function core() {
-  loading ??= RadonSheets().catch((error) => {
+  loading ??= RadonSheets().then((radon) => {
+    postMessage({ kind: 'ready' });
+    return radon;
+  }, (error) => {
     loading = null;
     throw error;
   });
   return loading;
 }
+
+// Why the core did not load: offline before the page was kept for offline
+// use a reload fails too, so the reader is told to connect first.
+const notLoaded = () => (navigator.onLine
+  ? 'The page could not load its calculation; please reload it.'
+  : 'This computer is offline, and the page was not kept for offline use yet: please connect to the '
+    + 'internet and choose the sheet again.');
 
 function drop() {
   if (session) session.delete();
@@ -53,7 +67,7 @@ async function evaluate({ job, sheet, configurations, reportColumns }) {
   try {
     radon = await core();
   } catch {
-    postMessage({ kind: 'failed', job, error: 'The page could not load its calculation; please reload it.' });
+    postMessage({ kind: 'failed', job, error: notLoaded() });
     return;
   }
   if (job !== newest) return;
@@ -111,7 +125,7 @@ async function view({ job, request, level, details }) {
     : null;
   if (!session || job !== sessionJob) return;
   const made = session.report({ ...fields, lab, labName: details.lab?.name ?? '' });
-  postMessage({ kind: 'report', job, request, ...made }, made.error ? [] : [made.report.buffer]);
+  postMessage({ kind: 'report', job, request, ...made }, made.report ? [made.report.buffer] : []);
 }
 
 onmessage = ({ data }) => {

@@ -134,6 +134,8 @@ public:
             return radon::Sha256Hex(std::string_view(
                 reinterpret_cast<const char*>(found->second.data()), found->second.size()));
         };
+        // The table shows every row, the report up to MaxReportSamples.
+        sheet.keepTableRows = true;
         session_.emplace(std::move(sheet),
                          [this](const std::string& name) { return Configuration(name); });
     }
@@ -154,11 +156,6 @@ public:
         val failure = Guarded([&] { session_->Finish(); });
         if (!failure.isNull()) return failure;
         const radon::SheetSummary& summary = session_->Summary();
-        if (const std::string tooMany =
-                radon::PageSampleCountMessage(session_->SheetName(), summary.rows);
-            !tooMany.empty()) {
-            return ErrorResult(tooMany);
-        }
         val result = val::object();
         result.set("results", BytesOf(session_->TakeResults()));
         result.set("rows", summary.rows);
@@ -167,7 +164,8 @@ public:
     }
 
     // The table's rows against the reference level the fields give.
-    // -> {texts, ends, fields, standingHeading} or {error, field: "level"}
+    // -> {texts, ends, fields, standingHeading, atAnalysisHeading} or
+    //    {error, field: "level"}
     // The rows come as one block, however long the sheet: `texts` is the
     // UTF-8 of every row's RowFields texts one after another, `ends` the
     // offset in `texts` where each ends, so the page decodes only the rows
@@ -181,6 +179,9 @@ public:
             // The standing's heading as the report's, with the level as typed.
             result.set("standingHeading",
                        radon::Words(radon::ReportWord::StandingHeading, {fields.level}));
+            // The window's concentration named as the report names it.
+            result.set("atAnalysisHeading",
+                       std::string(radon::Words(radon::ReportWord::AtAnalysisHeading)));
             return result;
         } catch (const radon::FieldError& error) {
             return FieldErrorResult(error);
@@ -191,8 +192,17 @@ public:
 
     // The report for the fields, made now in the browser's time zone.
     // -> {report: its UTF-8} or {error, field} with field "level", "lab" or
-    //    "requiredDetectionLimit", the control whose content is at fault.
+    //    "requiredDetectionLimit", the control whose content is at fault; or
+    //    {left: PageSampleCountMessage} for a sheet whose report is left to
+    //    the command line.
     val report(const PageFields& fields) const {
+        if (const std::string left =
+                radon::PageSampleCountMessage(session_->SheetName(), session_->Summary().rows);
+            !left.empty()) {
+            val result = val::object();
+            result.set("left", radon::WithFullStop(left));
+            return result;
+        }
         try {
             const radon::ReportSettings settings = radon::ReadReportFields(FieldsOf(fields));
             val result = val::object();

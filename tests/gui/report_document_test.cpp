@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "application/report_paper.h"
 #include "sheets/sample_report.h"
 #include "sheets/sample_sheet.h"
 
@@ -197,6 +198,32 @@ TEST(ReportDocumentTest, ASampleNameCannotTurnTheTextAfterIt) {
     EXPECT_TRUE(
         RunsLeftToRight(*paragraph.layout(), after, static_cast<int>(paragraph.length()) - 1))
         << paragraph.text().toStdString();
+}
+
+// A margin box of the report's @page rules read as a browser reads CSS: its
+// strings' escapes, and its text kept whole where it holds what ends a
+// declaration or a rule.
+TEST(ReportDocumentTest, APageMarginBoxIsReadAsCssReadsIt) {
+    struct Case {
+        const char* style;
+        const char* text;
+        bool bold;
+        double points;
+        const char* colour;
+    };
+    const Case cases[] = {
+        {R"(@page { @top-center { content: "ENTWURF \2013  nicht"; font: bold 11pt "DejaVu Sans"; color: #a50f15; } })",
+         "ENTWURF – nicht", true, 11, "#a50f15"},
+        {R"(@page{@top-center{content:"a;b}c" '\22 d\\'})", "a;b}c\"d\\", false, 0, ""},
+        {R"(@page { @bottom-right { content: "page" } })", "", false, 0, ""},
+    };
+    for (const Case& test : cases) {
+        const PageMarginBox box = MarginBox(QString::fromUtf8(test.style), u"top-center");
+        EXPECT_EQ(box.text, QString::fromUtf8(test.text)) << test.style;
+        EXPECT_EQ(box.bold, test.bold) << test.style;
+        EXPECT_EQ(box.points, test.points) << test.style;
+        EXPECT_EQ(box.colour, QColor::fromString(test.colour)) << test.style;
+    }
 }
 
 }  // namespace

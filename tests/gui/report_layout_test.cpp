@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,13 +47,13 @@ std::string Sheet(int samples) {
     return sheet;
 }
 
-std::string Report(const std::string& sheet) {
+std::string Report(const std::string& sheet, const radon::ReportOptions& report = {}) {
     radon::SheetOptions options;
     options.keepRows = true;
     const radon::SheetResults results = radon::EvaluateSheet(
         sheet, options,
         [](const std::string&) -> radon::TConfigurationRecord { throw std::logic_error("none"); });
-    return radon::SheetReport(results.summary, results.rows, radon::ReportOptions{});
+    return radon::SheetReport(results.summary, results.rows, report);
 }
 
 struct PdfLine {
@@ -159,15 +160,16 @@ protected:
 
     // The report of `samples` rows exported as the sheet window exports it:
     // A4, laid out for the PDF writer.
-    QString Exported(const std::string& html, int samples) {
-        // (`samples` names the file.)
-        QString name = folder_.filePath(QStringLiteral("report-%1.pdf").arg(samples));
+    QString Exported(const std::string& html, int samples, const std::string& reportNumber = "",
+                     const QString& kind = QStringLiteral("report")) {
+        // (`kind` and `samples` name the file.)
+        QString name = folder_.filePath(QStringLiteral("%1-%2.pdf").arg(kind).arg(samples));
         {
             QPdfWriter writer(name);
             writer.setPageSize(QPageSize(QPageSize::A4));
             QTextDocument document;
             SetReportHtml(document, html, writer);
-            PrintReport(document, writer, "");
+            PrintReport(document, writer, reportNumber);
         }
         return name;
     }
@@ -244,6 +246,66 @@ TEST_F(ReportLayoutTest, ThePdfReadsAsTheBrowserPrintsTheReport) {
                                     lines[at + 1].Text().startsWith(QStringLiteral("page "));
             EXPECT_FALSE(lastOnPage) << "\"" << lines[at].Text().toStdString()
                                      << "\" alone at the foot of page " << lines[at].page;
+        }
+    }
+}
+
+// Each page's head and foot as the browser prints the report's @page rules:
+// a draft (a sheet with a failed row) says so at the head of every page and
+// nowhere else, the foot is in the report's language, a final report has no
+// head.
+TEST_F(ReportLayoutTest, EveryPageHasTheHeadAndTheFootOfTheReportsPageRules) {
+    struct Case {
+        radon::ReportLanguage language;
+        std::string reportNumber;
+        bool failedRow;
+        QString head, foot;
+    };
+    const Case cases[] = {
+        {radon::ReportLanguage::English, "", true, QStringLiteral("DRAFT – not for issue"),
+         QStringLiteral("page %1 of %2")},
+        {radon::ReportLanguage::German, "2026-0042", true,
+         QStringLiteral("ENTWURF – nicht zur Ausgabe"),
+         QStringLiteral("Prüfbericht 2026-0042 · Seite %1 von %2")},
+        {radon::ReportLanguage::German, "", false, QString(), QStringLiteral("Seite %1 von %2")},
+    };
+    for (const Case& test : cases) {
+        std::string sheet = Sheet(30);
+        // A water volume that is no number: the row fails.
+        if (test.failedRow) {
+            sheet +=
+                "W-999,Brunnen Nord,2026-03-10 07:40,2026-03-10 15:55:30,x,640,1.02,11.5,"
+                "2845,12 %\n";
+        }
+        radon::ReportOptions options;
+        options.language = test.language;
+        options.reportNumber = test.reportNumber;
+        const QString pdf = Exported(
+            Report(sheet, options), 30, test.reportNumber,
+            QStringLiteral("%1-%2").arg(test.failedRow ? "draft" : "final", test.foot.left(4)));
+        SCOPED_TRACE(pdf.toStdString());
+        const std::vector<PdfLine> lines = Lines(pdf);
+        ASSERT_FALSE(lines.empty());
+        const int pages = lines.back().page;
+        ASSERT_GT(pages, 1);
+        for (int page = 1; page <= pages; ++page) {
+            std::vector<QString> onPage;
+            for (const PdfLine& line : lines) {
+                if (line.page == page) onPage.push_back(line.Text());
+            }
+            ASSERT_FALSE(onPage.empty()) << "page " << page;
+            if (!test.head.isEmpty()) {
+                EXPECT_EQ(onPage.front(), test.head) << "the head of page " << page;
+            }
+            EXPECT_EQ(onPage.back(), test.foot.arg(page).arg(pages)) << "the foot of page " << page;
+        }
+        // The mark once a page, and nowhere in the report's text on paper.
+        for (const QString& mark : {QStringLiteral("DRAFT – not for issue"),
+                                    QStringLiteral("ENTWURF – nicht zur Ausgabe")}) {
+            const auto marks = std::count_if(lines.begin(), lines.end(), [&](const PdfLine& line) {
+                return line.Text() == mark;
+            });
+            EXPECT_EQ(marks, mark == test.head ? pages : 0) << mark.toStdString();
         }
     }
 }

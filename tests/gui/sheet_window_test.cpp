@@ -812,7 +812,7 @@ TEST_F(SheetWindowTest, ASheetThatCannotBeEvaluatedLeavesTheEarlierTable) {
         fs::path sheet;
         const char* message;
     } cases[] = {{folder_ / "missing.csv", ": Datei nicht gefunden."},  // the full stop added
-                 {DataFolder / "startup.wsa", ":1: Es fehlen die Spalten 'sample'"}};
+                 {DataFolder / "startup.wsa", ":1: Die Datei ist keine Textdatei"}};
     ShowAndActivate(window_);
     OpenAndWait(good);
     ASSERT_EQ(Model()->rowCount(), 4);

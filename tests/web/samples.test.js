@@ -149,7 +149,7 @@ test('a sheet that cannot be evaluated gets the command line\'s message and noth
   const cases = [
     ['empty.csv', '', 'empty.csv:1: Die Tabelle ist leer'],
     ['broken.csv', 'sample,correction\nW1,1\n', `broken.csv:1: Es fehlen die Spalten ${missing}`],
-    ['binary.csv', Buffer.from([0, 1, 2, 0xff, 0xfe, 10, 0x80, 0]), 'binary.csv:1: Es fehlen die Spalten'],
+    ['binary.csv', Buffer.from([0, 1, 2, 0xff, 0xfe, 10, 0x80, 0]), 'binary.csv:1: Die Datei ist keine Textdatei, keine CSV-Tabelle'],
   ];
   // A good sheet first: its results go when a bad one follows.
   await chooseSheet(page, file('good.csv', `${header}W1,100,130,1,22,1000\n`));

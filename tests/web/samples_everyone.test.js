@@ -80,18 +80,21 @@ test.describe('a long report', () => {
     await page.setInputFiles('#SampleSheet', file('long.csv', long));
     await expect(page.locator('#SheetStatus')).toHaveText('long.csv: 300 samples, 0 failed.');
     await page.locator('#Report').scrollIntoViewIfNeeded();
-    // A sandboxed frame: the page cannot reach into it (so the browser lays
-    // it out apart), readers can.
-    await expect(page.locator('#Report')).toHaveAttribute('sandbox', '');
+    // A sandboxed frame with scripts (its own one) but no access to the
+    // page, nor the page to it (so the browser lays it out apart); readers
+    // reach it.
+    await expect(page.locator('#Report')).toHaveAttribute('sandbox', 'allow-scripts allow-modals');
     await expect(page.frameLocator('#Report').locator('tr.sample')).toHaveCount(300);
     expect(await page.locator('#Report').evaluate((frame) => frame.contentDocument)).toBeNull();
   }
 
   test('is laid out apart from the page, and prints once on the first press', async ({ page }) => {
+    // The frame is of another origin: its print() tells the page by a message.
     await page.addInitScript(() => {
-      if (window !== window.top) {
-        window.print = () => { window.top.printed = (window.top.printed ?? 0) + 1; };
-      }
+      if (window !== window.top) window.print = () => window.top.postMessage('printed', '*');
+    });
+    await page.evaluate(() => {
+      window.addEventListener('message', (event) => { if (event.data === 'printed') window.printed = (window.printed ?? 0) + 1; });
     });
     await chooseLong(page);
     expect((await page.locator('#Report').boundingBox()).height).toBeLessThan(page.viewportSize().height);
@@ -105,17 +108,17 @@ test.describe('a long report', () => {
     await expect(page.frameLocator('#Report').locator('tr.sample')).toHaveCount(300);
   });
 
-  test('reached by the keyboard, is the page\'s to scroll through, as a short one', async ({ page }) => {
+  test('reached by the keyboard, is the keys\' to scroll through, in its frame', async ({ page }) => {
     await chooseLong(page);
     await page.focus('#ResultsScroller');
     await page.keyboard.press('Tab');
-    expect(await page.evaluate(() => document.activeElement?.id)).toBe('ReportFrame');
-    await expect(page.locator('#Report')).not.toHaveAttribute('sandbox', /.*/);
-    // The frame grows to the report; the keys scroll the page through it.
-    await expect.poll(async () => (await page.locator('#Report').boundingBox()).height).toBeGreaterThan(5000);
-    const before = await page.evaluate(() => window.scrollY);
+    await expect.poll(() => page.evaluate(() => document.activeElement?.id)).toBe('Report');
+    // It stays apart, its frame as high as before; the keys scroll the frame.
+    await expect(page.locator('#Report')).toHaveAttribute('sandbox', /allow-scripts/);
+    expect((await page.locator('#Report').boundingBox()).height).toBeLessThan(page.viewportSize().height);
+    const frame = await (await page.locator('#Report').elementHandle()).contentFrame();
     await page.keyboard.press('PageDown');
-    await expect.poll(() => page.evaluate(() => window.scrollY)).toBeGreaterThan(before);
+    await expect.poll(() => frame.evaluate(() => window.scrollY)).toBeGreaterThan(0);
   });
 });
 

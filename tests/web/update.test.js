@@ -99,3 +99,32 @@ test('a half published build is not installed', async ({ browser }) => {
     await end();
   }
 });
+
+test('the sample-sheet page says when it is ready offline, and when a new version is ready', async ({ browser }) => {
+  const site = join(place, 'samples');
+  cpSync(firstBuild, site, { recursive: true });
+  const served = await serveFolder(site);
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  try {
+    await page.goto(new URL('samples.html', served.address).href);
+    await loaded(page);
+    await expect(page.locator('#StatusText')).toHaveText('Ready to work offline.', { timeout: 15_000 });
+    await expect(page.locator('#StatusBar')).toBeVisible();
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await page.reload();
+    await loaded(page);
+    await expect(page.locator('#ReloadButton')).toBeHidden();
+
+    cpSync(secondBuild, site, { recursive: true });  // published
+    await page.reload();
+    await loaded(page);
+    await expect(page.locator('#StatusText')).toHaveText('A new version is ready.', { timeout: 15_000 });
+    await page.click('#ReloadButton');
+    await loaded(page);
+    await expect(page.locator('#ReloadButton')).toBeHidden();
+  } finally {
+    await context.close();
+    served.stop();
+  }
+});

@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""The evaluation's cliffs: radon-in-water-cli evaluate on sheets that differ
+from a plain one in one thing each, side by side in RUNS alternating rounds,
+as processor time (the median of each sheet's rounds) and as a ratio to the
+plain sheet it varies:
+  offsets     times with an offset ("2026-03-02T08:00+01:00"), "," delimiter
+  failing     the same sheet, every row failing (a slip of every kind in turn)
+  german      ";" and decimal commas, times with an offset
+  german-local  the same, local times ("2.3.2026 08:00", TZ=Europe/Berlin,
+              across the clock changes)
+  files-64, files-65  every row naming one of 64 (65) configuration files in turn
+With --jobs-wall N, instead the wall time of --jobs 1 and --jobs N on the
+plain sheet of --rows rows (alternating).
+With --compare OTHER_CLI, instead checks that both programs write the same
+bytes, messages and exit status on every sheet (and with --jobs, where the
+first takes it, the same as without).
+The timed runs pass --jobs 1 (--one-job-option "": a program without it).
+Usage: sheet_cliffs.py CLI WORK_FOLDER [RUNS] [--rows N] [--compare OTHER_CLI]"""
+import argparse
+import os
+import random
+import resource
+import statistics
+import subprocess
+import sys
+import time
+
+TIMES = ("sampled_at,analysed_at")
+HEADER = ("sample,location,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+          "displayed_concentration_bq_m3," + TIMES + ",u_displayed_concentration_bq_m3,"
+          "u_water_volume_ml,u_air_volume_ml,u_water_temperature_c,u_correction")
+# A slip of every kind a row can fail with, one per failing row in turn.
+SLIPS = [
+    {2: "abc"}, {3: ""}, {4: "1,5,"}, {5: "99999"}, {6: "-"}, {2: "1E5000"},
+    {7: "2026-02-30T08:00+01:00"}, {8: ""}, {8: "2026-01-01T08:00+01:00"},
+    {9: "x %"}, {10: "-1"}, {5: "1E400"}, {"extra": True}, {7: "=cmd()"},
+]
+
+
+def wall(generator, row, german, local):
+    """The sampling and analysis times of a row, across a clock change when local."""
+    day = 1 + row % 28
+    month = 3 if row % 2 == 0 else 10
+    hours = generator.randint(1, 90)
+    start = (2026, month, day, 8, 0)
+    analysed = (day * 24 + 8 + hours)
+    end = (2026, month + analysed // (24 * 29), max(1, analysed // 24 % 29), analysed % 24, 30)
+    texts = []
+    for year, mon, d, h, m in (start, end):
+        if local:
+            text = f"{d}.{mon}.{year} {h}:{m:02d}"
+        else:
+            text = f"{year}-{mon:02d}-{d:02d}T{h:02d}:{m:02d}" + ("+01:00" if german else "Z")
+        texts.append(text)
+    return texts
+
+
+def make_sheet(path, rows, kind):
+    german = kind.startswith("german")
+    local = kind == "german-local"
+    delimiter, comma = (";", ",") if german else (",", ".")
+    generator = random.Random(18)
+    header = HEADER.replace(",", delimiter)
+    if kind.startswith("files"):
+        header += delimiter + "configuration"
+    lines = [header]
+    for row in range(rows):
+        cells = [f"S{row}", f"\"Well {row % 97}{delimiter} field\"",
+                 str(generator.choice([100, 250, 500])), str(generator.choice([130, 640])), "1",
+                 f"{generator.uniform(4, 25):.1f}".replace(".", comma),
+                 str(generator.randint(500, 200000))]
+        cells += wall(generator, row, german, local)
+        cells += ["5 %", "1", "2", "0.5".replace(".", comma), "1 %"]
+        if kind.startswith("files"):
+            count = int(kind.split("-")[1])
+            cells[2] = cells[3] = cells[4] = ""
+            cells.append(f"c{row % count}.wsa")
+        if kind == "failing":
+            slip = SLIPS[row % len(SLIPS)]
+            for at, text in slip.items():
+                if at == "extra":
+                    cells.append("surplus")
+                else:
+                    cells[at] = text
+        lines.append(delimiter.join(cells))
+    ending = "\r\n" if german else "\n"
+    with open(path, "w", encoding="utf-8", newline="") as sheet:
+        sheet.write(ending.join(lines) + ending)
+
+
+def sheets(folder, rows):
+    configuration = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                 "data", "long.wsa")
+    for count in range(65):
+        target = os.path.join(folder, f"c{count}.wsa")
+        if not os.path.exists(target):
+            with open(configuration, "rb") as source, open(target, "wb") as copy:
+                copy.write(source.read())
+    made = {}
+    for kind in ("offsets", "failing", "german", "german-local", "files-64", "files-65"):
+        path = os.path.join(folder, f"cliff-{kind}-{rows}.csv")
+        if not os.path.exists(path):
+            make_sheet(path, rows, kind)
+        made[kind] = path
+    return made
+
+
+ENVIRONMENT = dict(os.environ, TZ="Europe/Berlin")
+
+
+def cpu_of(command):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    done = subprocess.run(command, stdout=subprocess.DEVNULL, env=ENVIRONMENT, check=False)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    if done.returncode not in (0, 1):
+        sys.exit(f"failed: {' '.join(command)}")
+    return after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
+
+
+def compare(cli, other, made, jobs):
+    same = True
+    for kind, path in made.items():
+        runs = [[other, "evaluate", path]]
+        for extra in jobs:
+            runs.append([cli, "evaluate", path] + extra)
+        outputs = [subprocess.run(run, capture_output=True, env=ENVIRONMENT, check=False)
+                   for run in runs]
+        for run, out in zip(runs[1:], outputs[1:]):
+            if (out.stdout, out.stderr, out.returncode) != (
+                    outputs[0].stdout, outputs[0].stderr, outputs[0].returncode):
+                print(f"DIFFERENT: {' '.join(run)}")
+                same = False
+        print(f"{kind}: exit {outputs[0].returncode}, {len(outputs[0].stdout)} bytes, "
+              f"{len(runs) - 1} runs compared")
+    return same
+
+
+def jobs_wall(cli, sheet, runs, jobs):
+    spent = {1: [], jobs: []}
+    for _ in range(runs):
+        for count in spent:
+            start = time.monotonic()
+            subprocess.run([cli, "evaluate", sheet, "--jobs", str(count)],
+                           stdout=subprocess.DEVNULL, env=ENVIRONMENT, check=True)
+            spent[count].append(time.monotonic() - start)
+    one = statistics.median(spent[1])
+    print(f"load average {os.getloadavg()[0]:.2f}, {runs} rounds, {os.cpu_count()} processors")
+    for count, each in spent.items():
+        wall = statistics.median(each)
+        print(f"  --jobs {count}: {wall:.3f} s wall, {one / wall:.2f}x one job")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("cli")
+    parser.add_argument("folder")
+    parser.add_argument("runs", nargs="?", type=int, default=5)
+    parser.add_argument("--rows", type=int, default=100000)
+    parser.add_argument("--compare")
+    parser.add_argument("--jobs-wall", type=int)
+    parser.add_argument("--one-job-option", default="--jobs 1")
+    parser.add_argument("--jobs", action="append", default=[],
+                        help="extra arguments of a further run compared, e.g. '--jobs 4'")
+    arguments = parser.parse_args()
+    os.makedirs(arguments.folder, exist_ok=True)
+    made = sheets(arguments.folder, arguments.rows)
+    if arguments.compare:
+        jobs = [[]] + [extra.split() for extra in arguments.jobs]
+        sys.exit(0 if compare(arguments.cli, arguments.compare, made, jobs) else 1)
+    if arguments.jobs_wall:
+        jobs_wall(arguments.cli, made["offsets"], arguments.runs, arguments.jobs_wall)
+        return
+    times = {kind: [] for kind in made}
+    for _ in range(arguments.runs):
+        for kind, path in made.items():
+            times[kind].append(
+                cpu_of([arguments.cli, "evaluate", path] + arguments.one_job_option.split()))
+    median = {kind: statistics.median(spent) for kind, spent in times.items()}
+    print(f"load average {os.getloadavg()[0]:.2f}, {arguments.runs} rounds, "
+          f"{arguments.rows} rows, processor time (median)")
+    base = {"offsets": "offsets", "failing": "offsets", "german": "german",
+            "german-local": "german", "files-64": "files-64", "files-65": "files-64"}
+    for kind, spent in median.items():
+        print(f"  {kind:13} {spent:7.3f} s  {spent / median[base[kind]]:5.2f}x {base[kind]}")
+
+
+if __name__ == "__main__":
+    main()

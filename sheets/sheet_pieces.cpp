@@ -1,0 +1,171 @@
+// A sheet's rows evaluated in pieces, side by side (SheetOptions::jobs): the
+// reader stays on the caller's thread and cuts the rows into pieces; each
+// piece is evaluated by a State of its own, which has the header as the
+// sheet's has it; the pieces' results are merged in the sheet's order, record
+// by record, by the same steps as one job's rows, so the bytes, the encoding
+// chosen and the summary are the same.
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "sheets/sheet_state.h"
+
+namespace radon {
+
+namespace {
+
+// A piece is sent once it holds this many records or bytes: large enough
+// that a thread's start is nothing beside it, small enough that `jobs`
+// pieces are a few megabytes.
+constexpr std::size_t PieceRecordCount = 4096;
+constexpr std::size_t PieceBytes = std::size_t{1} << 20;
+
+}  // namespace
+
+void SheetEvaluator::State::TakeHeaderFrom(const State& other) {
+    headerRead = true;
+    header = other.header;
+    rewritten = other.rewritten;
+    reportColumnsAt = other.reportColumnsAt;
+    columns = other.columns;
+    withUncertainty = other.withUncertainty;
+    withLimits = other.withLimits;
+    numberColumns = other.numberColumns;
+    timeColumns = other.timeColumns;
+    uncertaintyColumns = other.uncertaintyColumns;
+    lineEnd = other.lineEnd;
+    cellWriter = other.cellWriter;
+    decimalSeparator = other.decimalSeparator;
+    delimiter = other.delimiter;
+}
+
+void SheetEvaluator::State::TakePieceRecord(const CsvRecordRead& record, bool blank) {
+    PieceRecords& piece = pieces->filling;
+    piece.records.push_back({piece.cellEnds.size(), record.cells.size(), record.encoding, blank});
+    if (!blank) {
+        for (const std::string_view cell : record.cells) {
+            piece.bytes += cell;
+            piece.cellEnds.push_back(piece.bytes.size());
+        }
+    }
+    if (piece.records.size() >= PieceRecordCount || piece.bytes.size() >= PieceBytes) SendPiece();
+}
+
+void SheetEvaluator::State::SendPiece() {
+    if (pieces->filling.records.empty()) return;
+    while (pieces->running.size() >= 2 * std::size_t{pieces->jobs}) MergeOldestPiece();
+    auto piece = std::make_shared<const PieceRecords>(std::move(pieces->filling));
+    pieces->filling = PieceRecords();
+    pieces->running.push_back(
+        pieces->threads.Evaluate([this, piece] { return EvaluatePiece(*this, *piece); }));
+}
+
+PieceThreads::PieceThreads(unsigned jobs) {
+#ifndef __EMSCRIPTEN__
+    // (No threads in WebAssembly: ReadHeader makes no pieces there.)
+    for (unsigned count = 0; count < jobs; ++count) threads_.emplace_back([this] { Work(); });
+#else
+    (void)jobs;
+#endif
+}
+
+PieceThreads::~PieceThreads() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+    }
+    woken_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+std::future<PieceResults> PieceThreads::Evaluate(std::function<PieceResults()> evaluate) {
+    std::packaged_task<PieceResults()> task(std::move(evaluate));
+    std::future<PieceResults> result = task.get_future();
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        waiting_.push_back(std::move(task));
+    }
+    woken_.notify_one();
+    return result;
+}
+
+void PieceThreads::Work() {
+    while (true) {
+        std::packaged_task<PieceResults()> task;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            woken_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
+            if (ending_) return;
+            task = std::move(waiting_.front());
+            waiting_.pop_front();
+        }
+        task();  // what the piece throws goes to its future
+    }
+}
+
+PieceResults SheetEvaluator::State::EvaluatePiece(const State& sheet, const PieceRecords& piece) {
+    State worker(sheet.options, sheet.configurations, {});
+    worker.TakeHeaderFrom(sheet);
+    worker.inPiece = true;
+    std::vector<std::string_view> cells;
+    PieceResults results;
+    results.rowEnds.reserve(piece.records.size());
+    results.encodings.reserve(piece.records.size());
+    for (const PieceRecords::Record& record : piece.records) {
+        if (!record.blank) {
+            cells.clear();
+            for (std::size_t at = record.firstCell; at < record.firstCell + record.cellCount;
+                 ++at) {
+                const std::size_t from = at == 0 ? 0 : piece.cellEnds[at - 1];
+                cells.emplace_back(piece.bytes.data() + from, piece.cellEnds[at] - from);
+            }
+            worker.EvaluateRow({cells, 0, false, record.encoding});
+        }
+        results.rowEnds.push_back(worker.output.Size());
+        results.encodings.push_back(record.encoding);
+    }
+    results.output = worker.output.View();
+    results.rows = worker.summary.rows;
+    results.failedRows = worker.summary.failedRows;
+    results.configurationsUsed = worker.summary.configurationsUsed;
+    results.columnUsed = worker.columnUsed;
+    return results;
+}
+
+void SheetEvaluator::State::MergeOldestPiece() {
+    try {
+        std::future<PieceResults> oldest = std::move(pieces->running.front());
+        pieces->running.pop_front();
+        const PieceResults results = oldest.get();
+        // As TakeRecord and EvaluateRow take each record with one job.
+        std::size_t rowStart = 0;
+        for (std::size_t at = 0; at < results.rowEnds.size(); ++at) {
+            if (encoding == TextEncoding::Ascii) {
+                encoding = reader.HasByteOrderMark() ? TextEncoding::Utf8 : results.encodings[at];
+            }
+            const std::size_t rowEnd = results.rowEnds[at];
+            if (rowEnd == rowStart) continue;  // a blank record
+            const std::size_t from = output.Size();
+            output.Append(std::string_view(results.output).substr(rowStart, rowEnd - rowStart));
+            Wrote(from);
+            rowStart = rowEnd;
+        }
+        summary.rows += results.rows;
+        summary.failedRows += results.failedRows;
+        summary.configurationsUsed = summary.configurationsUsed || results.configurationsUsed;
+        for (std::size_t column = 0; column < ColumnCount; ++column) {
+            columnUsed[column] = columnUsed[column] || results.columnUsed[column];
+        }
+    } catch (...) {
+        pieces->failed = true;
+        throw;
+    }
+}
+
+void SheetEvaluator::State::FinishPieces() {
+    if (pieces->failed) return;
+    SendPiece();
+    while (!pieces->running.empty()) MergeOldestPiece();
+}
+
+}  // namespace radon
