@@ -123,8 +123,8 @@ TSheetTableRow MakeTableRow(const radon::SheetRow& row, char decimalSeparator) {
     // given here is of no account.
     const radon::RowTexts shown = radon::TableRowTexts(row, 100, decimalSeparator);
     TSheetTableRow kept;
-    const std::string parts[] = {shown.sample, TimeText(row.sampledAt), TimeText(row.analysedAt),
-                                 shown.value, shown.uncertainty,
+    const std::string parts[] = {shown.sample, shown.location, TimeText(row.sampledAt),
+                                 TimeText(row.analysedAt), shown.value, shown.uncertainty,
                                  // an evaluated row's warnings where a failed row's error stands
                                  shown.message.empty() ? shown.warnings : shown.message};
     for (std::size_t part = 0; part < std::size(parts); ++part) {
@@ -148,16 +148,18 @@ TSheetTableRow MakeTableRow(const radon::SheetRow& row, char decimalSeparator) {
 
 TSheetResultsModel::TSheetResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TSheetResultsModel::SetRows(std::vector<TSheetTableRow> rows, bool atSampling) {
+void TSheetResultsModel::SetRows(std::vector<TSheetTableRow> rows, bool atSampling,
+                                 bool withLocation) {
     beginResetModel();
     rows_ = std::move(rows);
     order_.resize(rows_.size());
     std::iota(order_.begin(), order_.end(), std::size_t{0});
     atSampling_ = atSampling;
+    withLocation_ = withLocation;
     endResetModel();
 }
 
-void TSheetResultsModel::Clear() { SetRows({}, false); }
+void TSheetResultsModel::Clear() { SetRows({}, false, false); }
 
 TSheetResultsModel::Standings TSheetResultsModel::CountStandings() const {
     Standings counted;
@@ -184,7 +186,8 @@ TSheetResultsModel::Standings TSheetResultsModel::CountStandings() const {
 void TSheetResultsModel::SetReferenceLevel(double level) {
     referenceLevel_ = level;
     if (!rows_.empty()) {
-        emit dataChanged(index(0, Standing), index(rowCount() - 1, Standing));
+        const int standing = SectionOf(Standing);
+        emit dataChanged(index(0, standing), index(rowCount() - 1, standing));
     }
 }
 
@@ -193,13 +196,25 @@ int TSheetResultsModel::rowCount(const QModelIndex& parent) const {
 }
 
 int TSheetResultsModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : ColumnCount - (withLocation_ ? 0 : 1);
+}
+
+int TSheetResultsModel::ColumnAt(int section) const {
+    const int column = !withLocation_ && section >= Location ? section + 1 : section;
+    return section >= 0 && column < ColumnCount ? column : -1;
+}
+
+int TSheetResultsModel::SectionOf(Column column) const {
+    if (withLocation_ || column < Location) return column;
+    return column == Location ? -1 : column - 1;
 }
 
 QString TSheetResultsModel::Text(const TSheetTableRow& row, int column) const {
     switch (column) {
         case Sample:
             return Part(row, TSheetTableRow::SampleText);
+        case Location:
+            return Part(row, TSheetTableRow::LocationText);
         case SampledAt:
             return Part(row, TSheetTableRow::SampledAtText);
         case AnalysedAt:
@@ -228,14 +243,14 @@ QVariant TSheetResultsModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
         case Qt::ToolTipRole:
-            return Text(row, index.column());
+            return Text(row, ColumnAt(index.column()));
         case Qt::BackgroundRole:
-            if (index.column() == Standing && row.evaluated) {
+            if (ColumnAt(index.column()) == Standing && row.evaluated) {
                 return QBrush(StandingColour(radon::Against(row.standing, referenceLevel_)));
             }
             return {};
         case Qt::ForegroundRole:
-            if (index.column() == Standing && row.evaluated) return QBrush(Qt::black);
+            if (ColumnAt(index.column()) == Standing && row.evaluated) return QBrush(Qt::black);
             return {};
         default:
             return {};
@@ -250,15 +265,17 @@ QVariant TSheetResultsModel::headerData(int section, Qt::Orientation orientation
         if (section < 0 || static_cast<std::size_t>(section) >= order_.size()) return {};
         return QString::number(rows_[order_[static_cast<std::size_t>(section)]].line);
     }
-    if (section == Concentration && atSampling_) return QStringLiteral("Bq/L at sampling");
-    static const char* const Headers[ColumnCount] = {
-        "Sample", "Sampled at", "Analysed at", "Bq/L", "U (k = 2)", "Standing", "Message"};
-    return section >= 0 && section < ColumnCount ? QString::fromUtf8(Headers[section]) : QVariant();
+    const int column = ColumnAt(section);
+    if (column == Concentration && atSampling_) return QStringLiteral("Bq/L at sampling");
+    static const char* const Headers[ColumnCount] = {"Sample",      "Location", "Sampled at",
+                                                     "Analysed at", "Bq/L",     "U (k = 2)",
+                                                     "Standing",    "Message"};
+    return column >= 0 ? QString::fromUtf8(Headers[column]) : QVariant();
 }
 
 void TSheetResultsModel::sort(int column, Qt::SortOrder order) {
     emit layoutAboutToBeChanged();
-    SortBy(column, order);
+    SortBy(ColumnAt(column), order);
     emit layoutChanged();
 }
 
@@ -324,15 +341,17 @@ QString TSheetResultsModel::RowsText(const QModelIndexList& selected) const {
     std::sort(shown.begin(), shown.end());
     shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
     QString text;
-    for (int column = 0; column < ColumnCount; ++column) {
-        text += (column > 0 ? QStringLiteral("\t") : QString()) +
-                headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int sections = columnCount();
+    for (int section = 0; section < sections; ++section) {
+        text += (section > 0 ? QStringLiteral("\t") : QString()) +
+                headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
     }
     text += u'\n';
     for (const int row : shown) {
         const TSheetTableRow& kept = rows_[order_[static_cast<std::size_t>(row)]];
-        for (int column = 0; column < ColumnCount; ++column) {
-            text += (column > 0 ? QStringLiteral("\t") : QString()) + OneCell(Text(kept, column));
+        for (int section = 0; section < sections; ++section) {
+            text += (section > 0 ? QStringLiteral("\t") : QString()) +
+                    OneCell(Text(kept, ColumnAt(section)));
         }
         text += u'\n';
     }

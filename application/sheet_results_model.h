@@ -17,6 +17,7 @@
 struct TSheetTableRow {
     enum Part {
         SampleText,
+        LocationText,
         SampledAtText,
         AnalysedAtText,
         ValueText,
@@ -24,7 +25,7 @@ struct TSheetTableRow {
         MessageText
     };
     // The parts one after the other, each but the last ending where `ends`
-    // says: the sample as the sheet wrote it, the times as the report writes
+    // says: the sample and its location as the sheet wrote them, the times as the report writes
     // them, the value and its U as the report states them, the message of a
     // failed row.
     std::string texts;
@@ -42,7 +43,8 @@ struct TSheetTableRow {
 TSheetTableRow MakeTableRow(const radon::SheetRow& row, char decimalSeparator);
 
 // The rows of an evaluated sheet for a table view: one row per row of the
-// sheet, numbered by its line in the sheet, in columns sample, sampled at, analysed at, the
+// sheet, numbered by its line in the sheet, in columns sample, location (where the sheet has one,
+// as the report shows it), sampled at, analysed at, the
 // concentration the report states (at sampling when the sheet has the times, and headed so; "not
 // detected" below the decision threshold) and its ± U, the standing against
 // the reference level (in words, and in colour as the report marks it) and the message of a failed
@@ -54,13 +56,25 @@ class TSheetResultsModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { Sample, SampledAt, AnalysedAt, Concentration, Uncertainty, Standing, Message };
+    // The columns a sheet can have; a sheet without a location column has
+    // no Location, and the sections after it move up one (SectionOf).
+    enum Column {
+        Sample,
+        Location,
+        SampledAt,
+        AnalysedAt,
+        Concentration,
+        Uncertainty,
+        Standing,
+        Message
+    };
     static constexpr int ColumnCount = Message + 1;
 
     explicit TSheetResultsModel(QObject* parent = nullptr);
 
-    // `atSampling`: the values are at sampling (the sheet has the times).
-    void SetRows(std::vector<TSheetTableRow> rows, bool atSampling);
+    // `atSampling`: the values are at sampling (the sheet has the times);
+    // `withLocation`: the sheet has a location column.
+    void SetRows(std::vector<TSheetTableRow> rows, bool atSampling, bool withLocation);
     void Clear();
     // Words and colours of the standing follow the level at once.
     void SetReferenceLevel(double level);
@@ -79,6 +93,9 @@ public:
     // one cell.
     QString RowsText(const QModelIndexList& selected) const;
 
+    // The section that shows `column`, or -1 where the sheet has none.
+    int SectionOf(Column column) const;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -87,11 +104,13 @@ public:
 
 private:
     QString Text(const TSheetTableRow& row, int column) const;
+    // The column a section shows, or -1 for a section beyond the last.
+    int ColumnAt(int section) const;
     // Orders order_ by `column`; the layout change is the caller's.
     void SortBy(int column, Qt::SortOrder order);
 
     std::vector<TSheetTableRow> rows_;
     std::vector<std::size_t> order_;  // the shown row's index into rows_
-    bool atSampling_ = false;
+    bool atSampling_ = false, withLocation_ = false;
     double referenceLevel_ = 100;
 };

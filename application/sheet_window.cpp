@@ -174,6 +174,8 @@ void TSheetWindow::CreateMenus() {
     // Not Ctrl+E: the fields take it for the end of their line.
     exportPdf_ = add(file, tr("&Export PDF…"), "ExportPdfAction",
                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), &TSheetWindow::ExportPdf);
+    printPreview_ =
+        add(file, tr("Print Pre&view…"), "PrintPreviewAction", {}, &TSheetWindow::PrintPreview);
     print_ = add(file, tr("Pr&int…"), "PrintAction", QKeySequence::Print, &TSheetWindow::Print);
     file->addSeparator();
     QAction* close = file->addAction(tr("&Close"));
@@ -259,7 +261,8 @@ void TSheetWindow::Finished(const std::shared_ptr<Evaluation>& evaluation) {
     sheetName_ = runningName_;
     lastFolder_ = QFileInfo(sheetName_).absolutePath();
     setWindowTitle(QFileInfo(sheetName_).fileName() + QStringLiteral(" – ") + WindowTitle());
-    model_->SetRows(std::move(evaluation->tableRows), evaluation->session->Summary().decayColumns);
+    const radon::SheetSummary& summary = evaluation->session->Summary();
+    model_->SetRows(std::move(evaluation->tableRows), summary.decayColumns, summary.locationColumn);
     // The rows come in the sheet's order: no column is sorted.
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // Columns as wide as their texts, measured on the first rows only, so
@@ -311,7 +314,8 @@ void TSheetWindow::UpdateActions() {
     const bool results = done_ != nullptr && (!Evaluating() || runningName_ == sheetName_);
     const bool report = results && done_->reportColumns == details_->ReportColumns();
     saveResults_->setEnabled(results);
-    for (QAction* action : {saveReport_, exportPdf_, print_}) action->setEnabled(report);
+    for (QAction* action : {saveReport_, exportPdf_, printPreview_, print_})
+        action->setEnabled(report);
     const bool rows = model_->rowCount() > 0;
     copy_->setEnabled(rows);
     selectAll_->setEnabled(rows);

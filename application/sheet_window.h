@@ -88,6 +88,7 @@ private:
     void SaveReport();
     void ExportPdf();
     void Print();
+    void PrintPreview();
     std::string ReportHtml(const Evaluation& evaluation);
     void StopWorker();
 
@@ -103,6 +104,7 @@ private:
     QAction* saveReport_ = nullptr;
     QAction* exportPdf_ = nullptr;
     QAction* print_ = nullptr;
+    QAction* printPreview_ = nullptr;
     QAction* copy_ = nullptr;
     QAction* selectAll_ = nullptr;
 

@@ -10,10 +10,12 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QTextDocument>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -39,6 +41,13 @@ bool SameFile(const fs::path& first, const fs::path& second) {
     const fs::path one = fs::weakly_canonical(first, error);
     const fs::path two = fs::weakly_canonical(second, other);
     return !error && !other && one == two;
+}
+
+// A printer as Print and its preview set it up: A4, the job named after the
+// sheet ("day-report") in the queue and in the name a PDF printer gives it.
+void SetUpPrinter(QPrinter& printer, const QString& sheetName) {
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(QFileInfo(sheetName).completeBaseName() + QStringLiteral("-report"));
 }
 
 // Fits a dialog again once the window manager has framed it: the frame
@@ -201,9 +210,7 @@ void TSheetWindow::Print() {
     const std::string html = ReportHtml(*evaluation);
     const std::string reportNumber = details_->ReportNumber();
     QPrinter printer;
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    // The job's name in the queue, and the file name a PDF printer gives it.
-    printer.setDocName(QFileInfo(sheetName_).completeBaseName() + QStringLiteral("-report"));
+    SetUpPrinter(printer, sheetName_);
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     const int answer = dialog.exec();
@@ -213,4 +220,35 @@ void TSheetWindow::Print() {
     QTextDocument document;
     SetReportHtml(document, html, printer);
     PrintReport(document, printer, reportNumber);
+}
+
+// The pages Print would print, the same document with the same feet, laid
+// out again for whatever page the preview is set to (and printed from it).
+void TSheetWindow::PrintPreview() {
+    const std::shared_ptr<const Evaluation> evaluation = done_;
+    if (evaluation == nullptr) return;
+    const std::string html = ReportHtml(*evaluation);
+    const std::string reportNumber = details_->ReportNumber();
+    QPrinter printer;
+    SetUpPrinter(printer, sheetName_);
+    QPrintPreviewDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("PrintPreviewDialog"));
+    // Laying out runs inside the dialog's event loop: what it throws is
+    // kept and reported once the dialog has gone, not passed through Qt.
+    std::exception_ptr failure;
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* shown) {
+        if (failure) return;
+        try {
+            QTextDocument document;
+            SetReportHtml(document, html, *shown);
+            PrintReport(document, *shown, reportNumber);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    radon::FitDialogToScreen(dialog, *this);
+    new TKeepOnScreen(dialog);
+    dialog.exec();
+    activateWindow();
+    if (failure) std::rethrow_exception(failure);
 }

@@ -178,6 +178,7 @@ RowTexts TableRowTexts(const SheetRow& row, double referenceLevel, char decimalS
     RowTexts texts;
     texts.line = IntegerText(static_cast<long long>(row.line));
     texts.sample = row.sample;
+    texts.location = row.location;
     if (!row.error.empty()) {
         texts.message = row.error;
         return texts;

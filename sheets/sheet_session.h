@@ -165,6 +165,9 @@ std::string MakeSheetReport(const SheetSummary& summary, const std::vector<Sheet
 //   message      the row's error; every other text but line and sample is
 //                then empty
 struct RowTexts {
+    // The sheet's location cell as written, empty where the sheet has no
+    // location column; kept for a failed row too, as its sample is.
+    std::string location;
     std::string line, sample, sampledAt, analysedAt, atAnalysis, value, uncertainty, result,
         picocuries, standing, standingClass, warnings, message;
     bool evaluated = false, detected = true;

@@ -164,6 +164,27 @@ TEST(SheetSession, ARowsTextsKeepTheSheetsDecimalSeparator) {
     EXPECT_EQ(row.atAnalysis, "1,541");
 }
 
+// The location as the report's cell shows it, a failed row's too (it tells
+// where the sample came from as its name does); none without the column.
+TEST(SheetSession, ARowsLocationIsTheSheetsAsTheReportShowsIt) {
+    const SheetSession session = Evaluated(
+        "sample,location,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+        "displayed_concentration_bq_m3,u_displayed_concentration_bq_m3\n"
+        "W1,Brunnen Nord,100,130,1,22,1000,10 %\n"
+        "W2,Pumpenhaus,100,130,1,warm,1000,10 %\n");
+    const std::vector<RowTexts> rows = session.TableRows(1);
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0].location, "Brunnen Nord");
+    EXPECT_EQ(rows[1].location, "Pumpenhaus");
+    EXPECT_FALSE(rows[1].evaluated);
+    ReportSettings settings;
+    const std::string reportRow = ReportRow(session.Report(settings, {"test", "1.0"}, 0), "W1");
+    EXPECT_NE(reportRow.find("\">" + Isolated(rows[0].location) + "</td>"), std::string::npos)
+        << reportRow;
+
+    EXPECT_EQ(Evaluated(Sheet).TableRows(1)[1].location, "");
+}
+
 TEST(ReadReportFields, TakesEitherSeparatorForBothLevels) {
     for (const char* text : {"11.1", "11,1"}) {
         ReportFields fields;

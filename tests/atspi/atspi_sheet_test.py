@@ -8,10 +8,13 @@ import time
 
 from accessible_program import PATIENCE, PROGRAM, Checks, descendants, find_application
 
-# The sheet the test starts the program on: four samples, W-01 first and
-# below the reference level of 100 Bq/L.
+# The sheet the test starts the program on: four samples, W-01 first, at
+# Brunnen Nord and below the reference level of 100 Bq/L; its location
+# column stands next to the sample.
 ROWS = 4
+COLUMNS = 8
 FIRST_SAMPLE = "W-01"
+STANDING = 6
 
 check = Checks()
 
@@ -59,17 +62,19 @@ def main():
     if table is None:
         return check.summary()
     cells = table.queryTable()
-    check(cells.nColumns == 7, f"the table has 7 columns (got {cells.nColumns})")
+    check(cells.nColumns == COLUMNS, f"the table has {COLUMNS} columns (got {cells.nColumns})")
 
-    def header_name():
-        header = cells.getColumnHeader(0)
-        return header.name if header is not None else cells.getColumnDescription(0)
+    def header_name(column):
+        header = cells.getColumnHeader(column)
+        return header.name if header is not None else cells.getColumnDescription(column)
 
-    name = settled(header_name, "Sample")
+    name = settled(lambda: header_name(0), "Sample")
     check(name == "Sample", f"the first column is 'Sample' (got {name!r})")
+    name = settled(lambda: header_name(1), "Location")
+    check(name == "Location", f"the second column is 'Location' (got {name!r})")
     first = settled(lambda: cell_text(cells.getAccessibleAt(0, 0)), FIRST_SAMPLE)
     check(first == FIRST_SAMPLE, f"the first cell reads {FIRST_SAMPLE!r} (got {first!r})")
-    standing = settled(lambda: cell_text(cells.getAccessibleAt(0, 5)), "below")
+    standing = settled(lambda: cell_text(cells.getAccessibleAt(0, STANDING)), "below")
     check(standing == "below", f"the first row's standing reads 'below' (got {standing!r})")
 
     return check.summary()

@@ -21,10 +21,13 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QTableView>
@@ -137,6 +140,18 @@ protected:
 
     QAbstractItemModel* Model() { return window_.findChild<QTableView*>("ResultsTable")->model(); }
 
+    // The table's section headed `heading`, or -1: where a column stands
+    // depends on the columns the sheet has.
+    int Section(const char* heading) {
+        for (int section = 0; section < Model()->columnCount(); ++section) {
+            if (Model()->headerData(section, Qt::Horizontal).toString() ==
+                QString::fromUtf8(heading)) {
+                return section;
+            }
+        }
+        return -1;
+    }
+
     // A sheet with a detection limit of 7.707 Bq/L: above a lab's 7.5,
     // within the directive's 10.
     fs::path WriteLimitSheet() {
@@ -226,7 +241,9 @@ TEST_F(SheetWindowTest, ResultsAreTheCommandLinesAndThePdfNamesEverySample) {
         // Every page's foot: without a report number, its page and the count.
         EXPECT_TRUE(text.contains(QStringLiteral("page 1 of "))) << "no page number";
         for (int row = 0; row < Model()->rowCount(); ++row) {
-            if (!Model()->index(row, 6).data().toString().isEmpty()) continue;  // failed
+            if (!Model()->index(row, Section("Message")).data().toString().isEmpty()) {
+                continue;  // failed
+            }
             const QString sample = Model()->index(row, 0).data().toString();
             EXPECT_TRUE(text.contains(sample)) << sheetName << ": " << sample.toStdString();
         }
@@ -288,15 +305,16 @@ TEST_F(SheetWindowTest, AClickOnAHeaderSortsByThatColumn) {
     };
     // At sampling W1 49.3 Bq/L (decay-corrected over 19 days), W2 1.54;
     // W3 and W4 failed.
-    clickHeader(3);
+    const int concentration = Section("Bq/L at sampling");
+    clickHeader(concentration);
     EXPECT_EQ(column(0).mid(0, 2), (QStringList{"W2", "W1"}));
-    EXPECT_TRUE(column(3).value(1).startsWith(QStringLiteral("49.3")))
-        << column(3).value(1).toStdString();
-    clickHeader(3);
+    EXPECT_TRUE(column(concentration).value(1).startsWith(QStringLiteral("49.3")))
+        << column(concentration).value(1).toStdString();
+    clickHeader(concentration);
     EXPECT_EQ(column(0).mid(0, 2), (QStringList{"W1", "W2"}));
     clickHeader(0);
     const QStringList samples = column(0);
-    const QStringList messages = column(6);
+    const QStringList messages = column(Section("Message"));
     EXPECT_EQ(samples.mid(0, 4), (QStringList{"W1", "W2", "W3", "W4"}));
     EXPECT_EQ(messages.value(samples.indexOf("W3")),
               QString::fromUtf8("missing.wsa: Datei nicht gefunden."));
@@ -339,11 +357,10 @@ TEST_F(SheetWindowTest, TheStandingFollowsTheReferenceLevel) {
         QTest::keyClicks(level, QString::fromLatin1(row.level));
         QTest::keyClick(level, Qt::Key_Return);
         for (int sample = 0; sample < Model()->rowCount(); ++sample) {
-            if (!Model()->index(sample, 6).data().toString().isEmpty()) continue;
-            EXPECT_EQ(Model()->index(sample, 5).data().toString(),
-                      QString::fromLatin1(row.standing))
-                << row.level;
-            EXPECT_TRUE(Model()->index(sample, 5).data(Qt::BackgroundRole).isValid());
+            if (!Model()->index(sample, Section("Message")).data().toString().isEmpty()) continue;
+            const QModelIndex standing = Model()->index(sample, Section("Standing"));
+            EXPECT_EQ(standing.data().toString(), QString::fromLatin1(row.standing)) << row.level;
+            EXPECT_TRUE(standing.data(Qt::BackgroundRole).isValid());
         }
     }
 }
@@ -354,7 +371,9 @@ TEST_F(SheetWindowTest, ALevelThatIsNoLevelIsReportedOnce) {
     ShowAndActivate(window_);
     window_.OpenSheet(Q(DataFolder / "sheets" / "libreoffice-en.csv"));
     ASSERT_TRUE(WaitFor([&] { return Action("SaveResultsAction")->isEnabled(); }, 30000));
-    const QString before = Model()->index(0, 5).data().toString();
+    const int standing = Section("Standing");
+    ASSERT_GE(standing, 0);
+    const QString before = Model()->index(0, standing).data().toString();
     auto* level = window_.findChild<QLineEdit*>("ReferenceLevelEdit");
     level->setFocus();
     level->selectAll();
@@ -365,7 +384,7 @@ TEST_F(SheetWindowTest, ALevelThatIsNoLevelIsReportedOnce) {
     EXPECT_TRUE(modals_.AllAnswered());
     EXPECT_TRUE(seen.text.contains(QStringLiteral("Referenzwert"))) << seen.text.toStdString();
     QTest::qWait(200);  // a second report would come now
-    EXPECT_EQ(Model()->index(0, 5).data().toString(), before);
+    EXPECT_EQ(Model()->index(0, standing).data().toString(), before);
 }
 
 // A required detection limit that is no level is reported in the core's
@@ -910,7 +929,8 @@ TEST_F(SheetWindowTest, CopyGivesTheSelectedRowsWithTheirHeadings) {
         return cells.join(u'\t') + u'\n';
     };
     const QString headings = QStringLiteral(
-        "Sample\tSampled at\tAnalysed at\tBq/L at sampling\tU (k = 2)\tStanding\tMessage\n");
+        "Sample\tLocation\tSampled at\tAnalysed at\tBq/L at sampling\tU (k = 2)\tStanding\t"
+        "Message\n");
     ASSERT_GE(Model()->rowCount(), 4);
     table->setFocus();
     table->selectionModel()->select(Model()->index(0, 0),
@@ -983,6 +1003,85 @@ TEST_F(SheetWindowTest, TheTableShowsARowAsTheReportDoes) {
     ASSERT_TRUE(WaitFor([&] { return !window_.Evaluating(); }, 30000));
     RunPostedCommands();
     EXPECT_EQ(QApplication::focusWidget(), columns);
+}
+
+// The sheet's location stands next to its sample, as in the report, and
+// sorts as a text; a sheet without the column has none, its other columns
+// in their places.
+TEST_F(SheetWindowTest, TheLocationColumnShowsWhereTheSheetHasOne) {
+    ShowAndActivate(window_);
+    OpenAndWait(DataFolder / "sheets" / "libreoffice-en.csv");
+    ASSERT_EQ(Model()->columnCount(), 8);
+    ASSERT_EQ(Section("Location"), 1);
+    EXPECT_EQ(Model()->index(0, 0).data().toString(), QStringLiteral("W-01"));
+    EXPECT_EQ(Model()->index(0, 1).data().toString(), QStringLiteral("Brunnen Nord"));
+    EXPECT_EQ(Model()->index(1, 1).data().toString(), QStringLiteral("Pumpenhaus"));
+    const std::string html = SavedReport();
+    EXPECT_NE(html.find(">Location</th>"), std::string::npos);
+    EXPECT_NE(html.find("<bdi>Brunnen Nord</bdi>"), std::string::npos);
+    auto* table = window_.findChild<QTableView*>("ResultsTable");
+    table->sortByColumn(1, Qt::AscendingOrder);
+    QStringList locations;
+    for (int row = 0; row < Model()->rowCount(); ++row) {
+        locations << Model()->index(row, 1).data().toString();
+    }
+    QStringList sorted = locations;
+    sorted.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(locations, sorted);
+
+    const fs::path sheet = folder_ / "nowhere.csv";
+    std::ofstream(sheet, std::ios::binary)
+        << "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+           "displayed_concentration_bq_m3\n"
+           "W1,100,130,1,22,1000\n";
+    OpenAndWait(sheet);
+    EXPECT_EQ(Model()->columnCount(), 7);
+    EXPECT_EQ(Section("Location"), -1);
+    EXPECT_EQ(Model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Sampled at"));
+    EXPECT_EQ(Model()->index(0, 5).data().toString(), QStringLiteral("below"));
+    EXPECT_TRUE(Model()->index(0, 5).data(Qt::BackgroundRole).isValid());
+}
+
+// Print Preview shows the pages Print prints: the level typed without
+// Enter, every page with its foot; printed from the preview they are the
+// same. Closing it leaves the window as it was.
+TEST_F(SheetWindowTest, PrintPreviewShowsThePagesPrintPrints) {
+    ShowAndActivate(window_);
+    OpenAndWait(WriteLimitSheet());
+    QAction* preview = Action("PrintPreviewAction");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isEnabled());
+    EXPECT_EQ(preview->text(), QString::fromUtf8("Print Pre&view…"));
+    TypeWithoutEnter("ReferenceLevelEdit", QStringLiteral("40"));
+    const fs::path printed = folder_ / "previewed.pdf";
+    int pages = 0;
+    QString jobName;
+    modals_.Expect([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(modal);
+        ASSERT_NE(dialog, nullptr) << "expected a print preview";
+        // Whatever happens here, the preview is closed.
+        const auto close = qScopeGuard([dialog] { dialog->reject(); });
+        auto* pagesShown = dialog->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(pagesShown, nullptr);
+        pages = pagesShown->pageCount();
+        jobName = dialog->printer()->docName();
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(Q(printed));
+        pagesShown->print();
+    });
+    preview->trigger();
+    RunPostedCommands();
+    ASSERT_TRUE(modals_.AllAnswered());
+    WaitUntilActive();
+    EXPECT_GE(pages, 1);
+    EXPECT_EQ(jobName, QStringLiteral("limits-report"));
+    const QString text = PdfText(printed);
+    EXPECT_TRUE(text.contains(QStringLiteral("Reference level: 40 Bq/L."))) << text.toStdString();
+    for (int page = 1; page <= pages; ++page) {
+        EXPECT_TRUE(text.contains(QStringLiteral("page %1 of %2").arg(page).arg(pages)))
+            << page << " of " << pages << ": " << text.toStdString();
+    }
+    EXPECT_EQ(window_.findChild<QLineEdit*>("ReferenceLevelEdit")->text(), QStringLiteral("40"));
 }
 
 // Until a sheet is opened, the window says what a sheet holds and how to
