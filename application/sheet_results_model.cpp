@@ -123,13 +123,10 @@ TSheetTableRow MakeTableRow(const radon::SheetRow& row, char decimalSeparator) {
     // given here is of no account.
     const radon::RowTexts shown = radon::TableRowTexts(row, 100, decimalSeparator);
     TSheetTableRow kept;
-    const std::string parts[] = {shown.sample,
-                                 shown.location,
-                                 TimeText(row.sampledAt),
-                                 TimeText(row.analysedAt),
-                                 shown.value,
-                                 shown.uncertainty,
-                                 shown.message};
+    const std::string parts[] = {shown.sample, shown.location, TimeText(row.sampledAt),
+                                 TimeText(row.analysedAt), shown.value, shown.uncertainty,
+                                 // an evaluated row's warnings where a failed row's error stands
+                                 shown.message.empty() ? shown.warnings : shown.message};
     for (std::size_t part = 0; part < std::size(parts); ++part) {
         kept.texts += parts[part];
         // A sheet's cells are far below 4 GiB: the reader bounds a record.
@@ -144,6 +141,7 @@ TSheetTableRow MakeTableRow(const radon::SheetRow& row, char decimalSeparator) {
     kept.sampledAt = InstantOf(row.sampledAt);
     kept.analysedAt = InstantOf(row.analysedAt);
     kept.evaluated = shown.evaluated;
+    kept.standing = radon::StandingOf(row);
     kept.withUncertainty = row.withUncertainty;
     return kept;
 }
@@ -170,8 +168,7 @@ TSheetResultsModel::Standings TSheetResultsModel::CountStandings() const {
             ++counted.failed;
             continue;
         }
-        switch (
-            radon::CompareWithLevel(row.concentration, row.expandedUncertainty, referenceLevel_)) {
+        switch (radon::Against(row.standing, referenceLevel_)) {
             case radon::LevelComparison::Above:
                 ++counted.above;
                 break;
@@ -229,10 +226,9 @@ QString TSheetResultsModel::Text(const TSheetTableRow& row, int column) const {
         case Uncertainty:
             return Part(row, TSheetTableRow::UncertaintyText);
         case Standing:
-            return row.evaluated
-                       ? QString::fromUtf8(radon::ComparisonWord(radon::CompareWithLevel(
-                             row.concentration, row.expandedUncertainty, referenceLevel_)))
-                       : QString();
+            return row.evaluated ? QString::fromUtf8(radon::ComparisonWord(
+                                       radon::Against(row.standing, referenceLevel_)))
+                                 : QString();
         case Message:
             return Part(row, TSheetTableRow::MessageText);
         default:
@@ -250,8 +246,7 @@ QVariant TSheetResultsModel::data(const QModelIndex& index, int role) const {
             return Text(row, ColumnAt(index.column()));
         case Qt::BackgroundRole:
             if (ColumnAt(index.column()) == Standing && row.evaluated) {
-                return QBrush(StandingColour(radon::CompareWithLevel(
-                    row.concentration, row.expandedUncertainty, referenceLevel_)));
+                return QBrush(StandingColour(radon::Against(row.standing, referenceLevel_)));
             }
             return {};
         case Qt::ForegroundRole:

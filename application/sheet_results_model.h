@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sheets/result_statement.h"
 #include "sheets/sample_sheet.h"
 
 // What the table keeps of a sheet's row, for every row however long the
@@ -31,6 +32,7 @@ struct TSheetTableRow {
     std::uint32_t ends[MessageText] = {};
     std::size_t line = 0;  // where the row starts in the sheet
     double concentration = 0, expandedUncertainty = 0;
+    radon::ResultStanding standing;  // judged against the level as it changes
     // Seconds since 1970 of the sampling and the analysis, where the cell
     // holds a time ReadSampleTime reads.
     std::optional<std::int64_t> sampledAt, analysedAt;

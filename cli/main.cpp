@@ -257,6 +257,11 @@ int Evaluate(const std::vector<std::string_view>& arguments) {
     options.jobs = parsed.jobs.value_or(ProcessorsAvailable());
 
     const std::string sheetName = SheetName(parsed.sheet);
+    // A warning leaves the exit status as it is: the row is evaluated.
+    options.eachWarning = [&sheetName](std::size_t line, const std::string& warning) {
+        std::cerr << ProgramName << ": "
+                  << radon::FileLineMessage(sheetName, line, "Warnung: " + warning) << "\n";
+    };
     SheetInput input = OnFile(sheetName, [&] { return SheetInput(parsed.sheet); });
     radon::Sha256 sheetBytes;
     std::optional<radon::SheetEvaluator> evaluator;

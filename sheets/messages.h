@@ -56,11 +56,11 @@ inline std::string TemperatureOutOfRangeMessage(std::string_view text, int lowes
     return "'" + std::string(text) + "' liegt nicht zwischen " + std::to_string(lowest) + " und " +
            std::to_string(highest) + " °C";
 }
-// After the analysed_at column's name, with ten half-lives in days:
-//   "38,235" -> "die Analyse liegt mehr als zehn Halbwertszeiten (38,235 Tage) nach der
+// After the analysed_at column's name, with five half-lives in days:
+//   "19,1" -> "die Analyse liegt mehr als fünf Halbwertszeiten (19,1 Tage) nach der
 //   Probenahme"
 inline std::string DecayTooLongMessage(std::string_view days) {
-    return "die Analyse liegt mehr als zehn Halbwertszeiten (" + std::string(days) +
+    return "die Analyse liegt mehr als fünf Halbwertszeiten (" + std::string(days) +
            " Tage) nach der Probenahme";
 }
 // The reading's characteristic limits: both or neither, the detection limit
@@ -78,6 +78,20 @@ inline std::string LimitNotAboveThresholdMessage(std::string_view limit,
     return "'" + std::string(limit) + "' liegt nicht über der Erkennungsgrenze von " +
            std::string(threshold);
 }
+// An evaluated row's warnings: what its numbers may hide.
+inline constexpr char LongHoldingWarning[] =
+    "die Analyse liegt mehr als 96 h nach der Probenahme (Einwachsen aus Radium-226 und die "
+    "Hebelwirkung des Zerfalls)";
+inline constexpr char SmallWaterVolumeWarning[] =
+    "Wasservolumen unter 10 ml (Liter statt Milliliter eingegeben?)";
+inline constexpr char WarmWaterWarning[] = "Wassertemperatur über 40 °C";
+//   "W1" -> "der Probenname 'W1' steht schon in einer früheren Zeile"
+inline std::string RepeatedSampleWarning(std::string_view sample) {
+    return "der Probenname '" + std::string(sample) + "' steht schon in einer früheren Zeile";
+}
+inline constexpr char NoDetectionLimitWarning[] =
+    "keine Nachweisgrenze (k · u_rel(w) ≥ 1: die Umrechnung allein streut so weit wie das "
+    "Ergebnis)";
 inline constexpr char TooManyCellsMessage[] = "Die Zeile hat mehr Zellen als die Kopfzeile";
 
 // A reference level that is a number but no level: "'0' ist kein

@@ -9,10 +9,10 @@ namespace radon {
 
 namespace {
 
-constexpr int LongestDecayHalfLives = 10;
+constexpr int LongestDecayHalfLives = 5;
 constexpr int SecondsPerDay = 86400;
 constexpr int DaysPrecision = 7;
-constexpr int DaysDecimals = 3;
+constexpr int DaysDecimals = 1;
 
 // The bounds of a configuration file's values: a cubic metre of water or
 // air, a correction of a thousand; and the least that OPEN shows as other

@@ -13,9 +13,10 @@ namespace radon {
 // every input, calculates whatever it is given.
 //   water volume > 0 ml, air volume >= 0 ml, correction > 0 (all finite),
 //   water temperature from -2 °C (sea water still liquid) to 100 °C,
-//   the analysis at most ten half-lives after the sampling: beyond that the
-//   decay factor exceeds 1024 and a slip in a date (a wrong year) is the
-//   likelier cause.
+//   the analysis at most five half-lives after the sampling: beyond that the
+//   decay factor exceeds 32, 97 % of the radon is gone, ingrowth from the
+//   water's radium-226 and the decay's leverage outweigh the reading, and a
+//   slip in a date (a month typed wrong) is the likelier cause.
 inline constexpr int LowestWaterTemperature = -2;
 inline constexpr int HighestWaterTemperature = 100;
 
@@ -24,8 +25,8 @@ bool IsPlausibleAirVolume(double millilitres);
 bool IsPlausibleCorrection(double correction);
 bool IsPlausibleWaterTemperature(double celsius);
 
-// Ten half-lives of radon-222, from HalfLifeSeconds: in whole seconds
-// (3303504), and in days as a German text says it ("38,235").
+// Five half-lives of radon-222, from HalfLifeSeconds: in whole seconds
+// (1651752), and in days as a German text says it ("19,1").
 std::int64_t LongestDecaySeconds();
 std::string LongestDecayDaysText();
 

@@ -9,6 +9,7 @@
 #include "calculation/calculation.h"
 #include "sheets/html_text.h"
 #include "sheets/report_words.h"
+#include "sheets/result_statement.h"
 
 namespace radon {
 
@@ -87,6 +88,15 @@ const char* LegendSymbol(LevelComparison comparison) {
             break;
     }
     return "◆";
+}
+
+// No detection's mark: a "<" whose point stands at the detection limit,
+// as the statement "below it" reads.
+std::string LessThanShape(int x, int y) {
+    const std::string r = IntegerText(MarkRadius);
+    return "M" + IntegerText(x) + " " + IntegerText(y) + "l" + IntegerText(2LL * MarkRadius) +
+           " -" + r + "v3l-7 " + IntegerText(MarkRadius - 3LL) + " 7 " +
+           IntegerText(MarkRadius - 3LL) + "v3z";
 }
 
 // A scale from `low` to `high` on round ticks (1, 2 or 5 times a power of
@@ -202,12 +212,19 @@ std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from
         }
         svg += "<text class=\"label\" x=\"" + IntegerText(LabelWidth) + "\" y=\"" +
                IntegerText(y + 4) + "\">" + Isolated(ShortLabel(row.sample), false) + "</text>";
-        const RoundedResult rounded =
-            GumRounded(row.concentration, row.expandedUncertainty, separator);
+        const ResultStatement statement = StateResult(row, level.value, separator, language);
         svg += "<g class=\"mark " + std::string(ComparisonClass(samples[at].comparison)) +
-               "\"><title>" + Isolated(row.sample, false) + ": " + rounded.value + " ± " +
-               rounded.uncertainty + " Bq/L, " + ComparisonWord(samples[at].comparison, language) +
-               "</title>";
+               "\"><title>" + Isolated(row.sample, false) + ": " + Escaped(statement.result) +
+               " Bq/L, " + ComparisonWord(samples[at].comparison, language) + "</title>";
+        if (!statement.detected) {
+            // No measured value, no bar: only where it lies below, if anywhere.
+            if (row.detectionLimit) {
+                svg += "<path class=\"point\" d=\"" +
+                       LessThanShape(scale.X(*row.detectionLimit), y) + "\"/>";
+            }
+            svg += "</g>\n";
+            continue;
+        }
         if (row.expandedUncertainty > 0) {
             const std::string left =
                 IntegerText(scale.X(row.concentration - row.expandedUncertainty));
@@ -246,6 +263,10 @@ std::string ReportChart(const std::vector<ChartSample>& samples, const ChartLeve
     double low = 0, high = WithinChart(level.value);
     for (const ChartSample& sample : samples) {
         const SheetRow& row = *sample.row;
+        if (NotDetected(row)) {
+            if (row.detectionLimit) high = std::max(high, WithinChart(*row.detectionLimit));
+            continue;
+        }
         low = std::min(low, WithinChart(row.concentration - row.expandedUncertainty));
         high = std::max(high, WithinChart(row.concentration + row.expandedUncertainty));
     }
@@ -258,7 +279,14 @@ std::string ReportChart(const std::vector<ChartSample>& samples, const ChartLeve
         largest = std::max(largest, value);
     };
     consider(level.value);
-    for (const ChartSample& sample : samples) consider(sample.row->concentration);
+    for (const ChartSample& sample : samples) {
+        const SheetRow& row = *sample.row;
+        if (!NotDetected(row)) {
+            consider(row.concentration);
+        } else if (row.detectionLimit) {
+            consider(*row.detectionLimit);
+        }
+    }
     const bool logarithmic = largest > 0 && largest / smallest > LogarithmicRatio;
     const Scale scale = logarithmic ? LogarithmicScale(smallest, largest) : ScaleFor(low, high);
     // The legend's symbols are text, drawn in the marks' shapes: they keep

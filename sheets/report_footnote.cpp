@@ -69,6 +69,11 @@ std::string ReportFootnote(const SheetSummary& summary, const ReportOptions& opt
         html += Paragraph(
             Words(ReportWord::LimitsNote, language,
                   {LitresPerCubicMetreDecimal, Escaped(options.requiredDetectionLimitText)}));
+        html += Paragraph(std::string(Words(ReportWord::BestEstimateNote, language)));
+    }
+    if (summary.backgroundColumn) {
+        html +=
+            Paragraph(Words(ReportWord::BackgroundNote, language, {LitresPerCubicMetreDecimal}));
     }
     // The end mark is the footer's last line, the report's last.
     return html + InputFiles(options) + "<p class=\"end\">" +

@@ -44,6 +44,8 @@ namespace {
 
 constexpr int UncertaintyDigits = 2;
 constexpr double FixedFormLimit = 1e15;
+// The significant digits the results write of a value.
+constexpr std::size_t ResultDigits = 15;
 
 // Rounds a normal double's magnitude half-up at `decimals` places (negative:
 // to tens, hundreds, ...), on its 18-digit expansion, and writes it in fixed
@@ -126,6 +128,46 @@ RoundedResult GumRounded(double value, double expandedUncertainty, char decimalS
         if (text.size() > 1 && text[0] == '0' && text[1] == '0') text = "0";
     }
     return {text, uncertainty};
+}
+
+std::string RoundedUpText(double value, char decimalSeparator) {
+    if (!(value > 0) || !std::isfinite(value) || !std::isnormal(value)) {
+        return NumberToText(value, ConcentrationPrecision, ConcentrationDecimals, decimalSeparator);
+    }
+    DecimalExpansion expansion = DecimalExpansionOf(value);
+    // The limit as the results write it, to 15 significant digits (half-up
+    // on the 18-digit expansion): the digits beyond are the double's own,
+    // and 0.1 must not read as above 0.10.
+    std::string& digits = expansion.digits;
+    if (digits.size() > ResultDigits) {
+        const bool up = digits[ResultDigits] >= '5';
+        digits.resize(ResultDigits);
+        if (up) {
+            std::size_t at = digits.size();
+            while (at > 0 && digits[at - 1] == '9') digits[--at] = '0';
+            if (at == 0) {
+                digits.insert(digits.begin(), '1');
+                ++expansion.exponent;
+            } else {
+                ++digits[at - 1];
+            }
+        }
+    }
+    // value = 0.d1 d2 d3... * 10^exponent: keep d1 d2, one up when any
+    // later digit is not zero.
+    int kept = (digits[0] - '0') * 10 + (digits.size() > 1 ? digits[1] - '0' : 0);
+    int exponent = expansion.exponent;
+    if (digits.size() > 2 && digits.find_first_not_of('0', 2) != std::string::npos) ++kept;
+    if (kept == 100) {  // 99.1 -> 100: still two digits, one place up
+        kept = 10;
+        ++exponent;
+    }
+    std::string text = IntegerText(kept);
+    const int decimals = UncertaintyDigits - exponent;  // value = kept * 10^-decimals
+    if (decimals <= 0) return text + std::string(static_cast<std::size_t>(-decimals), '0');
+    while (text.size() <= static_cast<std::size_t>(decimals)) text.insert(0, "0");
+    const std::size_t point = text.size() - static_cast<std::size_t>(decimals);
+    return text.substr(0, point) + decimalSeparator + text.substr(point);
 }
 
 double ReadReferenceLevel(std::string_view text, char decimalSeparator, LevelMessage notAboveZero) {

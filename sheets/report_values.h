@@ -24,6 +24,14 @@ struct RoundedResult {
 };
 RoundedResult GumRounded(double value, double expandedUncertainty, char decimalSeparator);
 
+// A limit as a statement "below it" states it: rounded up (away from zero)
+// to two significant digits, on its 18-digit expansion, so that the text
+// is never below the limit; written in fixed form. Zero and below, and a
+// value that is not finite, are written NumberToText(x, 7, 3).
+//   0.154171 -> "0.16"     12 -> "12"     1201 -> "1300"     0.1 -> "0.10"
+//   9.96 -> "10"     99.1 -> "100"     (0.0123, ',') -> "0,013"
+std::string RoundedUpText(double value, char decimalSeparator);
+
 // Where a result stands against a reference level: above or below when the
 // whole interval value ± U lies on that side, not distinguishable when the
 // level lies within it (its ends included).

@@ -73,8 +73,11 @@ enum class ReportWord : std::size_t {
     LimitsHeading,
     LocationHeading,
     InputsHeading,
+    InputsWithBackgroundHeading,
     DetailsHeading,
-    NotDetected,
+    NotDetected,  // {1} the detection limit, rounded up
+    NotDetectedNoLimit,
+    BestEstimateResult,  // {1} ŷ ± U(ŷ), {2} and {3} the coverage interval's ends
     AboveRequiredLimit,
     Above,
     Below,
@@ -92,6 +95,9 @@ enum class ReportWord : std::size_t {
     // The rows that failed.
     FailedHeading,
     FailedRow,  // {1} the line, {2} the sample, {3} the message
+    WarningsHeading,
+    WarningRow,   // {1} the line, {2} the sample, {3} its warnings
+    WarningMark,  // the sample's mark in the results table
     RemarksHeading,
     ItemsTestedStatement,
     // The footnote.
@@ -102,6 +108,8 @@ enum class ReportWord : std::size_t {
     ConfigurationsNote,
     UncertaintyNote,
     LimitsNote,  // {1} litres per m³, {2} the required limit
+    BestEstimateNote,
+    BackgroundNote,  // {1} litres per m³
     InputFilesHeading,
     InputFileLine,
     EndOfReport,
@@ -168,8 +176,14 @@ inline constexpr ReportWordRow ReportWordTable[] = {
     {ReportWord::LocationHeading, "Location", "Entnahmestelle"},
     {ReportWord::InputsHeading, "Inputs: Vw, Va (ml), c, T (°C), Ca ± u (Bq/m³)",
      "Eingangsgrößen: Vw, Va (ml), c, T (°C), Ca ± u (Bq/m³)"},
+    {ReportWord::InputsWithBackgroundHeading,
+     "Inputs: Vw, Va (ml), c, T (°C), Ca ± u, C0 ± u (Bq/m³)",
+     "Eingangsgrößen: Vw, Va (ml), c, T (°C), Ca ± u, C0 ± u (Bq/m³)"},
     {ReportWord::DetailsHeading, "Details", "Angaben"},
-    {ReportWord::NotDetected, "not detected (< DT)", "nicht nachgewiesen (< EG)"},
+    {ReportWord::NotDetected, "not detected (< {1})", "nicht nachgewiesen (< {1})"},
+    {ReportWord::NotDetectedNoLimit, "not detected", "nicht nachgewiesen"},
+    {ReportWord::BestEstimateResult, "{1} (best estimate; 95 % coverage interval {2} to {3})",
+     "{1} (bester Schätzwert; 95-%-Überdeckungsintervall {2} bis {3})"},
     {ReportWord::AboveRequiredLimit, "above the required detection limit",
      "über der geforderten Nachweisgrenze"},
     {ReportWord::Above, "above", "darüber"},
@@ -195,6 +209,9 @@ inline constexpr ReportWordRow ReportWordTable[] = {
     {ReportWord::ChartUnitLogarithmic, "Bq/L, logarithmic", "Bq/L, logarithmisch"},
     {ReportWord::FailedHeading, "Rows that failed", "Fehlgeschlagene Zeilen"},
     {ReportWord::FailedRow, "Line {1}, sample {2}: {3}", "Zeile {1}, Probe {2}: {3}"},
+    {ReportWord::WarningsHeading, "Warnings", "Warnungen"},
+    {ReportWord::WarningRow, "Line {1}, sample {2}: {3}", "Zeile {1}, Probe {2}: {3}"},
+    {ReportWord::WarningMark, "(see warnings)", "(siehe Warnungen)"},
     {ReportWord::RemarksHeading, "Remarks", "Bemerkungen"},
     {ReportWord::ItemsTestedStatement, "The results relate only to the items tested.",
      "Die Ergebnisse beziehen sich ausschließlich auf die untersuchten Proben."},
@@ -243,15 +260,45 @@ inline constexpr ReportWordRow ReportWordTable[] = {
      "of the monitor's reading, as the sheet gives them in Bq/m³, become the water's with "
      "w = F · D / ({1} · c) (D = 1 without the times) and u_rel²(w) = u_rel²(F) + u_rel²(c): "
      "DT = DT* · w, DL = DL* · w / (1 − k² · u_rel²(w)), k = 1.645 (α = β = 5 %); where "
-     "k · u_rel(w) ≥ 1 there is no DL. A result below its DT reads not detected; a DL above the "
-     "required {2} Bq/L is marked.",
+     "k · u_rel(w) ≥ 1 there is no DL. A result at or below its DT is no detection: it reads "
+     "not detected, below its DL rounded up to two significant digits, without a measured value, "
+     "and stands below the reference level where its DL is at or under it, otherwise not "
+     "distinguishable from it (without a DL it reads not detected). A DL above the required "
+     "{2} Bq/L is marked.",
      "Charakteristische Grenzen (DIN ISO 11929): Die Erkennungsgrenze (EG) und die Nachweisgrenze "
      "(NG) der Anzeige des Monitors, wie das Probenblatt sie in Bq/m³ angibt, werden mit "
      "w = F · D / ({1} · c) (D = 1 ohne Zeitangaben) und u_rel²(w) = u_rel²(F) + u_rel²(c) auf "
      "das Wasser umgerechnet: EG = EG* · w, NG = NG* · w / (1 − k² · u_rel²(w)), k = 1.645 "
-     "(α = β = 5 %); wo k · u_rel(w) ≥ 1 ist, gibt es keine NG. Ein Ergebnis unter seiner "
-     "Erkennungsgrenze gilt als nicht nachgewiesen; eine Nachweisgrenze über den geforderten "
-     "{2} Bq/L wird gekennzeichnet."},
+     "(α = β = 5 %); wo k · u_rel(w) ≥ 1 ist, gibt es keine NG. Ein Ergebnis bis zu seiner "
+     "Erkennungsgrenze ist kein Nachweis: es lautet nicht nachgewiesen, unter seiner auf zwei "
+     "signifikante Stellen aufgerundeten NG, ohne Messwert, und liegt unter dem Referenzwert, wo "
+     "seine NG ihn nicht übersteigt, sonst ist es von ihm nicht unterscheidbar (ohne NG lautet es "
+     "nicht nachgewiesen). Eine Nachweisgrenze über den geforderten {2} Bq/L wird "
+     "gekennzeichnet."},
+    {ReportWord::BestEstimateNote,
+     "Where a detected result y ± U reaches below zero, the report states instead the best "
+     "estimate ŷ ± 2 · u(ŷ) of the measurand, which is not negative, and its probabilistically "
+     "symmetric coverage interval for γ = 0.05 (ISO 11929-1:2019), from y and its standard "
+     "uncertainty u: ω = Φ(y/u), ŷ = y + u · exp(−y²/(2u²)) / (ω · √(2π)), u²(ŷ) = u² − (ŷ − y) · "
+     "ŷ, interval from y − u · Φ⁻¹(ω · (1 − γ/2)) to y + u · Φ⁻¹(1 − ω · γ/2); its standing "
+     "against the reference level stays that of y ± U.",
+     "Wo ein nachgewiesenes Ergebnis y ± U unter null reicht, gibt der Bericht stattdessen den "
+     "besten Schätzwert ŷ ± 2 · u(ŷ) der Messgröße, die nicht negativ ist, und ihr "
+     "wahrscheinlichkeitssymmetrisches Überdeckungsintervall für γ = 0,05 an (DIN ISO "
+     "11929-1:2019), aus y und seiner Standardunsicherheit u: ω = Φ(y/u), ŷ = y + u · "
+     "exp(−y²/(2u²)) / (ω · √(2π)), u²(ŷ) = u² − (ŷ − y) · ŷ, Intervall von y − u · Φ⁻¹(ω · "
+     "(1 − γ/2)) bis y + u · Φ⁻¹(1 − ω · γ/2); der Vergleich mit dem Referenzwert bleibt der von "
+     "y ± U."},
+    {ReportWord::BackgroundNote,
+     "Empty loop: the model converts the net reading Ca − C0, C0 the monitor's background read "
+     "with the loop closed (an empty cell 0), so Cw = (Ca − C0) · F / ({1} · c), with u²(Ca − C0) "
+     "= u²(Ca) + u²(C0), a percentage of Ca as displayed, of C0 as given. The concentration at "
+     "analysis is the calculator's own, without C0; the result is the net one.",
+     "Nulleffekt: Das Modell rechnet die Nettoanzeige Ca − C0 um, C0 der bei geschlossenem "
+     "Kreislauf gemessene Nulleffekt des Monitors (eine leere Zelle 0), also Cw = (Ca − C0) · F / "
+     "({1} · c), mit u²(Ca − C0) = u²(Ca) + u²(C0), ein Prozentwert von Ca wie angezeigt, von C0 "
+     "wie angegeben. Die Konzentration zur Analyse ist die des Rechners, ohne C0; das Ergebnis ist "
+     "das Nettoergebnis."},
     {ReportWord::InputFilesHeading, "Input files", "Eingangsdateien"},
     {ReportWord::InputFileLine, "{1}: SHA-256 {2}", "{1}: SHA-256 {2}"},
     {ReportWord::EndOfReport, "End of report", "Ende des Prüfberichts"},

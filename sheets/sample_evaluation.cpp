@@ -14,7 +14,12 @@ namespace radon {
 
 namespace {
 
-constexpr int DecayPrecision = 7;
+// Every number column but CALCULATE's two is written with its decimals and
+// as many significant digits as they need, up to 15, the most a double
+// holds of its extended value in every case: never padded with zeros that
+// claim digits not computed (1232400.524, not 1232401.000).
+constexpr int ResultPrecision = 15;
+constexpr int DecayPrecision = ResultPrecision;
 constexpr int DecayDecimals = 5;
 
 // As extended values once, not converted from integers in every row.
@@ -33,7 +38,7 @@ Extended UncertaintyOf(const UncertaintyReading& reading, double of) {
 }
 
 std::string ConcentrationText(Extended value, char decimalSeparator) {
-    return NumberToText(RoundToDouble(value), ConcentrationPrecision, ConcentrationDecimals,
+    return NumberToText(RoundToDouble(value), ResultPrecision, ConcentrationDecimals,
                         decimalSeparator);
 }
 
@@ -44,9 +49,30 @@ Extended TemperatureSensitivity() {
     return Sensitivity;
 }
 
-// u(Cw) by the law of propagation above, from the window's numbers.
-Extended StandardUncertainty(const UncertaintyReadings& u, const CalculationValues& v) {
+// The net reading x = Ca - C0 and its water concentration Cn, at analysis.
+struct NetReading {
+    double background = 0;
+    Extended reading, water;
+};
+
+// Without a background (or with 0) the net is the window's own reading and
+// concentration, digit for digit, so a sheet without one keeps its results.
+NetReading NetOf(const CalculationValues& values, std::optional<double> background) {
+    NetReading net{background.value_or(0), values.airConcentration, values.waterConcentration};
+    if (net.background != 0) {
+        net.reading = CheckedAdd(values.airConcentration, -Extended(net.background));
+        net.water = CheckedDivide(
+            CheckedDivide(CheckedMultiply(net.reading, values.conversionFactor), values.correction),
+            LitresPerCubicMetre);
+    }
+    return net;
+}
+
+// u(Cn) by the law of propagation above, from the window's numbers.
+Extended StandardUncertainty(const UncertaintyReadings& u, const CalculationValues& v,
+                             const NetReading& net) {
     const Extended uAirConcentration = UncertaintyOf(u.airConcentration, v.airConcentration);
+    const Extended uBackground = UncertaintyOf(u.background, net.background);
     const Extended uAirVolume = UncertaintyOf(u.airVolume, v.airVolume);
     const Extended uWaterVolume = UncertaintyOf(u.waterVolume, v.waterVolume);
     const Extended uWaterTemperature = UncertaintyOf(u.waterTemperature, v.waterTemperature);
@@ -55,18 +81,21 @@ Extended StandardUncertainty(const UncertaintyReadings& u, const CalculationValu
     const Extended scale = CheckedMultiply(LitresPerCubicMetre, v.correction);  // 1000 c
     const Extended byAirConcentration = CheckedDivide(v.conversionFactor, scale);
     const Extended perWaterVolume =
-        CheckedDivide(v.airConcentration, CheckedMultiply(scale, v.waterVolume));
+        CheckedDivide(net.reading, CheckedMultiply(scale, v.waterVolume));
     const Extended byAirVolume = perWaterVolume;
     const Extended byWaterVolume =
         -CheckedDivide(CheckedMultiply(perWaterVolume, v.airVolume), v.waterVolume);
     // e^(-T/20) as the conversion factor took it, not computed a second time.
     const Extended byWaterTemperature = -CheckedDivide(
         CheckedMultiply(CheckedMultiply(TemperatureSensitivity(), v.temperatureDecline),
-                        v.airConcentration),
+                        net.reading),
         scale);
-    const Extended byCorrection = -CheckedDivide(v.waterConcentration, v.correction);
+    const Extended byCorrection = -CheckedDivide(net.water, v.correction);
 
     Extended sum = Square(CheckedMultiply(byAirConcentration, uAirConcentration));
+    if (!uBackground.IsZero()) {
+        sum = CheckedAdd(sum, Square(CheckedMultiply(byAirConcentration, uBackground)));
+    }
     sum = CheckedAdd(sum, Square(CheckedMultiply(byAirVolume, uAirVolume)));
     sum = CheckedAdd(sum, Square(CheckedMultiply(byWaterVolume, uWaterVolume)));
     sum = CheckedAdd(sum, Square(CheckedMultiply(byWaterTemperature, uWaterTemperature)));
@@ -151,13 +180,14 @@ SampleResult EvaluatedFrom(const Sample& inputs, const CalculationValues& values
             CheckedDivide(CheckedMultiply(Ln2, Extended::FromUnsigned(elapsed)), HalfLifeSeconds);
         result.decayFactor = CheckedExp(exponent);
     }
-    result.concentration = CheckedMultiply(values.waterConcentration, result.decayFactor);
+    const NetReading net = NetOf(values, inputs.background);
+    result.concentration = CheckedMultiply(net.water, result.decayFactor);
     result.picocuriesPerLitre = CheckedDivide(result.concentration, BecquerelsPerPicocurie);
 
     result.withUncertainty = inputs.withUncertainty;
     if (result.withUncertainty) {
         result.standardUncertainty =
-            CheckedMultiply(StandardUncertainty(uncertainties(), values), result.decayFactor);
+            CheckedMultiply(StandardUncertainty(uncertainties(), values, net), result.decayFactor);
         result.expandedUncertainty = CheckedMultiply(result.standardUncertainty, CoverageFactor);
         result.standardUncertaintyText =
             ConcentrationText(result.standardUncertainty, decimalSeparator);
@@ -185,6 +215,9 @@ SampleResult EvaluatedFrom(const Sample& inputs, const CalculationValues& values
                                               : Extended();
         const WaterLimits limits = WaterLimitsOf(conversion, relativeVariance,
                                                  *inputs.decisionThreshold, *inputs.detectionLimit);
+        // y > y* is x > x*, as w > 0: compared on the reading itself, so a
+        // reading at its threshold is no detection however w rounds.
+        result.detected = net.reading > Extended(*inputs.decisionThreshold);
         result.decisionThreshold = limits.decisionThreshold;
         result.decisionThresholdText =
             ConcentrationText(limits.decisionThreshold, decimalSeparator);
@@ -225,7 +258,8 @@ SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator) {
                                    ReadUncertaintyText(inputs.uAirVolume, decimalSeparator),
                                    ReadUncertaintyText(inputs.uWaterVolume, decimalSeparator),
                                    ReadUncertaintyText(inputs.uWaterTemperature, decimalSeparator),
-                                   ReadUncertaintyText(inputs.uCorrection, decimalSeparator)};
+                                   ReadUncertaintyText(inputs.uCorrection, decimalSeparator),
+                                   ReadUncertaintyText(inputs.uBackground, decimalSeparator)};
     };
     return EvaluatedFrom(inputs, values, std::move(result), uncertainties, decimalSeparator);
 }

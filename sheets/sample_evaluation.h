@@ -17,16 +17,20 @@ namespace radon {
 // taken, the standard uncertainty by the first-order law of propagation for
 // uncorrelated inputs, and the result in pCi/L.
 //
-// Model, with the window's readings Vw, Va (ml), T (°C), c and Ca (Bq/m³):
-//   k = 0.425 * e^(-T/20) + 0.1,  F = k + Va/Vw,  Cw = Ca * F / (1000 * c)   (Bq/L)
+// Model, with the window's readings Vw, Va (ml), T (°C), c and Ca (Bq/m³),
+// and the monitor's empty-loop background C0 (Bq/m³, 0 where none is given):
+//   k = 0.425 * e^(-T/20) + 0.1,  F = k + Va/Vw,  the window's Cw = Ca * F /
+//   (1000 * c) (Bq/L, CALCULATE's, which knows no background), and the net
+//   x = Ca - C0 converted alike, Cn = x * F / (1000 * c) (Cn = Cw for C0 = 0)
 //   D = e^(λ * Δt),  λ = ln 2 / T½,  T½ = 3.8235 d = 330 350.4 s of radon-222,
 //       Δt = analysis - sampling in seconds
-//   Cs = Cw * D                                     the concentration at sampling
-//   u²(Cw) = Σ (∂Cw/∂x * u(x))² over x = Ca, Va, Vw, T, c, with
-//       ∂Cw/∂Ca = F / (1000 c)          ∂Cw/∂Va = Ca / (1000 c Vw)
-//       ∂Cw/∂Vw = -Ca Va / (1000 c Vw²) ∂Cw/∂T  = -(0.425/20) e^(-T/20) Ca / (1000 c)
-//       ∂Cw/∂c  = -Cw / c
-//   u(Cs) = D * u(Cw),  U = 2 * u(Cs) (k = 2),  Cs / 0.037 in pCi/L (1 pCi = 0.037 Bq)
+//   Cs = Cn * D                                     the concentration at sampling
+//   u²(Cn) = Σ (∂Cn/∂z * u(z))² over z = Ca, C0, Va, Vw, T, c, with
+//       ∂Cn/∂Ca = F / (1000 c) = -∂Cn/∂C0   ∂Cn/∂Va = x / (1000 c Vw)
+//       ∂Cn/∂Vw = -x Va / (1000 c Vw²) ∂Cn/∂T  = -(0.425/20) e^(-T/20) x / (1000 c)
+//       ∂Cn/∂c  = -Cn / c  (so u²(x) = u²(Ca) + u²(C0); a percentage u(Ca)
+//       is of Ca as displayed, one of u(C0) of C0)
+//   u(Cs) = D * u(Cn),  U = 2 * u(Cs) (k = 2),  Cs / 0.037 in pCi/L (1 pCi = 0.037 Bq)
 //   the reading's characteristic limits x* and x# (Bq/m³, ISO 11929, α = β
 //       = 5 %) as the water's, with w = F D / (1000 c) and u_rel²(w) =
 //       u_rel²(F) + u_rel²(c) from the budget's Va, Vw, T and c terms
@@ -50,6 +54,10 @@ struct SampleInputs {
     // An empty text counts as 0.
     bool withUncertainty = false;
     std::string uWaterVolume, uAirVolume, uWaterTemperature, uCorrection, uAirConcentration;
+    // The monitor's empty-loop background C0 (Bq/m³) and its uncertainty
+    // text, as the other uncertainties' ("" none); no background counts as 0.
+    std::optional<double> background;
+    std::string uBackground;
     // The reading's decision threshold and detection limit in Bq/m³, where
     // the sheet gives them: both or neither.
     std::optional<double> decisionThreshold, detectionLimit;
@@ -72,8 +80,10 @@ struct SampleResult {
     Extended concentration;
     Extended standardUncertainty, expandedUncertainty;
     Extended picocuriesPerLitre;
-    // The texts: D as NumberToText(D, 7, 5), the others as NumberToText(x, 7,
-    // 3) like the window's concentration. Without the decay, decayFactor,
+    // The texts: D as NumberToText(D, 15, 5), the others as NumberToText(x,
+    // 15, 3): the window's decimals, every digit computed (at most 15
+    // significant, never padded; past 15 digits before the point the
+    // scientific form). Without the decay, decayFactor,
     // atSampling and picocuries stay empty; without uncertainties the two
     // uncertainty texts do.
     std::string decayFactorText, atSamplingText, standardUncertaintyText, expandedUncertaintyText,
@@ -84,6 +94,9 @@ struct SampleResult {
     // exists.
     std::optional<Extended> decisionThreshold, detectionLimit;
     std::string decisionThresholdText, detectionLimitText;
+    // Whether the result is a detection: the net reading above its decision
+    // threshold (x > x*, so y > y*), or no limits given.
+    bool detected = true;
     // Where asked for, the best estimate of the reported concentration, its
     // standard uncertainty and the coverage interval (sheets/
     // characteristic_limits.h), in Bq/L, with their texts as the
@@ -113,7 +126,8 @@ UncertaintyTextReading UncertaintyTextOf(std::string_view text, char decimalSepa
 
 // The five inputs' uncertainties as read, in the order EvaluateSample reads them.
 struct UncertaintyReadings {
-    UncertaintyReading airConcentration, airVolume, waterVolume, waterTemperature, correction;
+    UncertaintyReading airConcentration, airVolume, waterVolume, waterTemperature, correction,
+        background;
 };
 
 // SampleInputs with every text read already, as a sheet row reads each cell
@@ -124,6 +138,7 @@ struct SampleReadings {
     std::optional<std::int64_t> sampledAt, analysedAt;
     bool withUncertainty = false;
     UncertaintyReadings uncertainties;
+    std::optional<double> background;
     std::optional<double> decisionThreshold, detectionLimit;
     bool withBestEstimate = false;
 };

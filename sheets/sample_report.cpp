@@ -39,7 +39,8 @@ enum class Column : std::size_t {
 
 class Headings {
 public:
-    Headings(std::string_view when, const std::string& levelText, ReportLanguage language)
+    Headings(std::string_view when, const std::string& levelText, ReportLanguage language,
+             bool withBackground)
         : texts_{std::string(Words(ReportWord::SampleHeading, language)),
                  std::string(Words(ReportWord::SampledAtHeading, language)),
                  std::string(Words(ReportWord::AnalysedAtHeading, language)),
@@ -49,7 +50,9 @@ public:
                  Words(ReportWord::StandingHeading, language, {Escaped(levelText)}),
                  std::string(Words(ReportWord::LimitsHeading, language)),
                  std::string(Words(ReportWord::LocationHeading, language)),
-                 std::string(Words(ReportWord::InputsHeading, language)),
+                 std::string(Words(withBackground ? ReportWord::InputsWithBackgroundHeading
+                                                  : ReportWord::InputsHeading,
+                                   language)),
                  std::string(Words(ReportWord::DetailsHeading, language))} {}
 
     const std::string& operator[](Column column) const {
@@ -78,7 +81,7 @@ struct ReportRows {
     }
 };
 
-ReportRows SortedRows(const std::vector<SheetRow>& rows, double referenceLevel) {
+ReportRows SortedRows(const std::vector<SheetRow>& rows, double referenceLevel, char separator) {
     ReportRows sorted;
     for (const SheetRow& row : rows) {
         // A row that failed is listed whatever its kind: it makes the
@@ -91,17 +94,25 @@ ReportRows SortedRows(const std::vector<SheetRow>& rows, double referenceLevel) 
             ++sorted.leftOut;
             continue;
         }
-        sorted.evaluated.push_back(
-            {&row, CompareWithLevel(row.concentration, row.expandedUncertainty, referenceLevel)});
+        sorted.evaluated.push_back({&row, StateResult(row, referenceLevel, separator).comparison});
         (row.decayCorrected ? sorted.anyAtSampling : sorted.anyAtAnalysis) = true;
     }
     return sorted;
 }
 
+// The empty loop's background as read, 0 for an empty cell, with its u.
+std::string BackgroundText(const SheetRow& row) {
+    std::string text = "<span>C0 " + Isolated(row.background.empty() ? "0" : row.background);
+    if (!TrimmedCell(row.uBackground).empty()) {
+        text += " ± " + Isolated(TrimmedCell(row.uBackground));
+    }
+    return text + "</span>";
+}
+
 // The inputs behind a result as the evaluation read them (a configuration's
 // as OPEN shows them), in the order of the column's heading; each kept
 // whole on a line.
-std::string InputsText(const SheetRow& row) {
+std::string InputsText(const SheetRow& row, bool withBackground) {
     const auto input = [](std::string_view symbol, const std::string& text) {
         return "<span>" + std::string(symbol) + " " + Isolated(text) + "</span>";
     };
@@ -111,7 +122,7 @@ std::string InputsText(const SheetRow& row) {
     }
     return input("Vw", row.waterVolume) + " " + input("Va", row.airVolume) + " " +
            input("c", row.correction) + " " + input("T", row.waterTemperature) + " <span>Ca " +
-           reading + "</span>";
+           reading + "</span>" + (withBackground ? " " + BackgroundText(row) : std::string());
 }
 
 // The further columns a lab has the report show, each a line of its name
@@ -276,23 +287,9 @@ struct RowWriter {
                " data-label=\"" + headings[column] + "\">" + text + "</td>";
     }
 
-    std::string Result(const SheetRow& row) const {
-        const char separator = summary.decimalSeparator;
-        const RoundedResult rounded =
-            GumRounded(row.concentration, row.expandedUncertainty, separator);
-        const bool detected = !summary.limitColumns || !NotDetected(row);
+    std::string Result(const SheetRow& row, const ResultStatement& statement) const {
         const std::string mark = row.decayCorrected || !anyAtSampling ? "" : " *";
-        return (detected ? rounded.value + " ± " + rounded.uncertainty
-                         : Escaped(Words(ReportWord::NotDetected, options.language))) +
-               mark;
-    }
-
-    std::string Picocuries(const SheetRow& row) const {
-        const Extended picocurieUncertainty =
-            CheckedDivide(row.expandedUncertainty, BecquerelsPerPicocurie);
-        const RoundedResult picocuries = GumRounded(
-            row.picocuriesPerLitre, picocurieUncertainty.ToDouble(), summary.decimalSeparator);
-        return picocuries.value + " ± " + picocuries.uncertainty;
+        return Escaped(statement.result) + mark;
     }
 
     std::string Limits(const SheetRow& row) const {
@@ -309,17 +306,26 @@ struct RowWriter {
 
     std::string Row(const ChartSample& sample) const {
         const SheetRow& row = *sample.row;
-        std::string html = "<tr class=\"sample\"><td>" + Isolated(row.sample) + "</td>";
+        const ResultStatement statement =
+            StateResult(row, options.referenceLevel, summary.decimalSeparator, options.language);
+        // A row with warnings is marked where it stands; they are listed
+        // below the chart.
+        const std::string mark =
+            row.warnings.empty()
+                ? std::string()
+                : " <small class=\"warned\">" +
+                      std::string(Words(ReportWord::WarningMark, options.language)) + "</small>";
+        std::string html = "<tr class=\"sample\"><td>" + Isolated(row.sample) + mark + "</td>";
         if (summary.locationColumn) html += Cell(Column::Location, "", Isolated(row.location));
         if (!summary.reportColumns.empty()) {
             html += Cell(Column::Details, "details", DetailsText(summary.reportColumns, row));
         }
-        html += Cell(Column::Inputs, "inputs", InputsText(row)) +
+        html += Cell(Column::Inputs, "inputs", InputsText(row, summary.backgroundColumn)) +
                 Cell(Column::SampledAt, "time", TimeText(row.sampledAt, zone, options.language)) +
                 Cell(Column::AnalysedAt, "time", TimeText(row.analysedAt, zone, options.language)) +
-                Cell(Column::AtAnalysis, "number", Escaped(row.waterConcentration)) +
-                Cell(Column::Result, "number", Result(row)) +
-                Cell(Column::Picocuries, "number", Picocuries(row)) +
+                Cell(Column::AtAnalysis, "number", Escaped(statement.atAnalysis)) +
+                Cell(Column::Result, "number", Result(row, statement)) +
+                Cell(Column::Picocuries, "number", Escaped(statement.picocuries)) +
                 Cell(Column::Standing, ComparisonClass(sample.comparison),
                      ComparisonWord(sample.comparison, options.language));
         if (summary.limitColumns) html += Limits(row);
@@ -330,7 +336,7 @@ struct RowWriter {
 std::string ResultsTable(const SheetSummary& summary, const ReportOptions& options,
                          const ReportRows& rows, const std::optional<std::int64_t>& zone) {
     const Headings headings(rows.When(options.language), options.referenceLevelText,
-                            options.language);
+                            options.language, summary.backgroundColumn);
     std::string html = "<h2>" + std::string(Words(ReportWord::ResultsHeading, options.language)) +
                        "</h2>\n<table class=\"results\">\n<thead><tr>";
     for (const Column column : ColumnOrder(summary)) html += "<th>" + headings[column] + "</th>";
@@ -340,6 +346,23 @@ std::string ResultsTable(const SheetSummary& summary, const ReportOptions& optio
     // The results are those of the samples as the lab received them.
     return html + "</tbody>\n</table>\n<p class=\"statement\">" +
            std::string(Words(ReportWord::ItemsTestedStatement, options.language)) + "</p>\n";
+}
+
+// The evaluated rows with warnings, each with its line and all of them.
+std::string WarnedRows(const std::vector<ChartSample>& evaluated, ReportLanguage language) {
+    std::string items;
+    for (const ChartSample& sample : evaluated) {
+        const SheetRow& row = *sample.row;
+        if (row.warnings.empty()) continue;
+        items += "<li>" +
+                 Words(ReportWord::WarningRow, language,
+                       {IntegerText(static_cast<long long>(row.line)), Isolated(row.sample),
+                        "<span lang=\"de\">" + Isolated(WarningsText(row)) + "</span>"}) +
+                 "</li>\n";
+    }
+    if (items.empty()) return {};
+    return "<h2>" + std::string(Words(ReportWord::WarningsHeading, language)) +
+           "</h2>\n<ul class=\"warnings\">\n" + items + "</ul>\n";
 }
 
 std::string FailedRows(const std::vector<const SheetRow*>& failed, ReportLanguage language) {
@@ -358,13 +381,9 @@ std::string FailedRows(const std::vector<const SheetRow*>& failed, ReportLanguag
 
 }  // namespace
 
-bool NotDetected(const SheetRow& row) {
-    return row.decisionThreshold && row.concentration < *row.decisionThreshold;
-}
-
 std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>& rows,
                         const ReportOptions& options) {
-    const ReportRows sorted = SortedRows(rows, options.referenceLevel);
+    const ReportRows sorted = SortedRows(rows, options.referenceLevel, summary.decimalSeparator);
     const std::optional<std::int64_t> zone = ReportZone(sorted.evaluated);
     const ReportLanguage language = options.language;
     ReportIssue issue;
@@ -392,8 +411,8 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
     html += ResultsTable(summary, options, sorted, zone);
     html += ReportChart(sorted.evaluated, {options.referenceLevel, options.referenceLevelText},
                         summary.decimalSeparator, language);
-    html += FailedRows(sorted.failed, language) + ReportRemarks(options) + SignatureLines(issue) +
-            "</main>\n";
+    html += WarnedRows(sorted.evaluated, language) + FailedRows(sorted.failed, language) +
+            ReportRemarks(options) + SignatureLines(issue) + "</main>\n";
     return html + ReportFootnote(summary, options) + "</body>\n</html>\n";
 }
 

@@ -11,6 +11,7 @@
 #include "sheets/report_language.h"
 #include "sheets/report_values.h"
 #include "sheets/report_words.h"
+#include "sheets/result_statement.h"
 #include "sheets/sample_sheet.h"
 
 namespace radon {
@@ -60,12 +61,6 @@ struct ReportOptions {
 inline constexpr std::string_view LabRequiredDetectionLimitSource =
     Words(ReportWord::LabRequiredLimitSource);
 
-// Whether a result lies below its decision threshold (ISO 11929): then it
-// is no detection, and every front end shows it as NotDetectedWords instead
-// of its number. A row without a threshold is detected.
-bool NotDetected(const SheetRow& row);
-inline constexpr std::string_view NotDetectedWords = Words(ReportWord::NotDetected);
-
 // The report of an evaluated sheet, one self-contained HTML page (inline
 // CSS and SVG, no script, nothing fetched) that prints on A4: the sheet, the
 // time it was made and the program version; one table row per evaluated
@@ -76,8 +71,11 @@ inline constexpr std::string_view NotDetectedWords = Words(ReportWord::NotDetect
 // ChartRowsPerPanel samples that share one scale; the rows that failed with
 // their messages; and a footnote with the model, its constants and what it
 // neglects. A sheet with the limit columns adds, per sample, its decision
-// threshold and detection limit: a result below its threshold reads "not
-// detected (< DT)", a detection limit above the required one is marked so.
+// threshold and detection limit: a result at or below its threshold is
+// stated as StateResult states it ("not detected (< y#)", no measured value,
+// no bar in the chart but a "<" at y#), a detection limit above the required
+// one is marked so; a result whose ± U reaches below zero is its best
+// estimate with its coverage interval.
 // Texts from the sheet are escaped. On a screen the page follows
 // the reader: narrower than the table, each sample is its name over labelled
 // lines; a dark preference and forced colours recolour it (paper stays

@@ -70,11 +70,14 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     summary.decayColumns = columns[SampledAtColumn] && columns[AnalysedAtColumn];
     summary.limitColumns = withLimits;
     summary.locationColumn = columns[LocationColumn].has_value();
+    summary.backgroundColumn = columns[BackgroundColumn].has_value();
     headerRead = true;
     WriteResultsHeader();
 #ifndef __EMSCRIPTEN__
     // A report keeps its rows, and eachRow wants them in order: one job.
-    if (options.jobs > 1 && !options.keepRows && !options.eachRow) {
+    // A sample name repeated across pieces, and the warnings told in the
+    // rows' order, need the rows one after another.
+    if (options.jobs > 1 && !options.keepRows && !options.eachRow && !options.eachWarning) {
         pieces.emplace(options.jobs);
     }
 #endif
@@ -131,7 +134,8 @@ void SheetEvaluator::State::WriteResultsHeader() {
     }
     for (const char* result : ResultColumns) names.emplace_back(result);
     if (withLimits) {
-        names.insert(names.end() - 1, std::begin(LimitResultColumns), std::end(LimitResultColumns));
+        // Before `warnings` and `error`.
+        names.insert(names.end() - 2, std::begin(LimitResultColumns), std::end(LimitResultColumns));
     }
     Write(names);
 }

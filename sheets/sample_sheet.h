@@ -36,8 +36,11 @@ namespace radon {
 //             u_correction, decision_threshold_bq_m3, detection_limit_bq_m3
 //             (the reading's characteristic limits, ISO 11929: both or
 //             neither, the threshold 0 or more, the detection limit above
-//             it), location (carried, and named in the
-//             report), kind (empty or "sample" for a client's sample,
+//             it), background_concentration_bq_m3 (the monitor's empty
+//             loop, 0 or more, subtracted from the reading: the result is
+//             the net one, the window's column stays CALCULATE's) and
+//             u_background_concentration_bq_m3, location (carried, and named
+//             in the report), kind (empty or "sample" for a client's sample,
 //             any other word, such as blank or control, for a
 //             quality-control sample: evaluated as any row, left out of
 //             the client's report)
@@ -68,7 +71,11 @@ namespace radon {
 // the water's (EvaluateSample), empty where the row gives none or no
 // detection limit exists, then the best estimate, its uncertainty and the
 // coverage interval (γ = 0.05) of every evaluated row; a sheet without them
-// has the results it had before there were limits.
+// has the results it had before there were limits. `warnings` holds an
+// evaluated row's warnings (SheetRow::warnings, SheetOptions::eachWarning),
+// joined by "; ": an analysis more than 96 h after the sampling, a water
+// volume under 10 ml, a water temperature above 40 °C, a sample name an
+// earlier row has (trimmed, case kept), no detection limit.
 
 inline constexpr const char* ResultColumns[] = {
     "conversion_factor",
@@ -78,6 +85,7 @@ inline constexpr const char* ResultColumns[] = {
     "standard_uncertainty_bq_l",
     "expanded_uncertainty_bq_l",
     "water_concentration_at_sampling_pci_l",
+    "warnings",
     "error",
 };
 inline constexpr const char* LimitResultColumns[] = {
@@ -108,6 +116,9 @@ struct SheetOptions {
     // MaxReportSamples too, for a front end that shows all of them and
     // keeps of each only what it shows. Whatever it throws ends the sheet.
     std::function<void(const SheetRow& row)> eachRow;
+    // Called with each warning of an evaluated row (RowWarnings), with the
+    // line the row starts on, as the row is evaluated.
+    std::function<void(std::size_t line, const std::string& warning)> eachWarning;
     // The reader's route through each record (CsvRoute): the same results
     // either way.
     CsvRoute csvRoute = CsvRoute::WholeRecords;
@@ -132,15 +143,28 @@ struct SheetRow {
     std::string configuration;
     // The inputs as evaluated (a configuration's filled in), as written.
     std::string waterVolume, airVolume, correction, waterTemperature, airConcentration,
-        uAirConcentration;
+        uAirConcentration, background, uBackground;
     std::string waterConcentration;  // the window's text
     bool decayCorrected = false, withUncertainty = false;
     double concentration = 0, expandedUncertainty = 0, picocuriesPerLitre = 0;  // Cs (or Cw), U
     // The limits as the water's, at the time `concentration` is for.
     std::optional<double> decisionThreshold, detectionLimit;
+    // Whether the net reading lies above its decision threshold (detected
+    // means y > y*, compared on the reading, x > x*, where no rounding of
+    // the conversion blurs it); a row without limits is detected.
+    bool detected = true;
+    // The best estimate, its standard uncertainty and the coverage interval
+    // (sheets/characteristic_limits.h), where the sheet has the limits.
+    struct BestEstimate {
+        double estimate = 0, uncertainty = 0, lower = 0, upper = 0;
+    };
+    std::optional<BestEstimate> bestEstimate;
     // The cells of SheetOptions::reportColumns, in that order, as written.
     std::vector<std::string> reportCells;
     std::string error;  // empty when the row was evaluated
+    // What an evaluated row's numbers may hide (German, RowWarnings); none
+    // for a failed row, whose error says it.
+    std::vector<std::string> warnings;
     // A blank or control sample (its `kind` neither empty nor "sample"):
     // evaluated into the results as any row, left out of the client's
     // report (a failed one is listed with the rows that failed, and makes
@@ -153,7 +177,7 @@ struct SheetSummary {
     std::size_t rows = 0, failedRows = 0;
     char decimalSeparator = '.';
     bool decayColumns = false;
-    bool limitColumns = false, locationColumn = false;
+    bool limitColumns = false, locationColumn = false, backgroundColumn = false;
     // Whether a configuration file filled a cell of some evaluated row.
     bool configurationsUsed = false;
     // The header names of the u_ columns that held a value in some row.

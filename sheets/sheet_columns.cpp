@@ -21,6 +21,8 @@ constexpr Plausibility AirVolumeRule = {IsPlausibleAirVolume, BelowZeroMessage};
 constexpr Plausibility CorrectionRule = AboveZero(IsPlausibleCorrection);
 constexpr Plausibility WaterTemperatureRule = {IsPlausibleWaterTemperature, TemperatureMessage};
 constexpr Plausibility LimitRule = {IsLimit, BelowZeroMessage};
+// A background below zero is a slip, as a limit below zero is.
+constexpr Plausibility BackgroundRule = LimitRule;
 // A displayed concentration has no rule: it may be negative, a net reading.
 constexpr Plausibility AnyValue = {};
 
@@ -78,14 +80,16 @@ constexpr SheetColumn Time(Column column, const char* name,
 
 constexpr SheetColumn Number(Column column, const char* name, const char* unit,
                              Plausibility plausibility,
-                             std::optional<double> SampleReadings::*number) {
+                             std::optional<double> SampleReadings::*number,
+                             std::string SheetRow::*asRead = nullptr) {
     return {.column = column,
             .name = name,
             .unit = unit,
             .required = false,
             .reading = CellReading::Number,
             .plausibility = plausibility,
-            .number = number};
+            .number = number,
+            .asRead = asRead};
 }
 
 using R = CalculationReadings;
@@ -115,6 +119,8 @@ constexpr std::array<SheetColumn, ColumnCount> Table = {
            &SampleReadings::decisionThreshold),
     Number(DetectionLimitColumn, "detection_limit_bq_m3", "Bq/m³", LimitRule,
            &SampleReadings::detectionLimit),
+    Number(BackgroundColumn, "background_concentration_bq_m3", "Bq/m³", BackgroundRule,
+           &SampleReadings::background, &SheetRow::background),
     Carried(LocationColumn, "location", &SheetRow::location),
     Carried(KindColumn, "kind", &SheetRow::kind),
     Uncertainty(UAirConcentrationColumn, "u_displayed_concentration_bq_m3", "Bq/m³",
@@ -124,6 +130,8 @@ constexpr std::array<SheetColumn, ColumnCount> Table = {
     Uncertainty(UWaterTemperatureColumn, "u_water_temperature_c", "°C", WaterTemperatureColumn,
                 &U::waterTemperature),
     Uncertainty(UCorrectionColumn, "u_correction", "", CorrectionColumn, &U::correction),
+    Uncertainty(UBackgroundColumn, "u_background_concentration_bq_m3", "Bq/m³", BackgroundColumn,
+                &U::background, &SheetRow::uBackground),
 };
 
 constexpr bool InTheOrderOfTheEnum() {

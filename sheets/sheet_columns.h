@@ -34,6 +34,7 @@ enum Column : std::size_t {
     AnalysedAtColumn,
     DecisionThresholdColumn,
     DetectionLimitColumn,
+    BackgroundColumn,
     LocationColumn,
     KindColumn,
     UAirConcentrationColumn,
@@ -41,6 +42,7 @@ enum Column : std::size_t {
     UAirVolumeColumn,
     UWaterTemperatureColumn,
     UCorrectionColumn,
+    UBackgroundColumn,
     ColumnCount
 };
 // No column: what a column that is no uncertainty is an uncertainty of.

@@ -37,13 +37,18 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     }
     if (!error.empty()) error = WithFullStop(error);
 
-    WriteRow(cells, result, error);
+    std::vector<std::string> warnings = RowWarnings(row, result, error.empty());
+    if (options.eachWarning) {
+        for (const std::string& warning : warnings) options.eachWarning(read.line, warning);
+    }
+    WriteRow(cells, result, error, warnings);
     if (!error.empty()) ++summary.failedRows;
     if (row.configured && error.empty()) summary.configurationsUsed = true;
     ++summary.rows;
     const bool keep = options.keepRows && rows.size() < MaxReportSamples;
     if (!keep && !options.eachRow) return;
     SheetRow kept = RowShown(read.line, cells, row, inputsRead, result, std::move(error));
+    kept.warnings = std::move(warnings);
     if (options.eachRow) options.eachRow(kept);
     if (keep) rows.push_back(std::move(kept));
 }
@@ -193,6 +198,12 @@ SheetRow SheetEvaluator::State::RowShown(std::size_t line, std::span<const std::
         };
         row.decisionThreshold = limitOf(result.decisionThreshold);
         row.detectionLimit = limitOf(result.detectionLimit);
+        row.detected = result.detected;
+        if (const auto& best = result.bestEstimate) {
+            row.bestEstimate = SheetRow::BestEstimate{
+                best->estimate.ToDouble(), best->uncertainty.ToDouble(),
+                best->coverageLower.ToDouble(), best->coverageUpper.ToDouble()};
+        }
         row.waterConcentration = result.waterConcentration;
         row.decayCorrected = result.decayCorrected;
         row.withUncertainty = result.withUncertainty;
@@ -204,7 +215,8 @@ SheetRow SheetEvaluator::State::RowShown(std::size_t line, std::span<const std::
 }
 
 void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
-                                     const SampleResult& result, const std::string& error) {
+                                     const SampleResult& result, const std::string& error,
+                                     const std::vector<std::string>& warnings) {
     // The carried cells, the results after them, then the cells beyond the
     // header, each written straight into the results, into room reserved
     // for the row's worst case (every cell quoted, defused, its quotes
@@ -218,6 +230,7 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
         &result.coverageUpperText};
     constexpr std::size_t ResultCells = std::size(ResultColumns) + std::size(LimitResultColumns);
     std::size_t cellBytes = error.size();
+    for (const std::string& warning : warnings) cellBytes += warning.size() + 2;
     for (const std::string_view cell : cells) cellBytes += cell.size();
     for (const std::string* text : texts) cellBytes += text->size();
     for (const std::string* text : estimateTexts) cellBytes += text->size();
@@ -245,12 +258,18 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
         if (!rewritten[at]) *out++ = delimiter;  // an empty cell
     }
     if (error.empty()) {
-        for (std::size_t at = 0; at < std::size(ResultColumns) - 1; ++at) put(*texts[at]);
+        for (std::size_t at = 0; at < std::size(ResultColumns) - 2; ++at) put(*texts[at]);
         if (withLimits) {
             put(result.decisionThresholdText);
             put(result.detectionLimitText);
             for (const std::string* text : estimateTexts) put(*text);
         }
+        // The warnings joined by "; "; one quotes a sample's name.
+        std::string joined;
+        for (const std::string& warning : warnings) {
+            joined += (joined.empty() ? "" : "; ") + warning;
+        }
+        carry(joined);
         *out++ = delimiter;
     } else {
         const std::size_t empty =

@@ -8,6 +8,7 @@
 #include "sheets/report_date.h"
 #include "sheets/report_issuer.h"
 #include "sheets/report_words.h"
+#include "sheets/result_statement.h"
 #include "sheets/sample_time.h"
 #include "sheets/sha256.h"
 
@@ -185,20 +186,17 @@ RowTexts TableRowTexts(const SheetRow& row, double referenceLevel, char decimalS
     texts.evaluated = true;
     texts.sampledAt = row.sampledAt;
     texts.analysedAt = row.analysedAt;
-    texts.atAnalysis = row.waterConcentration;
-    // Below its decision threshold a result is no detection: its number is
-    // not shown, as the report shows none.
-    if (NotDetected(row)) {
-        texts.value = NotDetectedWords;
-        texts.result = NotDetectedWords;
-    } else {
-        RoundedResult rounded =
-            GumRounded(row.concentration, row.expandedUncertainty, decimalSeparator);
-        texts.result = rounded.value + " ± " + rounded.uncertainty;
-        texts.value = std::move(rounded.value);
-        texts.uncertainty = std::move(rounded.uncertainty);
-    }
-    texts.comparison = CompareWithLevel(row.concentration, row.expandedUncertainty, referenceLevel);
+    // The report's statement of the result: no detection shows no
+    // measured value, not even at analysis.
+    ResultStatement statement = StateResult(row, referenceLevel, decimalSeparator);
+    texts.atAnalysis = std::move(statement.atAnalysis);
+    texts.value = std::move(statement.value);
+    texts.uncertainty = std::move(statement.uncertainty);
+    texts.result = std::move(statement.result);
+    texts.picocuries = std::move(statement.picocuries);
+    texts.detected = statement.detected;
+    texts.warnings = WarningsText(row);
+    texts.comparison = statement.comparison;
     texts.standing = ComparisonWord(texts.comparison);
     texts.standingClass = ComparisonClass(texts.comparison);
     return texts;
@@ -239,6 +237,14 @@ SheetRow TableRowOf(const SheetRow& row) {
     kept.concentration = row.concentration;
     kept.expandedUncertainty = row.expandedUncertainty;
     kept.decisionThreshold = row.decisionThreshold;
+    // What StateResult states: no detection, its limit, a best estimate,
+    // and the row's warnings.
+    kept.detectionLimit = row.detectionLimit;
+    kept.detected = row.detected;
+    kept.withUncertainty = row.withUncertainty;
+    kept.picocuriesPerLitre = row.picocuriesPerLitre;
+    kept.bestEstimate = row.bestEstimate;
+    kept.warnings = row.warnings;
     kept.error = row.error;
     return kept;
 }

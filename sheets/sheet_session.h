@@ -147,16 +147,21 @@ std::string MakeSheetReport(const SheetSummary& summary, const std::vector<Sheet
                             const std::vector<FileDigest>& configurations = {});
 
 // What a front end's table shows of one row, as plain text (not HTML): the
-// same words and rounding as the report's cells.
+// same words and rounding as the report's cells (StateResult).
 //   line         where the row starts in the sheet ("12")
 //   sample, sampledAt, analysedAt   as the sheet wrote them
-//   atAnalysis   the window's concentration at analysis
-//   value, uncertainty   GumRounded (the report's value and its U); below
-//                its decision threshold value is NotDetectedWords and
-//                uncertainty empty
-//   result       the report's cell: "value ± uncertainty", or
-//                NotDetectedWords
-//   standing, standingClass   ComparisonWord and ComparisonClass
+//   atAnalysis   the window's concentration at analysis; empty for no
+//                detection, which shows no measured value
+//   value, uncertainty   GumRounded (the report's value and its U), or the
+//                best estimate's where y ± U reaches below zero; for no
+//                detection value is "not detected (< y#)" (or "not
+//                detected") and uncertainty empty
+//   result       the report's cell: "value ± uncertainty", the best
+//                estimate with its interval, or the not-detected words
+//   picocuries   the report's pCi/L cell, alike
+//   standing, standingClass   ComparisonWord and ComparisonClass: never
+//                "above" for no detection
+//   warnings     an evaluated row's warnings (German), joined by "; "
 //   message      the row's error; every other text but line and sample is
 //                then empty
 struct RowTexts {
@@ -164,8 +169,8 @@ struct RowTexts {
     // location column; kept for a failed row too, as its sample is.
     std::string location;
     std::string line, sample, sampledAt, analysedAt, atAnalysis, value, uncertainty, result,
-        standing, standingClass, message;
-    bool evaluated = false;
+        picocuries, standing, standingClass, warnings, message;
+    bool evaluated = false, detected = true;
     LevelComparison comparison = LevelComparison::NotDistinguishable;
 };
 RowTexts TableRowTexts(const SheetRow& row, double referenceLevel, char decimalSeparator);

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -192,6 +193,9 @@ struct SheetEvaluator::State {
     std::uint64_t configurationUses = 0;
     // The zone's offsets, for the rows' local times.
     mutable LocalZone zone;
+    // Every row's sample name so far, trimmed: a later row with one of them
+    // is warned of.
+    std::unordered_set<std::string> sampleNames;
     ResultBuffer output;
     SheetSummary summary;
     std::vector<SheetRow> rows;
@@ -270,7 +274,11 @@ struct SheetEvaluator::State {
                       const RowCells& read, bool inputsRead, const SampleResult& result,
                       std::string error) const;
     void WriteRow(std::span<const std::string_view> cells, const SampleResult& result,
-                  const std::string& error);
+                  const std::string& error, const std::vector<std::string>& warnings);
+    // An evaluated row's warnings (row_warnings.cpp), and the sample noted
+    // for the rows after it.
+    std::vector<std::string> RowWarnings(const RowCells& row, const SampleResult& result,
+                                         bool evaluated);
     // The configuration file `name`, read once while it stays in the cache;
     // the message of a row naming a file that cannot be read.
     const std::variant<ConfigurationTexts, std::string>& ConfigurationOf(std::string_view name);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sheet_test_support.h"
+#include "sheets/messages.h"
 #include "sheets/sample_report.h"
 #include "sheets/sample_sheet.h"
 
@@ -21,7 +22,8 @@ constexpr const char* Results =
     "conversion_factor,water_concentration_bq_l,decay_factor,"
     "water_concentration_at_sampling_bq_l,standard_uncertainty_bq_l,expanded_uncertainty_bq_l,"
     "water_concentration_at_sampling_pci_l,decision_threshold_bq_l,detection_limit_bq_l,"
-    "best_estimate_bq_l,u_best_estimate_bq_l,coverage_lower_bq_l,coverage_upper_bq_l,error";
+    "best_estimate_bq_l,u_best_estimate_bq_l,coverage_lower_bq_l,coverage_upper_bq_l,warnings,"
+    "error";
 
 SheetResults Evaluated(const std::string& sheet) {
     SheetOptions options;
@@ -42,14 +44,16 @@ TEST(CharacteristicLimits, BecomeTheWatersAsTheReadingDoes) {
     EXPECT_EQ(results.results, std::string(Header) + "," + Results +
                                    "\n"
                                    "now,100,130,1,22,1000,,,50,100,1.541,1.541,,,,,,0.077,0.154,"
-                                   "1.541,0.000,1.541,1.541,\n"
+                                   "1.541,0.000,1.541,1.541,,\n"
                                    "later,100,130,1,22,1000,2026-03-01T08:00Z,2026-03-20T10:49:12Z,"
                                    "50,100,1.541,1.541,32.00000,49.327,,,1333.163,2.466,4.933,"
-                                   "49.327,0.000,49.327,49.327,\n"
+                                   "49.327,0.000,49.327,49.327," +
+                                   std::string(LongHoldingWarning) +
+                                   ",\n"
                                    "halved,100,130,0.5,22,1000,,,50,100,1.541,3.083,,,,,,0.154,"
-                                   "0.308,3.083,0.000,3.083,3.083,\n"
+                                   "0.308,3.083,0.000,3.083,3.083,,\n"
                                    "none,100,130,1,22,1000,,,,,1.541,1.541,,,,,,,,1.541,0.000,"
-                                   "1.541,1.541,\n");
+                                   "1.541,1.541,,\n");
     ASSERT_EQ(results.rows.size(), 4U);
     EXPECT_NEAR(*results.rows[1].decisionThreshold, 2.4663523, 1e-6);
     EXPECT_FALSE(results.rows[3].decisionThreshold.has_value());
@@ -126,7 +130,7 @@ TEST(CharacteristicLimits, TheBestEstimateAndItsIntervalStayAboveZero) {
         {"W3,50,30", "0.082", "0.042", "0.009", "0.169"},
         {"W4,0,30", "0.037", "0.028", "0.001", "0.104"},
         // 10⁶ Bq/L.
-        {"W5,650000000,1 %", "1001956.000", "10019.560", "982317.700", "1021594.000"},
+        {"W5,650000000,1 %", "1001955.637", "10019.556", "982317.667", "1021593.606"},
     };
     for (const auto& row : cases) {
         const SheetResults results = Evaluated(
@@ -198,8 +202,8 @@ TEST(CharacteristicLimits, OnlyASheetWithLimitsWritesTheLimitColumns) {
               "displayed_concentration_bq_m3,detection_limit_bq_l,conversion_factor,"
               "water_concentration_bq_l,decay_factor,water_concentration_at_sampling_bq_l,"
               "standard_uncertainty_bq_l,expanded_uncertainty_bq_l,"
-              "water_concentration_at_sampling_pci_l,error\n"
-              "W1,100,130,1,22,1000,7,1.541,1.541,,,,,,\n");
+              "water_concentration_at_sampling_pci_l,warnings,error\n"
+              "W1,100,130,1,22,1000,7,1.541,1.541,,,,,,,\n");
     EXPECT_FALSE(without.summary.limitColumns);
 
     const SheetResults once = Evaluated(std::string(Header) + "\nW1,100,130,1,22,1000,,,50,100\n");
@@ -217,6 +221,7 @@ SheetRow Row(const char* name, double concentration, std::optional<double> thres
     row.picocuriesPerLitre = concentration / 0.037;
     row.decisionThreshold = threshold;
     row.detectionLimit = limit;
+    row.detected = !threshold || concentration > *threshold;
     return row;
 }
 
@@ -233,14 +238,17 @@ TEST(CharacteristicLimits, TheReportSaysWhatWasNotDetectedAndWhichLimitFallsShor
     summary.limitColumns = true;
     const std::vector<SheetRow> rows = {
         Row("below its threshold", 0.5, 0.6, 1.2),
-        Row("at its threshold", 0.6, 0.6, 1.2),   // not below: detected
+        Row("at its threshold", 0.6, 0.6, 1.2),   // y = y*: no detection either
         Row("limit as required", 40, 2.0, 10.0),  // not above: unmarked
         Row("limit too high", 40, 6.0, 12.0),
         Row("no limits given", 40, std::nullopt, std::nullopt),
     };
     const std::string html = SheetReport(summary, rows, ReportOptions{});
-    EXPECT_EQ(Count(html, "not detected (&lt; DT)"), 1U);
-    EXPECT_EQ(Count(html, ">0.600 ± 0.060</td>"), 1U);
+    // y# = 1.2 Bq/L, 32.43 pCi/L rounded up; no measured value in either row.
+    EXPECT_EQ(Count(html, ">not detected (&lt; 1.2)</td>"), 2U);
+    EXPECT_EQ(Count(html, ">not detected (&lt; 33)</td>"), 2U);
+    EXPECT_EQ(Count(html, "0.600 ±"), 0U);
+    EXPECT_EQ(Count(html, "0.500"), 0U);
     EXPECT_EQ(Count(html, "<br>above the required detection limit</td>"), 1U);
     EXPECT_NE(html.find(">6.000 / 12.000<br>above"), std::string::npos);
     EXPECT_NE(html.find(">– / –</td>"), std::string::npos);
@@ -255,7 +263,10 @@ TEST(CharacteristicLimits, TheReportSaysWhatWasNotDetectedAndWhichLimitFallsShor
               4U);  // every limit above 1 Bq/L
 
     // Without the limit columns nothing of the limits shows, whatever the rows hold.
-    const std::string plain = SheetReport(SheetSummary{}, rows, ReportOptions{});
+    // (A sheet without them evaluates every row as a detection.)
+    std::vector<SheetRow> detected = rows;
+    for (SheetRow& row : detected) row.detected = true;
+    const std::string plain = SheetReport(SheetSummary{}, detected, ReportOptions{});
     for (const char* absent : {"not detected", "DT / DL", "detection limit", "ISO 11929"}) {
         EXPECT_EQ(plain.find(absent), std::string::npos) << absent;
     }

@@ -19,6 +19,7 @@
 
 #include "cli_test_support.h"
 #include "file_test_support.h"
+#include "sheets/messages.h"
 
 namespace radon {
 namespace {
@@ -34,7 +35,8 @@ constexpr const char* Results =
     "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
     "displayed_concentration_bq_m3,conversion_factor,water_concentration_bq_l,decay_factor,"
     "water_concentration_at_sampling_bq_l,standard_uncertainty_bq_l,expanded_uncertainty_bq_l,"
-    "water_concentration_at_sampling_pci_l,error\nW1,100,130,1,22,1000,1.541,1.541,,,,,,\n";
+    "water_concentration_at_sampling_pci_l,warnings,error\nW1,100,130,1,22,1000,1.541,1.541,,,,,,,"
+    "\n";
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -46,20 +48,26 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(Cli, ReadsConfigurationsBesideTheSheetAndReportsTheRowsThatFail) {
     const Outcome outcome = RunCli({"evaluate", (Sheets / "configurations.csv").string()});
     EXPECT_EQ(outcome.status, 1) << outcome.err;
-    EXPECT_EQ(outcome.err, "");
+    // W1 is analysed five half-lives after sampling, the most a row may be:
+    // evaluated, with a warning on standard error naming its line.
+    EXPECT_EQ(outcome.err, "radon-in-water-cli: " + (Sheets / "configurations.csv").string() +
+                               ":2: Warnung: die Analyse liegt mehr als 96 h nach der Probenahme "
+                               "(Einwachsen aus Radium-226 und die Hebelwirkung des Zerfalls)\n");
     const std::vector<std::string> lines = Lines(outcome.out);
     ASSERT_EQ(lines.size(), 5U) << outcome.out;
     // startup.wsa: 100, 130, 1; five half-lives: D = 32.
     EXPECT_EQ(lines[1],
               "W1,../startup.wsa,,,,22,1000,2026-03-01T08:00Z,2026-03-20T10:49:12Z,10 %,\"Brunnen, "
-              "Nord\",1.541,1.541,32.00000,49.327,4.933,9.865,1333.163,");
+              "Nord\",1.541,1.541,32.00000,49.327,4.933,9.865,1333.163,die Analyse liegt mehr als "
+              "96 h nach der Probenahme (Einwachsen aus Radium-226 und die Hebelwirkung des "
+              "Zerfalls),");
     // long.wsa: 100.5 shows as "101", 0.987 as "0.99", as OPEN shows them.
     EXPECT_EQ(lines[2],
               "W2,../long.wsa,,,,22,1000,2026-03-01T08:00+01:00,2026-03-01T08:00+01:00,10 %,Süd,"
-              "1.529,1.544,1.00000,1.544,0.154,0.309,41.731,");
-    EXPECT_EQ(lines[3], "W3,missing.wsa,,,,22,1000,,,,,,,,,,,,missing.wsa: Datei nicht gefunden.");
+              "1.529,1.544,1.00000,1.544,0.154,0.309,41.731,,");
+    EXPECT_EQ(lines[3], "W3,missing.wsa,,,,22,1000,,,,,,,,,,,,,missing.wsa: Datei nicht gefunden.");
     EXPECT_EQ(lines[4],
-              "W4,../short.wsa,100,130,1,22,1000,,,,,,,,,,,,../short.wsa: Versuch hinter dem "
+              "W4,../short.wsa,100,130,1,22,1000,,,,,,,,,,,,,../short.wsa: Versuch hinter dem "
               "Dateiende zu lesen.");
 }
 
@@ -402,7 +410,9 @@ TEST(Cli, WritesTheResultsOnlyWithTheReport) {
 TEST(Cli, AFileSizeLimitKeepsTheOldResults) {
     const TemporaryFolder folder;
     std::string sheet(std::string(Sheet).substr(0, std::string(Sheet).find('\n') + 1));
-    for (int row = 0; row < 2000; ++row) sheet += "W,100,130,1,22,1000\n";
+    for (int row = 0; row < 2000; ++row) {
+        sheet += "W" + std::to_string(row) + ",100,130,1,22,1000\n";
+    }
     WriteText(folder.Path() / "sheet.csv", sheet);
     WriteText(folder.Path() / "results.csv", "kept\n");
     EXPECT_EQ(InShell(folder.Path(),
@@ -510,7 +520,9 @@ TEST(Cli, AHostileSheetTakesLittleMemory) {
 TEST(Cli, RefusesAReportNoBrowserCouldShow) {
     const TemporaryFolder folder;
     std::string sheet(std::string(Sheet).substr(0, std::string(Sheet).find('\n') + 1));
-    for (int row = 0; row < 10001; ++row) sheet += "W,100,130,1,22,1000\n";
+    for (int row = 0; row < 10001; ++row) {
+        sheet += "W" + std::to_string(row) + ",100,130,1,22,1000\n";
+    }
     WriteText(folder.Path() / "sheet.csv", sheet);
     const Outcome outcome =
         RunCli({"evaluate", "sheet.csv", "-o", "results.csv", "--report", "report.html"}, "", {},
@@ -541,9 +553,9 @@ TEST(Cli, AConfigurationCellNamesAFileNeverAStream) {
     EXPECT_EQ(outcome.status, 1) << outcome.err;
     const std::vector<std::string> lines = Lines(outcome.out);
     ASSERT_EQ(lines.size(), 5U) << outcome.out;
-    EXPECT_EQ(lines[1], "W1,fifo.wsa,,,,22,1000,,,,,,,,fifo.wsa: Keine reguläre Datei.");
-    EXPECT_EQ(lines[2], "W2,/dev/stdin,,,,22,1000,,,,,,,,/dev/stdin: Keine reguläre Datei.");
-    EXPECT_EQ(lines[3], "W3,folder.wsa,,,,22,1000,,,,,,,,folder.wsa: Keine reguläre Datei.");
+    EXPECT_EQ(lines[1], "W1,fifo.wsa,,,,22,1000,,,,,,,,,fifo.wsa: Keine reguläre Datei.");
+    EXPECT_EQ(lines[2], "W2,/dev/stdin,,,,22,1000,,,,,,,,,/dev/stdin: Keine reguläre Datei.");
+    EXPECT_EQ(lines[3], "W3,folder.wsa,,,,22,1000,,,,,,,,,folder.wsa: Keine reguläre Datei.");
     EXPECT_NE(lines[4].find(",1.541,1.541,"), std::string::npos) << lines[4];
 }
 
@@ -593,7 +605,9 @@ TEST(Cli, ReadsASheetAsAGermanSpreadsheetWritesIt) {
     EXPECT_EQ(iso.status, 0) << iso.out;
     ASSERT_EQ(Lines(german.out).size(), 2U);
     ASSERT_EQ(Lines(iso.out).size(), 2U);
-    const std::string results = ";1,541;1,541;32,00000;49,327;4,933;9,865;1333,163;";
+    // Five half-lives, the most a row may have, with its warning.
+    const std::string results = ";1,541;1,541;32,00000;49,327;4,933;9,865;1333,163;" +
+                                std::string(LongHoldingWarning) + ";";
     EXPECT_TRUE(Lines(german.out)[1].ends_with(results)) << german.out;
     EXPECT_TRUE(Lines(iso.out)[1].ends_with(results)) << iso.out;
 }

@@ -155,11 +155,11 @@ TEST(SampleEvaluationAgainstMpfr, DecayAndUncertaintyAgreeToTheLastBitsOfTheForm
         };
         Big expanded;
         mpfr_mul_ui(expanded.Get(), uncertainty.Get(), 2, MPFR_RNDN);
-        EXPECT_EQ(text(decay.Get(), 7, 5), row.decayFactor);
-        EXPECT_EQ(text(atSampling.Get(), 7, 3), row.atSampling);
-        EXPECT_EQ(text(uncertainty.Get(), 7, 3), row.standardUncertainty);
-        EXPECT_EQ(text(expanded.Get(), 7, 3), row.expandedUncertainty);
-        EXPECT_EQ(text(picocuries.Get(), 7, 3), row.picocuries);
+        EXPECT_EQ(text(decay.Get(), 15, 5), row.decayFactor);
+        EXPECT_EQ(text(atSampling.Get(), 15, 3), row.atSampling);
+        EXPECT_EQ(text(uncertainty.Get(), 15, 3), row.standardUncertainty);
+        EXPECT_EQ(text(expanded.Get(), 15, 3), row.expandedUncertainty);
+        EXPECT_EQ(text(picocuries.Get(), 15, 3), row.picocuries);
     }
 #endif
 }
@@ -255,9 +255,9 @@ TEST(SampleEvaluationAgainstMpfr, CharacteristicLimitsAgreeToTheLastBitsOfTheFor
             }
             EXPECT_TRUE(WithinTolerance("DL", *ours.detectionLimit, limit.Get()));
             EXPECT_EQ(ours.decisionThresholdText,
-                      NumberToText(mpfr_get_d(threshold.Get(), MPFR_RNDN), 7, 3, '.'));
+                      NumberToText(mpfr_get_d(threshold.Get(), MPFR_RNDN), 15, 3, '.'));
             EXPECT_EQ(ours.detectionLimitText,
-                      NumberToText(mpfr_get_d(limit.Get(), MPFR_RNDN), 7, 3, '.'));
+                      NumberToText(mpfr_get_d(limit.Get(), MPFR_RNDN), 15, 3, '.'));
         }
     }
 #endif
@@ -315,7 +315,7 @@ TEST(SampleEvaluationAgainstMpfr, BestEstimateAndCoverageIntervalAgreeToTheLastB
         EXPECT_TRUE(WithinTolerance("lower", ours.bestEstimate->coverageLower, lower.Get(),
                                     zValue < -2 ? -50 : ToleranceExponent));
         const auto text = [](mpfr_ptr value) {
-            return NumberToText(mpfr_get_d(value, MPFR_RNDN), 7, 3, '.');
+            return NumberToText(mpfr_get_d(value, MPFR_RNDN), 15, 3, '.');
         };
         EXPECT_EQ(ours.bestEstimateText, text(estimate.Get()));
         EXPECT_EQ(ours.bestEstimateUncertaintyText, text(uncertainty.Get()));

@@ -61,9 +61,10 @@ SampleReadings ReadingsOf(const EvaluationCase& row, std::int64_t sampledAt) {
     readings.sampledAt = sampledAt;
     readings.analysedAt = sampledAt + row.elapsed;
     readings.withUncertainty = true;
-    readings.uncertainties = {uncertainty(row.uAirConcentration), uncertainty(row.uAirVolume),
-                              uncertainty(row.uWaterVolume), uncertainty(row.uWaterTemperature),
-                              uncertainty(row.uCorrection)};
+    readings.uncertainties = {
+        uncertainty(row.uAirConcentration), uncertainty(row.uAirVolume),
+        uncertainty(row.uWaterVolume),      uncertainty(row.uWaterTemperature),
+        uncertainty(row.uCorrection),       {}};
     return readings;
 }
 

@@ -15,6 +15,7 @@
 #include "sheets/configuration_listing.h"
 #include "sheets/csv_reader.h"
 #include "sheets/csv_record.h"
+#include "sheets/messages.h"
 #include "test_support.h"
 
 namespace radon {
@@ -26,7 +27,7 @@ constexpr const char* Required =
 constexpr const char* Results =
     "conversion_factor,water_concentration_bq_l,decay_factor,"
     "water_concentration_at_sampling_bq_l,standard_uncertainty_bq_l,expanded_uncertainty_bq_l,"
-    "water_concentration_at_sampling_pci_l,error";
+    "water_concentration_at_sampling_pci_l,warnings,error";
 
 SheetResults Evaluated(std::string_view sheet,
                        const ConfigurationSource& configurations = NoConfigurations) {
@@ -65,8 +66,8 @@ TEST(SampleSheet, EvaluatesEachRowAndCarriesEveryOtherColumn) {
                   "W2,100,130,1,22,abc,Süd\n");
     EXPECT_EQ(results.results,
               std::string(Required) + ",location," + Results + "\n" +
-                  "W1,100,130,1,22,1000,\"Brunnen, \"\"Nord\"\"\nam Hang\",1.541,1.541,,,,,,\n"
-                  "W2,100,130,1,22,abc,Süd,,,,,,,,displayed_concentration_bq_m3: 'abc' ist kein "
+                  "W1,100,130,1,22,1000,\"Brunnen, \"\"Nord\"\"\nam Hang\",1.541,1.541,,,,,,,\n"
+                  "W2,100,130,1,22,abc,Süd,,,,,,,,,displayed_concentration_bq_m3: 'abc' ist kein "
                   "gültiger Gleitkommawert.\n");
     EXPECT_EQ(results.summary.rows, 2U);
     EXPECT_EQ(results.summary.failedRows, 1U);
@@ -134,7 +135,7 @@ TEST(SampleSheet, ReadsSemicolonSheetsWithDecimalCommasAndKeepsTheirByteOrderMar
                                                        c = c == ',' ? ';' : c;
                                                    return semicolons;
                                                }()) +
-                  "\r\n1;W1;100;130;1;22;1000,0;1,541;1,541;;;;;;\r\n");
+                  "\r\n1;W1;100;130;1;22;1000,0;1,541;1,541;;;;;;;\r\n");
 }
 
 TEST(SampleSheet, AnOverriddenSeparatorReadsAndWrites) {
@@ -159,18 +160,18 @@ TEST(SampleSheet, WritesTheResultsInTheSheetsEncoding) {
          std::string(Required) + ",ort\n" + failing +
              "W1,100,130,1,22,1000,Brunnen S\xFC"
              "d \x80\n",
-         "W0,100,130,1,22,viel,,,,,,,,,displayed_concentration_bq_m3: 'viel' ist kein "
+         "W0,100,130,1,22,viel,,,,,,,,,,displayed_concentration_bq_m3: 'viel' ist kein "
          "g\xFCltiger Gleitkommawert.\nW1,100,130,1,22,1000,Brunnen S\xFC"
          "d \x80,1.541,"},
         {"UTF-8", std::string(Required) + ",ort\n" + failing + "W1,100,130,1,22,1000,Süd €\n",
-         "W0,100,130,1,22,viel,,,,,,,,,displayed_concentration_bq_m3: 'viel' ist kein "
+         "W0,100,130,1,22,viel,,,,,,,,,,displayed_concentration_bq_m3: 'viel' ist kein "
          "gültiger Gleitkommawert.\nW1,100,130,1,22,1000,Süd €,1.541,"},
         {"ASCII alone, taken as UTF-8", std::string(Required) + ",ort\n" + failing,
-         "W0,100,130,1,22,viel,,,,,,,,,displayed_concentration_bq_m3: 'viel' ist kein "
+         "W0,100,130,1,22,viel,,,,,,,,,,displayed_concentration_bq_m3: 'viel' ist kein "
          "gültiger Gleitkommawert.\n"},
         {"UTF-8 with a byte-order mark",
          "\xEF\xBB\xBF" + std::string(Required) + ",ort\n" + failing,
-         "W0,100,130,1,22,viel,,,,,,,,,displayed_concentration_bq_m3: 'viel' ist kein "
+         "W0,100,130,1,22,viel,,,,,,,,,,displayed_concentration_bq_m3: 'viel' ist kein "
          "gültiger Gleitkommawert.\n"},
     };
     for (const auto& row : rows) {
@@ -233,11 +234,11 @@ TEST(SampleSheet, HandlesShortLongAndEmptyRows) {
                                            "W3,100,130,1,22,1000\n");
     EXPECT_EQ(results.results,
               std::string(Required) + "," + Results + "\n" +
-                  "W1,100,130,1,22,,,,,,,,,displayed_concentration_bq_m3: '' ist kein "
+                  "W1,100,130,1,22,,,,,,,,,,displayed_concentration_bq_m3: '' ist kein "
                   "gültiger Gleitkommawert.\n"
-                  "W2,100,130,1,22,1000,,,,,,,,Die Zeile hat mehr Zellen als die "
+                  "W2,100,130,1,22,1000,,,,,,,,,Die Zeile hat mehr Zellen als die "
                   "Kopfzeile.,surplus,more\n"
-                  "W3,100,130,1,22,1000,1.541,1.541,,,,,,\n");
+                  "W3,100,130,1,22,1000,1.541,1.541,,,,,,,\n");
 }
 
 TEST(SampleSheet, AHeaderAloneGivesAHeaderAlone) {
@@ -278,10 +279,10 @@ TEST(SampleSheet, AConfigurationFillsTheEmptyCellsOfItsRow) {
     // OPEN's texts: volumes without decimals, the correction with two (0.99).
     EXPECT_EQ(results.results,
               std::string(Required) + ",configuration," + Results + "\n" +
-                  "W1,,,,22,1000,bubbler.wsa,2.801,2.830,,,,,,\n"
-                  "W2,100,,,22,1000,bubbler.wsa,6.641,6.709,,,,,,\n"
-                  "W3,100,130,1,22,1000,fehlt.wsa,,,,,,,,fehlt.wsa: Datei nicht gefunden.\n"
-                  "W4,100,130,1,22,1000,,1.541,1.541,,,,,,\n");
+                  "W1,,,,22,1000,bubbler.wsa,2.801,2.830,,,,,,,\n"
+                  "W2,100,,,22,1000,bubbler.wsa,6.641,6.709,,,,,,,\n"
+                  "W3,100,130,1,22,1000,fehlt.wsa,,,,,,,,,fehlt.wsa: Datei nicht gefunden.\n"
+                  "W4,100,130,1,22,1000,,1.541,1.541,,,,,,,\n");
 }
 
 // A sheet naming many configuration files in turn reads each once: a cache
@@ -320,11 +321,13 @@ TEST(SampleSheet, DecayAndUncertaintiesOnlyWhereTheSheetGivesThem) {
             ",sampled_at,analysed_at,u_displayed_concentration_bq_m3,u_water_volume_ml," + Results +
             "\n" +
             "W1,100,130,1,22,1000,2026-03-01T08:00Z,2026-03-20T10:49:12Z,10 %,,1.541,1.541,"
-            "32.00000,49.327,4.933,9.865,1333.163,\n"
-            "W2,100,130,1,22,1000,,,,,1.541,1.541,,,0.000,0.000,,\n"
-            "W3,100,130,1,22,1000,2026-03-01T08:00Z,2026-02-01T08:00Z,,,,,,,,,,Die Analyse "
+            "32.00000,49.327,4.933,9.865,1333.163," +
+            LongHoldingWarning +
+            ",\n"
+            "W2,100,130,1,22,1000,,,,,1.541,1.541,,,0.000,0.000,,,\n"
+            "W3,100,130,1,22,1000,2026-03-01T08:00Z,2026-02-01T08:00Z,,,,,,,,,,,Die Analyse "
             "liegt vor der Probenahme.\n"
-            "W4,100,130,1,22,1000,2026-03-01 08:00 MEZ,2026-03-01T08:00Z,,,,,,,,,,\"sampled_at: " +
+            "W4,100,130,1,22,1000,2026-03-01 08:00 MEZ,2026-03-01T08:00Z,,,,,,,,,,,\"sampled_at: " +
             expected::Reported(expected::InvalidTime("2026-03-01 08:00 MEZ")) + "\"\n");
     EXPECT_EQ(results.summary.uncertainInputs,
               std::vector<std::string>{"u_displayed_concentration_bq_m3"});
@@ -429,18 +432,22 @@ TEST(SampleSheet, RefusesValuesNoWaterSampleCanHave) {
          "water_temperature_c: '-300' liegt nicht zwischen -2 und 100 °C."},
         {"W1,100,130,1,1E6,1000,,",
          "water_temperature_c: '1E6' liegt nicht zwischen -2 und 100 °C."},
-        // Ten half-lives are 3 303 504 s; a year typed wrong is far beyond.
-        {"W1,100,130,1,22,1000,2026-03-01T00:00Z,2026-04-08T05:38:25Z",
-         "analysed_at: die Analyse liegt mehr als zehn Halbwertszeiten (38,235 Tage) nach der "
+        // Five half-lives are 1 651 752 s; 20 days, a month or a year typed
+        // wrong are beyond.
+        {"W1,100,130,1,22,1000,2026-03-01T00:00Z,2026-03-20T02:49:13Z",
+         "analysed_at: die Analyse liegt mehr als fünf Halbwertszeiten (19,1 Tage) nach der "
+         "Probenahme."},
+        {"W1,100,130,1,22,1000,2026-03-01T08:00Z,2026-03-21T08:00Z",
+         "analysed_at: die Analyse liegt mehr als fünf Halbwertszeiten (19,1 Tage) nach der "
          "Probenahme."},
         {"W1,100,130,1,22,1000,2025-03-02T08:00Z,2026-03-02T09:00Z",
-         "analysed_at: die Analyse liegt mehr als zehn Halbwertszeiten (38,235 Tage) nach der "
+         "analysed_at: die Analyse liegt mehr als fünf Halbwertszeiten (19,1 Tage) nach der "
          "Probenahme."},
         // The edges themselves, no air, and a negative reading, which a monitor's
         // net reading can be at low levels, are evaluated.
         {"W1,1E-3,0,1E-3,-2,1000,,", ""},
         {"W1,100,-0,1,100,-1000,,", ""},
-        {"W1,100,130,1,22,1000,2026-03-01T00:00Z,2026-04-08T05:38:24Z", ""},
+        {"W1,100,130,1,22,1000,2026-03-01T00:00Z,2026-03-20T02:49:12Z", ""},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(RowError(header + row.row + "\n"), row.error) << row.row;
@@ -552,7 +559,7 @@ TEST(SampleSheet, ACarriedCellASpreadsheetWouldRunAsAFormulaGetsAQuote) {
                           options, NoConfigurations);
         EXPECT_EQ(results.results, std::string(Required) + ",notes," + Results +
                                        "\nW1,100,130,1,22,1000," + row.written +
-                                       ",1.541,1.541,,,,,,\n")
+                                       ",1.541,1.541,,,,,,,\n")
             << row.cell;
     }
     // Read with the sheet's separator; a column the evaluation reads is
@@ -568,9 +575,9 @@ TEST(SampleSheet, ACarriedCellASpreadsheetWouldRunAsAFormulaGetsAQuote) {
               "sample;water_volume_ml;air_volume_ml;correction;water_temperature_c;"
               "displayed_concentration_bq_m3;'=note;conversion_factor;water_concentration_bq_l;"
               "decay_factor;water_concentration_at_sampling_bq_l;standard_uncertainty_bq_l;"
-              "expanded_uncertainty_bq_l;water_concentration_at_sampling_pci_l;error\n"
-              "'=W1;100;130;1;22;-1000,5;-1,5;1,541;-1,542;;;;;;\n"
-              "'-W2;100;130;1;22;1000;'-1.5;1,541;1,541;;;;;;\n");
+              "expanded_uncertainty_bq_l;water_concentration_at_sampling_pci_l;warnings;error\n"
+              "'=W1;100;130;1;22;-1000,5;-1,5;1,541;-1,542;;;;;;;\n"
+              "'-W2;100;130;1;22;1000;'-1.5;1,541;1,541;;;;;;;\n");
     ASSERT_EQ(results.rows.size(), 2U);
     EXPECT_EQ(results.rows[0].sample, "=W1");
     EXPECT_EQ(results.rows[1].sample, "-W2");
@@ -583,7 +590,7 @@ TEST(SampleSheet, ACarriedCellASpreadsheetWouldRunAsAFormulaGetsAQuote) {
     EXPECT_EQ(Evaluated(std::string(Required) + ",configuration\nW1,,,,22,1000,=x.wsa\n", missing)
                   .results,
               std::string(Required) + ",configuration," + Results +
-                  "\nW1,,,,22,1000,'=x.wsa,,,,,,,,'=x.wsa: Datei nicht gefunden.\n");
+                  "\nW1,,,,22,1000,'=x.wsa,,,,,,,,,'=x.wsa: Datei nicht gefunden.\n");
 }
 
 TEST(SampleSheet, EvaluatingTheResultsGivesTheSameResults) {
@@ -611,7 +618,7 @@ TEST(SampleSheet, ReplacesTheColumnsItWritesWhereverTheSheetHasThem) {
         "displayed_concentration_bq_m3, conversion_factor ,notes\n"
         "W1,alt,100,130,1,22,1000,9.999,n\n");
     EXPECT_EQ(results.results, std::string(Required) + ",notes," + Results +
-                                   "\nW1,100,130,1,22,1000,n,1.541,1.541,,,,,,\n");
+                                   "\nW1,100,130,1,22,1000,n,1.541,1.541,,,,,,,\n");
 }
 
 TEST(SampleSheet, AnUncertaintyGivenInARowThatFailsStillCountsAsGiven) {
@@ -642,13 +649,17 @@ TEST(SampleSheet, ReadsQuotedCellsAlikeWhereverThePiecesEnd) {
     };
     std::string sheet = std::string(Required) + ",notes\r\n";
     std::string expected = std::string(Required) + ",notes," + Results + "\r\n";
+    // Every row but the first repeats the sample's name, and says so.
+    std::string warning;
     for (const auto& row : rows) {
         sheet += std::string("W,100,130,1,22,1000,") + row.cell + "\r\n";
-        expected += std::string("W,100,130,1,22,1000,") + row.carried + ",1.541,1.541,,,,,,\r\n";
+        expected += std::string("W,100,130,1,22,1000,") + row.carried + ",1.541,1.541,,,,,," +
+                    warning + ",\r\n";
+        warning = RepeatedSampleWarning("W");
     }
     sheet += "W,100,130,1,22,x,\"\n\"";  // no line break at the end
     expected +=
-        "W,100,130,1,22,x,\"\n\",,,,,,,,displayed_concentration_bq_m3: 'x' ist kein "
+        "W,100,130,1,22,x,\"\n\",,,,,,,,,displayed_concentration_bq_m3: 'x' ist kein "
         "gültiger Gleitkommawert.\r\n";
     // Every size of piece: each cut falls somewhere in each cell.
     for (std::size_t piece = 1; piece <= sheet.size(); ++piece) {

@@ -53,12 +53,14 @@ TEST(SheetSession, ARowsTableTextsAreTheReportsValueUAndStanding) {
     const std::vector<RowTexts> rows = session.TableRows(settings.referenceLevel);
     ASSERT_EQ(rows.size(), 4U);
 
+    // "below DT": y# = 10000 * 0.0015414702 = 15.41 Bq/L, 416.6 pCi/L, both
+    // rounded up; above the level of 1 Bq/L, so not distinguishable from it.
     const struct {
-        const char *sample, *value, *uncertainty, *standing;
+        const char *sample, *value, *uncertainty, *standing, *picocuries, *atAnalysis;
     } expected[] = {
-        {"below DT", "not detected (< DT)", "", "above"},
-        {"above", "1.54", "0.31", "above"},
-        {"near", "1.00", "0.20", "not distinguishable"},
+        {"below DT", "not detected (< 16)", "", "not distinguishable", "not detected (< 420)", ""},
+        {"above", "1.54", "0.31", "above", "41.7 ± 8.3", "1.541"},
+        {"near", "1.00", "0.20", "not distinguishable", "27.1 ± 5.4", "1.002"},
     };
     for (std::size_t at = 0; at < std::size(expected); ++at) {
         const RowTexts& row = rows[at];
@@ -68,6 +70,8 @@ TEST(SheetSession, ARowsTableTextsAreTheReportsValueUAndStanding) {
         EXPECT_EQ(row.value, expected[at].value);
         EXPECT_EQ(row.uncertainty, expected[at].uncertainty);
         EXPECT_EQ(row.standing, expected[at].standing);
+        EXPECT_EQ(row.picocuries, expected[at].picocuries);
+        EXPECT_EQ(row.atAnalysis, expected[at].atAnalysis);
         EXPECT_TRUE(row.message.empty());
         // The report's own cells, word for word.
         const std::string reportRow = ReportRow(html, row.sample);
@@ -79,7 +83,18 @@ TEST(SheetSession, ARowsTableTextsAreTheReportsValueUAndStanding) {
                   std::string::npos)
             << reportRow;
         EXPECT_NE(reportRow.find("\">" + row.atAnalysis + "</td>"), std::string::npos);
+        EXPECT_NE(reportRow.find("\">" + Escaped(row.picocuries) + "</td>"), std::string::npos);
     }
+    // No measured value anywhere in the row below its threshold: 1.5415 Bq/L
+    // at analysis, 41.66 pCi/L.
+    const std::string below = ReportRow(html, "below DT");
+    for (const char* number : {"1.54", "41.", "0.31"}) {
+        EXPECT_EQ(below.find(number), std::string::npos) << number << " in " << below;
+    }
+    // Against a level above its detection limit it stands below it, never above.
+    const RowTexts atHundred = session.TableRows(100)[0];
+    EXPECT_EQ(atHundred.standing, "below");
+    EXPECT_EQ(atHundred.standingClass, "below");
 
     const RowTexts& failed = rows[3];
     EXPECT_FALSE(failed.evaluated);

@@ -69,6 +69,16 @@ function tableRow(at) {
   const sample = document.createElement('th');
   sample.scope = 'row';
   sample.textContent = text(at, 'sample');
+  // An evaluated row's warnings stand under its sample, in German as the
+  // core words them.
+  const warnings = text(at, 'warnings');
+  if (warnings) {
+    const note = document.createElement('div');
+    note.className = 'warnings';
+    note.lang = 'de';
+    note.textContent = warnings;
+    sample.append(note);
+  }
   tr.append(sample);
   const error = text(at, 'error');
   if (error) {

@@ -96,10 +96,11 @@ val FieldErrorResult(const radon::FieldError& error) {
 // What the page's table shows of each row, in this order, named as the
 // page addresses them: the line, the sample, the concentration at analysis,
 // the concentration ± U (or that it is not detected), the standing in words
-// and its class ("above", "below" or "unclear"), and the row's error, empty
-// when it was evaluated. All of them the session's RowTexts.
-constexpr const char* RowFieldNames[] = {
-    "line", "sample", "windowConcentration", "concentration", "standing", "standingClass", "error"};
+// and its class ("above", "below" or "unclear"), the row's warnings and its
+// error, each empty where it has none. All of them the session's RowTexts.
+constexpr const char* RowFieldNames[] = {"line",          "sample",   "windowConcentration",
+                                         "concentration", "standing", "standingClass",
+                                         "warnings",      "error"};
 constexpr std::size_t RowFields = std::size(RowFieldNames);
 
 val BytesOf(const std::string& bytes) {
@@ -224,8 +225,9 @@ private:
         std::vector<std::uint32_t> ends;
         ends.reserve(session_->Rows().size() * RowFields);
         for (const radon::RowTexts& row : session_->TableRows(referenceLevel)) {
-            for (const std::string* text : {&row.line, &row.sample, &row.atAnalysis, &row.result,
-                                            &row.standing, &row.standingClass, &row.message}) {
+            for (const std::string* text :
+                 {&row.line, &row.sample, &row.atAnalysis, &row.result, &row.standing,
+                  &row.standingClass, &row.warnings, &row.message}) {
                 texts += *text;
                 ends.push_back(static_cast<std::uint32_t>(texts.size()));
             }

@@ -978,10 +978,13 @@ TEST_F(SheetWindowTest, TheTableShowsARowAsTheReportDoes) {
         EXPECT_EQ(Model()->headerData(row, Qt::Vertical).toString(), QString::number(row + 2));
     }
     const std::string html = SavedReport();
-    // Below its decision threshold: no number, as in the report.
-    EXPECT_EQ(cell(0, 3), QString::fromUtf8(radon::NotDetectedWords));
+    // Below its decision threshold: no number, as in the report, but its
+    // detection limit rounded up (5000 Bq/m³ · F/1000 · D = 7.825 Bq/L), and
+    // below the level of 100 Bq/L, never above it.
+    EXPECT_EQ(cell(0, 3), QStringLiteral("not detected (< 7.9)"));
     EXPECT_EQ(cell(0, 4), QString());
-    EXPECT_NE(html.find("not detected (&lt; DT)"), std::string::npos);
+    EXPECT_EQ(cell(0, 5), QStringLiteral("below"));
+    EXPECT_NE(html.find("not detected (&lt; 7.9)"), std::string::npos);
     // Above the level: the report's value and U, and its standing.
     EXPECT_EQ(cell(1, 5), QStringLiteral("above"));
     const std::string result = (cell(1, 3) + QString::fromUtf8(" ± ") + cell(1, 4)).toStdString();

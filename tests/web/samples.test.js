@@ -39,18 +39,22 @@ test('a sheet with configurations gives the command line\'s results, rows and re
   expect(name).toBe('configurations-results.csv');
   const lines = bytes.toString('utf8').split('\n');
   expect(lines[1]).toBe('W1,../startup.wsa,,,,22,1000,2026-03-01T08:00Z,2026-03-20T10:49:12Z,10 %,"Brunnen, '
-    + 'Nord",1.541,1.541,32.00000,49.327,4.933,9.865,1333.163,');
+    + 'Nord",1.541,1.541,32.00000,49.327,4.933,9.865,1333.163,die Analyse liegt mehr als 96 h nach der '
+    + 'Probenahme (Einwachsen aus Radium-226 und die Hebelwirkung des Zerfalls),');
   expect(lines[2]).toBe('W2,../long.wsa,,,,22,1000,2026-03-01T08:00+01:00,2026-03-01T08:00+01:00,10 %,Süd,'
-    + '1.529,1.544,1.00000,1.544,0.154,0.309,41.731,');
-  expect(lines[3]).toBe('W3,missing.wsa,,,,22,1000,,,,,,,,,,,,missing.wsa: Datei nicht gefunden.');
-  expect(lines[4]).toBe('W4,../short.wsa,100,130,1,22,1000,,,,,,,,,,,,../short.wsa: Versuch hinter dem '
+    + '1.529,1.544,1.00000,1.544,0.154,0.309,41.731,,');
+  expect(lines[3]).toBe('W3,missing.wsa,,,,22,1000,,,,,,,,,,,,,missing.wsa: Datei nicht gefunden.');
+  expect(lines[4]).toBe('W4,../short.wsa,100,130,1,22,1000,,,,,,,,,,,,,../short.wsa: Versuch hinter dem '
     + 'Dateiende zu lesen.');
   const expected = cliResults(join(sheets, 'configurations.csv'));
   expect(bytes.equals(expected)).toBe(true);
 
   const rows = page.locator('#Results tbody tr');
   await expect(rows).toHaveCount(4);
-  await expect(rows.nth(0)).toHaveText(['2', 'W1', '1.541', '49.3 ± 9.9', 'below'].join(''));
+  // W1 is analysed five half-lives after sampling: its warning stands under its name.
+  const held = 'die Analyse liegt mehr als 96 h nach der Probenahme (Einwachsen aus Radium-226 und die Hebelwirkung des Zerfalls)';
+  await expect(rows.nth(0)).toHaveText(['2', 'W1', held, '1.541', '49.3 ± 9.9', 'below'].join(''));
+  await expect(rows.nth(0).locator('th .warnings')).toHaveText(held);
   await expect(rows.nth(2)).toContainText('missing.wsa: Datei nicht gefunden.');
   await expect(page.locator('#Results thead th')).toHaveCount(5);
   const report = page.frameLocator('#Report');
@@ -78,8 +82,8 @@ test.describe('in a German browser', () => {
     await expect(page.locator('#SheetStatus')).toHaveText('windows1252.csv: 2 samples, 0 failed.');
     const { bytes } = await download(page);
     const lines = bytes.toString('latin1').split('\n');  // the results keep Windows-1252
-    expect(lines[1]).toBe('W1;Brunnen Süd;100;130;1;22;1000,0;1,541;1,541;;;;;;\r');
-    expect(lines[2]).toBe('W2;"Straße; 3";100,0;130;1;0;2000;1,825;3,650;;;;;;\r');
+    expect(lines[1]).toBe('W1;Brunnen Süd;100;130;1;22;1000,0;1,541;1,541;;;;;;;\r');
+    expect(lines[2]).toBe('W2;"Straße; 3";100,0;130;1;0;2000;1,825;3,650;;;;;;;\r');
     const expected = cliResults(join(sheets, 'windows1252.csv'));
     expect(bytes.equals(expected)).toBe(true);
 

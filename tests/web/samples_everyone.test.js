@@ -351,7 +351,8 @@ test('a first visit: what a sheet holds, an example to try, and help, offline to
   const intro = page.locator('#Intro');
   await expect(intro).toBeVisible();
   for (const column of required) await expect(intro.locator('.required code', { hasText: column })).toHaveCount(1);
-  for (const column of optional) await expect(intro.locator('.optional code', { hasText: column })).toHaveCount(1);
+  // Whole names: background_concentration_bq_m3 is within its u_ column's.
+  for (const column of optional) await expect(intro.locator('.optional code', { hasText: new RegExp(`^${column}$`) })).toHaveCount(1);
 
   // The example as a download is the README's file.
   const link = page.locator('#ExampleDownload');

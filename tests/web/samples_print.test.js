@@ -39,13 +39,16 @@ test('the printed report keeps every word within the page and names every sample
   }
   await page.setInputFiles('#SampleSheet', file('limits.csv', `${lines.join('\n')}\n`));
   await expect(page.locator('#SheetStatus')).toHaveText('limits.csv: 24 samples, 0 failed.');
-  // The page's table says what the report says of a result below its threshold.
-  await expect(page.locator('#Results tbody tr').nth(0)).toContainText('not detected (< DT)');
+  // The page's table says what the report says of a result below its
+  // threshold: below its detection limit (9000 Bq/m³ as the water's, 18.53
+  // Bq/L, rounded up), no measured value, never above the level.
+  await expect(page.locator('#Results tbody tr').nth(0)).toContainText('not detected (< 19)');
+  await expect(page.locator('#Results tbody tr').nth(0)).not.toContainText('above');
   await expect(page.locator('#Results tbody tr').nth(1)).not.toContainText('not detected');
   const frame = await (await page.locator('#Report').elementHandle()).contentFrame();
   await frame.waitForSelector('svg.chart');
   const html = await frame.content();
-  expect(html).toContain('not detected (&lt; DT)');
+  expect(html).toContain('not detected (&lt; 19)');
   expect(html).toContain('above the required detection limit');
 
   const paper = await browser.newPage();
