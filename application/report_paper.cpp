@@ -225,17 +225,20 @@ void KeepWithNext(QTextDocument& document, double pageHeight) {
     }
 }
 
-void BreakWordsThatCannotFit(QTextDocument& document) {
+bool FitsThePaper(const QTextDocument& document) {
     const QAbstractTextDocumentLayout* layout = document.documentLayout();
     // A table a little wider than the text, into the right margin, is as
     // Qt lays out a full-width table with its cells' padding; one past the
     // paper's edge loses what lies there.
     const double paperRight = document.pageSize().width();
     const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
-    const bool fits = std::all_of(frames.begin(), frames.end(), [&](QTextFrame* frame) {
+    return std::all_of(frames.begin(), frames.end(), [&](QTextFrame* frame) {
         return layout->frameBoundingRect(frame).right() <= paperRight;
     });
-    if (fits) return;
+}
+
+void BreakWordsThatCannotFit(QTextDocument& document) {
+    if (FitsThePaper(document)) return;
     QTextOption option = document.defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document.setDefaultTextOption(option);

@@ -45,6 +45,11 @@ void KeepWithNext(QTextDocument& document, double pageHeight);
 // page size set.
 void BreakWordsThatCannotFit(QTextDocument& document);
 
+// Whether every table of `document` (laid out with its page size set) ends
+// within the paper's right edge, as BreakWordsThatCannotFit and PrintReport's
+// shrinking to fit judge it.
+bool FitsThePaper(const QTextDocument& document);
+
 // One margin box of the report's `@page` rules, which a browser prints on
 // every page and Qt's rich text ignores: the text of its `content` (its CSS
 // strings joined, their escapes read) and what its `font` and `color` say.
