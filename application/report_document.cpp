@@ -18,8 +18,8 @@
 #include <algorithm>
 
 #include "application/report_paper.h"
-#include "sheets/report_issuer.h"
 #include "sheets/report_words.h"
+#include "sheets/sheet_session.h"
 
 namespace {
 
@@ -321,7 +321,7 @@ void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
         layout->draw(&painter, context);
         painter.restore();
         DrawPageMargins(painter, page, margins,
-                        QString::fromStdString(radon::PrintedPageFooter(
+                        QString::fromStdString(radon::PageFootText(
                             reportNumber, static_cast<std::size_t>(at) + 1,
                             static_cast<std::size_t>(pages), margins.language)));
     }
