@@ -15,7 +15,6 @@
 #include <QTextFrameFormat>
 #include <QTextOption>
 #include <QUrl>
-#include <algorithm>
 
 #include "application/report_paper.h"
 #include "sheets/report_words.h"
@@ -30,12 +29,6 @@ constexpr double MarginInches = 2 / 2.54;
 // its head with the @page rules, and its language as its <html> names it.
 constexpr char HeadProperty[] = "radonReportHead";
 constexpr char LanguageProperty[] = "radonReportLanguage";
-
-// How far PrintReport shrinks a report whose tables are too wide for the
-// paper, in steps: about a browser's shrinking of a page to its paper, and
-// no smaller than a reader of the results still reads them easily.
-constexpr double ShrinkStep = 0.05;
-constexpr double SmallestShrink = 0.75;
 
 // Device pixels per SVG unit: a panel 720 units wide, printed about 18 cm
 // wide, then has about 300 dots per inch.
@@ -278,25 +271,14 @@ void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
     // the layout scales to the device; the margins' texts are drawn in the
     // device's.
     constexpr double DocumentDotsPerInch = 96;
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    frame.setMargin(MarginInches * DocumentDotsPerInch);
+    document.rootFrame()->setFrameFormat(frame);
     const QSizeF page(device.width(), device.height());
-    // A table whose headings' words and unbroken dates and results are too
-    // wide for the paper at the report's sizes (German's long compounds) is
-    // printed as a browser prints a page wider than the paper: laid out on a
-    // wider page, its words whole, and drawn shrunk onto the paper, margins
-    // kept. Only where even the smallest shrink leaves a table past the
-    // paper's edge do its lines break inside words (BreakWordsThatCannotFit).
-    double scale = 1;
-    for (;;) {
-        QTextFrameFormat frame = document.rootFrame()->frameFormat();
-        frame.setMargin(MarginInches * DocumentDotsPerInch / scale);
-        document.rootFrame()->setFrameFormat(frame);
-        document.setPageSize(page / scale);
-        if (scale <= SmallestShrink || FitsThePaper(document)) break;
-        scale = std::max(SmallestShrink, scale - ShrinkStep);
-    }
-    const QSizeF laidOutPage = document.pageSize();
+    document.setPageSize(page);
+    ShrinkTablesToFit(document);
     BreakWordsThatCannotFit(document);
-    KeepWithNext(document, laidOutPage.height());
+    KeepWithNext(document, page.height());
     const int pages = document.pageCount();
 
     const PageMargins margins{
@@ -309,8 +291,7 @@ void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
         if (at > 0) device.newPage();
         painter.save();
         // The document is one long strip of pages: this page's part of it.
-        const QRectF shown(0, at * laidOutPage.height(), laidOutPage.width(), laidOutPage.height());
-        painter.scale(scale, scale);
+        const QRectF shown(0, at * page.height(), page.width(), page.height());
         painter.translate(0, -shown.top());
         painter.setClipRect(shown);
         QAbstractTextDocumentLayout::PaintContext context;

@@ -37,6 +37,15 @@ QString UnbrokenReportHtml(const QString& html);
 // than a page is left where it is.
 void KeepWithNext(QTextDocument& document, double pageHeight);
 
+// Each table of `document` (laid out with its page size set) that runs past
+// the paper's right edge with its words, dates and results whole (a German
+// report's long headings, "Aktivitätskonzentration") gets smaller type, in
+// steps of 5 % down to 75 % of the report's sizes, till it fits, as a browser
+// shrinks what is too wide for its paper; the rest of the report keeps its
+// sizes. A table that does not fit even so keeps its own sizes, for
+// BreakWordsThatCannotFit.
+void ShrinkTablesToFit(QTextDocument& document);
+
 // Where a word is wider than the text on the page can be (a sample's name
 // of 80 letters without a space), a table holding it would run past the
 // right edge of the paper and lose its other columns there: then every line
