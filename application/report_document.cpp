@@ -17,8 +17,8 @@
 #include <QUrl>
 
 #include "application/report_paper.h"
-#include "sheets/report_issuer.h"
 #include "sheets/report_words.h"
+#include "sheets/sheet_session.h"
 
 namespace {
 
@@ -276,6 +276,7 @@ void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
     document.rootFrame()->setFrameFormat(frame);
     const QSizeF page(device.width(), device.height());
     document.setPageSize(page);
+    ShrinkTablesToFit(document);
     BreakWordsThatCannotFit(document);
     KeepWithNext(document, page.height());
     const int pages = document.pageCount();
@@ -301,7 +302,7 @@ void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
         layout->draw(&painter, context);
         painter.restore();
         DrawPageMargins(painter, page, margins,
-                        QString::fromStdString(radon::PrintedPageFooter(
+                        QString::fromStdString(radon::PageFootText(
                             reportNumber, static_cast<std::size_t>(at) + 1,
                             static_cast<std::size_t>(pages), margins.language)));
     }

@@ -30,6 +30,9 @@ void SetReportHtml(QTextDocument& document, const std::string& html, const QPain
 // number, where it has one, and "page x of y" in the report's language (as
 // its <html> names it); at the head what the style's `@page` puts there (a
 // draft's mark, MarginBox). A heading, and the chart's legend, never end a
-// page (KeepWithNext).
+// page (KeepWithNext). A table too wide for the paper with its words whole
+// (a German report's long headings) gets smaller type, to at most 75 % of
+// its size (ShrinkTablesToFit); only a table still too wide then breaks its
+// lines inside words (BreakWordsThatCannotFit).
 void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
                  const std::string& reportNumber);

@@ -225,17 +225,84 @@ void KeepWithNext(QTextDocument& document, double pageHeight) {
     }
 }
 
-void BreakWordsThatCannotFit(QTextDocument& document) {
+bool FitsThePaper(const QTextDocument& document) {
     const QAbstractTextDocumentLayout* layout = document.documentLayout();
     // A table a little wider than the text, into the right margin, is as
     // Qt lays out a full-width table with its cells' padding; one past the
     // paper's edge loses what lies there.
     const double paperRight = document.pageSize().width();
     const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
-    const bool fits = std::all_of(frames.begin(), frames.end(), [&](QTextFrame* frame) {
+    return std::all_of(frames.begin(), frames.end(), [&](QTextFrame* frame) {
         return layout->frameBoundingRect(frame).right() <= paperRight;
     });
-    if (fits) return;
+}
+
+namespace {
+
+// How far ShrinkTablesToFit shrinks a table's type: in steps of 5 %, to no
+// less than 75 %, where a reader still reads its numbers easily.
+constexpr double ShrinkStep = 0.05;
+constexpr int ShrinkSteps = 5;
+
+// One run of text of a table, at the size the report gives it.
+struct TypeRun {
+    int start, end;
+    double points;
+};
+
+std::vector<TypeRun> TypeRuns(const QTextFrame& table, double defaultPoints) {
+    std::vector<TypeRun> runs;
+    const QTextDocument& document = *table.document();
+    for (QTextBlock block = document.findBlock(table.firstPosition());
+         block.isValid() && block.position() <= table.lastPosition(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextFragment run = fragment.fragment();
+            const double points = run.charFormat().fontPointSize();
+            runs.push_back({run.position(), run.position() + run.length(),
+                            points > 0 ? points : defaultPoints});
+        }
+    }
+    return runs;
+}
+
+void SetTypeSize(QTextDocument& document, const std::vector<TypeRun>& runs, double scale) {
+    // One edit, laid out again once rather than after every run.
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    for (const TypeRun& run : runs) {
+        cursor.setPosition(run.start);
+        cursor.setPosition(run.end, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setFontPointSize(run.points * scale);
+        cursor.mergeCharFormat(format);
+    }
+    cursor.endEditBlock();
+}
+
+bool FrameFits(const QTextDocument& document, QTextFrame* frame) {
+    return document.documentLayout()->frameBoundingRect(frame).right() <=
+           document.pageSize().width();
+}
+
+}  // namespace
+
+void ShrinkTablesToFit(QTextDocument& document) {
+    for (QTextFrame* table : document.rootFrame()->childFrames()) {
+        if (FrameFits(document, table)) continue;
+        const std::vector<TypeRun> runs = TypeRuns(*table, document.defaultFont().pointSizeF());
+        bool fits = false;
+        for (int step = 1; step <= ShrinkSteps && !fits; ++step) {
+            SetTypeSize(document, runs, 1 - step * ShrinkStep);
+            fits = FrameFits(document, table);
+        }
+        // Too wide even so: at the report's own sizes, for
+        // BreakWordsThatCannotFit.
+        if (!fits) SetTypeSize(document, runs, 1);
+    }
+}
+
+void BreakWordsThatCannotFit(QTextDocument& document) {
+    if (FitsThePaper(document)) return;
     QTextOption option = document.defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document.setDefaultTextOption(option);

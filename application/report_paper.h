@@ -37,6 +37,15 @@ QString UnbrokenReportHtml(const QString& html);
 // than a page is left where it is.
 void KeepWithNext(QTextDocument& document, double pageHeight);
 
+// Each table of `document` (laid out with its page size set) that runs past
+// the paper's right edge with its words, dates and results whole (a German
+// report's long headings, "Aktivitätskonzentration") gets smaller type, in
+// steps of 5 % down to 75 % of the report's sizes, till it fits, as a browser
+// shrinks what is too wide for its paper; the rest of the report keeps its
+// sizes. A table that does not fit even so keeps its own sizes, for
+// BreakWordsThatCannotFit.
+void ShrinkTablesToFit(QTextDocument& document);
+
 // Where a word is wider than the text on the page can be (a sample's name
 // of 80 letters without a space), a table holding it would run past the
 // right edge of the paper and lose its other columns there: then every line
@@ -44,6 +53,11 @@ void KeepWithNext(QTextDocument& document, double pageHeight);
 // default, and the text stays on the paper. `document` is laid out with its
 // page size set.
 void BreakWordsThatCannotFit(QTextDocument& document);
+
+// Whether every table of `document` (laid out with its page size set) ends
+// within the paper's right edge, as BreakWordsThatCannotFit and PrintReport's
+// shrinking to fit judge it.
+bool FitsThePaper(const QTextDocument& document);
 
 // One margin box of the report's `@page` rules, which a browser prints on
 // every page and Qt's rich text ignores: the text of its `content` (its CSS

@@ -202,8 +202,9 @@ RowTexts TableRowTexts(const SheetRow& row, double referenceLevel, char decimalS
     return texts;
 }
 
-std::string PageFootText(const std::string& reportNumber, std::size_t page, std::size_t pages) {
-    return PrintedPageFooter(reportNumber, page, pages);
+std::string PageFootText(const std::string& reportNumber, std::size_t page, std::size_t pages,
+                         ReportLanguage language) {
+    return PrintedPageFooter(reportNumber, page, pages, language);
 }
 
 std::string PageSheetSizeMessage(const std::string& sheetName, double bytes) {

@@ -175,10 +175,12 @@ struct RowTexts {
 };
 RowTexts TableRowTexts(const SheetRow& row, double referenceLevel, char decimalSeparator);
 
-// The foot of each printed page of a report: "Report <number> · page x of
-// y", or "page x of y" without a number (PrintedPageFooter; the report's own
-// CSS for a browser prints the same words).
-std::string PageFootText(const std::string& reportNumber, std::size_t page, std::size_t pages);
+// The foot of each printed page of a report, in the report's `language`:
+// "Report <number> · page x of y", or "page x of y" without a number;
+// "Prüfbericht <number> · Seite x von y" in German (PrintedPageFooter; the
+// report's own CSS for a browser prints the same words).
+std::string PageFootText(const std::string& reportNumber, std::size_t page, std::size_t pages,
+                         ReportLanguage language);
 
 // The page's size policy: it holds the file and every row's table texts at
 // once, so a file beyond MaxPageSheetMegabytes is left to the command line;

@@ -384,8 +384,27 @@ TEST(ReportWords, FillEachPlaceholderWithItsValue) {
     EXPECT_EQ(Filled("{2} before {1}", {"{2}", "b"}), "b before {2}");
     EXPECT_EQ(Filled("{1} and {2}", {"a"}), "a and {2}");
     EXPECT_EQ(Filled("{x} {", {"a"}), "{x} {");
-    EXPECT_EQ(PageFootText("2026-0042", 1, 3), "Report 2026-0042 · page 1 of 3");
-    EXPECT_EQ(PageFootText("", 2, 3), "page 2 of 3");
+}
+
+// The page foot in the report's language, as the report's own style prints
+// it in a browser.
+TEST(PageFoot, IsInTheReportsLanguage) {
+    struct Case {
+        std::string reportNumber;
+        std::size_t page, pages;
+        ReportLanguage language;
+        std::string foot;
+    };
+    const Case cases[] = {
+        {"2026-0042", 1, 3, ReportLanguage::English, "Report 2026-0042 · page 1 of 3"},
+        {"", 2, 3, ReportLanguage::English, "page 2 of 3"},
+        {"2026-0042", 1, 3, ReportLanguage::German, "Prüfbericht 2026-0042 · Seite 1 von 3"},
+        {"", 12, 12, ReportLanguage::German, "Seite 12 von 12"},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(PageFootText(test.reportNumber, test.page, test.pages, test.language), test.foot)
+            << test.reportNumber << ", page " << test.page << " of " << test.pages;
+    }
 }
 
 // The report writes its words into HTML as they are: a word with a

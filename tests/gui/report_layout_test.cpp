@@ -47,6 +47,25 @@ std::string Sheet(int samples) {
     return sheet;
 }
 
+// The same samples as a German lab's spreadsheet saves them: ";" between
+// the cells, decimal commas, dates as "02.03.2026 07:40". Its report in
+// German has headings of long words ("Aktivitätskonzentration") in a table
+// that must still fit the paper.
+std::string GermanSheet(int samples) {
+    std::string sheet =
+        "sample;location;sampled_at;analysed_at;water_volume_ml;air_volume_ml;correction;"
+        "water_temperature_c;displayed_concentration_bq_m3;u_displayed_concentration_bq_m3\n";
+    const char* locations[] = {"Brunnen Nord", "Quelle unter der Kapelle",
+                               "\"Schule; Wasserhahn im Keller\"", "Hochbehälter Ost"};
+    for (int sample = 0; sample < samples; ++sample) {
+        const std::string day = std::to_string(10 + sample % 18);
+        radon::Append(sheet, {"W-", std::to_string(100 + sample), ";", locations[sample % 4], ";",
+                              day, ".03.2026 07:40;", day, ".03.2026 15:55:30;250;640;1,02;11,5;",
+                              sample % 2 == 0 ? "107500;4 %\n" : "2845;12 %\n"});
+    }
+    return sheet;
+}
+
 std::string Report(const std::string& sheet, const radon::ReportOptions& report = {}) {
     radon::SheetOptions options;
     options.keepRows = true;
@@ -178,74 +197,92 @@ protected:
 };
 
 // Sample lists of many lengths, so that each heading falls near the foot of
-// a page in one of them.
+// a page in one of them; in English and in German, whose headings' long
+// words make the results table the widest it gets.
 TEST_F(ReportLayoutTest, ThePdfReadsAsTheBrowserPrintsTheReport) {
-    // Dates, clock times and results with their uncertainty, whole.
+    // Dates (ISO's and German ones), clock times and results with their
+    // uncertainty, whole.
     const QRegularExpression whole(
-        QStringLiteral(R"((?<![\d.,])(\d{4}-\d\d-\d\d|\d\d:\d\d(:\d\d)?|)"
+        QStringLiteral(R"((?<![\d.,])(\d{4}-\d\d-\d\d|\d\d\.\d\d\.\d{4}|\d\d:\d\d(:\d\d)?|)"
                        R"(\d[\d.,]*(e[−-]?\d+)? ± \d[\d.,]*(e[−-]?\d+)?( %)?)(?![\d.,]))"));
-    for (int samples = 24; samples <= 56; ++samples) {
-        const std::string report = Report(Sheet(samples));
-        const QString html = QString::fromStdString(report);
-        const QString pdf = Exported(report, samples);
-        const std::vector<PdfLine> lines = Lines(pdf);
-        ASSERT_FALSE(lines.empty()) << samples;
-        SCOPED_TRACE(QStringLiteral("%1 samples, %2").arg(samples).arg(pdf).toStdString());
+    struct Case {
+        radon::ReportLanguage language;
+        std::string (*sheet)(int samples);
+        // The legend's key ("bars: ± U ...") and the page foot's first word.
+        QString bars, foot;
+    };
+    const Case cases[] = {
+        {radon::ReportLanguage::English, Sheet, QStringLiteral("bars:"), QStringLiteral("page ")},
+        {radon::ReportLanguage::German, GermanSheet, QStringLiteral("Balken:"),
+         QStringLiteral("Seite ")},
+    };
+    for (const Case& test : cases) {
+        for (int samples = 24; samples <= 56; ++samples) {
+            radon::ReportOptions options;
+            options.language = test.language;
+            const std::string report = Report(test.sheet(samples), options);
+            const QString html = QString::fromStdString(report);
+            const QString pdf = Exported(report, samples, "",
+                                         test.foot.trimmed().toLower() + QStringLiteral("-report"));
+            const std::vector<PdfLine> lines = Lines(pdf);
+            ASSERT_FALSE(lines.empty()) << samples;
+            SCOPED_TRACE(QStringLiteral("%1 samples, %2").arg(samples).arg(pdf).toStdString());
 
-        QString printed;
-        QStringList words;
-        for (const PdfLine& line : lines) {
-            printed += line.Text() + u'\n';
-            words += line.words;
-        }
-        const QMap<QString, int> inPdf = Matches(whole, printed);
-        const QMap<QString, int> inReport =
-            Matches(whole, BodyText(html, QStringLiteral(" ")).simplified());
-        ASSERT_FALSE(inReport.isEmpty());
-        for (auto expected = inReport.begin(); expected != inReport.end(); ++expected) {
-            EXPECT_GE(inPdf.value(expected.key()), expected.value())
-                << "\"" << expected.key().toStdString() << "\" broken across lines";
-        }
-
-        // No heading's word broken: each is a word of the PDF.
-        for (const QString& heading :
-             Elements(html, QStringLiteral("th")) + Elements(html, QStringLiteral("h2"))) {
-            for (const QString& word : heading.split(u' ', Qt::SkipEmptyParts)) {
-                EXPECT_TRUE(words.contains(word)) << "\"" << word.toStdString() << "\" of \""
-                                                  << heading.toStdString() << "\" broken";
+            QString printed;
+            QStringList words;
+            for (const PdfLine& line : lines) {
+                printed += line.Text() + u'\n';
+                words += line.words;
             }
-        }
-
-        // The legend's entries and their symbols apart, as the browser's
-        // gaps and margins keep them.
-        const QStringList legend =
-            BodyText(Elements(html, QStringLiteral("p")).filter(QStringLiteral("bars")).join(u' '),
-                     QStringLiteral(" "))
-                .split(u' ', Qt::SkipEmptyParts);
-        ASSERT_GT(legend.size(), 4);
-        for (qsizetype at = 0; at + 1 < legend.size(); ++at) {
-            EXPECT_FALSE(words.contains(legend[at] + legend[at + 1]))
-                << "\"" << (legend[at] + legend[at + 1]).toStdString() << "\" in the legend";
-        }
-
-        // The legend on the page of the chart's first panel.
-        const std::vector<int> pictures = PicturePages(pdf);
-        ASSERT_FALSE(pictures.empty());
-        for (const PdfLine& line : lines) {
-            if (line.words.contains(QStringLiteral("bars:"))) {
-                EXPECT_EQ(line.page, pictures.front()) << "the legend apart from its chart";
+            const QMap<QString, int> inPdf = Matches(whole, printed);
+            const QMap<QString, int> inReport =
+                Matches(whole, BodyText(html, QStringLiteral(" ")).simplified());
+            ASSERT_FALSE(inReport.isEmpty());
+            for (auto expected = inReport.begin(); expected != inReport.end(); ++expected) {
+                EXPECT_GE(inPdf.value(expected.key()), expected.value())
+                    << "\"" << expected.key().toStdString() << "\" broken across lines";
             }
-        }
 
-        // A heading is never the last line of its page above the foot.
-        const QStringList headings = Elements(html, QStringLiteral("h2"));
-        for (std::size_t at = 0; at < lines.size(); ++at) {
-            if (!headings.contains(lines[at].Text())) continue;
-            const bool lastOnPage = at + 1 == lines.size() ||
-                                    lines[at + 1].page != lines[at].page ||
-                                    lines[at + 1].Text().startsWith(QStringLiteral("page "));
-            EXPECT_FALSE(lastOnPage) << "\"" << lines[at].Text().toStdString()
-                                     << "\" alone at the foot of page " << lines[at].page;
+            // No heading's word broken: each is a word of the PDF.
+            for (const QString& heading :
+                 Elements(html, QStringLiteral("th")) + Elements(html, QStringLiteral("h2"))) {
+                for (const QString& word : heading.split(u' ', Qt::SkipEmptyParts)) {
+                    EXPECT_TRUE(words.contains(word)) << "\"" << word.toStdString() << "\" of \""
+                                                      << heading.toStdString() << "\" broken";
+                }
+            }
+
+            // The legend's entries and their symbols apart, as the browser's
+            // gaps and margins keep them.
+            const QStringList legend =
+                BodyText(Elements(html, QStringLiteral("p")).filter(test.bars).join(u' '),
+                         QStringLiteral(" "))
+                    .split(u' ', Qt::SkipEmptyParts);
+            ASSERT_GT(legend.size(), 4);
+            for (qsizetype at = 0; at + 1 < legend.size(); ++at) {
+                EXPECT_FALSE(words.contains(legend[at] + legend[at + 1]))
+                    << "\"" << (legend[at] + legend[at + 1]).toStdString() << "\" in the legend";
+            }
+
+            // The legend on the page of the chart's first panel.
+            const std::vector<int> pictures = PicturePages(pdf);
+            ASSERT_FALSE(pictures.empty());
+            for (const PdfLine& line : lines) {
+                if (line.words.contains(test.bars)) {
+                    EXPECT_EQ(line.page, pictures.front()) << "the legend apart from its chart";
+                }
+            }
+
+            // A heading is never the last line of its page above the foot.
+            const QStringList headings = Elements(html, QStringLiteral("h2"));
+            for (std::size_t at = 0; at < lines.size(); ++at) {
+                if (!headings.contains(lines[at].Text())) continue;
+                const bool lastOnPage = at + 1 == lines.size() ||
+                                        lines[at + 1].page != lines[at].page ||
+                                        lines[at + 1].Text().startsWith(test.foot);
+                EXPECT_FALSE(lastOnPage) << "\"" << lines[at].Text().toStdString()
+                                         << "\" alone at the foot of page " << lines[at].page;
+            }
         }
     }
 }
