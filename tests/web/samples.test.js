@@ -188,15 +188,20 @@ test('10,000 rows: the progress moves, the page answers meanwhile, and a new she
   test.setTimeout(240_000);
   let long = header;
   for (let row = 0; row < 10000; row++) long += `S${row},100,130,1,${row % 30},${1000 + row}\n`;
-  // Each value the bar shows while it is shown, read in the page every frame.
+  // Each value the bar is given while it is shown. Every value set is
+  // counted, not only those a frame happens to paint: a fast machine may
+  // finish between two frames, and the test must not depend on its speed.
   await page.evaluate(() => {
     window.progressShown = new Set();
     const bar = document.getElementById('EvaluationProgress');
-    const look = () => {
-      if (!bar.parentElement.hidden) window.progressShown.add(bar.value);
-      requestAnimationFrame(look);
-    };
-    look();
+    const value = Object.getOwnPropertyDescriptor(HTMLProgressElement.prototype, 'value');
+    Object.defineProperty(bar, 'value', {
+      get() { return value.get.call(this); },
+      set(shown) {
+        value.set.call(this, shown);
+        if (!this.parentElement.hidden) window.progressShown.add(value.get.call(this));
+      },
+    });
   });
   await chooseSheet(page, file('long.csv', long));
   const progress = page.locator('#EvaluationProgress');
