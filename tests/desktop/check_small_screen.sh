@@ -70,8 +70,8 @@ check() {
     # itself (-displayfd) instead of one guessed at random. Each piece is
     # waited for by a sign that it is there: the display's number, the window
     # manager's claim on the screen, the accessibility bus and its registry
-    # answering; the program starts only then. What went wrong is in the
-    # log, shown when the check fails.
+    # answering; the program starts only then. What went wrong (and what the
+    # program said) is in the log, shown when no window is found.
     local run
     run=$(mktemp -d)
     chmod 700 "$run"
@@ -83,7 +83,7 @@ check() {
         # Polls COMMAND... every 0.1 s for up to 30 s; fails when it never succeeds.
         wait_until() { for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done; return 1; }
         exec {displayfd}<> <(:)
-        # -noreset: the resources merged below stay whoever is connected.
+        # -noreset: the resources merged below stay, whoever is connected.
         Xvfb -displayfd "$displayfd" -noreset -screen 0 "${SCREEN}x24" -nolisten tcp >/dev/null 2>&1 &
         xvfb=$!
         bus="" wm="" app=""
@@ -111,7 +111,7 @@ check() {
         [ -n "$DPI" ] && echo "Xft.dpi: $DPI" | xrdb -nocpp -merge
         # The accessibility bridge only where keys are typed through it.
         env ${KEYS:+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1} QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$SCALE \
-            "$PROGRAM" $ARGUMENTS >/dev/null 2>&1 & app=$!
+            "$PROGRAM" $ARGUMENTS >/dev/null & app=$!
         if [ -n "$KEYS" ]; then
             /usr/bin/python3 "$HERE/press_keys.py" $KEYS >&2 || exit 1
         fi
