@@ -5,7 +5,7 @@ import time
 import pyatspi
 
 PROGRAM = "radon-in-water"
-PATIENCE = 20  # seconds
+PATIENCE = 60  # seconds: a sanitizer's build on a loaded machine is slow
 
 
 def find_application():

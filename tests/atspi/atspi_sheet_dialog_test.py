@@ -38,7 +38,6 @@ def press(keysym, control=False):
     pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
     if control:
         pyatspi.Registry.generateKeyboardEvent(CONTROL, None, pyatspi.KEY_RELEASE)
-    time.sleep(0.05)
 
 
 def type_text(text):
@@ -71,15 +70,44 @@ def status_text(application):
     return None
 
 
-def save_with_enter(application, typed):
-    """Ctrl+S, `typed` over the offered name, Enter: the dialog's end."""
+def name_field(window):
+    """The dialog's field that has the keyboard: the file name's."""
+    if "active" not in states(window):
+        return None
+    for node in descendants(window):
+        if node.getRoleName() == "text" and "focused" in states(node):
+            return node
+    return None
+
+
+def field_text(field):
+    text = field.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def lists(window, name):
+    return any(node.name == name for node in descendants(window)
+               if node.getRoleName() in ("list item", "table cell", "tree item"))
+
+
+def save_with_enter(application, typed, listed):
+    """Ctrl+S, `typed` over the offered name, Enter: the dialog's end. Each
+    key is pressed once the dialog shows it is ready for it: active with its
+    name field focused, `listed` in its list of the folder (the names the
+    completion list offers come from there), the typed name in the field
+    (the completion list is open, where the folder holds a name it
+    completes)."""
     press(ord("s"), control=True)
-    if wait_for(lambda: dialog(application)) is None:
+    window = wait_for(lambda: dialog(application))
+    if window is None:
         return False
-    time.sleep(0.5)  # the dialog lists the folder
+    field = wait_for(lambda: name_field(window))
+    if field is None or wait_for(lambda: lists(window, listed)) is None:
+        return False
     press(ord("a"), control=True)
     type_text(typed)
-    time.sleep(0.5)  # the completion list opens
+    if wait_for(lambda: field_text(field) == typed) is None:
+        return False
     press(RETURN)
     return wait_for(lambda: dialog(application) is None) is not None
 
@@ -100,12 +128,12 @@ def main():
 
     # A first save leaves a file whose name the second one completes.
     first = os.path.join(FOLDER, "day-one.csv")
-    check(save_with_enter(application, "day-one.csv") and wait_for(lambda: os.path.exists(first)),
+    check(save_with_enter(application, "day-one.csv", os.path.basename(SHEET)) and wait_for(lambda: os.path.exists(first)),
           "Save results with a typed name and Enter writes day-one.csv")
     check(wait_for(lambda: "active" in states(window)) is not None,
           "the window is active again after the first dialog")
     second = os.path.join(FOLDER, "day-o.csv")
-    check(save_with_enter(application, "day-o") and wait_for(lambda: os.path.exists(second)),
+    check(save_with_enter(application, "day-o", "day-one.csv") and wait_for(lambda: os.path.exists(second)),
           "Enter with the completion list open accepts the typed name, day-o.csv")
     active = wait_for(lambda: "active" in states(window))
     check(active is not None,

@@ -10,13 +10,14 @@
 #
 # As run_atspi_test.sh: its own session bus, runtime folder, home and
 # settings, the display number the X server picks itself, and the program
-# started only once the accessibility bus and its registry answer.
+# started only once the accessibility bus and its registry answer and the
+# window manager has claimed the screen.
 set -uo pipefail
 program=$1
 here=$(dirname "$0")
 script=$here/$2
 launcher=/usr/libexec/at-spi-bus-launcher
-for need in Xvfb dbus-run-session gdbus xfwm4 "$launcher"; do
+for need in Xvfb dbus-run-session gdbus xfwm4 xprop "$launcher"; do
     command -v "$need" >/dev/null || { echo "$need is not installed: not checked"; exit 77; }
 done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "pyatspi is not installed: not checked"; exit 77; }
@@ -53,6 +54,10 @@ XDG_RUNTIME_DIR=$folder/runtime HOME=$folder/home dbus-run-session -- bash -c '
         --object-path /org/a11y/atspi/accessible/root --method org.freedesktop.DBus.Peer.Ping ||
         { echo "the accessibility registry did not start on $address"; exit 1; }
     xfwm4 --compositor=off >/dev/null 2>&1 & wm=$!
+    # The window manager has claimed the screen before the program shows its
+    # window, so that it frames the window and hands it the activation.
+    managing() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+    wait_until managing || { echo "the window manager did not start"; exit 1; }
     QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$TEST_PROGRAM" --sheets "$TEST_SHEET" &
     program=$!
     /usr/bin/python3 "$TEST_SCRIPT"

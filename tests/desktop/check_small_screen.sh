@@ -9,7 +9,7 @@
 # Usage: check_small_screen.sh PROGRAM
 set -uo pipefail
 program=$1
-for need in Xvfb dbus-run-session xfwm4 xwininfo xprop xrdb; do
+for need in Xvfb dbus-run-session gdbus xfwm4 xwininfo xprop xrdb; do
     command -v "$need" >/dev/null || { echo "$need is not installed: not checked"; exit 77; }
 done
 
@@ -27,10 +27,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Prints "x y width height left right top bottom": the client area's place and
 # size and the frame's margins, once the window manager has framed the window
-# and the program has stopped moving it.
+# and the program has stopped moving it. A slow program (a sanitizer's build,
+# a loaded machine) may take long to show it: up to a minute.
 window_geometry() {
     local last="" now="" id info extents same=0
-    for _ in $(seq 60); do
+    for _ in $(seq 240); do
         sleep 0.25
         info=$(xwininfo -name "$title" 2>/dev/null) || continue
         id=$(awk '/Window id:/ {print $4}' <<<"$info")
@@ -38,10 +39,10 @@ window_geometry() {
         [ -n "$extents" ] || continue
         now="$(awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
                     /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}' <<<"$info") $extents"
-        # Unchanged for most of a second: the program has done with it.
+        # Unchanged for a second and a half: the program has done with it.
         if [ "$now" = "$last" ]; then
             same=$((same + 1))
-            [ "$same" -ge 3 ] && { echo "$now"; return 0; }
+            [ "$same" -ge 6 ] && { echo "$now"; return 0; }
         else
             same=0
         fi
@@ -63,34 +64,69 @@ check() {
     local geometry
     local qt_scale=$scale
     [ -n "$dpi" ] && qt_scale=1
+    # Each check has a desktop of its own, so that checks running in parallel
+    # (this and the AT-SPI tests) never meet: its own session bus, runtime
+    # folder, home and settings, and a display number the X server picks
+    # itself (-displayfd) instead of one guessed at random. Each piece is
+    # waited for by a sign that it is there: the display's number, the window
+    # manager's claim on the screen, the accessibility bus and its registry
+    # answering; the program starts only then. What went wrong (and what the
+    # program said) is in the log, shown when no window is found.
+    local run
+    run=$(mktemp -d)
+    chmod 700 "$run"
+    mkdir "$run/runtime" "$run/home"
+    chmod 700 "$run/runtime"
     geometry=$(SCREEN=$screen SCALE=$qt_scale DPI=$dpi PROGRAM=$program ARGUMENTS=$arguments \
-        KEYS=$keys HERE=$here LAUNCHER=$launcher dbus-run-session -- bash -c '
-        display=:$((100 + RANDOM % 400))
-        Xvfb "$display" -screen 0 "${SCREEN}x24" -nolisten tcp >/dev/null 2>&1 & xvfb=$!
-        for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-        export DISPLAY=$display
-        bus=""
+        KEYS=$keys HERE=$here LAUNCHER=$launcher XDG_RUNTIME_DIR=$run/runtime HOME=$run/home \
+        XDG_CONFIG_HOME=$run/config dbus-run-session -- bash -c '
+        # Polls COMMAND... every 0.1 s for up to 30 s; fails when it never succeeds.
+        wait_until() { for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done; return 1; }
+        exec {displayfd}<> <(:)
+        # -noreset: the resources merged below stay, whoever is connected.
+        Xvfb -displayfd "$displayfd" -noreset -screen 0 "${SCREEN}x24" -nolisten tcp >/dev/null 2>&1 &
+        xvfb=$!
+        bus="" wm="" app=""
+        trap "kill \$app \$wm \$bus $xvfb 2>/dev/null; wait" EXIT
+        read -r -t 30 -u "$displayfd" number || { echo "the X server did not start" >&2; exit 1; }
+        export DISPLAY=:$number
         # Keys are typed through the accessibility bus, its registry on this
         # display.
-        [ -n "$KEYS" ] && { "$LAUNCHER" --launch-immediately >/dev/null 2>&1 & bus=$!; }
+        if [ -n "$KEYS" ]; then
+            "$LAUNCHER" --launch-immediately >/dev/null 2>&1 & bus=$!
+            a11y_address() {
+                gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+                    --method org.a11y.Bus.GetAddress | sed -e "s/^(\x27//" -e "s/\x27,)$//"
+            }
+            wait_until a11y_address || { echo "the accessibility bus did not start" >&2; exit 1; }
+            address=$(a11y_address)
+            wait_until gdbus call --address "$address" --dest org.a11y.atspi.Registry \
+                --object-path /org/a11y/atspi/accessible/root --method org.freedesktop.DBus.Peer.Ping ||
+                { echo "the accessibility registry did not start on $address" >&2; exit 1; }
+        fi
         xfwm4 --compositor=off >/dev/null 2>&1 & wm=$!
-        sleep 1
-        # With a client connected: the server forgets its resources when the
-        # last one leaves.
+        # The window manager has claimed the screen: it frames what is shown.
+        managing() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+        wait_until managing || { echo "the window manager did not start" >&2; exit 1; }
         [ -n "$DPI" ] && echo "Xft.dpi: $DPI" | xrdb -nocpp -merge
         # The accessibility bridge only where keys are typed through it.
         env ${KEYS:+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1} QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$SCALE \
-            "$PROGRAM" $ARGUMENTS >/dev/null 2>&1 & app=$!
-        trap "kill $app $wm $bus $xvfb 2>/dev/null" EXIT
-        [ -n "$KEYS" ] && /usr/bin/python3 "$HERE/press_keys.py" $KEYS >&2
+            "$PROGRAM" $ARGUMENTS >/dev/null & app=$!
+        if [ -n "$KEYS" ]; then
+            /usr/bin/python3 "$HERE/press_keys.py" $KEYS >&2 || exit 1
+        fi
         '"$(declare -f window_geometry); title=\"$title\""'
         window_geometry
-    ' 2>/dev/null | tail -n 1)
+    ' 2>"$run/log" | tail -n 1)
+    local log
+    log=$(grep -v -e "Failed to set fd limit" -e XDG_RUNTIME_DIR -e xfconf -e dbus-daemon "$run/log")
+    # xfconfd may still write its settings for a moment after the session ends.
+    for _ in 1 2 3 4 5; do rm -rf "$run" 2>/dev/null && break; sleep 1; done
     local x y width height left right top bottom
     read -r x y width height left right top bottom <<<"$geometry"
     local name="$title, $screen at ${scale}x${dpi:+ (Xft.dpi $dpi)}"
     if [ -z "${bottom:-}" ]; then
-        fail "$name: no framed window found ($geometry)"
+        fail "$name: no framed window found ($geometry)${log:+: $log}"
         return
     fi
     local frame_left=$((x - left)) frame_top=$((y - top))
