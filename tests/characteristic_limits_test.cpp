@@ -60,24 +60,6 @@ TEST(CharacteristicLimits, BecomeTheWatersAsTheReadingDoes) {
     EXPECT_TRUE(results.summary.limitColumns);
 }
 
-// The cells of a results line by the header's names (no cell here is quoted).
-std::string CellOf(const std::string& results, std::size_t line, const std::string& column) {
-    std::vector<std::vector<std::string>> lines(1, std::vector<std::string>(1));
-    for (const char c : results) {
-        if (c == '\n') {
-            lines.emplace_back(1);
-        } else if (c == ',') {
-            lines.back().emplace_back();
-        } else {
-            lines.back().back() += c;
-        }
-    }
-    for (std::size_t at = 0; at < lines[0].size(); ++at) {
-        if (lines[0][at] == column) return lines.at(line).at(at);
-    }
-    return "no column " + column;
-}
-
 // The conversion's own uncertainty widens the water's detection limit:
 // y# = w x# / (1 - k² u_rel²(w)), w = F D / (1000 c), u_rel²(w) = u_rel²(F) +
 // u_rel²(c). The expectations are a 50-digit evaluation (mpmath) of that

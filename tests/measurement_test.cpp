@@ -24,26 +24,6 @@ SheetResults Evaluated(const std::string& sheet) {
     return EvaluateSheet(sheet, options, NoConfigurations);
 }
 
-// The cells of a results line by their column's header name (no quoted
-// cells in these sheets).
-std::string CellOf(const std::string& results, std::size_t line, const std::string& column) {
-    std::vector<std::vector<std::string>> lines(1, std::vector<std::string>(1));
-    for (const char c : results) {
-        if (c == '\n') {
-            lines.emplace_back(1);
-        } else if (c == ',') {
-            lines.back().emplace_back();
-        } else {
-            lines.back().back() += c;
-        }
-    }
-    for (std::size_t at = 0; at < lines[0].size(); ++at) {
-        if (lines[0][at] == column) return lines.at(line).at(at);
-    }
-    ADD_FAILURE() << "no column " << column;
-    return {};
-}
-
 // Whether a cell is within half a unit of its last digit of the reference
 // (given with 25 digits): every digit it prints is right.
 ::testing::AssertionResult WithinHalfALastDigit(const std::string& cell, const char* reference) {

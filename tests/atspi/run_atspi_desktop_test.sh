@@ -31,12 +31,12 @@ cp "$3" "$folder/"
 sheet=$folder/$(basename "$3")
 
 export TEST_PROGRAM=$program TEST_SCRIPT=$script LAUNCHER=$launcher TEST_SHEET=$sheet
+export WAITS=$here/../desktop/desktop_waits.sh
 # The program's settings go into the folder too, never the user's.
 export XDG_CONFIG_HOME=$folder/config
 XDG_RUNTIME_DIR=$folder/runtime HOME=$folder/home dbus-run-session -- bash -c '
     set -o pipefail
-    # Polls COMMAND... every 0.1 s for up to 20 s; fails when it never succeeds.
-    wait_until() { for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done; return 1; }
+    . "$WAITS"
     exec {displayfd}<> <(:)
     Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
     bus="" wm="" program=""
@@ -44,20 +44,10 @@ XDG_RUNTIME_DIR=$folder/runtime HOME=$folder/home dbus-run-session -- bash -c '
     read -r -t 20 -u "$displayfd" number || { echo "the X server did not start"; exit 1; }
     export DISPLAY=:$number
     "$LAUNCHER" --launch-immediately >/dev/null 2>&1 & bus=$!
-    a11y_address() {
-        gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-            --method org.a11y.Bus.GetAddress | sed -e "s/^(\x27//" -e "s/\x27,)$//"
-    }
-    wait_until a11y_address || { echo "the accessibility bus did not start"; exit 1; }
-    address=$(a11y_address)
-    wait_until gdbus call --address "$address" --dest org.a11y.atspi.Registry \
-        --object-path /org/a11y/atspi/accessible/root --method org.freedesktop.DBus.Peer.Ping ||
-        { echo "the accessibility registry did not start on $address"; exit 1; }
+    wait_for_accessibility || exit 1
     xfwm4 --compositor=off >/dev/null 2>&1 & wm=$!
-    # The window manager has claimed the screen before the program shows its
-    # window, so that it frames the window and hands it the activation.
-    managing() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
-    wait_until managing || { echo "the window manager did not start"; exit 1; }
+    # Before the program shows its window.
+    wait_for_window_manager || exit 1
     QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$TEST_PROGRAM" --sheets "$TEST_SHEET" &
     program=$!
     /usr/bin/python3 "$TEST_SCRIPT"

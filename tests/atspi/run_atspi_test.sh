@@ -26,10 +26,10 @@ runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 chmod 700 "$runtime"
 export TEST_PROGRAM=$program TEST_SCRIPT=$script LAUNCHER=$launcher
+export WAITS=$here/../desktop/desktop_waits.sh
 XDG_RUNTIME_DIR=$runtime HOME=$runtime dbus-run-session -- bash -c '
     set -o pipefail
-    # Polls COMMAND... every 0.1 s for up to 20 s; fails when it never succeeds.
-    wait_until() { for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done; return 1; }
+    . "$WAITS"
     exec {displayfd}<> <(:)
     Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
     "$LAUNCHER" --launch-immediately >/dev/null 2>&1 & bus=$!
@@ -37,15 +37,7 @@ XDG_RUNTIME_DIR=$runtime HOME=$runtime dbus-run-session -- bash -c '
     trap "kill \$program $bus $xvfb 2>/dev/null; wait" EXIT
     read -r -t 20 -u "$displayfd" number || { echo "the X server did not start"; exit 1; }
     display=:$number
-    a11y_address() {
-        gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-            --method org.a11y.Bus.GetAddress | sed -e "s/^(\x27//" -e "s/\x27,)$//"
-    }
-    wait_until a11y_address || { echo "the accessibility bus did not start"; exit 1; }
-    address=$(a11y_address)
-    wait_until gdbus call --address "$address" --dest org.a11y.atspi.Registry \
-        --object-path /org/a11y/atspi/accessible/root --method org.freedesktop.DBus.Peer.Ping ||
-        { echo "the accessibility registry did not start on $address"; exit 1; }
+    wait_for_accessibility || exit 1
     DISPLAY=$display QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$TEST_PROGRAM" "$@" &
     program=$!
     DISPLAY=$display /usr/bin/python3 "$TEST_SCRIPT"

@@ -80,8 +80,7 @@ check() {
     geometry=$(SCREEN=$screen SCALE=$qt_scale DPI=$dpi PROGRAM=$program ARGUMENTS=$arguments \
         KEYS=$keys HERE=$here LAUNCHER=$launcher XDG_RUNTIME_DIR=$run/runtime HOME=$run/home \
         XDG_CONFIG_HOME=$run/config dbus-run-session -- bash -c '
-        # Polls COMMAND... every 0.1 s for up to 30 s; fails when it never succeeds.
-        wait_until() { for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done; return 1; }
+        . "$HERE/desktop_waits.sh"
         exec {displayfd}<> <(:)
         # -noreset: the resources merged below stay, whoever is connected.
         Xvfb -displayfd "$displayfd" -noreset -screen 0 "${SCREEN}x24" -nolisten tcp >/dev/null 2>&1 &
@@ -94,20 +93,10 @@ check() {
         # display.
         if [ -n "$KEYS" ]; then
             "$LAUNCHER" --launch-immediately >/dev/null 2>&1 & bus=$!
-            a11y_address() {
-                gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-                    --method org.a11y.Bus.GetAddress | sed -e "s/^(\x27//" -e "s/\x27,)$//"
-            }
-            wait_until a11y_address || { echo "the accessibility bus did not start" >&2; exit 1; }
-            address=$(a11y_address)
-            wait_until gdbus call --address "$address" --dest org.a11y.atspi.Registry \
-                --object-path /org/a11y/atspi/accessible/root --method org.freedesktop.DBus.Peer.Ping ||
-                { echo "the accessibility registry did not start on $address" >&2; exit 1; }
+            wait_for_accessibility || exit 1
         fi
         xfwm4 --compositor=off >/dev/null 2>&1 & wm=$!
-        # The window manager has claimed the screen: it frames what is shown.
-        managing() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
-        wait_until managing || { echo "the window manager did not start" >&2; exit 1; }
+        wait_for_window_manager || exit 1
         [ -n "$DPI" ] && echo "Xft.dpi: $DPI" | xrdb -nocpp -merge
         # The accessibility bridge only where keys are typed through it.
         env ${KEYS:+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1} QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$SCALE \
