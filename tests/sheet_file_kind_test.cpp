@@ -59,7 +59,7 @@ TEST(SheetFileKind, NamesWhatAFileIsAndHowToSaveItAsCsv) {
         // The start of an .xlsx as LibreOffice and Excel write it (a ZIP
         // archive's local file header), and of an .ods the same.
         {"xlsx",
-         std::string("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00", 16) +
+         std::string("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00", 14) +
              "[Content_Types].xml\n",
          SheetFileKind::Workbook, "Die Datei ist eine Arbeitsmappe (.xlsx oder .ods)" + howTo},
         {"ods",
