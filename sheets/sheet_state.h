@@ -101,17 +101,32 @@ struct PieceRecords {
         std::size_t firstCell = 0, cellCount = 0;
         TextEncoding encoding = TextEncoding::Ascii;
         bool blank = false;  // every cell empty: left out
+        std::size_t line = 0;
     };
     std::string bytes;
     std::vector<std::size_t> cellEnds;  // where each cell ends in `bytes`
     std::vector<Record> records;
+};
+// What a row of a piece leaves to the merge: the warnings that depend on
+// earlier rows (a sample name one of them has) are known only there, in the
+// sheet's order, so the row keeps its name, its own warnings, where a
+// repeated name's warning goes among them and where its `warnings` cell
+// stands in the piece's output.
+struct PieceRow {
+    std::string sample;  // trimmed
+    bool evaluated = false;
+    std::vector<std::string> warnings;
+    std::size_t repeatedAt = 0;
+    std::size_t warningsFrom = 0, warningsTo = 0;
 };
 // What a piece's rows gave: their results, in order, each record's end in
 // `output` (a blank one's where the one before ended), and its share of the
 // summary.
 struct PieceResults {
     std::string output;
+    std::vector<PieceRow> pieceRows;  // a non-blank record's each
     std::vector<std::size_t> rowEnds;
+    std::vector<std::size_t> lines;       // each record's line in the sheet
     std::vector<TextEncoding> encodings;  // each record's, as the reader saw it
     std::size_t rows = 0, failedRows = 0;
     bool configurationsUsed = false;
@@ -205,6 +220,11 @@ struct SheetEvaluator::State {
     // A piece's State (sheet_pieces.cpp): its rows wait in `output`, never
     // flushed.
     bool inPiece = false;
+    // In a piece, what each row leaves to the merge.
+    std::vector<PieceRow> pieceRows;
+    // Where the last row's warnings go (RowWarnings) and where its
+    // `warnings` cell stands in `output` (WriteRow).
+    std::size_t repeatedAt = 0, warningsFrom = 0, warningsTo = 0;
 
     void Write(const std::vector<std::string>& record) {
         const std::size_t from = output.Size();
@@ -291,6 +311,10 @@ struct SheetEvaluator::State {
     void TakePieceRecord(const CsvRecordRead& record, bool blank);
     void SendPiece();
     void MergeOldestPiece();
+    // A piece's row into the results, with the warnings it has for the rows
+    // before it, told to eachWarning.
+    void MergePieceRow(const PieceRow& row, std::size_t line, std::string_view written,
+                       std::size_t writtenFrom);
     void FinishPieces();
     static PieceResults EvaluatePiece(const State& sheet, const PieceRecords& piece);
     // Last, so that its threads end before what they read goes.
