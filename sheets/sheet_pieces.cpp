@@ -172,7 +172,7 @@ void SheetEvaluator::State::MergePieceRow(const PieceRow& row, std::size_t line,
     // As RowWarnings and EvaluateRow do with one job: the name noted for the
     // rows after it, a failed row's too; an evaluated row with a name an
     // earlier row has is warned, in its place among its own warnings.
-    const bool repeated = !sampleNames.emplace(row.sample).second;
+    const bool repeated = !pieces->sampleNames.Add(row.sample, row.sampleHash);
     const std::size_t from = output.Size();
     if (!row.evaluated || !repeated) {
         if (options.eachWarning) {

@@ -40,8 +40,10 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     std::vector<std::string> warnings = RowWarnings(row, result, error.empty());
     if (inPiece) {
         WriteRow(cells, result, error, warnings);
-        pieceRows.push_back({std::string(row.text[SampleColumn]), error.empty(),
-                             std::move(warnings), repeatedAt, warningsFrom, warningsTo});
+        const std::string_view sample = row.text[SampleColumn];
+        pieceRows.push_back({std::string(sample), std::hash<std::string_view>{}(sample),
+                             error.empty(), std::move(warnings), repeatedAt, warningsFrom,
+                             warningsTo});
         if (!error.empty()) ++summary.failedRows;
         if (row.configured && error.empty()) summary.configurationsUsed = true;
         ++summary.rows;

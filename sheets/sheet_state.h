@@ -113,7 +113,8 @@ struct PieceRecords {
 // repeated name's warning goes among them and where its `warnings` cell
 // stands in the piece's output.
 struct PieceRow {
-    std::string sample;  // trimmed
+    std::string sample;          // trimmed
+    std::size_t sampleHash = 0;  // worked out on the piece's thread
     bool evaluated = false;
     std::vector<std::string> warnings;
     std::size_t repeatedAt = 0;
@@ -153,6 +154,55 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// The sample names the merged rows had, for the merge on the calling thread,
+// which every row passes: a flat table of their hashes (worked out on the
+// pieces' threads), the names compared only where a hash matches, so that a
+// row costs about one probe and no allocation of its own.
+class SeenNames {
+public:
+    // Whether `name` is new; noted from now on.
+    bool Add(std::string_view name, std::size_t hash) {
+        if (2 * (count_ + 1) > slots_.size()) Grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (!slot.used) {
+                slot = {hash, ends_.size(), true};
+                bytes_ += name;
+                ends_.push_back(bytes_.size());
+                ++count_;
+                return true;
+            }
+            if (slot.hash == hash && Name(slot.name) == name) return false;
+        }
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0, name = 0;
+        bool used = false;
+    };
+    std::string_view Name(std::size_t name) const {
+        const std::size_t from = name == 0 ? 0 : ends_[name - 1];
+        return std::string_view(bytes_).substr(from, ends_[name] - from);
+    }
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(1024, 2 * old.size()), Slot{});
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (!slot.used) continue;
+            std::size_t at = slot.hash & mask;
+            while (slots_[at].used) at = (at + 1) & mask;
+            slots_[at] = slot;
+        }
+    }
+    std::vector<Slot> slots_;
+    std::string bytes_;
+    std::vector<std::size_t> ends_;  // where each name ends in bytes_
+    std::size_t count_ = 0;
+};
+
 struct SheetPieces {
     explicit SheetPieces(unsigned jobCount) : jobs(jobCount), threads(jobCount) {}
     unsigned jobs = 1;
@@ -161,6 +211,7 @@ struct SheetPieces {
     std::deque<std::future<PieceResults>> running;
     // A merge failed (the sink, or a piece's thread): nothing more is written.
     bool failed = false;
+    SeenNames sampleNames;
     PieceThreads threads;
 };
 
