@@ -19,8 +19,9 @@ std::vector<std::string> SheetEvaluator::State::RowWarnings(const RowCells& row,
                                                             const SampleResult& result,
                                                             bool evaluated) {
     // Every row's name counts as an earlier one for the rows after it, a
-    // failed row's too; only the later rows are warned.
-    const bool repeated = !sampleNames.emplace(row.text[SampleColumn]).second;
+    // failed row's too; only the later rows are warned. A piece's rows
+    // leave that to the merge, which has the rows before the piece.
+    const bool repeated = !inPiece && !sampleNames.emplace(row.text[SampleColumn]).second;
     std::vector<std::string> warnings;
     if (!evaluated) return warnings;  // its error says it
     const SampleReadings& inputs = row.inputs;
@@ -34,6 +35,7 @@ std::vector<std::string> SheetEvaluator::State::RowWarnings(const RowCells& row,
     if (inputs.readings.waterTemperature > WarmestUsualWaterTemperature) {
         warnings.emplace_back(WarmWaterWarning);
     }
+    repeatedAt = warnings.size();
     if (repeated) warnings.push_back(RepeatedSampleWarning(row.text[SampleColumn]));
     if (result.decisionThreshold && !result.detectionLimit) {
         warnings.emplace_back(NoDetectionLimitWarning);

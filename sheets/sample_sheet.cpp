@@ -75,9 +75,9 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
     WriteResultsHeader();
 #ifndef __EMSCRIPTEN__
     // A report keeps its rows, and eachRow wants them in order: one job.
-    // A sample name repeated across pieces, and the warnings told in the
-    // rows' order, need the rows one after another.
-    if (options.jobs > 1 && !options.keepRows && !options.eachRow && !options.eachWarning) {
+    // (The warnings are told, and a sample name repeated across pieces
+    // found, as the pieces are merged in the sheet's order.)
+    if (options.jobs > 1 && !options.keepRows && !options.eachRow) {
         pieces.emplace(options.jobs);
     }
 #endif

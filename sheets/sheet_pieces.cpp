@@ -41,7 +41,8 @@ void SheetEvaluator::State::TakeHeaderFrom(const State& other) {
 
 void SheetEvaluator::State::TakePieceRecord(const CsvRecordRead& record, bool blank) {
     PieceRecords& piece = pieces->filling;
-    piece.records.push_back({piece.cellEnds.size(), record.cells.size(), record.encoding, blank});
+    piece.records.push_back(
+        {piece.cellEnds.size(), record.cells.size(), record.encoding, blank, record.line});
     if (!blank) {
         for (const std::string_view cell : record.cells) {
             piece.bytes += cell;
@@ -111,6 +112,7 @@ PieceResults SheetEvaluator::State::EvaluatePiece(const State& sheet, const Piec
     PieceResults results;
     results.rowEnds.reserve(piece.records.size());
     results.encodings.reserve(piece.records.size());
+    results.lines.reserve(piece.records.size());
     for (const PieceRecords::Record& record : piece.records) {
         if (!record.blank) {
             cells.clear();
@@ -119,12 +121,14 @@ PieceResults SheetEvaluator::State::EvaluatePiece(const State& sheet, const Piec
                 const std::size_t from = at == 0 ? 0 : piece.cellEnds[at - 1];
                 cells.emplace_back(piece.bytes.data() + from, piece.cellEnds[at] - from);
             }
-            worker.EvaluateRow({cells, 0, false, record.encoding});
+            worker.EvaluateRow({cells, record.line, false, record.encoding});
         }
         results.rowEnds.push_back(worker.output.Size());
         results.encodings.push_back(record.encoding);
+        results.lines.push_back(record.line);
     }
     results.output = worker.output.View();
+    results.pieceRows = std::move(worker.pieceRows);
     results.rows = worker.summary.rows;
     results.failedRows = worker.summary.failedRows;
     results.configurationsUsed = worker.summary.configurationsUsed;
@@ -139,15 +143,16 @@ void SheetEvaluator::State::MergeOldestPiece() {
         const PieceResults results = oldest.get();
         // As TakeRecord and EvaluateRow take each record with one job.
         std::size_t rowStart = 0;
+        std::size_t rowAt = 0;  // in results.pieceRows
         for (std::size_t at = 0; at < results.rowEnds.size(); ++at) {
             if (encoding == TextEncoding::Ascii) {
                 encoding = reader.HasByteOrderMark() ? TextEncoding::Utf8 : results.encodings[at];
             }
             const std::size_t rowEnd = results.rowEnds[at];
             if (rowEnd == rowStart) continue;  // a blank record
-            const std::size_t from = output.Size();
-            output.Append(std::string_view(results.output).substr(rowStart, rowEnd - rowStart));
-            Wrote(from);
+            MergePieceRow(results.pieceRows[rowAt++], results.lines[at],
+                          std::string_view(results.output).substr(rowStart, rowEnd - rowStart),
+                          rowStart);
             rowStart = rowEnd;
         }
         summary.rows += results.rows;
@@ -160,6 +165,40 @@ void SheetEvaluator::State::MergeOldestPiece() {
         pieces->failed = true;
         throw;
     }
+}
+
+void SheetEvaluator::State::MergePieceRow(const PieceRow& row, std::size_t line,
+                                          std::string_view written, std::size_t writtenFrom) {
+    // As RowWarnings and EvaluateRow do with one job: the name noted for the
+    // rows after it, a failed row's too; an evaluated row with a name an
+    // earlier row has is warned, in its place among its own warnings.
+    const bool repeated = !pieces->sampleNames.Add(row.sample, row.sampleHash);
+    const std::size_t from = output.Size();
+    if (!row.evaluated || !repeated) {
+        if (options.eachWarning) {
+            for (const std::string& warning : row.warnings) options.eachWarning(line, warning);
+        }
+        output.Append(written);
+        Wrote(from);
+        return;
+    }
+    std::vector<std::string> warnings = row.warnings;
+    warnings.insert(warnings.begin() + static_cast<std::ptrdiff_t>(row.repeatedAt),
+                    RepeatedSampleWarning(row.sample));
+    if (options.eachWarning) {
+        for (const std::string& warning : warnings) options.eachWarning(line, warning);
+    }
+    // The row as written, its `warnings` cell written afresh as WriteRow
+    // writes it.
+    std::string joined;
+    for (const std::string& warning : warnings) joined += (joined.empty() ? "" : "; ") + warning;
+    const std::size_t cellFrom = row.warningsFrom - writtenFrom;
+    const std::size_t cellTo = row.warningsTo - writtenFrom;
+    output.Append(written.substr(0, cellFrom));
+    char* const out = output.Reserve(CsvCellWriter::MostBytes(joined.size()));
+    output.Commit(cellWriter->Write(out, joined, NeedsDefusing(joined, decimalSeparator)));
+    output.Append(written.substr(cellTo));
+    Wrote(from);
 }
 
 void SheetEvaluator::State::FinishPieces() {

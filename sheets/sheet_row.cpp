@@ -38,6 +38,17 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     if (!error.empty()) error = WithFullStop(error);
 
     std::vector<std::string> warnings = RowWarnings(row, result, error.empty());
+    if (inPiece) {
+        WriteRow(cells, result, error, warnings);
+        const std::string_view sample = row.text[SampleColumn];
+        pieceRows.push_back({std::string(sample), std::hash<std::string_view>{}(sample),
+                             error.empty(), std::move(warnings), repeatedAt, warningsFrom,
+                             warningsTo});
+        if (!error.empty()) ++summary.failedRows;
+        if (row.configured && error.empty()) summary.configurationsUsed = true;
+        ++summary.rows;
+        return;  // a piece keeps no rows (ReadHeader)
+    }
     if (options.eachWarning) {
         for (const std::string& warning : warnings) options.eachWarning(read.line, warning);
     }
@@ -239,6 +250,7 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
 
     const std::size_t from = output.Size();
     char* out = output.Reserve(most);
+    char* const start = out;
     const CsvCellWriter& writer = *cellWriter;
     // Each cell is followed by the delimiter; the last one gives way to the
     // line end.
@@ -269,7 +281,9 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
         for (const std::string& warning : warnings) {
             joined += (joined.empty() ? "" : "; ") + warning;
         }
+        warningsFrom = from + static_cast<std::size_t>(out - start);
         carry(joined);
+        warningsTo = from + static_cast<std::size_t>(out - start) - 1;  // before the delimiter
         *out++ = delimiter;
     } else {
         const std::size_t empty =

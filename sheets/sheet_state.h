@@ -101,17 +101,33 @@ struct PieceRecords {
         std::size_t firstCell = 0, cellCount = 0;
         TextEncoding encoding = TextEncoding::Ascii;
         bool blank = false;  // every cell empty: left out
+        std::size_t line = 0;
     };
     std::string bytes;
     std::vector<std::size_t> cellEnds;  // where each cell ends in `bytes`
     std::vector<Record> records;
+};
+// What a row of a piece leaves to the merge: the warnings that depend on
+// earlier rows (a sample name one of them has) are known only there, in the
+// sheet's order, so the row keeps its name, its own warnings, where a
+// repeated name's warning goes among them and where its `warnings` cell
+// stands in the piece's output.
+struct PieceRow {
+    std::string sample;          // trimmed
+    std::size_t sampleHash = 0;  // worked out on the piece's thread
+    bool evaluated = false;
+    std::vector<std::string> warnings;
+    std::size_t repeatedAt = 0;
+    std::size_t warningsFrom = 0, warningsTo = 0;
 };
 // What a piece's rows gave: their results, in order, each record's end in
 // `output` (a blank one's where the one before ended), and its share of the
 // summary.
 struct PieceResults {
     std::string output;
+    std::vector<PieceRow> pieceRows;  // a non-blank record's each
     std::vector<std::size_t> rowEnds;
+    std::vector<std::size_t> lines;       // each record's line in the sheet
     std::vector<TextEncoding> encodings;  // each record's, as the reader saw it
     std::size_t rows = 0, failedRows = 0;
     bool configurationsUsed = false;
@@ -138,6 +154,55 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// The sample names the merged rows had, for the merge on the calling thread,
+// which every row passes: a flat table of their hashes (worked out on the
+// pieces' threads), the names compared only where a hash matches, so that a
+// row costs about one probe and no allocation of its own.
+class SeenNames {
+public:
+    // Whether `name` is new; noted from now on.
+    bool Add(std::string_view name, std::size_t hash) {
+        if (2 * (count_ + 1) > slots_.size()) Grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (!slot.used) {
+                slot = {hash, ends_.size(), true};
+                bytes_ += name;
+                ends_.push_back(bytes_.size());
+                ++count_;
+                return true;
+            }
+            if (slot.hash == hash && Name(slot.name) == name) return false;
+        }
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0, name = 0;
+        bool used = false;
+    };
+    std::string_view Name(std::size_t name) const {
+        const std::size_t from = name == 0 ? 0 : ends_[name - 1];
+        return std::string_view(bytes_).substr(from, ends_[name] - from);
+    }
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(1024, 2 * old.size()), Slot{});
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (!slot.used) continue;
+            std::size_t at = slot.hash & mask;
+            while (slots_[at].used) at = (at + 1) & mask;
+            slots_[at] = slot;
+        }
+    }
+    std::vector<Slot> slots_;
+    std::string bytes_;
+    std::vector<std::size_t> ends_;  // where each name ends in bytes_
+    std::size_t count_ = 0;
+};
+
 struct SheetPieces {
     explicit SheetPieces(unsigned jobCount) : jobs(jobCount), threads(jobCount) {}
     unsigned jobs = 1;
@@ -146,6 +211,7 @@ struct SheetPieces {
     std::deque<std::future<PieceResults>> running;
     // A merge failed (the sink, or a piece's thread): nothing more is written.
     bool failed = false;
+    SeenNames sampleNames;
     PieceThreads threads;
 };
 
@@ -205,6 +271,11 @@ struct SheetEvaluator::State {
     // A piece's State (sheet_pieces.cpp): its rows wait in `output`, never
     // flushed.
     bool inPiece = false;
+    // In a piece, what each row leaves to the merge.
+    std::vector<PieceRow> pieceRows;
+    // Where the last row's warnings go (RowWarnings) and where its
+    // `warnings` cell stands in `output` (WriteRow).
+    std::size_t repeatedAt = 0, warningsFrom = 0, warningsTo = 0;
 
     void Write(const std::vector<std::string>& record) {
         const std::size_t from = output.Size();
@@ -291,6 +362,10 @@ struct SheetEvaluator::State {
     void TakePieceRecord(const CsvRecordRead& record, bool blank);
     void SendPiece();
     void MergeOldestPiece();
+    // A piece's row into the results, with the warnings it has for the rows
+    // before it, told to eachWarning.
+    void MergePieceRow(const PieceRow& row, std::size_t line, std::string_view written,
+                       std::size_t writtenFrom);
     void FinishPieces();
     static PieceResults EvaluatePiece(const State& sheet, const PieceRecords& piece);
     // Last, so that its threads end before what they read goes.

@@ -633,5 +633,36 @@ TEST(Cli, SaysWhatItIs) {
     EXPECT_NE(help.out.find("radon-in-water-cli evaluate SHEET.csv"), std::string::npos);
 }
 
+// Four jobs print what one job prints: the results, every warning on
+// standard error in the sheet's order (a sample name repeated across the
+// pieces of 4,096 rows among them), and the exit status of failed rows.
+TEST(Cli, FourJobsPrintWhatOneJobPrints) {
+    const TemporaryFolder folder;
+    std::string sheet =
+        "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+        "displayed_concentration_bq_m3,u_displayed_concentration_bq_m3,u_water_volume_ml,"
+        "sampled_at,analysed_at,decision_threshold_bq_m3,detection_limit_bq_m3\n";
+    const char* const rows[] = {
+        "100,130,1,22,1000,10 %,1,2026-03-01T08:00Z,2026-03-06T08:00Z,50,100",
+        "5,130,1,45,1000,10 %,1,,,50,100",
+        "100,130,1,22,250,10 %,100,,,50,100",
+        "100,130,1,warm,1000,10 %,1,,,50,100",
+        "100,130,1,22,1000,10 %,1,,,50,100",
+    };
+    for (std::size_t row = 0; row < 10000; ++row) {
+        sheet += "W" + std::to_string(row % 6000) + "," + rows[row % std::size(rows)] + "\n";
+    }
+    WriteText(folder.Path() / "sheet.csv", sheet);
+    const Outcome one = RunCli({"evaluate", "sheet.csv", "--jobs", "1"}, "", {}, folder.Path());
+    EXPECT_EQ(one.status, 1);
+    EXPECT_NE(
+        one.err.find("radon-in-water-cli: sheet.csv:6003: Warnung: " + RepeatedSampleWarning("W1")),
+        std::string::npos);
+    const Outcome four = RunCli({"evaluate", "sheet.csv", "--jobs", "4"}, "", {}, folder.Path());
+    EXPECT_EQ(four.status, one.status);
+    EXPECT_TRUE(four.out == one.out);
+    EXPECT_TRUE(four.err == one.err);
+}
+
 }  // namespace
 }  // namespace radon

@@ -939,5 +939,72 @@ TEST(SampleSheet, JobsGiveOneJobsResults) {
     }
 }
 
+// With jobs the warnings are one job's too: the rows' own (each kind, several
+// in a row, none in a failed row) and a sample name an earlier row has,
+// found across the pieces (the names come round again after 5,000 rows, past
+// the first piece of 4,096), in the `warnings` cell, quoted where the name
+// holds the delimiter, and told in the sheet's order with their lines.
+TEST(SampleSheet, JobsGiveOneJobsWarnings) {
+    std::string sheet =
+        "sample,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+        "displayed_concentration_bq_m3,u_displayed_concentration_bq_m3,u_water_volume_ml,"
+        "sampled_at,analysed_at,decision_threshold_bq_m3,detection_limit_bq_m3\n";
+    const char* const rows[] = {
+        "100,130,1,22,1000,10 %,1,2026-03-01T08:00Z,2026-03-06T08:00Z,50,100",  // long holding
+        "5,130,1,22,1000,10 %,1,,,50,100",                                      // litres?
+        "100,130,1,45,1000,10 %,1,,,50,100",                                    // warm
+        "100,130,1,22,250,10 %,100,,,50,100",                                   // no y#
+        "100,130,1,warm,1000,10 %,1,,,50,100",                                  // failed
+        "100,130,1,22,1000,10 %,1,,,50,100",                                    // none
+        "5,130,1,45,1000,10 %,1,2026-03-01T08:00Z,2026-03-06T08:00Z,50,100",    // several
+    };
+    for (std::size_t row = 0; row < 12000; ++row) {
+        const std::size_t name = row % 5000;
+        sheet += name % 700 == 3 ? "\"Q," + std::to_string(name) + "\""
+                                 : (row % 2 == 0 ? " W" : "W") + std::to_string(name);
+        sheet += std::string(",") + rows[row % std::size(rows)] + "\n";
+        if (row % 1000 == 999) sheet += ",,,,,,,,,,,\n";  // blank: no name of its own
+    }
+    const auto evaluated = [&](unsigned jobs) {
+        SheetOptions options;
+        options.jobs = jobs;
+        std::string results, told;
+        options.eachWarning = [&](std::size_t line, const std::string& warning) {
+            told += std::to_string(line) + ": " + warning + "\n";
+        };
+        SheetEvaluator evaluator(options, NoConfigurations,
+                                 [&](std::string_view bytes) { results += bytes; });
+        for (std::size_t at = 0; at < sheet.size(); at += 100000) {
+            evaluator.Feed(std::string_view(sheet).substr(at, 100000));
+        }
+        evaluator.Finish();
+        const SheetSummary& summary = evaluator.Summary();
+        return std::make_tuple(results, told, summary.rows, summary.failedRows);
+    };
+    const auto one = evaluated(1);
+    const std::string& told = std::get<1>(one);
+    for (const std::string& warning :
+         {std::string(LongHoldingWarning), std::string(SmallWaterVolumeWarning),
+          std::string(WarmWaterWarning), std::string(NoDetectionLimitWarning),
+          RepeatedSampleWarning("W4999"), RepeatedSampleWarning("Q,3")}) {
+        EXPECT_NE(told.find(warning), std::string::npos) << warning;
+    }
+    // W0 again on row 5,001 (line 5,007 after five blank records), in its
+    // place after its own warning.
+    EXPECT_NE(told.find("5007: " + std::string(WarmWaterWarning) +
+                        "\n5007: " + RepeatedSampleWarning("W0") + "\n"),
+              std::string::npos);
+    EXPECT_NE(std::get<0>(one).find(",\"" + RepeatedSampleWarning("Q,3") + "\","),
+              std::string::npos);
+    EXPECT_GT(std::get<3>(one), 0U);
+    for (const unsigned jobs : {2U, 4U}) {
+        const auto many = evaluated(jobs);
+        EXPECT_TRUE(std::get<0>(many) == std::get<0>(one)) << jobs << " jobs";
+        EXPECT_EQ(std::get<1>(many), told) << jobs << " jobs";
+        EXPECT_EQ(std::get<2>(many), std::get<2>(one));
+        EXPECT_EQ(std::get<3>(many), std::get<3>(one));
+    }
+}
+
 }  // namespace
 }  // namespace radon
