@@ -23,10 +23,10 @@ fi
 echo "lintian: fully hardened"
 
 SUDO=$([ "$(id -u)" -eq 0 ] || echo sudo)
-remove() { $SUDO apt-get remove -y radon-in-water >/dev/null || true; }
+remove() { $SUDO apt-get -o DPkg::Lock::Timeout=600 remove -y radon-in-water >/dev/null || true; }
 trap remove EXIT
 
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "$(realpath "$deb")"
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y "$(realpath "$deb")"
 echo "Depends: $(dpkg-query -W -f='${Depends}' radon-in-water)"
 
 for file in /usr/bin/radon-in-water /usr/bin/radon-in-water-cli \
