@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,6 +105,12 @@ DecimalExpansion DecimalExpansionOf(double value);
 //   (+inf) -> "INF"   (-inf) -> "-INF"   (NaN) -> "NAN"
 // Never throws (beyond std::bad_alloc).
 std::string NumberToText(double value, int precision, int decimals, char decimalSeparator);
+// The same text written at `out`, which has room for MaxNumberTextBytes
+// (the longest: a sign, 18 digits, the separator and 18 decimals); returns
+// where it ends. For the texts a sheet's results write by the thousand,
+// straight into the results with no string of their own.
+inline constexpr std::size_t MaxNumberTextBytes = 40;
+char* WriteNumberText(char* out, double value, int precision, int decimals, char decimalSeparator);
 
 // A whole number in decimal digits, as every text the program writes one,
 // never through the C locale:

@@ -102,12 +102,11 @@ std::string ScientificForm(const DecimalDigits& number, int decimals, char decim
 // digits than `decimals` would, d is lowered to the digits kept and the
 // rest of the decimals are zeros, as the expansion's rounding gives them.
 // In the window, and wherever the digits would not fit `precision` (or
-// reach 18), this gives nothing and NumberToText takes the expansion; the
-// window is widened to a power of two so that the test is a shift. The text
-// is written to end at `end` (with room for 40 bytes before it); the result
-// is where it starts.
-const char* QuickFixedText(double value, int precision, int decimals, char decimalSeparator,
-                           char* end) {
+// reach 18), this gives nothing (nullptr) and WriteNumberText takes the
+// expansion; the window is widened to a power of two so that the test is a
+// shift. The text is written at `out` (with room for MaxNumberTextBytes);
+// the result is where it ends.
+char* QuickFixedText(double value, int precision, int decimals, char decimalSeparator, char* out) {
     using detail::Wide;
     constexpr int MaxShift = 120;  // P stays below 2^113, and I must be something
     constexpr int MaxDigits = 17;  // n <= 17: the 18th digit lies after the kept ones
@@ -172,9 +171,12 @@ const char* QuickFixedText(double value, int precision, int decimals, char decim
     if (places + precision < UnsignedDigits && kept >= powerOfTen(places + precision))
         return nullptr;
 
-    // Written from the last digit back: the zeros beyond the digits kept, the
-    // kept decimals, the separator, the whole digits, the sign.
+    // Written from the last digit back, once its length is known: the zeros
+    // beyond the digits kept, the kept decimals, the separator, the whole
+    // digits (at least one), the sign.
     const bool negative = (bits >> 63) != 0 && kept != 0;  // zero is never negative
+    const int wholeDigits = std::max(digitCount(kept) - places, 1);
+    char* const end = out + (negative ? 1 : 0) + wholeDigits + (decimals > 0 ? decimals + 1 : 0);
     // Two digits a step where there are two, from a table of the pairs.
     static constexpr std::array<char, 200> DigitPairs = [] {
         std::array<char, 200> pairs{};
@@ -199,10 +201,14 @@ const char* QuickFixedText(double value, int precision, int decimals, char decim
     std::fill(start, end, '0');
     putDigits(start, kept, places);
     if (decimals > 0) *--start = decimalSeparator;
-    // The whole part: at least its one digit.
-    putDigits(start, kept, std::max(digitCount(kept), 1));
+    putDigits(start, kept, wholeDigits);
     if (negative) *--start = '-';
-    return start;
+    return end;
+}
+
+char* Put(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
 }
 
 }  // namespace
@@ -213,16 +219,15 @@ DecimalExpansion DecimalExpansionOf(double value) {
     return {std::string(expansion.digits.View()), expansion.exponent};
 }
 
-std::string NumberToText(double value, int precision, int decimals, char decimalSeparator) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+char* WriteNumberText(char* out, double value, int precision, int decimals, char decimalSeparator) {
     precision = std::clamp(precision, 1, MaxPrecision);
     decimals = std::clamp(decimals, 0, MaxDecimals);
-    char buffer[48];
-    if (const char* start =
-            QuickFixedText(value, precision, decimals, decimalSeparator, std::end(buffer))) {
-        return std::string(start, static_cast<const char*>(std::end(buffer)));
+    // (No infinity, NaN, zero or subnormal takes the quick route.)
+    if (char* const end = QuickFixedText(value, precision, decimals, decimalSeparator, out)) {
+        return end;
     }
+    if (std::isnan(value)) return Put(out, "NAN");
+    if (std::isinf(value)) return Put(out, value < 0 ? "-INF" : "INF");
 
     DecimalDigits number;
     // Zero and subnormals (biased exponent field zero) are written as zero.
@@ -239,8 +244,16 @@ std::string NumberToText(double value, int precision, int decimals, char decimal
         if (number.digits.Empty()) number = DecimalDigits{};
     }
 
-    if (number.exponent > precision) return ScientificForm(number, decimals, decimalSeparator);
-    return FixedForm(number, decimals, decimalSeparator);
+    if (number.exponent > precision) {
+        return Put(out, ScientificForm(number, decimals, decimalSeparator));
+    }
+    return Put(out, FixedForm(number, decimals, decimalSeparator));
+}
+
+std::string NumberToText(double value, int precision, int decimals, char decimalSeparator) {
+    char text[MaxNumberTextBytes];
+    const char* const end = WriteNumberText(text, value, precision, decimals, decimalSeparator);
+    return {static_cast<const char*>(text), end};
 }
 
 std::string IntegerText(long long value) {

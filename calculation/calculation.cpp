@@ -58,22 +58,41 @@ namespace {
 
 // The steps after the first four readings, then after the fifth: Calculate
 // reads the air concentration only once the conversion factor is written.
-void WriteConversionFactor(CalculationValues& values, char decimalSeparator,
-                           std::string& conversionFactor) {
+void ConversionFactorOf(CalculationValues& values) {
     values.temperatureDecline = TemperatureDecline(values.waterTemperature);
     values.conversionFactor = ConversionFactorFromDecline(values.temperatureDecline,
                                                           values.waterVolume, values.airVolume);
+}
+
+void WaterConcentrationOf(CalculationValues& values) {
+    const Extended perCubicMetre = CheckedDivide(
+        CheckedMultiply(values.airConcentration, values.conversionFactor), values.correction);
+    values.waterConcentration = RoundToDouble(CheckedDivide(perCubicMetre, LitresPerCubicMetre));
+}
+
+void WriteConversionFactor(CalculationValues& values, char decimalSeparator,
+                           std::string& conversionFactor) {
+    ConversionFactorOf(values);
     conversionFactor =
         NumberToText(values.conversionFactor, FactorPrecision, FactorDecimals, decimalSeparator);
 }
 
 void WriteWaterConcentration(CalculationValues& values, char decimalSeparator,
                              std::string& waterConcentration) {
-    const Extended perCubicMetre = CheckedDivide(
-        CheckedMultiply(values.airConcentration, values.conversionFactor), values.correction);
-    values.waterConcentration = RoundToDouble(CheckedDivide(perCubicMetre, LitresPerCubicMetre));
+    WaterConcentrationOf(values);
     waterConcentration = NumberToText(values.waterConcentration, ConcentrationPrecision,
                                       ConcentrationDecimals, decimalSeparator);
+}
+
+// The readings as the fields' numbers.
+CalculationValues ValuesRead(const CalculationReadings& readings) {
+    CalculationValues values;
+    values.waterVolume = readings.waterVolume;
+    values.airVolume = readings.airVolume;
+    values.waterTemperature = readings.waterTemperature;
+    values.correction = readings.correction;
+    values.airConcentration = readings.airConcentration;
+    return values;
 }
 
 }  // namespace
@@ -93,14 +112,16 @@ CalculationValues Calculate(const CalculationInputs& inputs, char decimalSeparat
 
 CalculationValues Calculate(const CalculationReadings& readings, char decimalSeparator,
                             std::string& conversionFactor, std::string& waterConcentration) {
-    CalculationValues values;
-    values.waterVolume = readings.waterVolume;
-    values.airVolume = readings.airVolume;
-    values.waterTemperature = readings.waterTemperature;
-    values.correction = readings.correction;
+    CalculationValues values = ValuesRead(readings);
     WriteConversionFactor(values, decimalSeparator, conversionFactor);
-    values.airConcentration = readings.airConcentration;
     WriteWaterConcentration(values, decimalSeparator, waterConcentration);
+    return values;
+}
+
+CalculationValues Calculate(const CalculationReadings& readings) {
+    CalculationValues values = ValuesRead(readings);
+    ConversionFactorOf(values);
+    WaterConcentrationOf(values);
     return values;
 }
 

@@ -84,5 +84,8 @@ CalculationValues Calculate(const CalculationInputs& inputs, char decimalSeparat
 // texts that read as them (whose reading then cannot fail).
 CalculationValues Calculate(const CalculationReadings& readings, char decimalSeparator,
                             std::string& conversionFactor, std::string& waterConcentration);
+// The same numbers without the texts, for a sheet, which writes them into
+// its results itself (NumberToText's text, with the window's digits above).
+CalculationValues Calculate(const CalculationReadings& readings);
 
 }  // namespace radon

@@ -14,14 +14,6 @@ namespace radon {
 
 namespace {
 
-// Every number column but CALCULATE's two is written with its decimals and
-// as many significant digits as they need, up to 15, the most a double
-// holds of its extended value in every case: never padded with zeros that
-// claim digits not computed (1232400.524, not 1232401.000).
-constexpr int ResultPrecision = 15;
-constexpr int DecayPrecision = ResultPrecision;
-constexpr int DecayDecimals = 5;
-
 // As extended values once, not converted from integers in every row.
 const Extended Percent(100);
 const Extended CoverageFactor(2);
@@ -37,10 +29,19 @@ Extended UncertaintyOf(const UncertaintyReading& reading, double of) {
     return CheckedDivide(CheckedMultiply(Magnitude(of), reading.value), Percent);
 }
 
-std::string ConcentrationText(Extended value, char decimalSeparator) {
-    return NumberToText(RoundToDouble(value), ResultPrecision, ConcentrationDecimals,
-                        decimalSeparator);
-}
+// How the results' texts are written: with `withTexts` false (a sheet,
+// which writes its numbers into its results itself) they stay empty, but
+// each value is still stored as a double where its text would be written,
+// so that one beyond the double range fails (EOverflow) at the same step.
+struct ResultTexts {
+    char decimalSeparator = '.';
+    bool withTexts = true;
+    void Write(std::string& text, Extended value, int precision = ResultPrecision,
+               int decimals = ConcentrationDecimals) const {
+        const double stored = RoundToDouble(value);
+        if (withTexts) text = NumberToText(stored, precision, decimals, decimalSeparator);
+    }
+};
 
 // 0.425 / 20, the slope of k per unit of e^(-T/20): the same quotient for
 // every row, so worked out once.
@@ -166,9 +167,8 @@ namespace {
 // gives the times, whether to propagate and the limits, `uncertainties`
 // reads the five uncertainties where the propagation needs them.
 template <typename Sample, typename ReadUncertainties>
-SampleResult EvaluatedFrom(const Sample& inputs, const CalculationValues& values,
-                           SampleResult result, const ReadUncertainties& uncertainties,
-                           char decimalSeparator) {
+void EvaluatedFrom(const Sample& inputs, const CalculationValues& values, SampleResult& result,
+                   const ReadUncertainties& uncertainties, const ResultTexts& texts) {
     result.decayCorrected = inputs.sampledAt.has_value() && inputs.analysedAt.has_value();
     if (result.decayCorrected) {
         if (*inputs.analysedAt < *inputs.sampledAt) {
@@ -189,10 +189,8 @@ SampleResult EvaluatedFrom(const Sample& inputs, const CalculationValues& values
         result.standardUncertainty =
             CheckedMultiply(StandardUncertainty(uncertainties(), values, net), result.decayFactor);
         result.expandedUncertainty = CheckedMultiply(result.standardUncertainty, CoverageFactor);
-        result.standardUncertaintyText =
-            ConcentrationText(result.standardUncertainty, decimalSeparator);
-        result.expandedUncertaintyText =
-            ConcentrationText(result.expandedUncertainty, decimalSeparator);
+        texts.Write(result.standardUncertaintyText, result.standardUncertainty);
+        texts.Write(result.expandedUncertaintyText, result.expandedUncertainty);
     }
     // The reading's limits as the water's (sheets/characteristic_limits.h),
     // both or neither.
@@ -219,28 +217,25 @@ SampleResult EvaluatedFrom(const Sample& inputs, const CalculationValues& values
         // reading at its threshold is no detection however w rounds.
         result.detected = net.reading > Extended(*inputs.decisionThreshold);
         result.decisionThreshold = limits.decisionThreshold;
-        result.decisionThresholdText =
-            ConcentrationText(limits.decisionThreshold, decimalSeparator);
+        texts.Write(result.decisionThresholdText, limits.decisionThreshold);
         result.detectionLimit = limits.detectionLimit;
         if (limits.detectionLimit) {
-            result.detectionLimitText = ConcentrationText(*limits.detectionLimit, decimalSeparator);
+            texts.Write(result.detectionLimitText, *limits.detectionLimit);
         }
     }
     if (inputs.withBestEstimate) {
         const BestEstimate& best = result.bestEstimate.emplace(
             BestEstimateOf(result.concentration, result.standardUncertainty));
-        result.bestEstimateText = ConcentrationText(best.estimate, decimalSeparator);
-        result.bestEstimateUncertaintyText = ConcentrationText(best.uncertainty, decimalSeparator);
-        result.coverageLowerText = ConcentrationText(best.coverageLower, decimalSeparator);
-        result.coverageUpperText = ConcentrationText(best.coverageUpper, decimalSeparator);
+        texts.Write(result.bestEstimateText, best.estimate);
+        texts.Write(result.bestEstimateUncertaintyText, best.uncertainty);
+        texts.Write(result.coverageLowerText, best.coverageLower);
+        texts.Write(result.coverageUpperText, best.coverageUpper);
     }
     if (result.decayCorrected) {
-        result.decayFactorText = NumberToText(RoundToDouble(result.decayFactor), DecayPrecision,
-                                              DecayDecimals, decimalSeparator);
-        result.atSamplingText = ConcentrationText(result.concentration, decimalSeparator);
-        result.picocuriesText = ConcentrationText(result.picocuriesPerLitre, decimalSeparator);
+        texts.Write(result.decayFactorText, result.decayFactor, ResultPrecision, DecayDecimals);
+        texts.Write(result.atSamplingText, result.concentration);
+        texts.Write(result.picocuriesText, result.picocuriesPerLitre);
     }
-    return result;
 }
 
 }  // namespace
@@ -261,15 +256,24 @@ SampleResult EvaluateSample(const SampleInputs& inputs, char decimalSeparator) {
                                    ReadUncertaintyText(inputs.uCorrection, decimalSeparator),
                                    ReadUncertaintyText(inputs.uBackground, decimalSeparator)};
     };
-    return EvaluatedFrom(inputs, values, std::move(result), uncertainties, decimalSeparator);
+    EvaluatedFrom(inputs, values, result, uncertainties, ResultTexts{decimalSeparator, true});
+    result.conversionFactorNumber = values.conversionFactor;
+    result.waterConcentrationNumber = values.waterConcentration;
+    return result;
 }
 
 SampleResult EvaluateSample(const SampleReadings& inputs, char decimalSeparator) {
     SampleResult result;
-    const CalculationValues values = Calculate(inputs.readings, decimalSeparator,
-                                               result.conversionFactor, result.waterConcentration);
+    const CalculationValues values =
+        inputs.withTexts ? Calculate(inputs.readings, decimalSeparator, result.conversionFactor,
+                                     result.waterConcentration)
+                         : Calculate(inputs.readings);
     const auto uncertainties = [&] { return inputs.uncertainties; };
-    return EvaluatedFrom(inputs, values, std::move(result), uncertainties, decimalSeparator);
+    EvaluatedFrom(inputs, values, result, uncertainties,
+                  ResultTexts{decimalSeparator, inputs.withTexts});
+    result.conversionFactorNumber = values.conversionFactor;
+    result.waterConcentrationNumber = values.waterConcentration;
+    return result;
 }
 
 }  // namespace radon

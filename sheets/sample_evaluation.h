@@ -66,9 +66,19 @@ struct SampleInputs {
     bool withBestEstimate = false;
 };
 
+// Every number column but CALCULATE's two is written with its decimals and
+// as many significant digits as they need, up to 15, the most a double
+// holds of its extended value in every case: never padded with zeros that
+// claim digits not computed (1232400.524, not 1232401.000). The decay
+// factor has five decimals, the concentrations ConcentrationDecimals.
+inline constexpr int ResultPrecision = 15;
+inline constexpr int DecayDecimals = 5;
+
 struct SampleResult {
-    // CALCULATE's two texts for the sample's field texts.
+    // CALCULATE's two texts for the sample's field texts, and the numbers
+    // they are written from (FactorPrecision and ConcentrationPrecision).
     std::string conversionFactor, waterConcentration;
+    double conversionFactorNumber = 0, waterConcentrationNumber = 0;
     // Whether both instants were given and the decay corrected, and whether
     // an uncertainty was propagated.
     bool decayCorrected = false;
@@ -141,6 +151,10 @@ struct SampleReadings {
     std::optional<double> background;
     std::optional<double> decisionThreshold, detectionLimit;
     bool withBestEstimate = false;
+    // Without, every text of the result stays empty (a sheet writes the
+    // numbers into its results itself, each as its text would be): the
+    // numbers and the failures are the same.
+    bool withTexts = true;
 };
 
 // Evaluates one sample; `decimalSeparator` reads every text and writes every

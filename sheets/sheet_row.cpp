@@ -119,6 +119,7 @@ std::string SheetEvaluator::State::ReadCells(RowCells& row) {
     }
     row.inputs.withUncertainty = withUncertainty;
     row.inputs.withBestEstimate = withLimits;
+    row.inputs.withTexts = false;  // WriteRow writes the numbers
     for (const SheetColumn* column : uncertaintyColumns) {
         const std::string_view text = row.text[column->column];
         const UncertaintyTextReading read = UncertaintyTextOf(text, decimalSeparator);
@@ -215,7 +216,9 @@ SheetRow SheetEvaluator::State::RowShown(std::size_t line, std::span<const std::
                 best->estimate.ToDouble(), best->uncertainty.ToDouble(),
                 best->coverageLower.ToDouble(), best->coverageUpper.ToDouble()};
         }
-        row.waterConcentration = result.waterConcentration;
+        row.waterConcentration =
+            NumberToText(result.waterConcentrationNumber, ConcentrationPrecision,
+                         ConcentrationDecimals, decimalSeparator);
         row.decayCorrected = result.decayCorrected;
         row.withUncertainty = result.withUncertainty;
         row.concentration = result.concentration.ToDouble();
@@ -231,22 +234,15 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
     // The carried cells, the results after them, then the cells beyond the
     // header, each written straight into the results, into room reserved
     // for the row's worst case (every cell quoted, defused, its quotes
-    // doubled).
-    const std::string* const texts[] = {
-        &result.conversionFactor, &result.waterConcentration,      &result.decayFactorText,
-        &result.atSamplingText,   &result.standardUncertaintyText, &result.expandedUncertaintyText,
-        &result.picocuriesText,   &result.decisionThresholdText,   &result.detectionLimitText};
-    const std::string* const estimateTexts[] = {
-        &result.bestEstimateText, &result.bestEstimateUncertaintyText, &result.coverageLowerText,
-        &result.coverageUpperText};
+    // doubled; every number at its longest).
     constexpr std::size_t ResultCells = std::size(ResultColumns) + std::size(LimitResultColumns);
     std::size_t cellBytes = error.size();
     for (const std::string& warning : warnings) cellBytes += warning.size() + 2;
     for (const std::string_view cell : cells) cellBytes += cell.size();
-    for (const std::string* text : texts) cellBytes += text->size();
-    for (const std::string* text : estimateTexts) cellBytes += text->size();
     const std::size_t cellCount = header.size() + cells.size() + ResultCells + 1;
-    const std::size_t most = CsvCellWriter::MostBytes(cellBytes) + cellCount * 4 + lineEnd.size();
+    const std::size_t most = CsvCellWriter::MostBytes(cellBytes) +
+                             ResultCells * CsvCellWriter::MostBytes(MaxNumberTextBytes) +
+                             cellCount * 4 + lineEnd.size();
 
     const std::size_t from = output.Size();
     char* out = output.Reserve(most);
@@ -254,10 +250,6 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
     const CsvCellWriter& writer = *cellWriter;
     // Each cell is followed by the delimiter; the last one gives way to the
     // line end.
-    const auto put = [&](std::string_view cell) {
-        out = writer.Write(out, cell, false);
-        *out++ = delimiter;
-    };
     const auto carry = [&](std::string_view cell) {
         out = writer.Write(out, cell, NeedsDefusing(cell, decimalSeparator));
         *out++ = delimiter;
@@ -270,12 +262,7 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
         if (!rewritten[at]) *out++ = delimiter;  // an empty cell
     }
     if (error.empty()) {
-        for (std::size_t at = 0; at < std::size(ResultColumns) - 2; ++at) put(*texts[at]);
-        if (withLimits) {
-            put(result.decisionThresholdText);
-            put(result.detectionLimitText);
-            for (const std::string* text : estimateTexts) put(*text);
-        }
+        out = WriteResultCells(out, result);
         // The warnings joined by "; "; one quotes a sample's name.
         std::string joined;
         for (const std::string& warning : warnings) {
@@ -298,6 +285,57 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
     std::memcpy(out, lineEnd.data(), lineEnd.size());
     output.Commit(out + lineEnd.size());
     Wrote(from);
+}
+
+char* SheetEvaluator::State::WriteResultCells(char* out, const SampleResult& result) const {
+    // Each number is written as NumberToText writes it, straight into the
+    // results; quoted as CsvCellWriter quotes a cell, which for a number's
+    // bytes happens only where the decimal separator is one it quotes (a
+    // comma sheet written with decimal commas).
+    const bool quoted = decimalSeparator == delimiter || decimalSeparator == '"' ||
+                        decimalSeparator == '\r' || decimalSeparator == '\n';
+    const auto number = [&](double value, int precision, int decimals) {
+        if (quoted) {
+            char text[MaxNumberTextBytes];
+            const char* const end =
+                WriteNumberText(text, value, precision, decimals, decimalSeparator);
+            out = cellWriter->Write(
+                out, std::string_view(text, static_cast<std::size_t>(end - text)), false);
+        } else {
+            out = WriteNumberText(out, value, precision, decimals, decimalSeparator);
+        }
+        *out++ = delimiter;
+    };
+    // A result the row has not (no decay, no uncertainties, no limit) is an
+    // empty cell.
+    const auto concentration = [&](const Extended* value) {
+        if (value != nullptr) {
+            number(value->ToDouble(), ResultPrecision, ConcentrationDecimals);
+        } else {
+            *out++ = delimiter;
+        }
+    };
+    const bool decay = result.decayCorrected, uncertain = result.withUncertainty;
+    number(result.conversionFactorNumber, FactorPrecision, FactorDecimals);
+    number(result.waterConcentrationNumber, ConcentrationPrecision, ConcentrationDecimals);
+    if (decay) {
+        number(result.decayFactor.ToDouble(), ResultPrecision, DecayDecimals);
+    } else {
+        *out++ = delimiter;
+    }
+    concentration(decay ? &result.concentration : nullptr);
+    concentration(uncertain ? &result.standardUncertainty : nullptr);
+    concentration(uncertain ? &result.expandedUncertainty : nullptr);
+    concentration(decay ? &result.picocuriesPerLitre : nullptr);
+    if (!withLimits) return out;
+    concentration(result.decisionThreshold ? &*result.decisionThreshold : nullptr);
+    concentration(result.detectionLimit ? &*result.detectionLimit : nullptr);
+    const std::optional<BestEstimate>& best = result.bestEstimate;
+    concentration(best ? &best->estimate : nullptr);
+    concentration(best ? &best->uncertainty : nullptr);
+    concentration(best ? &best->coverageLower : nullptr);
+    concentration(best ? &best->coverageUpper : nullptr);
+    return out;
 }
 
 }  // namespace radon

@@ -346,6 +346,9 @@ struct SheetEvaluator::State {
                       std::string error) const;
     void WriteRow(std::span<const std::string_view> cells, const SampleResult& result,
                   const std::string& error, const std::vector<std::string>& warnings);
+    // An evaluated row's result cells at `out`, each followed by the
+    // delimiter; returns where they end.
+    char* WriteResultCells(char* out, const SampleResult& result) const;
     // An evaluated row's warnings (row_warnings.cpp), and the sample noted
     // for the rows after it.
     std::vector<std::string> RowWarnings(const RowCells& row, const SampleResult& result,
