@@ -379,6 +379,10 @@ TEST(SampleSheet, ARowsErrorNamesTheColumnAsTheSheetWroteIt) {
         {"W1,100,130,1,22,1000,2026-03-02T08:00Z,2026-03-01T08:00Z,,,,,",
          "Die Analyse liegt vor der Probenahme."},
         {"W1,100,130,1E-10,22,1E308,,,,,,,", "Gleitkommaüberlauf."},
+        // A result beyond the double range only in pCi/L: the row fails as
+        // the text would, though the sheet writes no text of its own.
+        {"W1,100,130,1E-10,22,1E300,2026-03-01T08:00Z,2026-03-01T09:00Z,,,,,",
+         "Gleitkommaüberlauf."},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(RowError(header + row.row + "\n"), row.error) << row.row;
