@@ -197,8 +197,10 @@ char* QuickFixedText(double value, int precision, int decimals, char decimalSepa
         }
     };
     char* start = end;
-    start -= decimals - places;
-    std::fill(start, end, '0');
+    if (places < decimals) {
+        start -= decimals - places;
+        std::fill(start, end, '0');
+    }
     putDigits(start, kept, places);
     if (decimals > 0) *--start = decimalSeparator;
     putDigits(start, kept, wholeDigits);

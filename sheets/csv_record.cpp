@@ -4,11 +4,7 @@
 
 namespace radon {
 
-CsvCellWriter::CsvCellWriter(char delimiter) : delimiterWord_(ByteWordOf(delimiter)) {
-    for (const char byte : {delimiter, '"', '\r', '\n'}) {
-        quotedFor_[static_cast<unsigned char>(byte)] = 1;
-    }
-}
+CsvCellWriter::CsvCellWriter(char delimiter) : delimiterWord_(ByteWordOf(delimiter)) {}
 
 char* CsvCellWriter::WriteQuoted(char* out, std::string_view cell, bool apostrophe) const {
     *out++ = '"';

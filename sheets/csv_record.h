@@ -19,9 +19,9 @@ std::string CsvRecord(const std::vector<std::string>& cells, char delimiter,
                       std::string_view lineEnd);
 
 // Cells as CsvRecord writes them (quoted where they must be), one at a time,
-// for one delimiter: whether a byte makes its cell quoted is looked up in a
-// table rather than compared with each of those bytes, as a sheet's every
-// byte passes through here.
+// for one delimiter: whether a byte makes its cell quoted is asked of eight
+// bytes at once (of a shorter cell, of its bytes in one word) rather than of
+// each byte, as a sheet's every byte passes through here.
 class CsvCellWriter {
 public:
     explicit CsvCellWriter(char delimiter);
@@ -45,11 +45,14 @@ private:
     bool CopyWord(char* to, const char* from) const {
         const ByteWord word = LoadWord(from);
         std::memcpy(to, &word, sizeof word);
+        return IsSpecial(word);
+    }
+    // Whether a byte of `word` makes its cell quoted.
+    bool IsSpecial(ByteWord word) const {
         return (SameBytes(word, delimiterWord_) | SameBytes(word, ByteWordOf('"')) |
                 SameBytes(word, ByteWordOf('\r')) | SameBytes(word, ByteWordOf('\n'))) != 0;
     }
 
-    std::array<unsigned char, 256> quotedFor_{};
     ByteWord delimiterWord_ = 0;
 };
 
@@ -69,14 +72,27 @@ inline char* CsvCellWriter::Write(char* out, std::string_view cell, bool apostro
         // The last eight bytes, overlapping the word before.
         special =
             CopyWord(text + size - sizeof(ByteWord), bytes + size - sizeof(ByteWord)) || special;
-    } else {
-        unsigned char found = 0;
-        for (std::size_t at = 0; at < size; ++at) {
-            const auto byte = static_cast<unsigned char>(bytes[at]);
-            text[at] = static_cast<char>(byte);
-            found |= quotedFor_[byte];
-        }
-        special = found != 0;
+    } else if (size >= sizeof(std::uint32_t)) {
+        // Four to seven bytes: the first four and the last four, overlapping,
+        // looked at as one word.
+        std::uint32_t first = 0, last = 0;
+        std::memcpy(&first, bytes, sizeof first);
+        std::memcpy(&last, bytes + size - sizeof last, sizeof last);
+        std::memcpy(text, &first, sizeof first);
+        std::memcpy(text + size - sizeof last, &last, sizeof last);
+        special = IsSpecial(first | (ByteWord{last} << 32));
+    } else if (size > 0) {
+        // One to three bytes: the first, the middle and the last are all of
+        // them, repeated to fill the word.
+        const auto first = static_cast<unsigned char>(bytes[0]);
+        const auto middle = static_cast<unsigned char>(bytes[size / 2]);
+        const auto last = static_cast<unsigned char>(bytes[size - 1]);
+        text[0] = static_cast<char>(first);
+        text[size / 2] = static_cast<char>(middle);
+        text[size - 1] = static_cast<char>(last);
+        const ByteWord three = first | (ByteWord{middle} << 8) | (ByteWord{last} << 16);
+        special =
+            IsSpecial(three | (three << 24) | (ByteWord{first} << 48) | (ByteWord{first} << 56));
     }
     // The "'" stands first: then the cell's first byte is not the text's.
     const bool spaceAtEdge =

@@ -21,7 +21,9 @@ std::vector<std::string> SheetEvaluator::State::RowWarnings(const RowCells& row,
     // Every row's name counts as an earlier one for the rows after it, a
     // failed row's too; only the later rows are warned. A piece's rows
     // leave that to the merge, which has the rows before the piece.
-    const bool repeated = !inPiece && !sampleNames.emplace(row.text[SampleColumn]).second;
+    const std::string_view sample = row.text[SampleColumn];
+    const bool repeated =
+        !inPiece && !sampleNames.Add(sample, std::hash<std::string_view>{}(sample));
     std::vector<std::string> warnings;
     if (!evaluated) return warnings;  // its error says it
     const SampleReadings& inputs = row.inputs;

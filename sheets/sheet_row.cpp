@@ -39,7 +39,7 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
 
     std::vector<std::string> warnings = RowWarnings(row, result, error.empty());
     if (inPiece) {
-        WriteRow(cells, result, error, warnings);
+        WriteRow(read, result, error, warnings);
         const std::string_view sample = row.text[SampleColumn];
         pieceRows.push_back({std::string(sample), std::hash<std::string_view>{}(sample),
                              error.empty(), std::move(warnings), repeatedAt, warningsFrom,
@@ -52,7 +52,7 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     if (options.eachWarning) {
         for (const std::string& warning : warnings) options.eachWarning(read.line, warning);
     }
-    WriteRow(cells, result, error, warnings);
+    WriteRow(read, result, error, warnings);
     if (!error.empty()) ++summary.failedRows;
     if (row.configured && error.empty()) summary.configurationsUsed = true;
     ++summary.rows;
@@ -228,9 +228,10 @@ SheetRow SheetEvaluator::State::RowShown(std::size_t line, std::span<const std::
     return row;
 }
 
-void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
-                                     const SampleResult& result, const std::string& error,
+void SheetEvaluator::State::WriteRow(const CsvRecordRead& read, const SampleResult& result,
+                                     const std::string& error,
                                      const std::vector<std::string>& warnings) {
+    const std::span<const std::string_view> cells = read.cells;
     // The carried cells, the results after them, then the cells beyond the
     // header, each written straight into the results, into room reserved
     // for the row's worst case (every cell quoted, defused, its quotes
@@ -284,7 +285,9 @@ void SheetEvaluator::State::WriteRow(std::span<const std::string_view> cells,
     --out;  // the last delimiter
     std::memcpy(out, lineEnd.data(), lineEnd.size());
     output.Commit(out + lineEnd.size());
-    Wrote(from);
+    // A record in ASCII gives cells in ASCII, and the numbers are: only a
+    // message can take the row beyond it.
+    Wrote(from, read.encoding != TextEncoding::Ascii || !error.empty() || !warnings.empty());
 }
 
 char* SheetEvaluator::State::WriteResultCells(char* out, const SampleResult& result) const {

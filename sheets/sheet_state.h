@@ -19,7 +19,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -261,7 +260,7 @@ struct SheetEvaluator::State {
     mutable LocalZone zone;
     // Every row's sample name so far, trimmed: a later row with one of them
     // is warned of.
-    std::unordered_set<std::string> sampleNames;
+    SeenNames sampleNames;
     ResultBuffer output;
     SheetSummary summary;
     std::vector<SheetRow> rows;
@@ -282,12 +281,13 @@ struct SheetEvaluator::State {
         output.Append(CsvRecord(record, delimiter, lineEnd));
         Wrote(from);
     }
-    // The record that begins at `from` of `output` is complete.
-    void Wrote(std::size_t from) {
+    // The record that begins at `from` of `output` is complete; without
+    // `mayLeaveAscii` its bytes are known to be ASCII.
+    void Wrote(std::size_t from, bool mayLeaveAscii = true) {
         if (inPiece) return;
         // Whether the results hold more than ASCII matters only while the
         // sheet's encoding is not known.
-        if (encoding == TextEncoding::Ascii && !outputHasNonAscii) {
+        if (mayLeaveAscii && encoding == TextEncoding::Ascii && !outputHasNonAscii) {
             unsigned char seen = 0;  // every byte's bits at once
             for (const char byte : output.View().substr(from)) {
                 seen |= static_cast<unsigned char>(byte);
@@ -344,8 +344,8 @@ struct SheetEvaluator::State {
     SheetRow RowShown(std::size_t line, std::span<const std::string_view> cells,
                       const RowCells& read, bool inputsRead, const SampleResult& result,
                       std::string error) const;
-    void WriteRow(std::span<const std::string_view> cells, const SampleResult& result,
-                  const std::string& error, const std::vector<std::string>& warnings);
+    void WriteRow(const CsvRecordRead& read, const SampleResult& result, const std::string& error,
+                  const std::vector<std::string>& warnings);
     // An evaluated row's result cells at `out`, each followed by the
     // delimiter; returns where they end.
     char* WriteResultCells(char* out, const SampleResult& result) const;

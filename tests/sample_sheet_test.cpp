@@ -845,8 +845,10 @@ TEST(CsvRecord, QuotesOnlyTheCellsThatNeedIt) {
 }
 
 // A cell is looked at eight bytes at a time, the last eight overlapping the
-// word before: a byte that asks for quotes is seen wherever it stands, in
-// a cell of any length, and one that does not ask leaves the cell as it is.
+// word before (one shorter as one word of its bytes, four and four or the
+// first, middle and last): a byte that asks for quotes is seen wherever it
+// stands, in a cell of any length, and one that does not ask leaves the
+// cell as it is.
 TEST(CsvRecord, SeesAQuotingByteAtEveryPlaceOfACell) {
     for (std::size_t length = 1; length <= 25; ++length) {
         for (std::size_t at = 0; at < length; ++at) {
