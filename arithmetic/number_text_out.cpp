@@ -91,91 +91,38 @@ std::string ScientificForm(const DecimalDigits& number, int decimals, char decim
     return text;
 }
 
-// The fixed form worked out straight from the double's bits, for the texts
-// a sheet's results show by the thousand: the expansion above costs several
-// times the rest of a row. value = m * 2^-s, so value * 10^d = P / 2^s with
-// P = m * 10^d exact in 128 bits; its integer part I and fraction f = F / 2^s
-// give the rounding half-up directly, unless the 18-digit expansion could
-// move it: that rounding goes up past the half exactly when f lies at most
-// half a unit of the 18th digit, 10^(n-18) / 2 in units of the last decimal
-// kept (n digits before it), below one half. Where `precision` keeps fewer
-// digits than `decimals` would, d is lowered to the digits kept and the
-// rest of the decimals are zeros, as the expansion's rounding gives them.
-// In the window, and wherever the digits would not fit `precision` (or
-// reach 18), this gives nothing (nullptr) and WriteNumberText takes the
-// expansion; the window is widened to a power of two so that the test is a
-// shift. The text is written at `out` (with room for MaxNumberTextBytes);
-// the result is where it ends.
-char* QuickFixedText(double value, int precision, int decimals, char decimalSeparator, char* out) {
-    using detail::Wide;
-    constexpr int MaxShift = 120;  // P stays below 2^113, and I must be something
-    constexpr int MaxDigits = 17;  // n <= 17: the 18th digit lies after the kept ones
-    constexpr int HalfBits = 64;
-    static constexpr std::array<std::uint64_t, 20> PowersOfTen = [] {
-        std::array<std::uint64_t, 20> powers{};
-        std::uint64_t power = 1;
-        for (std::uint64_t& entry : powers) {
-            entry = power;
-            power *= 10;
-        }
-        return powers;
-    }();
-    const auto powerOfTen = [](int exponent) {
-        return PowersOfTen[static_cast<std::size_t>(exponent)];
-    };
-    // The number of decimal digits of a value (0 for 0), from its bit
-    // length and one comparison.
-    const auto digitCount = [&](std::uint64_t of) {
-        constexpr int Log10Of2Times4096 = 1233;
-        const int estimate = ((HalfBits - detail::LeadingZeros(of)) * Log10Of2Times4096) >> 12;
-        return of >= powerOfTen(estimate) ? estimate + 1 : estimate;
-    };
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    const auto exponentField = static_cast<int>((bits >> FractionBits) & ExponentMask);
-    const int shift = EncodingOffset - exponentField;
-    if (exponentField == 0 || shift <= 0 || shift > MaxShift) return nullptr;
-    const std::uint64_t significand =
-        (bits & ((std::uint64_t{1} << FractionBits) - 1)) | (std::uint64_t{1} << FractionBits);
+constexpr int HalfBits = 64;
 
-    int places = decimals;
-    Wide scaled = Wide{significand} * powerOfTen(places);
-    Wide integer = scaled >> shift;
-    if ((integer >> HalfBits) != 0) return nullptr;
-    int digits = digitCount(static_cast<std::uint64_t>(integer));
-    if (digits > precision) {
-        places -= digits - precision;
-        if (places < 0) return nullptr;  // more whole digits than kept: scientific
-        scaled = Wide{significand} * powerOfTen(places);
-        integer = scaled >> shift;
-        digits = precision;
+// 10^0 to 10^19, every power of ten below 2^64.
+constexpr std::array<std::uint64_t, 20> PowersOfTen = [] {
+    std::array<std::uint64_t, 20> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& entry : powers) {
+        entry = power;
+        power *= 10;
     }
-    if (digits > MaxDigits) return nullptr;
-    auto kept = static_cast<std::uint64_t>(integer);
-    const Wide fraction = scaled & ((Wide{1} << shift) - 1);
-    const Wide half = Wide{1} << (shift - 1);
-    if (fraction >= half) {
-        ++kept;
-    } else {
-        // 2^window <= 10^(18 - n): the window's half-width 2^(s-1) / 10^(18-n)
-        // is at most 2^(s-1-window). (n = 0 stands for every I = 0, the
-        // widest window of all values below one unit.)
-        const int window =
-            HalfBits - 1 -
-            detail::LeadingZeros(powerOfTen(static_cast<int>(ExpansionDigits) - digits));
-        const Wide bound = shift - 1 >= window ? Wide{1} << (shift - 1 - window) : 0;
-        if (half - fraction <= bound) return nullptr;
-    }
-    // More whole digits than `precision` (a carry into one more): scientific.
-    constexpr int UnsignedDigits = 20;  // every 64-bit value has fewer
-    if (places + precision < UnsignedDigits && kept >= powerOfTen(places + precision))
-        return nullptr;
+    return powers;
+}();
+std::uint64_t PowerOfTen(int exponent) { return PowersOfTen[static_cast<std::size_t>(exponent)]; }
 
-    // Written from the last digit back, once its length is known: the zeros
-    // beyond the digits kept, the kept decimals, the separator, the whole
-    // digits (at least one), the sign.
-    const bool negative = (bits >> 63) != 0 && kept != 0;  // zero is never negative
-    const int wholeDigits = std::max(digitCount(kept) - places, 1);
+// The number of decimal digits of a value (0 for 0), from its bit length and
+// one comparison.
+int DigitCount(std::uint64_t of) {
+    constexpr int Log10Of2Times4096 = 1233;
+    const int estimate = ((HalfBits - detail::LeadingZeros(of)) * Log10Of2Times4096) >> 12;
+    return of >= PowerOfTen(estimate) ? estimate + 1 : estimate;
+}
+
+// Writes the fixed form of `kept` units of 10^-places at `out`, with
+// `decimals` decimals (places <= decimals: the rest are zeros) and a minus
+// sign if `negative` and not zero; returns where it ends. Written from the
+// last digit back, once its length is known: the zeros beyond the digits
+// kept, the kept decimals, the separator, the whole digits (at least one),
+// the sign.
+char* PutFixed(char* out, std::uint64_t kept, int places, int decimals, char decimalSeparator,
+               bool negative) {
+    negative = negative && kept != 0;  // zero is never negative
+    const int wholeDigits = std::max(DigitCount(kept) - places, 1);
     char* const end = out + (negative ? 1 : 0) + wholeDigits + (decimals > 0 ? decimals + 1 : 0);
     // Two digits a step where there are two, from a table of the pairs.
     static constexpr std::array<char, 200> DigitPairs = [] {
@@ -206,6 +153,69 @@ char* QuickFixedText(double value, int precision, int decimals, char decimalSepa
     putDigits(start, kept, wholeDigits);
     if (negative) *--start = '-';
     return end;
+}
+
+// The fixed form worked out straight from the double's bits, for the texts
+// a sheet's results show by the thousand: the expansion above costs several
+// times the rest of a row. value = m * 2^-s, so value * 10^d = P / 2^s with
+// P = m * 10^d exact in 128 bits; its integer part I and fraction f = F / 2^s
+// give the rounding half-up directly, unless the 18-digit expansion could
+// move it: that rounding goes up past the half exactly when f lies at most
+// half a unit of the 18th digit, 10^(n-18) / 2 in units of the last decimal
+// kept (n digits before it), below one half. Where `precision` keeps fewer
+// digits than `decimals` would, d is lowered to the digits kept and the
+// rest of the decimals are zeros, as the expansion's rounding gives them.
+// In the window, and wherever the digits would not fit `precision` (or
+// reach 18), this gives nothing (nullptr) and WriteNumberText takes the
+// expansion; the window is widened to a power of two so that the test is a
+// shift. The text is written at `out` (with room for MaxNumberTextBytes);
+// the result is where it ends.
+char* QuickFixedText(double value, int precision, int decimals, char decimalSeparator, char* out) {
+    using detail::Wide;
+    constexpr int MaxShift = 120;  // P stays below 2^113, and I must be something
+    constexpr int MaxDigits = 17;  // n <= 17: the 18th digit lies after the kept ones
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto exponentField = static_cast<int>((bits >> FractionBits) & ExponentMask);
+    const int shift = EncodingOffset - exponentField;
+    if (exponentField == 0 || shift <= 0 || shift > MaxShift) return nullptr;
+    const std::uint64_t significand =
+        (bits & ((std::uint64_t{1} << FractionBits) - 1)) | (std::uint64_t{1} << FractionBits);
+
+    int places = decimals;
+    Wide scaled = Wide{significand} * PowerOfTen(places);
+    Wide integer = scaled >> shift;
+    if ((integer >> HalfBits) != 0) return nullptr;
+    int digits = DigitCount(static_cast<std::uint64_t>(integer));
+    if (digits > precision) {
+        places -= digits - precision;
+        if (places < 0) return nullptr;  // more whole digits than kept: scientific
+        scaled = Wide{significand} * PowerOfTen(places);
+        integer = scaled >> shift;
+        digits = precision;
+    }
+    if (digits > MaxDigits) return nullptr;
+    auto kept = static_cast<std::uint64_t>(integer);
+    const Wide fraction = scaled & ((Wide{1} << shift) - 1);
+    const Wide half = Wide{1} << (shift - 1);
+    if (fraction >= half) {
+        ++kept;
+    } else {
+        // 2^window <= 10^(18 - n): the window's half-width 2^(s-1) / 10^(18-n)
+        // is at most 2^(s-1-window). (n = 0 stands for every I = 0, the
+        // widest window of all values below one unit.)
+        const int window =
+            HalfBits - 1 -
+            detail::LeadingZeros(PowerOfTen(static_cast<int>(ExpansionDigits) - digits));
+        const Wide bound = shift - 1 >= window ? Wide{1} << (shift - 1 - window) : 0;
+        if (half - fraction <= bound) return nullptr;
+    }
+    // More whole digits than `precision` (a carry into one more): scientific.
+    constexpr int UnsignedDigits = 20;  // every 64-bit value has fewer
+    if (places + precision < UnsignedDigits && kept >= PowerOfTen(places + precision))
+        return nullptr;
+
+    return PutFixed(out, kept, places, decimals, decimalSeparator, (bits >> 63) != 0);
 }
 
 char* Put(char* out, std::string_view text) {

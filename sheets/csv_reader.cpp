@@ -275,6 +275,7 @@ bool CsvReader::TakeWholeRecord(std::string_view piece, std::size_t& at) {
     if (next - at > MaxRecordBytes) return false;
 
     const bool byCarriageReturn = end == '\r';
+    written_ = piece.substr(at, next - 1 - at);
     at = byCarriageReturn ? PastCarriageReturn(piece, next) : next;
     line_ += lines + 1;
     HandOn(byCarriageReturn, beyondAscii || seen >= 0x80);
@@ -373,7 +374,10 @@ void CsvReader::HandOn(bool byCarriageReturn, bool beyondAscii) {
             views_[at] = decoded_[at];
         }
     }
-    consumer_({views_, recordLine_, byCarriageReturn, encoding});
+    const std::string_view written =
+        encoding == TextEncoding::Windows1252 ? std::string_view() : written_;
+    written_ = {};
+    consumer_({views_, recordLine_, byCarriageReturn, encoding, written});
     cells_.clear();
     // A long record's buffer goes with it; a typical one's is reused.
     if (scratch_.capacity() > KeptScratchBytes) {

@@ -63,11 +63,16 @@ enum class TextEncoding { Ascii, Utf8, Windows1252 };
 // whether it ended in CR (alone or as CR LF) rather than LF or the end of the
 // sheet, and how it was encoded. The cells are views of the bytes fed in or
 // of the reader's own buffer: valid only while the consumer runs.
+// `written` is the record's bytes as the sheet has them, its line break left
+// out, where the cells are views of them (each unquoted, or quoted with no
+// quote inside, and not decoded from Windows-1252); empty otherwise. A
+// writer may copy them where it would write the same.
 struct CsvRecordRead {
     std::span<const std::string_view> cells;
     std::size_t line;
     bool endedByCarriageReturn;
     TextEncoding encoding;
+    std::string_view written = {};
 };
 using RecordConsumer = std::function<void(const CsvRecordRead& record)>;
 
@@ -188,6 +193,8 @@ private:
     // Windows-1252 in UTF-8; both reused from record to record.
     std::vector<std::string_view> views_;
     std::vector<std::string> decoded_;
+    // The record's own bytes, where TakeWholeRecord read it (HandOn).
+    std::string_view written_;
 };
 
 }  // namespace radon

@@ -36,6 +36,8 @@ public:
     char* Write(char* out, std::string_view cell, bool apostrophe) const;
     // Appends `cell` to `record`.
     void Append(std::string& record, std::string_view cell) const;
+    // Whether Write puts `cell` (not defused) in quotes.
+    bool Quotes(std::string_view cell) const;
 
 private:
     // Write for a cell that must be quoted.

@@ -59,6 +59,7 @@ void SheetEvaluator::State::ReadHeader(const CsvRecordRead& record) {
             if (withLimits && name == result) rewritten[at] = true;
         }
     }
+    carriesEveryColumn = std::find(rewritten.begin(), rewritten.end(), true) == rewritten.end();
     // A row's cells beyond the header's are carried after `error`, a few
     // of them: enough to see what slipped, never a row of millions.
     reader.LimitCells(header.size() + MaxCarriedExtraCells);

@@ -26,6 +26,7 @@ void SheetEvaluator::State::TakeHeaderFrom(const State& other) {
     headerRead = true;
     header = other.header;
     rewritten = other.rewritten;
+    carriesEveryColumn = other.carriesEveryColumn;
     reportColumnsAt = other.reportColumnsAt;
     columns = other.columns;
     withUncertainty = other.withUncertainty;

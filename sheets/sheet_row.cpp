@@ -228,23 +228,31 @@ SheetRow SheetEvaluator::State::RowShown(std::size_t line, std::span<const std::
     return row;
 }
 
-void SheetEvaluator::State::WriteRow(const CsvRecordRead& read, const SampleResult& result,
-                                     const std::string& error,
-                                     const std::vector<std::string>& warnings) {
-    const std::span<const std::string_view> cells = read.cells;
-    // The carried cells, the results after them, then the cells beyond the
-    // header, each written straight into the results, into room reserved
-    // for the row's worst case (every cell quoted, defused, its quotes
-    // doubled; every number at its longest).
+namespace {
+
+// The room a row's results take at most: every cell quoted, defused, its
+// quotes doubled, every number at its longest, a delimiter each.
+std::size_t MostRowBytes(std::span<const std::string_view> cells, std::size_t headerCells,
+                         const std::string& error, const std::vector<std::string>& warnings) {
     constexpr std::size_t ResultCells = std::size(ResultColumns) + std::size(LimitResultColumns);
     std::size_t cellBytes = error.size();
     for (const std::string& warning : warnings) cellBytes += warning.size() + 2;
     for (const std::string_view cell : cells) cellBytes += cell.size();
-    const std::size_t cellCount = header.size() + cells.size() + ResultCells + 1;
-    const std::size_t most = CsvCellWriter::MostBytes(cellBytes) +
-                             ResultCells * CsvCellWriter::MostBytes(MaxNumberTextBytes) +
-                             cellCount * 4 + lineEnd.size();
+    const std::size_t cellCount = headerCells + cells.size() + ResultCells + 1;
+    return CsvCellWriter::MostBytes(cellBytes) +
+           ResultCells * CsvCellWriter::MostBytes(MaxNumberTextBytes) + cellCount * 4;
+}
 
+}  // namespace
+
+void SheetEvaluator::State::WriteRow(const CsvRecordRead& read, const SampleResult& result,
+                                     const std::string& error,
+                                     const std::vector<std::string>& warnings) {
+    // The carried cells, the results after them, then the cells beyond the
+    // header, each written straight into the results, into room reserved
+    // for the row's worst case.
+    const std::span<const std::string_view> cells = read.cells;
+    const std::size_t most = MostRowBytes(cells, header.size(), error, warnings) + lineEnd.size();
     const std::size_t from = output.Size();
     char* out = output.Reserve(most);
     char* const start = out;
@@ -255,12 +263,16 @@ void SheetEvaluator::State::WriteRow(const CsvRecordRead& read, const SampleResu
         out = writer.Write(out, cell, NeedsDefusing(cell, decimalSeparator));
         *out++ = delimiter;
     };
-    const std::size_t carried = std::min(header.size(), cells.size());
-    for (std::size_t at = 0; at < carried; ++at) {
-        if (!rewritten[at]) carry(cells[at]);
-    }
-    for (std::size_t at = carried; at < header.size(); ++at) {
-        if (!rewritten[at]) *out++ = delimiter;  // an empty cell
+    if (char* const end = CarriedAsWritten(read, out)) {
+        out = end;
+    } else {
+        const std::size_t carried = std::min(header.size(), cells.size());
+        for (std::size_t at = 0; at < carried; ++at) {
+            if (!rewritten[at]) carry(cells[at]);
+        }
+        for (std::size_t at = carried; at < header.size(); ++at) {
+            if (!rewritten[at]) *out++ = delimiter;  // an empty cell
+        }
     }
     if (error.empty()) {
         out = WriteResultCells(out, result);
@@ -288,6 +300,45 @@ void SheetEvaluator::State::WriteRow(const CsvRecordRead& read, const SampleResu
     // A record in ASCII gives cells in ASCII, and the numbers are: only a
     // message can take the row beyond it.
     Wrote(from, read.encoding != TextEncoding::Ascii || !error.empty() || !warnings.empty());
+}
+
+char* SheetEvaluator::State::CarriedAsWritten(const CsvRecordRead& read, char* out) const {
+    const std::string_view record = read.written;
+    const std::span<const std::string_view> cells = read.cells;
+    const std::size_t count = header.size();
+    if (record.empty() || !carriesEveryColumn || count == 0 || cells.size() < count) {
+        return nullptr;
+    }
+    // A cell reads back as written where the writer neither defuses it nor
+    // quotes it otherwise than the sheet did: an unquoted one has no quote
+    // (the reader keeps one inside as text) and no space at an end, a
+    // quoted one (never with a quote inside) has what asks for the quotes.
+    std::size_t quotedCells = 0;
+    bool lastQuoted = false;
+    for (std::size_t at = 0; at < count; ++at) {
+        const std::string_view cell = cells[at];
+        lastQuoted = cell.data() != record.data() && cell.data()[-1] == '"';
+        if (lastQuoted) {
+            ++quotedCells;
+            if (!cellWriter->Quotes(cell)) return nullptr;
+        } else if (!cell.empty() && (cell.front() == ' ' || cell.back() == ' ')) {
+            return nullptr;
+        }
+        if (NeedsDefusing(cell, decimalSeparator)) return nullptr;
+    }
+    const std::string_view last = cells[count - 1];
+    const auto length =
+        static_cast<std::size_t>(last.data() + last.size() - record.data()) + (lastQuoted ? 1 : 0);
+    const std::string_view carried = record.substr(0, length);
+    // Two quotes a quoted cell, none in the others.
+    if (static_cast<std::size_t>(std::count(carried.begin(), carried.end(), '"')) !=
+        2 * quotedCells) {
+        return nullptr;
+    }
+    std::memcpy(out, carried.data(), carried.size());
+    out += carried.size();
+    *out++ = delimiter;
+    return out;
 }
 
 char* SheetEvaluator::State::WriteResultCells(char* out, const SampleResult& result) const {

@@ -235,6 +235,7 @@ struct SheetEvaluator::State {
     // The header's columns the results write afresh (a results file
     // evaluated again): left out where they stand.
     std::vector<bool> rewritten;
+    bool carriesEveryColumn = false;  // none of them rewritten
     // Where SheetOptions::reportColumns stand in the header.
     std::vector<std::size_t> reportColumnsAt;
     std::array<std::optional<std::size_t>, ColumnCount> columns{};
@@ -346,6 +347,11 @@ struct SheetEvaluator::State {
                       std::string error) const;
     void WriteRow(const CsvRecordRead& read, const SampleResult& result, const std::string& error,
                   const std::vector<std::string>& warnings);
+    // The header's cells of `read` at `out` as the record wrote them, each
+    // followed by the delimiter, where CsvCellWriter writes those very bytes;
+    // returns where they end, or nullptr (nothing written) where it would
+    // not or cannot tell.
+    char* CarriedAsWritten(const CsvRecordRead& read, char* out) const;
     // An evaluated row's result cells at `out`, each followed by the
     // delimiter; returns where they end.
     char* WriteResultCells(char* out, const SampleResult& result) const;
