@@ -838,6 +838,42 @@ TEST(SampleSheet, HandsEveryRowToTheHookAndKeepsAReportsLength) {
     EXPECT_EQ(results.rows.size(), MaxReportSamples);
 }
 
+// A row's carried cells are copied as the sheet wrote them where that is
+// what the writer writes, and written afresh where it is not: on either
+// route through the reader, the results are the writer's.
+TEST(SampleSheet, CarriesACellAsWrittenOnlyWhereItReadsBackTheSame) {
+    const struct {
+        const char *written, *carried;
+    } cells[] = {
+        {"x", "x"},
+        {"\"x\"", "x"},                // quoted for nothing
+        {"\"a,b\"", "\"a,b\""},        // quoted for its comma
+        {"\" a\"", "\" a\""},          // quoted for its space
+        {"a\"b", "\"a\"\"b\""},        // a quote inside a cell not quoted
+        {"\"=1+1\"", "'=1+1"},         // a formula
+        {"-5", "-5"},                  // a number
+        {"\"\"", ""},                  // empty, quoted
+        {"\"a\r\nb\"", "\"a\r\nb\""},  // a line break
+    };
+    for (const auto& cell : cells) {
+        for (const bool firstQuoted : {false, true}) {
+            const std::string sheet = std::string(Required) + ",notes\n" +
+                                      (firstQuoted ? "\"W1\"" : "W1") + ",100,130,1,22,1000," +
+                                      cell.written + "\n";
+            const std::string expected =
+                std::string("W1,100,130,1,22,1000,") + cell.carried + ",1.541,1.541,,,,,,,\n";
+            for (const CsvRoute route : {CsvRoute::WholeRecords, CsvRoute::StateMachine}) {
+                SheetOptions options;
+                options.csvRoute = route;
+                const std::string results = EvaluateSheet(sheet, options, NoConfigurations).results;
+                EXPECT_EQ(results.substr(results.find('\n') + 1), expected)
+                    << cell.written << (firstQuoted ? ", first cell quoted" : "")
+                    << (route == CsvRoute::StateMachine ? ", state machine" : "");
+            }
+        }
+    }
+}
+
 TEST(CsvRecord, QuotesOnlyTheCellsThatNeedIt) {
     EXPECT_EQ(CsvRecord({"a", "b;c", "say \"hi\"", "", " x", "1,5"}, ';', "\n"),
               "a;\"b;c\";\"say \"\"hi\"\"\";;\" x\";1,5\n");
