@@ -23,19 +23,6 @@ char* CsvCellWriter::WriteQuoted(char* out, std::string_view cell, bool apostrop
     return out;
 }
 
-bool CsvCellWriter::Quotes(std::string_view cell) const {
-    if (cell.empty()) return false;
-    if (cell.front() == ' ' || cell.back() == ' ') return true;
-    std::size_t at = 0;
-    for (; at + sizeof(ByteWord) <= cell.size(); at += sizeof(ByteWord)) {
-        if (IsSpecial(LoadWord(cell.data() + at))) return true;
-    }
-    for (; at < cell.size(); ++at) {
-        if (IsSpecial(ByteWordOf(cell[at]))) return true;
-    }
-    return false;
-}
-
 void CsvCellWriter::Append(std::string& record, std::string_view cell) const {
     const std::size_t from = record.size();
     record.resize(from + MostBytes(cell.size()));

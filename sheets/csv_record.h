@@ -42,13 +42,10 @@ public:
 private:
     // Write for a cell that must be quoted.
     char* WriteQuoted(char* out, std::string_view cell, bool apostrophe) const;
-    // Copies the eight bytes at `from` to `to`; whether one of them makes
-    // its cell quoted.
-    bool CopyWord(char* to, const char* from) const {
-        const ByteWord word = LoadWord(from);
-        std::memcpy(to, &word, sizeof word);
-        return IsSpecial(word);
-    }
+    // Whether one of the `size` bytes at `bytes` makes their cell quoted;
+    // with `Copying`, copies them to `text` on the way.
+    template <bool Copying>
+    bool LookAt(char* text, const char* bytes, std::size_t size) const;
     // Whether a byte of `word` makes its cell quoted.
     bool IsSpecial(ByteWord word) const {
         return (SameBytes(word, delimiterWord_) | SameBytes(word, ByteWordOf('"')) |
@@ -61,47 +58,63 @@ private:
 // Nearly every cell is written as it stands: it is copied while its bytes
 // are looked at (eight at once where it has them), and written again,
 // quoted, only when one of them asks for it.
-inline char* CsvCellWriter::Write(char* out, std::string_view cell, bool apostrophe) const {
-    const char* const bytes = cell.data();
-    const std::size_t size = cell.size();
-    char* const text = out + (apostrophe ? 1 : 0);
-    bool special = false;
+template <bool Copying>
+bool CsvCellWriter::LookAt(char* text, const char* bytes, std::size_t size) const {
+    const auto copy = [&](std::size_t at, const void* from, std::size_t count) {
+        if constexpr (Copying) std::memcpy(text + at, from, count);
+    };
     if (size >= sizeof(ByteWord)) {
-        std::size_t at = 0;
-        for (; at + sizeof(ByteWord) < size; at += sizeof(ByteWord)) {
-            special = CopyWord(text + at, bytes + at) || special;
+        bool special = false;
+        for (std::size_t at = 0; at + sizeof(ByteWord) < size; at += sizeof(ByteWord)) {
+            const ByteWord word = LoadWord(bytes + at);
+            copy(at, &word, sizeof word);
+            special = IsSpecial(word) || special;
         }
         // The last eight bytes, overlapping the word before.
-        special =
-            CopyWord(text + size - sizeof(ByteWord), bytes + size - sizeof(ByteWord)) || special;
-    } else if (size >= sizeof(std::uint32_t)) {
+        const ByteWord word = LoadWord(bytes + size - sizeof(ByteWord));
+        copy(size - sizeof word, &word, sizeof word);
+        return IsSpecial(word) || special;
+    }
+    if (size >= sizeof(std::uint32_t)) {
         // Four to seven bytes: the first four and the last four, overlapping,
         // looked at as one word.
         std::uint32_t first = 0, last = 0;
         std::memcpy(&first, bytes, sizeof first);
         std::memcpy(&last, bytes + size - sizeof last, sizeof last);
-        std::memcpy(text, &first, sizeof first);
-        std::memcpy(text + size - sizeof last, &last, sizeof last);
-        special = IsSpecial(first | (ByteWord{last} << 32));
-    } else if (size > 0) {
-        // One to three bytes: the first, the middle and the last are all of
-        // them, repeated to fill the word.
-        const auto first = static_cast<unsigned char>(bytes[0]);
-        const auto middle = static_cast<unsigned char>(bytes[size / 2]);
-        const auto last = static_cast<unsigned char>(bytes[size - 1]);
-        text[0] = static_cast<char>(first);
-        text[size / 2] = static_cast<char>(middle);
-        text[size - 1] = static_cast<char>(last);
-        const ByteWord three = first | (ByteWord{middle} << 8) | (ByteWord{last} << 16);
-        special =
-            IsSpecial(three | (three << 24) | (ByteWord{first} << 48) | (ByteWord{first} << 56));
+        copy(0, &first, sizeof first);
+        copy(size - sizeof last, &last, sizeof last);
+        return IsSpecial(first | (ByteWord{last} << 32));
     }
+    if (size == 0) return false;
+    // One to three bytes: the first, the middle and the last are all of
+    // them, repeated to fill the word.
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    const auto middle = static_cast<unsigned char>(bytes[size / 2]);
+    const auto last = static_cast<unsigned char>(bytes[size - 1]);
+    copy(0, &first, 1);
+    copy(size / 2, &middle, 1);
+    copy(size - 1, &last, 1);
+    const ByteWord three = first | (ByteWord{middle} << 8) | (ByteWord{last} << 16);
+    return IsSpecial(three | (three << 24) | (ByteWord{first} << 48) | (ByteWord{first} << 56));
+}
+
+inline char* CsvCellWriter::Write(char* out, std::string_view cell, bool apostrophe) const {
+    const char* const bytes = cell.data();
+    const std::size_t size = cell.size();
+    char* const text = out + (apostrophe ? 1 : 0);
+    const bool special = LookAt<true>(text, bytes, size);
     // The "'" stands first: then the cell's first byte is not the text's.
     const bool spaceAtEdge =
         size > 0 && ((!apostrophe && bytes[0] == ' ') || bytes[size - 1] == ' ');
     if (special || spaceAtEdge) return WriteQuoted(out, cell, apostrophe);
     if (apostrophe) *out = '\'';
     return text + size;
+}
+
+inline bool CsvCellWriter::Quotes(std::string_view cell) const {
+    if (cell.empty()) return false;
+    return cell.front() == ' ' || cell.back() == ' ' ||
+           LookAt<false>(nullptr, cell.data(), cell.size());
 }
 
 }  // namespace radon

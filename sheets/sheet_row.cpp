@@ -311,8 +311,9 @@ char* SheetEvaluator::State::CarriedAsWritten(const CsvRecordRead& read, char* o
     }
     // A cell reads back as written where the writer neither defuses it nor
     // quotes it otherwise than the sheet did: an unquoted one has no quote
-    // (the reader keeps one inside as text) and no space at an end, a
-    // quoted one (never with a quote inside) has what asks for the quotes.
+    // (the reader keeps one inside as text; the delimiter and line breaks
+    // end it) and no space at an end, a quoted one (never with a quote
+    // inside) has what asks for the quotes.
     std::size_t quotedCells = 0;
     bool lastQuoted = false;
     for (std::size_t at = 0; at < count; ++at) {
@@ -330,11 +331,14 @@ char* SheetEvaluator::State::CarriedAsWritten(const CsvRecordRead& read, char* o
     const auto length =
         static_cast<std::size_t>(last.data() + last.size() - record.data()) + (lastQuoted ? 1 : 0);
     const std::string_view carried = record.substr(0, length);
-    // Two quotes a quoted cell, none in the others.
-    if (static_cast<std::size_t>(std::count(carried.begin(), carried.end(), '"')) !=
-        2 * quotedCells) {
-        return nullptr;
+    // Two quotes a quoted cell, none in the others (a sheet has few: each
+    // found at once).
+    std::size_t quotes = 0;
+    for (std::size_t at = carried.find('"'); at != std::string_view::npos;
+         at = carried.find('"', at + 1)) {
+        ++quotes;
     }
+    if (quotes != 2 * quotedCells) return nullptr;
     std::memcpy(out, carried.data(), carried.size());
     out += carried.size();
     *out++ = delimiter;
