@@ -1,16 +1,29 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace radon {
 
 // The bytes a cell's space (below) starts with (" ", tab, the lead bytes of
-// U+00A0 and U+202F) and ends with.
+// U+00A0 and U+202F) and ends with, as two bits of a table by byte: every
+// cell's two ends are looked up, which costs less than comparing each.
+inline constexpr unsigned char StartsSpace = 1, EndsSpace = 2;
+inline constexpr std::array<unsigned char, 256> SpaceEdges = [] {
+    std::array<unsigned char, 256> edges{};
+    for (const char byte : {' ', '\t', '\xC2', '\xE2'}) {
+        edges[static_cast<unsigned char>(byte)] |= StartsSpace;
+    }
+    for (const char byte : {' ', '\t', '\xA0', '\xAF'}) {
+        edges[static_cast<unsigned char>(byte)] |= EndsSpace;
+    }
+    return edges;
+}();
 constexpr bool MayStartSpace(char byte) {
-    return byte == ' ' || byte == '\t' || byte == '\xC2' || byte == '\xE2';
+    return (SpaceEdges[static_cast<unsigned char>(byte)] & StartsSpace) != 0;
 }
 constexpr bool MayEndSpace(char byte) {
-    return byte == ' ' || byte == '\t' || byte == '\xA0' || byte == '\xAF';
+    return (SpaceEdges[static_cast<unsigned char>(byte)] & EndsSpace) != 0;
 }
 
 // TrimmedCell's work, for a text that may start or end with a space.

@@ -13,8 +13,6 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
     const std::span<const std::string_view> cells = read.cells;
     RowCells row;
     GatherCells(cells, row);
-    bool inputsRead = false;  // every cell read: the report shows the inputs
-    SampleResult result;
     // A slip in a cell is a row's message, not an exception: a sheet of
     // failing rows costs what a good one does. What fails in the evaluation
     // itself, about no one cell, is rare enough to be thrown.
@@ -27,14 +25,18 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
         }
         error = ReadCells(row);
     }
-    if (error.empty()) {
-        inputsRead = true;
+    const bool inputsRead = error.empty();  // every cell read: the report shows the inputs
+    // The result is made where it stays, never moved into place (its texts
+    // are strings, empty as they are).
+    const SampleResult result = [&]() -> SampleResult {
+        if (!inputsRead) return {};
         try {
-            result = EvaluateSample(row.inputs, decimalSeparator);
+            return EvaluateSample(row.inputs, decimalSeparator);
         } catch (const Exception& failure) {
             error = failure.what();
+            return {};
         }
-    }
+    }();
     if (!error.empty()) error = WithFullStop(error);
 
     std::vector<std::string> warnings = RowWarnings(row, result, error.empty());
