@@ -231,13 +231,12 @@ DecimalExpansion DecimalExpansionOf(double value) {
     return {std::string(expansion.digits.View()), expansion.exponent};
 }
 
-char* WriteNumberText(char* out, double value, int precision, int decimals, char decimalSeparator) {
-    precision = std::clamp(precision, 1, MaxPrecision);
-    decimals = std::clamp(decimals, 0, MaxDecimals);
-    // (No infinity, NaN, zero or subnormal takes the quick route.)
-    if (char* const end = QuickFixedText(value, precision, decimals, decimalSeparator, out)) {
-        return end;
-    }
+namespace {
+
+// WriteNumberText's text from the 18-digit expansion, wherever the quick
+// route gives none: a function of its own, so that the quick route's callers
+// do not pay for what this one keeps.
+char* ExpandedText(char* out, double value, int precision, int decimals, char decimalSeparator) {
     if (std::isnan(value)) return Put(out, "NAN");
     if (std::isinf(value)) return Put(out, value < 0 ? "-INF" : "INF");
 
@@ -260,6 +259,18 @@ char* WriteNumberText(char* out, double value, int precision, int decimals, char
         return Put(out, ScientificForm(number, decimals, decimalSeparator));
     }
     return Put(out, FixedForm(number, decimals, decimalSeparator));
+}
+
+}  // namespace
+
+char* WriteNumberText(char* out, double value, int precision, int decimals, char decimalSeparator) {
+    precision = std::clamp(precision, 1, MaxPrecision);
+    decimals = std::clamp(decimals, 0, MaxDecimals);
+    // (No infinity, NaN, zero or subnormal takes the quick route.)
+    if (char* const end = QuickFixedText(value, precision, decimals, decimalSeparator, out)) {
+        return end;
+    }
+    return ExpandedText(out, value, precision, decimals, decimalSeparator);
 }
 
 std::string NumberToText(double value, int precision, int decimals, char decimalSeparator) {
