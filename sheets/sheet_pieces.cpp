@@ -19,6 +19,8 @@ namespace {
 // pieces are a few megabytes.
 constexpr std::size_t PieceRecordCount = 4096;
 constexpr std::size_t PieceBytes = std::size_t{1} << 20;
+// A piece's cells are found by 32-bit offsets (PieceRecords).
+static_assert(PieceBytes + MaxRecordBytes < (std::uint64_t{1} << 32));
 
 }  // namespace
 
@@ -42,12 +44,27 @@ void SheetEvaluator::State::TakeHeaderFrom(const State& other) {
 
 void SheetEvaluator::State::TakePieceRecord(const CsvRecordRead& record, bool blank) {
     PieceRecords& piece = pieces->filling;
-    piece.records.push_back(
-        {piece.cellEnds.size(), record.cells.size(), record.encoding, blank, record.line});
+    PieceRecords::Record& kept = piece.records.emplace_back(PieceRecords::Record{
+        piece.cellEnds.size(), record.cells.size(), record.encoding, blank, record.line});
     if (!blank) {
+        // The record's own bytes where it has them, so that the piece's
+        // writer may copy its cells as written.
+        const std::string_view written = record.written;
+        const std::size_t base = piece.bytes.size();
+        if (!written.empty()) {
+            piece.bytes += written;
+            kept.writtenFrom = base;
+            kept.writtenSize = written.size();
+        }
         for (const std::string_view cell : record.cells) {
-            piece.bytes += cell;
-            piece.cellEnds.push_back(piece.bytes.size());
+            std::size_t begin = piece.bytes.size();
+            if (written.empty()) {
+                piece.bytes += cell;
+            } else {
+                begin = base + static_cast<std::size_t>(cell.data() - written.data());
+            }
+            piece.cellBegins.push_back(static_cast<std::uint32_t>(begin));
+            piece.cellEnds.push_back(static_cast<std::uint32_t>(begin + cell.size()));
         }
     }
     if (piece.records.size() >= PieceRecordCount || piece.bytes.size() >= PieceBytes) SendPiece();
@@ -119,10 +136,12 @@ PieceResults SheetEvaluator::State::EvaluatePiece(const State& sheet, const Piec
             cells.clear();
             for (std::size_t at = record.firstCell; at < record.firstCell + record.cellCount;
                  ++at) {
-                const std::size_t from = at == 0 ? 0 : piece.cellEnds[at - 1];
-                cells.emplace_back(piece.bytes.data() + from, piece.cellEnds[at] - from);
+                cells.emplace_back(piece.bytes.data() + piece.cellBegins[at],
+                                   piece.cellEnds[at] - piece.cellBegins[at]);
             }
-            worker.EvaluateRow({cells, record.line, false, record.encoding});
+            const std::string_view written =
+                std::string_view(piece.bytes).substr(record.writtenFrom, record.writtenSize);
+            worker.EvaluateRow({cells, record.line, false, record.encoding, written});
         }
         results.rowEnds.push_back(worker.output.Size());
         results.encodings.push_back(record.encoding);
@@ -180,7 +199,7 @@ void SheetEvaluator::State::MergePieceRow(const PieceRow& row, std::size_t line,
             for (const std::string& warning : row.warnings) options.eachWarning(line, warning);
         }
         output.Append(written);
-        Wrote(from);
+        Wrote(from, row.mayLeaveAscii);
         return;
     }
     std::vector<std::string> warnings = row.warnings;

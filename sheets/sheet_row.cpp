@@ -41,11 +41,11 @@ void SheetEvaluator::State::EvaluateRow(const CsvRecordRead& read) {
 
     std::vector<std::string> warnings = RowWarnings(row, result, error.empty());
     if (inPiece) {
-        WriteRow(read, result, error, warnings);
+        const bool mayLeaveAscii = WriteRow(read, result, error, warnings);
         const std::string_view sample = row.text[SampleColumn];
         pieceRows.push_back({std::string(sample), std::hash<std::string_view>{}(sample),
                              error.empty(), std::move(warnings), repeatedAt, warningsFrom,
-                             warningsTo});
+                             warningsTo, mayLeaveAscii});
         if (!error.empty()) ++summary.failedRows;
         if (row.configured && error.empty()) summary.configurationsUsed = true;
         ++summary.rows;
@@ -247,7 +247,7 @@ std::size_t MostRowBytes(std::span<const std::string_view> cells, std::size_t he
 
 }  // namespace
 
-void SheetEvaluator::State::WriteRow(const CsvRecordRead& read, const SampleResult& result,
+bool SheetEvaluator::State::WriteRow(const CsvRecordRead& read, const SampleResult& result,
                                      const std::string& error,
                                      const std::vector<std::string>& warnings) {
     // The carried cells, the results after them, then the cells beyond the
@@ -301,7 +301,10 @@ void SheetEvaluator::State::WriteRow(const CsvRecordRead& read, const SampleResu
     output.Commit(out + lineEnd.size());
     // A record in ASCII gives cells in ASCII, and the numbers are: only a
     // message can take the row beyond it.
-    Wrote(from, read.encoding != TextEncoding::Ascii || !error.empty() || !warnings.empty());
+    const bool mayLeaveAscii =
+        read.encoding != TextEncoding::Ascii || !error.empty() || !warnings.empty();
+    Wrote(from, mayLeaveAscii);
+    return mayLeaveAscii;
 }
 
 char* SheetEvaluator::State::CarriedAsWritten(const CsvRecordRead& read, char* out) const {

@@ -95,15 +95,20 @@ struct RowCells {
 
 // A piece of the sheet's rows for a thread of its own (SheetOptions::jobs):
 // its records' cells copied, one after another.
+// A record the reader read whole has its own bytes copied, its cells views
+// of them (CsvRecordRead::written), every other its cells one after another.
 struct PieceRecords {
     struct Record {
         std::size_t firstCell = 0, cellCount = 0;
         TextEncoding encoding = TextEncoding::Ascii;
         bool blank = false;  // every cell empty: left out
         std::size_t line = 0;
+        std::size_t writtenFrom = 0, writtenSize = 0;  // its own bytes in `bytes`, if any
     };
     std::string bytes;
-    std::vector<std::size_t> cellEnds;  // where each cell ends in `bytes`
+    // Where each cell lies in `bytes`: a piece is sent at PieceBytes, so it
+    // holds less than that and one record (MaxRecordBytes), far below 2^32.
+    std::vector<std::uint32_t> cellBegins, cellEnds;
     std::vector<Record> records;
 };
 // What a row of a piece leaves to the merge: the warnings that depend on
@@ -118,6 +123,7 @@ struct PieceRow {
     std::vector<std::string> warnings;
     std::size_t repeatedAt = 0;
     std::size_t warningsFrom = 0, warningsTo = 0;
+    bool mayLeaveAscii = true;  // as WriteRow tells
 };
 // What a piece's rows gave: their results, in order, each record's end in
 // `output` (a blank one's where the one before ended), and its share of the
@@ -165,21 +171,22 @@ public:
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
             Slot& slot = slots_[at];
-            if (!slot.used) {
-                slot = {hash, ends_.size(), true};
+            if (slot.name == 0) {
+                slot = {hash, ends_.size() + 1};
                 bytes_ += name;
                 ends_.push_back(bytes_.size());
                 ++count_;
                 return true;
             }
-            if (slot.hash == hash && Name(slot.name) == name) return false;
+            if (slot.hash == hash && Name(slot.name - 1) == name) return false;
         }
     }
 
 private:
+    // A name's hash and its number from 1 (0: the slot is free): two words,
+    // as a sheet of a million rows has a million of them.
     struct Slot {
         std::size_t hash = 0, name = 0;
-        bool used = false;
     };
     std::string_view Name(std::size_t name) const {
         const std::size_t from = name == 0 ? 0 : ends_[name - 1];
@@ -190,9 +197,9 @@ private:
         slots_.assign(std::max<std::size_t>(1024, 2 * old.size()), Slot{});
         const std::size_t mask = slots_.size() - 1;
         for (const Slot& slot : old) {
-            if (!slot.used) continue;
+            if (slot.name == 0) continue;
             std::size_t at = slot.hash & mask;
-            while (slots_[at].used) at = (at + 1) & mask;
+            while (slots_[at].name != 0) at = (at + 1) & mask;
             slots_[at] = slot;
         }
     }
@@ -345,7 +352,8 @@ struct SheetEvaluator::State {
     SheetRow RowShown(std::size_t line, std::span<const std::string_view> cells,
                       const RowCells& read, bool inputsRead, const SampleResult& result,
                       std::string error) const;
-    void WriteRow(const CsvRecordRead& read, const SampleResult& result, const std::string& error,
+    // Writes the row's results; whether they may hold more than ASCII.
+    bool WriteRow(const CsvRecordRead& read, const SampleResult& result, const std::string& error,
                   const std::vector<std::string>& warnings);
     // The header's cells of `read` at `out` as the record wrote them, each
     // followed by the delimiter, where CsvCellWriter writes those very bytes;
