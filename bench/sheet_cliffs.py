@@ -13,9 +13,15 @@ With --jobs-wall N, instead the wall time of --jobs 1 and --jobs N on the
 plain sheet of --rows rows (alternating).
 With --compare OTHER_CLI, instead checks that both programs write the same
 bytes, messages and exit status on every sheet (and with --jobs, where the
-first takes it, the same as without).
+first takes it, the same as without), and on sheets that reach every result
+cell and every way of writing a carried cell (limits, backgrounds, numbers
+in scientific form, zero and negative, quotes, spaces, formulas, line breaks,
+text beyond ASCII, extra and missing cells, blank rows, a results column),
+with "," and ";", and "," with decimal commas (which give quoted numbers
+under --options "--decimal-separator ,"); --options go to both programs.
 The timed runs pass --jobs 1 (--one-job-option "": a program without it).
-Usage: sheet_cliffs.py CLI WORK_FOLDER [RUNS] [--rows N] [--compare OTHER_CLI]"""
+Usage: sheet_cliffs.py CLI WORK_FOLDER [RUNS] [--rows N] [--compare OTHER_CLI]
+       [--jobs ARGS]... [--options ARGS]"""
 import argparse
 import os
 import random
@@ -88,6 +94,81 @@ def make_sheet(path, rows, kind):
         sheet.write(ending.join(lines) + ending)
 
 
+def quoted(cell, delimiter):
+    """A cell as a spreadsheet writes it."""
+    if any(byte in cell for byte in (delimiter, '"', "\n", "\r")) or cell[:1] == " " or \
+            cell[-1:] == " ":
+        return '"' + cell.replace('"', '""') + '"'
+    return cell
+
+
+ODD_CELLS = ["plain", "Well 3, field", 'say "hi"', " lead", "trail ", "=SUM(A1)", "-5", "+x",
+             "@a", "Grüße", "line\nbreak", "", "a;b", "\t1", "x" * 40, "-", "'q"]
+
+
+def make_varied_sheet(path, rows, delimiter, comma):
+    """Rows that reach every result cell and every way of writing a carried
+    cell; a few of them fail, have cells missing or beyond the header, or are
+    blank."""
+    generator = random.Random(18)
+
+    def number():
+        pick = generator.random()
+        if pick < 0.05:
+            text = generator.choice(["0", "-0", "1E300", "1e-300", "123456789012345678", "abc"])
+        elif pick < 0.15:
+            text = f"{generator.uniform(-1e6, 1e6):.6g}"
+        elif pick < 0.25:
+            text = f"{10 ** generator.uniform(-12, 25):.8e}"
+        else:
+            text = f"{generator.uniform(50, 300000):.2f}"
+        return text.replace(".", comma)
+
+    header = (HEADER + ",decision_threshold_bq_m3,detection_limit_bq_m3,"
+              "background_concentration_bq_m3,u_background_concentration_bq_m3,note,"
+              "conversion_factor,kind").split(",")
+    lines = [delimiter.join(header)]
+    for row in range(rows):
+        if generator.random() < 0.01:
+            lines.append(delimiter * 3)
+            continue
+        day = 1 + row % 28
+        threshold = generator.uniform(0, 500)
+        limits = [f"{threshold:.3f}", f"{threshold * generator.uniform(0.5, 3):.3f}"]
+        cells = [f"S{row % 5000}" if generator.random() < 0.9 else generator.choice(ODD_CELLS),
+                 generator.choice(ODD_CELLS), generator.choice(["100", "250", "500", "5", "0"]),
+                 generator.choice(["130", "640", "0"]), generator.choice(["1", "0.9", "1.1"]),
+                 f"{generator.uniform(-5, 45):.1f}", number(),
+                 f"2026-03-{day:02d}T08:00+01:00" if generator.random() < 0.9 else "",
+                 f"2026-03-{day:02d}T{generator.randint(9, 23):02d}:30+01:00",
+                 generator.choice(["5 %", "10", "", "0.5%"]), "1", "2", "0.5", "1 %"]
+        cells += limits if generator.random() < 0.7 else ["", ""]
+        cells += [f"{generator.uniform(0, 400):.1f}" if generator.random() < 0.5 else "",
+                  generator.choice(["", "3 %", "2"]), generator.choice(ODD_CELLS), "old",
+                  generator.choice(["", "sample", "blank"])]
+        cells = [cell.replace(".", comma) if at in (4, 5, 12, 14, 15, 16) else cell
+                 for at, cell in enumerate(cells)]
+        pick = generator.random()
+        if pick < 0.03:
+            cells = cells[:generator.randint(1, len(cells))]
+        elif pick < 0.06:
+            cells += [generator.choice(ODD_CELLS) for _ in range(generator.randint(1, 20))]
+        lines.append(delimiter.join(quoted(cell, delimiter) for cell in cells))
+    with open(path, "w", encoding="utf-8", newline="") as sheet:
+        sheet.write("\r\n".join(lines) + "\r\n")
+
+
+def varied_sheets(folder, rows):
+    made = {}
+    for kind, delimiter, comma in (("varied", ",", "."), ("varied-semicolons", ";", ","),
+                                   ("varied-decimal-commas", ",", ",")):
+        path = os.path.join(folder, f"{kind}-{rows}.csv")
+        if not os.path.exists(path):
+            make_varied_sheet(path, rows, delimiter, comma)
+        made[kind] = path
+    return made
+
+
 def sheets(folder, rows):
     configuration = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                                  "data", "long.wsa")
@@ -117,12 +198,12 @@ def cpu_of(command):
     return after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
 
 
-def compare(cli, other, made, jobs):
+def compare(cli, other, made, jobs, options):
     same = True
     for kind, path in made.items():
-        runs = [[other, "evaluate", path]]
+        runs = [[other, "evaluate", path] + options]
         for extra in jobs:
-            runs.append([cli, "evaluate", path] + extra)
+            runs.append([cli, "evaluate", path] + options + extra)
         outputs = [subprocess.run(run, capture_output=True, env=ENVIRONMENT, check=False)
                    for run in runs]
         for run, out in zip(runs[1:], outputs[1:]):
@@ -161,12 +242,17 @@ def main():
     parser.add_argument("--one-job-option", default="--jobs 1")
     parser.add_argument("--jobs", action="append", default=[],
                         help="extra arguments of a further run compared, e.g. '--jobs 4'")
+    parser.add_argument("--options", default="",
+                        help="arguments both programs get when compared, e.g. "
+                             "'--decimal-separator ,'")
     arguments = parser.parse_args()
     os.makedirs(arguments.folder, exist_ok=True)
     made = sheets(arguments.folder, arguments.rows)
     if arguments.compare:
         jobs = [[]] + [extra.split() for extra in arguments.jobs]
-        sys.exit(0 if compare(arguments.cli, arguments.compare, made, jobs) else 1)
+        made.update(varied_sheets(arguments.folder, min(arguments.rows, 20000)))
+        sys.exit(0 if compare(arguments.cli, arguments.compare, made, jobs,
+                              arguments.options.split()) else 1)
     if arguments.jobs_wall:
         jobs_wall(arguments.cli, made["offsets"], arguments.runs, arguments.jobs_wall)
         return
