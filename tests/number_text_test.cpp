@@ -155,6 +155,37 @@ TEST(NumberToText, UsesTheGivenSeparatorInBothForms) {
     EXPECT_EQ(NumberToText(1.2345678e7, 7, 2, ','), "1,234568E07");
 }
 
+// A sheet's results reserve MaxNumberTextBytes for each number and write it
+// in place: the longest texts fit, and nothing is written past the end
+// returned. (The long texts' digits are the doubles' exact values by
+// Python's decimal module.)
+TEST(WriteNumberText, WritesTheTextInItsRoomAndNothingBeyond) {
+    const struct {
+        double value;
+        int precision, decimals;
+        const char* text;
+    } cases[] = {
+        {-123456789012345678.0, 18, 18, "-123456789012345680.000000000000000000"},
+        {-1.2345678901234567e308, 18, 4, "-1.23456789012345674E0308"},
+        {-0.1, 18, 18, "-0.100000000000000006"},
+        {1.5414702105716838, 5, 3, "1.541"},
+        {-0.0006, 7, 3, "-0.001"},
+        {99999.9996, 5, 3, "1E005"},
+        {std::numeric_limits<double>::denorm_min(), 7, 3, "0.000"},
+        {-std::numeric_limits<double>::infinity(), 7, 3, "-INF"},
+        {std::numeric_limits<double>::quiet_NaN(), 7, 3, "NAN"},
+    };
+    for (const auto& row : cases) {
+        std::string room(MaxNumberTextBytes + 8, '#');
+        const char* const end =
+            WriteNumberText(room.data(), row.value, row.precision, row.decimals, '.');
+        const auto length = static_cast<std::size_t>(end - room.data());
+        EXPECT_EQ(room.substr(0, length), row.text) << row.text;
+        EXPECT_LE(length, MaxNumberTextBytes) << row.text;
+        EXPECT_EQ(room.find_first_not_of('#', length), std::string::npos) << row.text;
+    }
+}
+
 TEST(NumberToText, NeverWritesAGroupSeparator) {
     for (const double value : {1234.0, 1234567.0, -9876543.21}) {
         const std::string text = NumberToText(value, 7, 2, '.');
