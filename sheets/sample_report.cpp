@@ -21,6 +21,8 @@ namespace radon {
 
 namespace {
 
+constexpr std::string_view NoBreakSpace = "\u00a0";
+
 // The report's columns, each with its heading.
 enum class Column : std::size_t {
     Sample,
@@ -47,7 +49,7 @@ public:
                  std::string(Words(ReportWord::AtAnalysisHeading, language)),
                  Words(ReportWord::ResultHeading, language, {when}),
                  std::string(Words(ReportWord::PicocuriesHeading, language)),
-                 Words(ReportWord::StandingHeading, language, {Escaped(levelText)}),
+                 Words(ReportWord::StandingHeading, language, {levelText}),
                  std::string(Words(ReportWord::LimitsHeading, language)),
                  std::string(Words(ReportWord::LocationHeading, language)),
                  std::string(Words(withBackground ? ReportWord::InputsWithBackgroundHeading
@@ -55,6 +57,8 @@ public:
                                    language)),
                  std::string(Words(ReportWord::DetailsHeading, language))} {}
 
+    // A column's heading as plain text (the reference level as the user
+    // wrote it), for HTML to be escaped.
     const std::string& operator[](Column column) const {
         return texts_[static_cast<std::size_t>(column)];
     }
@@ -100,29 +104,44 @@ ReportRows SortedRows(const std::vector<SheetRow>& rows, double referenceLevel, 
     return sorted;
 }
 
-// The empty loop's background as read, 0 for an empty cell, with its u.
-std::string BackgroundText(const SheetRow& row) {
-    std::string text = "<span>C0 " + Isolated(row.background.empty() ? "0" : row.background);
-    if (!TrimmedCell(row.uBackground).empty()) {
-        text += " ± " + Isolated(TrimmedCell(row.uBackground));
+// A number the evaluation read, kept whole on its line: its spaces ("10 %")
+// no-break spaces. A cell that held letters of another writing direction or
+// direction controls was no number, so it needs no isolation of its own (an
+// element per number would weigh on a long report); balanced and escaped
+// all the same.
+std::string InputNumber(std::string_view text) {
+    std::string number;
+    for (const char character : Escaped(BalancedDirections(text))) {
+        number +=
+            character == ' ' ? std::string_view(NoBreakSpace) : std::string_view(&character, 1);
     }
-    return text + "</span>";
+    return number;
+}
+
+// An input as the inputs' cell writes it: its symbol and number, a line
+// breaking only between two inputs ("Vw\u00a0100", "Ca\u00a01000\u00a0±\u00a010\u00a0%").
+std::string InputText(std::string_view symbol, const std::string& text, const std::string& u) {
+    std::string input = std::string(symbol) + std::string(NoBreakSpace) + InputNumber(text);
+    if (!TrimmedCell(u).empty()) {
+        Append(input, {NoBreakSpace, "±", NoBreakSpace, InputNumber(TrimmedCell(u))});
+    }
+    return input;
 }
 
 // The inputs behind a result as the evaluation read them (a configuration's
 // as OPEN shows them), in the order of the column's heading; each kept
-// whole on a line.
+// whole on a line; the empty loop's background as read, 0 for an empty
+// cell, with its u.
 std::string InputsText(const SheetRow& row, bool withBackground) {
-    const auto input = [](std::string_view symbol, const std::string& text) {
-        return "<span>" + std::string(symbol) + " " + Isolated(text) + "</span>";
-    };
-    std::string reading = Isolated(row.airConcentration);
-    if (!TrimmedCell(row.uAirConcentration).empty()) {
-        reading += " ± " + Isolated(TrimmedCell(row.uAirConcentration));
+    std::string text =
+        InputText("Vw", row.waterVolume, {}) + " " + InputText("Va", row.airVolume, {}) + " " +
+        InputText("c", row.correction, {}) + " " + InputText("T", row.waterTemperature, {}) + " " +
+        InputText("Ca", row.airConcentration, row.uAirConcentration);
+    if (withBackground) {
+        text +=
+            " " + InputText("C0", row.background.empty() ? "0" : row.background, row.uBackground);
     }
-    return input("Vw", row.waterVolume) + " " + input("Va", row.airVolume) + " " +
-           input("c", row.correction) + " " + input("T", row.waterTemperature) + " <span>Ca " +
-           reading + "</span>" + (withBackground ? " " + BackgroundText(row) : std::string());
+    return text;
 }
 
 // The further columns a lab has the report show, each a line of its name
@@ -185,9 +204,9 @@ std::string UncertainInputsText(const std::vector<std::string>& columns) {
     return text;
 }
 
-// The page's head: its title, the report's style and the printed pages'
-// foot.
-std::string Head(const ReportOptions& options, const ReportIssue& issue) {
+// The page's head: its title, the report's style (with the table's
+// `labels`) and the printed pages' foot.
+std::string Head(const ReportOptions& options, const ReportIssue& issue, std::string_view labels) {
     const ReportLanguage language = options.language;
     return "<!DOCTYPE html>\n<html lang=\"" + std::string(Words(ReportWord::Language, language)) +
            "\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -196,8 +215,8 @@ std::string Head(const ReportOptions& options, const ReportIssue& issue) {
            "initial-scale=1\">\n<title>" +
            Words(ReportWord::DocumentTitle, language,
                  {Escaped(ReportFileName(options.sheetName))}) +
-           "</title>\n<style>\n" + std::string(ReportStyleSheet) + "</style>\n" +
-           PrintedPageStyle(issue) + "</head>\n<body>\n";
+           "</title>\n<style>\n" + std::string(ReportStyleSheet) + std::string(labels) +
+           "</style>\n" + PrintedPageStyle(issue) + "</head>\n<body>\n";
 }
 
 std::string Line(const std::string& text) { return "<div>" + text + "</div>\n"; }
@@ -272,19 +291,35 @@ std::vector<Column> ColumnOrder(const SheetSummary& summary) {
     return order;
 }
 
-// What a sample's row writes, and how: each cell but the sample's names its
-// column too, so that a narrow screen shows a sample as its name over
-// labelled lines instead of columns.
+// The labels a narrow screen shows a sample's lines with: each column's
+// heading, in one rule for the column, written once for every row (the
+// sample's own cell, its first, has none: it heads the sample's block).
+//   @media screen and (max-width: 50em) {
+//   .results td:nth-child(2)::before { content: "Location"; } ... }
+std::string NarrowScreenLabels(const SheetSummary& summary, const Headings& headings) {
+    const std::vector<Column> order = ColumnOrder(summary);
+    std::string rules = "@media screen and (max-width: 50em) {\n";
+    for (std::size_t at = 1; at < order.size(); ++at) {
+        Append(rules, {".results td:nth-child(", IntegerText(static_cast<long long>(at) + 1),
+                       ")::before { content: ", CssString(headings[order[at]]), "; }\n"});
+    }
+    return rules + "}\n";
+}
+
+// What a sample's row writes, and how. A narrow screen shows a sample as
+// its name over labelled lines instead of columns: the labels are the
+// style's (NarrowScreenLabels), one rule a column, not an attribute a cell.
 struct RowWriter {
     const SheetSummary& summary;
     const ReportOptions& options;
-    const Headings& headings;
     const std::optional<std::int64_t>& zone;
     bool anyAtSampling;
 
-    std::string Cell(Column column, std::string_view cls, const std::string& text) const {
-        return "<td" + (cls.empty() ? std::string() : " class=\"" + std::string(cls) + "\"") +
-               " data-label=\"" + headings[column] + "\">" + text + "</td>";
+    static std::string Cell(std::string_view cls, const std::string& text) {
+        std::string cell = "<td";
+        if (!cls.empty()) Append(cell, {" class=\"", cls, "\""});
+        Append(cell, {">", text, "</td>"});
+        return cell;
     }
 
     std::string Result(const SheetRow& row, const ResultStatement& statement) const {
@@ -296,7 +331,7 @@ struct RowWriter {
         const char separator = summary.decimalSeparator;
         const bool aboveRequired =
             row.detectionLimit && *row.detectionLimit > options.requiredDetectionLimit;
-        return Cell(Column::Limits, aboveRequired ? "number above" : "number",
+        return Cell(aboveRequired ? "number above" : "number",
                     LimitText(row.decisionThreshold, separator) + " / " +
                         LimitText(row.detectionLimit, separator) +
                         (aboveRequired ? "<br>" + std::string(Words(ReportWord::AboveRequiredLimit,
@@ -316,17 +351,17 @@ struct RowWriter {
                 : " <small class=\"warned\">" +
                       std::string(Words(ReportWord::WarningMark, options.language)) + "</small>";
         std::string html = "<tr class=\"sample\"><td>" + Isolated(row.sample) + mark + "</td>";
-        if (summary.locationColumn) html += Cell(Column::Location, "", Isolated(row.location));
+        if (summary.locationColumn) html += Cell("", Isolated(row.location));
         if (!summary.reportColumns.empty()) {
-            html += Cell(Column::Details, "details", DetailsText(summary.reportColumns, row));
+            html += Cell("details", DetailsText(summary.reportColumns, row));
         }
-        html += Cell(Column::Inputs, "inputs", InputsText(row, summary.backgroundColumn)) +
-                Cell(Column::SampledAt, "time", TimeText(row.sampledAt, zone, options.language)) +
-                Cell(Column::AnalysedAt, "time", TimeText(row.analysedAt, zone, options.language)) +
-                Cell(Column::AtAnalysis, "number", Escaped(statement.atAnalysis)) +
-                Cell(Column::Result, "number", Result(row, statement)) +
-                Cell(Column::Picocuries, "number", Escaped(statement.picocuries)) +
-                Cell(Column::Standing, ComparisonClass(sample.comparison),
+        html += Cell("inputs", InputsText(row, summary.backgroundColumn)) +
+                Cell("time", TimeText(row.sampledAt, zone, options.language)) +
+                Cell("time", TimeText(row.analysedAt, zone, options.language)) +
+                Cell("number", Escaped(statement.atAnalysis)) +
+                Cell("number", Result(row, statement)) +
+                Cell("number", Escaped(statement.picocuries)) +
+                Cell(ComparisonClass(sample.comparison),
                      ComparisonWord(sample.comparison, options.language));
         if (summary.limitColumns) html += Limits(row);
         return html + "</tr>\n";
@@ -334,14 +369,14 @@ struct RowWriter {
 };
 
 std::string ResultsTable(const SheetSummary& summary, const ReportOptions& options,
-                         const ReportRows& rows, const std::optional<std::int64_t>& zone) {
-    const Headings headings(rows.When(options.language), options.referenceLevelText,
-                            options.language, summary.backgroundColumn);
+                         const Headings& headings, const ReportRows& rows,
+                         const std::optional<std::int64_t>& zone) {
     std::string html = "<h2>" + std::string(Words(ReportWord::ResultsHeading, options.language)) +
                        "</h2>\n<table class=\"results\">\n<thead><tr>";
-    for (const Column column : ColumnOrder(summary)) html += "<th>" + headings[column] + "</th>";
+    for (const Column column : ColumnOrder(summary))
+        html += "<th>" + Escaped(headings[column]) + "</th>";
     html += "</tr></thead>\n<tbody>\n";
-    const RowWriter writer{summary, options, headings, zone, rows.anyAtSampling};
+    const RowWriter writer{summary, options, zone, rows.anyAtSampling};
     for (const ChartSample& sample : rows.evaluated) html += writer.Row(sample);
     // The results are those of the samples as the lab received them.
     return html + "</tbody>\n</table>\n<p class=\"statement\">" +
@@ -400,7 +435,9 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
     issue.draft = summary.failedRows > 0;
     // One main part a reader can jump to, its headings in order; the
     // footnote is the page's footer.
-    std::string html = Head(options, issue) + "<main>\n";
+    const Headings headings(sorted.When(language), options.referenceLevelText, language,
+                            summary.backgroundColumn);
+    std::string html = Head(options, issue, NarrowScreenLabels(summary, headings)) + "<main>\n";
     if (issue.draft) {
         html +=
             "<p class=\"draft\">" + std::string(Words(ReportWord::DraftMark, language)) + "</p>\n";
@@ -408,7 +445,7 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
     html += IssuerHeading(options.lab, language) + "<h1>" +
             std::string(Words(ReportWord::Title, language)) + "</h1>\n";
     html += Details(summary, options, issue, sorted, zone);
-    html += ResultsTable(summary, options, sorted, zone);
+    html += ResultsTable(summary, options, headings, sorted, zone);
     html += ReportChart(sorted.evaluated, {options.referenceLevel, options.referenceLevelText},
                         summary.decimalSeparator, language);
     html += WarnedRows(sorted.evaluated, language) + FailedRows(sorted.failed, language) +
