@@ -1,5 +1,6 @@
-// A 10,000-sample report in Debian's Chromium, beside the same sheet's report
-// from another radon-in-water-cli (an earlier build, say): its size, its
+// A 10,000-sample report in Debian's Chromium, and beside it the same sheet's
+// report from another radon-in-water-cli where one is given (an earlier
+// build, say): its size, its
 // elements, the time headless Chromium takes to open it (from the start of
 // the navigation to the first frame after its load event, in a fresh browser
 // each time) and the browser's peak memory meanwhile, and the time and peak
@@ -7,8 +8,11 @@
 // --print-to-pdf, as the printed-report checks print). Memory is the
 // proportional set size (PSS) of all the browser's processes together,
 // sampled every 50 ms: a renderer, the browser and its helpers share pages,
-// and PSS counts each shared page once. Alternating rounds, medians.
-// Usage: node bench/report_bench.mjs BASELINE_CLI CLI [ROUNDS]
+// and PSS counts each shared page once. Beside them a bare table of as many
+// rows and cells as the report's, each cell a digit, no style: what any
+// table of a cell per sample and column costs this browser, whatever the
+// cells hold. Alternating rounds, medians.
+// Usage: node bench/report_bench.mjs CLI [ROUNDS [BASELINE_CLI]]
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -16,8 +20,9 @@ import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromium } from '../tests/web/node_modules/@playwright/test/index.mjs';
 
-const clis = { before: resolve(process.argv[2]), after: resolve(process.argv[3]) };
-const rounds = Number(process.argv[4] ?? 3);
+const clis = { report: resolve(process.argv[2] ?? 'build/bench/cli/radon-in-water-cli') };
+const rounds = Number(process.argv[3] ?? 3);
+if (process.argv[4]) clis.before = resolve(process.argv[4]);
 const Samples = 10000;
 const Chromium = '/usr/bin/chromium';
 
@@ -35,6 +40,15 @@ function sheet() {
   }
   const file = join(scratch, 'sheet.csv');
   writeFileSync(file, text);
+  return file;
+}
+
+// The report's table with nothing but a digit in each cell: `columns` cells
+// in each of the samples' rows.
+function bareTable(columns) {
+  const row = `<tr>${'<td>1</td>'.repeat(columns)}</tr>\n`;
+  const file = join(scratch, 'bare.html');
+  writeFileSync(file, `<!DOCTYPE html>\n<html lang="en"><meta charset="utf-8"><title>Bare table</title>\n<table>\n${row.repeat(Samples)}</table>\n</html>\n`);
   return file;
 }
 
@@ -127,6 +141,10 @@ try {
     execFileSync(cli, ['evaluate', file, '-o', join(scratch, `${name}.csv`), '--report', report], { env: { TZ: 'UTC' } });
     measured[name] = { report, bytes: statSync(report).size, opens: [], prints: [] };
   }
+  const html = readFileSync(measured.report.report, 'utf8');
+  const columns = html.slice(html.indexOf('<tr class="sample">'), html.indexOf('</tr>', html.indexOf('<tr class="sample">'))).split('<td').length - 1;
+  const bare = bareTable(columns);
+  measured[`bare ${columns}`] = { report: bare, bytes: statSync(bare).size, opens: [], prints: [] };
   // Alternating rounds: whatever else the machine does meets both alike.
   for (let round = 0; round < rounds; round++) {
     for (const [name, entry] of Object.entries(measured)) {
@@ -140,14 +158,19 @@ try {
     + `medians of ${rounds} alternating rounds (memory: PSS of all the browser's processes):`);
   for (const [name, entry] of Object.entries(measured)) {
     const at = (list, key) => median(list.map((item) => item[key]));
-    console.log(`  ${name.padEnd(6)} ${megabytes(entry.bytes)} MB of HTML, ${entry.opens[0].elements} elements; `
+    console.log(`  ${name.padEnd(8)} ${megabytes(entry.bytes)} MB of HTML, ${entry.opens[0].elements} elements; `
       + `opens in ${(at(entry.opens, 'time') / 1000).toFixed(2)} s at ${gibibytes(at(entry.opens, 'memory'))} GiB; `
       + `prints ${entry.pages} pages in ${(at(entry.prints, 'time') / 1000).toFixed(1)} s at ${gibibytes(at(entry.prints, 'memory'))} GiB`);
   }
-  const { before, after } = measured;
-  const ratio = (key, list) => (median(after[list].map((item) => item[key])) / median(before[list].map((item) => item[key]))).toFixed(2);
-  console.log(`  after/before: size ${(after.bytes / before.bytes).toFixed(2)}, elements ${(after.opens[0].elements / before.opens[0].elements).toFixed(2)}, `
-    + `open ${ratio('time', 'opens')} (memory ${ratio('memory', 'opens')}), print ${ratio('time', 'prints')} (memory ${ratio('memory', 'prints')})`);
+  const { before, report } = measured;
+  if (before) {
+    const ratio = (key, list) => (median(report[list].map((item) => item[key]))
+      / median(before[list].map((item) => item[key]))).toFixed(2);
+    console.log(`  report/before: size ${(report.bytes / before.bytes).toFixed(2)}, `
+      + `elements ${(report.opens[0].elements / before.opens[0].elements).toFixed(2)}, `
+      + `open ${ratio('time', 'opens')} (memory ${ratio('memory', 'opens')}), `
+      + `print ${ratio('time', 'prints')} (memory ${ratio('memory', 'prints')})`);
+  }
 } finally {
   rmSync(scratch, { recursive: true, force: true });
 }
