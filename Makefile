@@ -170,7 +170,8 @@ fuzz: deps build/fuzz/build.ninja
 	        build/fuzz/corpus/$$target || exit 1; \
 	done
 
-# Benchmarks, never part of the tests.
+# Benchmarks, never part of the tests. REPORT_BASELINE_CLI=path measures
+# another build's report beside this one's (an earlier commit's, say).
 bench: EXTRA_PACKAGES = $(BENCH_PACKAGES)
 bench: deps build/bench/build.ninja
 	cmake --build build/bench
@@ -184,6 +185,7 @@ bench: deps build/bench/build.ninja
 	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 	node bench/web_bench.mjs build/web 15
 	node bench/samples_bench.mjs build/web build/bench/cli/radon-in-water-cli 5
+	node bench/report_bench.mjs build/bench/cli/radon-in-water-cli 3 $(REPORT_BASELINE_CLI)
 
 lint: EXTRA_PACKAGES = $(LINT_PACKAGES) $(BENCH_PACKAGES)
 lint: deps build/lint/build.ninja

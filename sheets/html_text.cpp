@@ -102,6 +102,23 @@ std::string Isolated(std::string_view text, bool html) {
     return html ? "<bdi>" + contained + "</bdi>" : "\u2068" + contained + "\u2069";
 }
 
+std::string CssString(std::string_view text) {
+    std::string css = "\"";
+    for (const char character : text) {
+        const auto code = static_cast<unsigned char>(character);
+        if (character == '"' || character == '\\') {
+            Append(css, {"\\", std::string_view(&character, 1)});
+        } else if (code < 0x20 || code == 0x7F || character == '<') {
+            // A hex escape ends at its space, which the string does not keep.
+            constexpr std::string_view Hex = "0123456789abcdef";
+            Append(css, {"\\", Hex.substr(code >> 4, 1), Hex.substr(code & 0xF, 1), " "});
+        } else {
+            css += character;
+        }
+    }
+    return css + "\"";
+}
+
 void Append(std::string& to, std::initializer_list<std::string_view> parts) {
     for (const std::string_view part : parts) to += part;
 }

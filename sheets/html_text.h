@@ -34,6 +34,13 @@ std::string BalancedDirections(std::string_view text);
 //   Isolated("W\u2069\u202E", false) -> "\u2068W\u202E\u202C\u2069"
 std::string Isolated(std::string_view text, bool html = true);
 
+// A text as a CSS string, quoted, for a style sheet inside HTML: a quote
+// and a backslash escaped, and every control and "<" as its code point, so
+// that the string neither ends early nor ends the <style> element.
+//   "Against 100 Bq/L" -> "\"Against 100 Bq/L\""
+//   "a\"b\\c</style>" -> "\"a\\\"b\\\\c\\3c /style>\""
+std::string CssString(std::string_view text);
+
 // Appends the parts in order, without the temporaries a chain of + makes.
 void Append(std::string& to, std::initializer_list<std::string_view> parts);
 

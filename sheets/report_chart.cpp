@@ -230,12 +230,11 @@ std::string ChartPanel(const std::vector<ChartSample>& samples, std::size_t from
                 IntegerText(scale.X(row.concentration - row.expandedUncertainty));
             const std::string right =
                 IntegerText(scale.X(row.concentration + row.expandedUncertainty));
-            Append(svg, {"<line class=\"bar\" x1=\"", left, "\" x2=\"", right, "\" y1=\"", yText,
-                         "\" y2=\"", yText, "\"/>"});
-            for (const std::string& end : {left, right}) {
-                Append(svg, {"<line class=\"bar\" x1=\"", end, "\" x2=\"", end, "\" y1=\"",
-                             IntegerText(y - 3), "\" y2=\"", IntegerText(y + 3), "\"/>"});
-            }
+            // The bar and its two ends in one path: a long report draws
+            // thousands of them.
+            const std::string top = IntegerText(y - 3);
+            Append(svg, {"<path class=\"bar\" d=\"M", left, " ", yText, "H", right, "M", left, " ",
+                         top, "v6M", right, " ", top, "v6\"/>"});
         }
         svg += "<path class=\"point\" d=\"" +
                MarkShape(samples[at].comparison, scale.X(row.concentration), y) + "\"/></g>\n";

@@ -1,180 +1,21 @@
 #include "sheets/sample_report.h"
 
-#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "arithmetic/extended.h"
 #include "arithmetic/number_text.h"
-#include "calculation/calculation.h"
-#include "calculation/constants.h"
-#include "sheets/cell_text.h"
 #include "sheets/html_text.h"
 #include "sheets/report_footnote.h"
 #include "sheets/report_issuer.h"
 #include "sheets/report_style.h"
+#include "sheets/report_table.h"
 #include "sheets/report_words.h"
 #include "sheets/sample_time.h"
 
 namespace radon {
 
 namespace {
-
-// The report's columns, each with its heading.
-enum class Column : std::size_t {
-    Sample,
-    SampledAt,
-    AnalysedAt,
-    AtAnalysis,
-    Result,
-    Picocuries,
-    Standing,
-    Limits,
-    Location,
-    Inputs,
-    Details,
-    Count
-};
-
-class Headings {
-public:
-    Headings(std::string_view when, const std::string& levelText, ReportLanguage language,
-             bool withBackground)
-        : texts_{std::string(Words(ReportWord::SampleHeading, language)),
-                 std::string(Words(ReportWord::SampledAtHeading, language)),
-                 std::string(Words(ReportWord::AnalysedAtHeading, language)),
-                 std::string(Words(ReportWord::AtAnalysisHeading, language)),
-                 Words(ReportWord::ResultHeading, language, {when}),
-                 std::string(Words(ReportWord::PicocuriesHeading, language)),
-                 Words(ReportWord::StandingHeading, language, {Escaped(levelText)}),
-                 std::string(Words(ReportWord::LimitsHeading, language)),
-                 std::string(Words(ReportWord::LocationHeading, language)),
-                 std::string(Words(withBackground ? ReportWord::InputsWithBackgroundHeading
-                                                  : ReportWord::InputsHeading,
-                                   language)),
-                 std::string(Words(ReportWord::DetailsHeading, language))} {}
-
-    const std::string& operator[](Column column) const {
-        return texts_[static_cast<std::size_t>(column)];
-    }
-
-private:
-    std::array<std::string, static_cast<std::size_t>(Column::Count)> texts_;
-};
-
-// The sheet's rows sorted for the report: those evaluated, with their
-// standing, those that failed (of any kind), and how many evaluated
-// quality-control rows (blanks, controls) are left out of it.
-struct ReportRows {
-    std::vector<ChartSample> evaluated;
-    std::vector<const SheetRow*> failed;
-    std::size_t leftOut = 0;
-    bool anyAtAnalysis = false, anyAtSampling = false;
-
-    // The time the concentrations are given for, as the result's heading
-    // names it.
-    std::string_view When(ReportLanguage language) const {
-        return anyAtSampling && !anyAtAnalysis   ? Words(ReportWord::AtSampling, language)
-               : anyAtAnalysis && !anyAtSampling ? Words(ReportWord::AtAnalysis, language)
-                                                 : Words(ReportWord::AtSamplingMarked, language);
-    }
-};
-
-ReportRows SortedRows(const std::vector<SheetRow>& rows, double referenceLevel, char separator) {
-    ReportRows sorted;
-    for (const SheetRow& row : rows) {
-        // A row that failed is listed whatever its kind: it makes the
-        // report a draft, which says why.
-        if (!row.error.empty()) {
-            sorted.failed.push_back(&row);
-            continue;
-        }
-        if (row.qualityControl) {
-            ++sorted.leftOut;
-            continue;
-        }
-        sorted.evaluated.push_back({&row, StateResult(row, referenceLevel, separator).comparison});
-        (row.decayCorrected ? sorted.anyAtSampling : sorted.anyAtAnalysis) = true;
-    }
-    return sorted;
-}
-
-// The empty loop's background as read, 0 for an empty cell, with its u.
-std::string BackgroundText(const SheetRow& row) {
-    std::string text = "<span>C0 " + Isolated(row.background.empty() ? "0" : row.background);
-    if (!TrimmedCell(row.uBackground).empty()) {
-        text += " ± " + Isolated(TrimmedCell(row.uBackground));
-    }
-    return text + "</span>";
-}
-
-// The inputs behind a result as the evaluation read them (a configuration's
-// as OPEN shows them), in the order of the column's heading; each kept
-// whole on a line.
-std::string InputsText(const SheetRow& row, bool withBackground) {
-    const auto input = [](std::string_view symbol, const std::string& text) {
-        return "<span>" + std::string(symbol) + " " + Isolated(text) + "</span>";
-    };
-    std::string reading = Isolated(row.airConcentration);
-    if (!TrimmedCell(row.uAirConcentration).empty()) {
-        reading += " ± " + Isolated(TrimmedCell(row.uAirConcentration));
-    }
-    return input("Vw", row.waterVolume) + " " + input("Va", row.airVolume) + " " +
-           input("c", row.correction) + " " + input("T", row.waterTemperature) + " <span>Ca " +
-           reading + "</span>" + (withBackground ? " " + BackgroundText(row) : std::string());
-}
-
-// The further columns a lab has the report show, each a line of its name
-// and the sample's cell.
-std::string DetailsText(const std::vector<std::string>& columns, const SheetRow& row) {
-    std::string text;
-    for (std::size_t at = 0; at < columns.size() && at < row.reportCells.size(); ++at) {
-        text += "<div>" + Escaped(columns[at]) + ": " + Isolated(row.reportCells[at]) + "</div>";
-    }
-    return text;
-}
-
-// A limit as the results write it, or a dash where the row gives none.
-std::string LimitText(const std::optional<double>& limit, char separator) {
-    if (!limit) return "–";
-    return NumberToText(*limit, ConcentrationPrecision, ConcentrationDecimals, separator);
-}
-
-// The one offset from UTC the report writes its times in: that of the
-// first time the sheet gives, so that a day's sheet reads as the lab wrote
-// it; none when no evaluated row has times.
-std::optional<std::int64_t> ReportZone(const std::vector<ChartSample>& evaluated) {
-    for (const ChartSample& sample : evaluated) {
-        for (const std::string* text : {&sample.row->sampledAt, &sample.row->analysedAt}) {
-            if (TrimmedCell(*text).empty()) continue;
-            try {
-                return ReadSampleInstant(*text).offset;
-            } catch (const Exception&) {
-                // Evaluated rows' times have been read; this is not reached.
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-// A time as the report writes it, in the report's zone and language, its
-// date kept on one line: "<span>2026-03-02</span> 07:40", German
-// "<span>02.03.2026</span> 07:40".
-std::string TimeText(const std::string& text, const std::optional<std::int64_t>& zone,
-                     ReportLanguage language) {
-    if (TrimmedCell(text).empty() || !zone) return {};
-    try {
-        const std::int64_t seconds = ReadSampleInstant(text).seconds;
-        const std::string shown = language == ReportLanguage::English
-                                      ? WallTimeText(seconds, *zone)
-                                      : DateTimeText(seconds, *zone, language);
-        const std::size_t space = shown.find(' ');
-        return "<span>" + shown.substr(0, space) + "</span> " + shown.substr(space + 1);
-    } catch (const Exception&) {
-        return Isolated(text);
-    }
-}
 
 std::string UncertainInputsText(const std::vector<std::string>& columns) {
     std::string text;
@@ -185,9 +26,9 @@ std::string UncertainInputsText(const std::vector<std::string>& columns) {
     return text;
 }
 
-// The page's head: its title, the report's style and the printed pages'
-// foot.
-std::string Head(const ReportOptions& options, const ReportIssue& issue) {
+// The page's head: its title, the report's style (with the table's
+// `labels`) and the printed pages' foot.
+std::string Head(const ReportOptions& options, const ReportIssue& issue, std::string_view labels) {
     const ReportLanguage language = options.language;
     return "<!DOCTYPE html>\n<html lang=\"" + std::string(Words(ReportWord::Language, language)) +
            "\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -196,8 +37,8 @@ std::string Head(const ReportOptions& options, const ReportIssue& issue) {
            "initial-scale=1\">\n<title>" +
            Words(ReportWord::DocumentTitle, language,
                  {Escaped(ReportFileName(options.sheetName))}) +
-           "</title>\n<style>\n" + std::string(ReportStyleSheet) + "</style>\n" +
-           PrintedPageStyle(issue) + "</head>\n<body>\n";
+           "</title>\n<style>\n" + std::string(ReportStyleSheet) + std::string(labels) +
+           "</style>\n" + PrintedPageStyle(issue) + "</head>\n<body>\n";
 }
 
 std::string Line(const std::string& text) { return "<div>" + text + "</div>\n"; }
@@ -254,100 +95,6 @@ std::string Details(const SheetSummary& summary, const ReportOptions& options,
     return html + "</div>\n";
 }
 
-// The columns in the order they stand: where and from what a result comes
-// next to its sample, so a printed report traces each one alone. The
-// location and the limits only where the sheet has them.
-std::vector<Column> ColumnOrder(const SheetSummary& summary) {
-    std::vector<Column> order = {Column::Sample};
-    if (summary.locationColumn) order.push_back(Column::Location);
-    if (!summary.reportColumns.empty()) order.push_back(Column::Details);
-    // One at a time: GCC 12 at -O3 misreports an insert of a list here as
-    // writing out of bounds (-Warray-bounds).
-    for (const Column column :
-         {Column::Inputs, Column::SampledAt, Column::AnalysedAt, Column::AtAnalysis, Column::Result,
-          Column::Picocuries, Column::Standing}) {
-        order.push_back(column);
-    }
-    if (summary.limitColumns) order.push_back(Column::Limits);
-    return order;
-}
-
-// What a sample's row writes, and how: each cell but the sample's names its
-// column too, so that a narrow screen shows a sample as its name over
-// labelled lines instead of columns.
-struct RowWriter {
-    const SheetSummary& summary;
-    const ReportOptions& options;
-    const Headings& headings;
-    const std::optional<std::int64_t>& zone;
-    bool anyAtSampling;
-
-    std::string Cell(Column column, std::string_view cls, const std::string& text) const {
-        return "<td" + (cls.empty() ? std::string() : " class=\"" + std::string(cls) + "\"") +
-               " data-label=\"" + headings[column] + "\">" + text + "</td>";
-    }
-
-    std::string Result(const SheetRow& row, const ResultStatement& statement) const {
-        const std::string mark = row.decayCorrected || !anyAtSampling ? "" : " *";
-        return Escaped(statement.result) + mark;
-    }
-
-    std::string Limits(const SheetRow& row) const {
-        const char separator = summary.decimalSeparator;
-        const bool aboveRequired =
-            row.detectionLimit && *row.detectionLimit > options.requiredDetectionLimit;
-        return Cell(Column::Limits, aboveRequired ? "number above" : "number",
-                    LimitText(row.decisionThreshold, separator) + " / " +
-                        LimitText(row.detectionLimit, separator) +
-                        (aboveRequired ? "<br>" + std::string(Words(ReportWord::AboveRequiredLimit,
-                                                                    options.language))
-                                       : std::string()));
-    }
-
-    std::string Row(const ChartSample& sample) const {
-        const SheetRow& row = *sample.row;
-        const ResultStatement statement =
-            StateResult(row, options.referenceLevel, summary.decimalSeparator, options.language);
-        // A row with warnings is marked where it stands; they are listed
-        // below the chart.
-        const std::string mark =
-            row.warnings.empty()
-                ? std::string()
-                : " <small class=\"warned\">" +
-                      std::string(Words(ReportWord::WarningMark, options.language)) + "</small>";
-        std::string html = "<tr class=\"sample\"><td>" + Isolated(row.sample) + mark + "</td>";
-        if (summary.locationColumn) html += Cell(Column::Location, "", Isolated(row.location));
-        if (!summary.reportColumns.empty()) {
-            html += Cell(Column::Details, "details", DetailsText(summary.reportColumns, row));
-        }
-        html += Cell(Column::Inputs, "inputs", InputsText(row, summary.backgroundColumn)) +
-                Cell(Column::SampledAt, "time", TimeText(row.sampledAt, zone, options.language)) +
-                Cell(Column::AnalysedAt, "time", TimeText(row.analysedAt, zone, options.language)) +
-                Cell(Column::AtAnalysis, "number", Escaped(statement.atAnalysis)) +
-                Cell(Column::Result, "number", Result(row, statement)) +
-                Cell(Column::Picocuries, "number", Escaped(statement.picocuries)) +
-                Cell(Column::Standing, ComparisonClass(sample.comparison),
-                     ComparisonWord(sample.comparison, options.language));
-        if (summary.limitColumns) html += Limits(row);
-        return html + "</tr>\n";
-    }
-};
-
-std::string ResultsTable(const SheetSummary& summary, const ReportOptions& options,
-                         const ReportRows& rows, const std::optional<std::int64_t>& zone) {
-    const Headings headings(rows.When(options.language), options.referenceLevelText,
-                            options.language, summary.backgroundColumn);
-    std::string html = "<h2>" + std::string(Words(ReportWord::ResultsHeading, options.language)) +
-                       "</h2>\n<table class=\"results\">\n<thead><tr>";
-    for (const Column column : ColumnOrder(summary)) html += "<th>" + headings[column] + "</th>";
-    html += "</tr></thead>\n<tbody>\n";
-    const RowWriter writer{summary, options, headings, zone, rows.anyAtSampling};
-    for (const ChartSample& sample : rows.evaluated) html += writer.Row(sample);
-    // The results are those of the samples as the lab received them.
-    return html + "</tbody>\n</table>\n<p class=\"statement\">" +
-           std::string(Words(ReportWord::ItemsTestedStatement, options.language)) + "</p>\n";
-}
-
 // The evaluated rows with warnings, each with its line and all of them.
 std::string WarnedRows(const std::vector<ChartSample>& evaluated, ReportLanguage language) {
     std::string items;
@@ -400,7 +147,8 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
     issue.draft = summary.failedRows > 0;
     // One main part a reader can jump to, its headings in order; the
     // footnote is the page's footer.
-    std::string html = Head(options, issue) + "<main>\n";
+    std::string html =
+        Head(options, issue, NarrowScreenLabels(summary, options, sorted)) + "<main>\n";
     if (issue.draft) {
         html +=
             "<p class=\"draft\">" + std::string(Words(ReportWord::DraftMark, language)) + "</p>\n";

@@ -168,9 +168,16 @@ TEST(CliReport, ChecksTheLimitsAgainstTheRequiredDetectionLimit) {
 // the user typed or the sheet holds left out, so that only the report's own
 // words remain.
 std::string ReportsOwnWords(std::string html, const std::vector<std::string>& typed) {
-    html = std::regex_replace(html, std::regex("<style>[^]*?</style>"), " ");
+    // A narrow screen's labels are the style's strings, one a column.
+    std::string labels;
+    const std::regex label("::before \\{ content: \"([^\"]*)\"; \\}");
+    for (auto found = std::sregex_iterator(html.begin(), html.end(), label);
+         found != std::sregex_iterator(); ++found) {
+        labels += " " + (*found)[1].str() + " ";
+    }
+    html = std::regex_replace(html, std::regex("<style>[^]*?</style>"), labels);
     html = std::regex_replace(html, std::regex("<bdi>[^<]*</bdi>|<code>[^<]*</code>"), " ");
-    html = std::regex_replace(html, std::regex("(data-label|aria-label)=\"([^\"]*)\""), "> $2 <");
+    html = std::regex_replace(html, std::regex("aria-label=\"([^\"]*)\""), "> $1 <");
     html = std::regex_replace(html, std::regex("<[^>]*>"), " ");
     for (const std::string& text : typed) {
         for (std::size_t at = html.find(text); at != std::string::npos; at = html.find(text)) {
@@ -336,7 +343,7 @@ TEST(CliReport, AGermanReportHasGermanWordsOnly) {
         EXPECT_NE(report.find(part), std::string::npos) << part;
     }
     // The decimal comma of the sheet.
-    EXPECT_NE(report.find("<bdi>1,02</bdi>"), std::string::npos);
+    EXPECT_NE(report.find("c\u00a01,02 "), std::string::npos);
     const std::string words = ReportsOwnWords(report, typed);
     for (const char* english : EnglishWords) {
         const std::regex word(

@@ -43,24 +43,29 @@ TEST(ReportContents, NamesEachSamplesLocationAndInputs) {
         "W1,\"Brunnen <Nord>\",,100,130,1,22,1000, 10 %\n"
         "W2,Süd,a.wsa,,,,12.5,2000,\n");
     EXPECT_NE(html.find("<th>Location</th>"), std::string::npos);
-    EXPECT_NE(html.find("<td data-label=\"Location\"><bdi>Brunnen &lt;Nord&gt;</bdi></td>"),
+    EXPECT_NE(html.find("<td><bdi>Brunnen &lt;Nord&gt;</bdi></td>"), std::string::npos);
+    // Each input kept whole on its line by no-break spaces, a line breaking
+    // only between two.
+    EXPECT_NE(html.find("<td class=\"inputs\">Vw\u00a0100 Va\u00a0130 c\u00a01 T\u00a022 "
+                        "Ca\u00a01000\u00a0±\u00a010\u00a0%</td>"),
               std::string::npos);
+    EXPECT_NE(html.find("<td class=\"inputs\">Vw\u00a0101 Va\u00a0130 c\u00a00.99 T\u00a012.5 "
+                        "Ca\u00a02000</td>"),
+              std::string::npos);
+    // A narrow screen labels each of a sample's lines with its column's
+    // heading: the sample's own cell first, unlabelled, then the location's
+    // and the inputs'.
     const std::string heading = "Inputs: Vw, Va (ml), c, T (°C), Ca ± u (Bq/m³)";
-    EXPECT_NE(html.find("<td class=\"inputs\" data-label=\"" + heading +
-                        "\"><span>Vw <bdi>100</bdi></span> <span>Va <bdi>130</bdi></span> "
-                        "<span>c <bdi>1</bdi></span> <span>T <bdi>22</bdi></span> <span>Ca "
-                        "<bdi>1000</bdi> ± <bdi>10 %</bdi></span></td>"),
-              std::string::npos);
-    EXPECT_NE(html.find("<span>Vw <bdi>101</bdi></span> <span>Va <bdi>130</bdi></span> "
-                        "<span>c <bdi>0.99</bdi></span> <span>T <bdi>12.5</bdi></span> <span>Ca "
-                        "<bdi>2000</bdi></span>"),
+    EXPECT_NE(html.find(".results td:nth-child(2)::before { content: \"Location\"; }\n"
+                        ".results td:nth-child(3)::before { content: \"" +
+                        heading + "\"; }"),
               std::string::npos);
     // The report says how a configuration's volumes were taken.
     EXPECT_NE(html.find("a configuration file supplied are used as the calculator's OPEN shows "
                         "them: the volumes in whole millilitres, the correction to two decimals."),
               std::string::npos);
     // The sample's own cell stays its name alone.
-    EXPECT_NE(html.find("<tr class=\"sample\"><td><bdi>W1</bdi></td><td data-label=\"Location\">"),
+    EXPECT_NE(html.find("<tr class=\"sample\"><td><bdi>W1</bdi></td><td><bdi>Brunnen"),
               std::string::npos);
 }
 
@@ -97,8 +102,7 @@ TEST(ReportContents, WritesEveryTimeInOneZoneStatedOnce) {
         EXPECT_NE(html.find("<div>Times in " + example.zone + ".</div>"), std::string::npos)
             << example.rows;
         EXPECT_EQ(html.find("Times in", html.find("Times in") + 1), std::string::npos);
-        EXPECT_NE(html.find("<td class=\"time\" data-label=\"Sampled at\">" + example.sampled +
-                            "</td><td class=\"time\" data-label=\"Analysed at\">" +
+        EXPECT_NE(html.find("<td class=\"time\">" + example.sampled + "</td><td class=\"time\">" +
                             example.analysed + "</td>"),
                   std::string::npos)
             << example.rows;
@@ -116,10 +120,12 @@ TEST(ReportContents, ShowsTheColumnsTheLabNames) {
         "W2,100,130,1,22,1000\n";
     const std::string html = Report(sheet, {"tap", "DEPTH_M"});
     EXPECT_NE(html.find("<th>Details</th>"), std::string::npos);
-    EXPECT_NE(html.find("<td class=\"details\" data-label=\"Details\"><div>Tap: "
+    EXPECT_NE(html.find("<td class=\"details\"><div>Tap: "
                         "<bdi>&lt;kitchen&gt;</bdi></div><div>Depth_m: <bdi>12</bdi></div></td>"),
               std::string::npos);
     EXPECT_NE(html.find("<div>Tap: <bdi></bdi></div><div>Depth_m: <bdi></bdi></div>"),
+              std::string::npos);
+    EXPECT_NE(html.find(".results td:nth-child(2)::before { content: \"Details\"; }"),
               std::string::npos);
     EXPECT_EQ(Report(sheet).find("Details"), std::string::npos);
     try {

@@ -216,6 +216,26 @@ TEST(BalancedDirections, ClosesWhatATextOpensAndDropsWhatItCannotClose) {
     EXPECT_EQ(Isolated("a<\u2069"), "<bdi>a&lt;</bdi>");
 }
 
+// A text in the report's style sheet stays one string, whatever it holds:
+// neither a quote nor a line break ends it, nor does it end the <style>.
+// (The expected escapes as CSS reads them: a backslash before the
+// character, or its code point in hex ended by a space.)
+TEST(CssString, KeepsAnyTextOneStringInsideTheStyleElement) {
+    const struct {
+        const char* name;
+        std::string text, css;
+    } rows[] = {
+        {"a heading", "Against 11,1 Bq/L", "\"Against 11,1 Bq/L\""},
+        {"letters beyond ASCII as they are", "T (°C), Ca ± u (Bq/m³)",
+         "\"T (°C), Ca ± u (Bq/m³)\""},
+        {"a quote and a backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"the end of the style element", "</style><p>", "\"\\3c /style>\\3c p>\""},
+        {"a line break and a tab", "a\nb\tc", "\"a\\0a b\\09 c\""},
+        {"nothing", "", "\"\""},
+    };
+    for (const auto& row : rows) EXPECT_EQ(CssString(row.text), row.css) << row.name;
+}
+
 // The words a reader meets: the concentration at analysis under its own
 // name, and the maker each front end names.
 TEST(SheetReport, NamesItsColumnsAndItsMakerInPlainWords) {

@@ -76,11 +76,12 @@ TEST(SheetSession, ARowsTableTextsAreTheReportsValueUAndStanding) {
         // The report's own cells, word for word.
         const std::string reportRow = ReportRow(html, row.sample);
         ASSERT_FALSE(reportRow.empty());
-        EXPECT_NE(reportRow.find("Bq/L\">" + Escaped(row.result) + "</td>"), std::string::npos)
-            << reportRow;
-        EXPECT_NE(reportRow.find("<td class=\"" + row.standingClass +
-                                 "\" data-label=\"Against 1 Bq/L\">" + row.standing + "</td>"),
+        EXPECT_NE(reportRow.find("<td class=\"number\">" + Escaped(row.result) + "</td>"),
                   std::string::npos)
+            << reportRow;
+        EXPECT_NE(
+            reportRow.find("<td class=\"" + row.standingClass + "\">" + row.standing + "</td>"),
+            std::string::npos)
             << reportRow;
         EXPECT_NE(reportRow.find("\">" + row.atAnalysis + "</td>"), std::string::npos);
         EXPECT_NE(reportRow.find("\">" + Escaped(row.picocuries) + "</td>"), std::string::npos);
@@ -179,7 +180,7 @@ TEST(SheetSession, ARowsLocationIsTheSheetsAsTheReportShowsIt) {
     EXPECT_FALSE(rows[1].evaluated);
     ReportSettings settings;
     const std::string reportRow = ReportRow(session.Report(settings, {"test", "1.0"}, 0), "W1");
-    EXPECT_NE(reportRow.find("\">" + Isolated(rows[0].location) + "</td>"), std::string::npos)
+    EXPECT_NE(reportRow.find("<td>" + Isolated(rows[0].location) + "</td>"), std::string::npos)
         << reportRow;
 
     EXPECT_EQ(Evaluated(Sheet).TableRows(1)[1].location, "");

@@ -12,12 +12,15 @@ import { test, expect, header, file } from './samples_fixtures.js';
 const exampleSheet = join(projectRoot, 'docs', 'example-sheet.csv');
 
 // Where the labels and the values of a narrow report's cells stand: each
-// labelled cell's label (its ::before, as wide as the label column) and the
-// box of every piece of its content (each text and element), from
-// getBoundingClientRect.
+// labelled cell's label (its ::before, as wide as the label column: the
+// text the style gives it, and the heading of its column) and the box of
+// every piece of its content (each text and element), from
+// getBoundingClientRect. The sample's own cell, first in its row, heads the
+// sample's block and has no label.
 function cellPlaces() {
+  const headings = [...document.querySelectorAll('table.results thead th')].map((th) => th.textContent);
   const places = [];
-  for (const cell of document.querySelectorAll('tr.sample td[data-label]')) {
+  for (const cell of document.querySelectorAll('tr.sample td:not(:first-child)')) {
     const box = cell.getBoundingClientRect();
     const style = getComputedStyle(cell);
     const label = getComputedStyle(cell, '::before');
@@ -32,7 +35,9 @@ function cellPlaces() {
         if (rect.width > 0) pieces.push({ text: node.textContent.trim(), left: rect.left, right: rect.right });
       }
     }
-    places.push({ label: cell.dataset.label, labelLeft, labelRight, right: box.right, pieces });
+    // The label's text as the style gives it: a CSS string, quoted.
+    const text = label.content.startsWith('"') ? JSON.parse(label.content) : label.content;
+    places.push({ label: text, heading: headings[cell.cellIndex], labelLeft, labelRight, right: box.right, pieces });
   }
   return places;
 }
@@ -40,6 +45,8 @@ function cellPlaces() {
 function expectColumns(places, where) {
   expect(places.length, where).toBeGreaterThan(20);
   for (const place of places) {
+    // Each line labelled with its column's heading.
+    expect(place.label, where).toBe(place.heading);
     // A label column of some width, the same for every cell.
     expect(place.labelRight - place.labelLeft, `${where}: ${place.label}`).toBeGreaterThan(40);
     expect(Math.abs(place.labelRight - places[0].labelRight), `${where}: ${place.label}`).toBeLessThan(1);
