@@ -24,19 +24,7 @@ constexpr std::size_t PieceBytes = std::size_t{1} << 20;
 
 void SheetEvaluator::State::TakeHeaderFrom(const State& other) {
     headerRead = true;
-    header = other.header;
-    rewritten = other.rewritten;
-    reportColumnsAt = other.reportColumnsAt;
-    columns = other.columns;
-    withUncertainty = other.withUncertainty;
-    withLimits = other.withLimits;
-    numberColumns = other.numberColumns;
-    timeColumns = other.timeColumns;
-    uncertaintyColumns = other.uncertaintyColumns;
-    lineEnd = other.lineEnd;
-    cellWriter = other.cellWriter;
-    decimalSeparator = other.decimalSeparator;
-    delimiter = other.delimiter;
+    static_cast<SheetHeader&>(*this) = other;
 }
 
 void SheetEvaluator::State::TakePieceRecord(const CsvRecordRead& record, bool blank) {
