@@ -307,3 +307,9 @@ void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
                             static_cast<std::size_t>(pages), margins.language)));
     }
 }
+
+void PrintReportOn(const PrintedReport& report, QPagedPaintDevice& device) {
+    QTextDocument document;
+    SetReportHtml(document, report.html, device);
+    PrintReport(document, device, report.reportNumber);
+}

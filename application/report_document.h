@@ -36,3 +36,15 @@ void SetReportHtml(QTextDocument& document, const std::string& html, const QPain
 // lines inside words (BreakWordsThatCannotFit).
 void PrintReport(QTextDocument& document, QPagedPaintDevice& device,
                  const std::string& reportNumber);
+
+// A report as it goes to paper: the core's HTML, and its number for the
+// pages' feet (empty: the report has none).
+struct PrintedReport {
+    std::string html;
+    std::string reportNumber;
+};
+
+// `report` laid out afresh for `device` (SetReportHtml) and printed on it
+// (PrintReport): what Print, each page of its preview and Export PDF do
+// once they have set up their device.
+void PrintReportOn(const PrintedReport& report, QPagedPaintDevice& device);

@@ -4,8 +4,10 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "application/report_document.h"
 #include "application/sheet_job.h"
 
 class QAction;
@@ -17,6 +19,7 @@ class QStackedLayout;
 class QPushButton;
 class QTableView;
 class TReportDetails;
+class TReportPrinter;
 class QThread;
 class TSheetResultsModel;
 
@@ -90,6 +93,11 @@ private:
     void Print();
     void PrintPreview();
     std::string ReportHtml(const Evaluation& evaluation);
+    // The report of the evaluation shown now, with the number the field
+    // holds, for paper; none while no evaluation is done.
+    std::optional<PrintedReport> ReportToPrint();
+    // The same on a printer set up for it (Print, PrintPreview); null alike.
+    std::unique_ptr<TReportPrinter> ReportPrinter();
     void StopWorker();
 
     TSheetResultsModel* model_;

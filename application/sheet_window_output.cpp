@@ -13,12 +13,13 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
-#include <QTextDocument>
 #include <ctime>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "application/form_scaling.h"
 #include "application/report_details.h"
@@ -41,13 +42,6 @@ bool SameFile(const fs::path& first, const fs::path& second) {
     const fs::path one = fs::weakly_canonical(first, error);
     const fs::path two = fs::weakly_canonical(second, other);
     return !error && !other && one == two;
-}
-
-// A printer as Print and its preview set it up: A4, the job named after the
-// sheet ("day-report") in the queue and in the name a PDF printer gives it.
-void SetUpPrinter(QPrinter& printer, const QString& sheetName) {
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(QFileInfo(sheetName).completeBaseName() + QStringLiteral("-report"));
 }
 
 // Fits a dialog again once the window manager has framed it: the frame
@@ -95,6 +89,21 @@ private:
 };
 
 }  // namespace
+
+// A printer as Print and its preview set it up, with the report they print:
+// A4, the job named after the sheet ("day-report") in the queue and in the
+// name a PDF printer gives it.
+class TReportPrinter : public QPrinter {
+public:
+    TReportPrinter(PrintedReport report, const QString& sheetName) : report_(std::move(report)) {
+        setPageSize(QPageSize(QPageSize::A4));
+        setDocName(QFileInfo(sheetName).completeBaseName() + QStringLiteral("-report"));
+    }
+    const PrintedReport& Report() const { return report_; }
+
+private:
+    PrintedReport report_;
+};
 
 // A new file dialog for every command, so that nothing chosen in one (a
 // selection in its list, a name offered for saving) becomes the answer of the
@@ -169,6 +178,19 @@ std::string TSheetWindow::ReportHtml(const Evaluation& evaluation) {
                                       static_cast<std::int64_t>(std::time(nullptr)));
 }
 
+std::optional<PrintedReport> TSheetWindow::ReportToPrint() {
+    const std::shared_ptr<const Evaluation> evaluation = done_;
+    if (evaluation == nullptr) return std::nullopt;
+    std::string html = ReportHtml(*evaluation);
+    return PrintedReport{std::move(html), details_->ReportNumber()};
+}
+
+std::unique_ptr<TReportPrinter> TSheetWindow::ReportPrinter() {
+    std::optional<PrintedReport> report = ReportToPrint();
+    if (!report) return nullptr;
+    return std::make_unique<TReportPrinter>(std::move(*report), sheetName_);
+}
+
 void TSheetWindow::SaveReport() {
     const std::shared_ptr<const Evaluation> evaluation = done_;
     if (evaluation == nullptr) return;
@@ -181,10 +203,8 @@ void TSheetWindow::SaveReport() {
 
 // The core's HTML laid out by the toolkit on A4, each page with its foot.
 void TSheetWindow::ExportPdf() {
-    const std::shared_ptr<const Evaluation> evaluation = done_;
-    if (evaluation == nullptr) return;
-    const std::string html = ReportHtml(*evaluation);
-    const std::string reportNumber = details_->ReportNumber();
+    const std::optional<PrintedReport> report = ReportToPrint();
+    if (!report) return;
     const QString sheet = sheetName_;
     const QString name = ChooseDestination(tr("PDF documents (*.pdf)"), QStringLiteral("pdf"),
                                            QStringLiteral("-report.pdf"), "report");
@@ -195,9 +215,7 @@ void TSheetWindow::ExportPdf() {
         QPdfWriter writer(&pdf);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setTitle(QFileInfo(sheet).fileName());
-        QTextDocument document;
-        SetReportHtml(document, html, writer);
-        PrintReport(document, writer, reportNumber);
+        PrintReportOn(*report, writer);
     }
     const QByteArray bytes = pdf.data();
     radon::SaveWholeFile(
@@ -205,33 +223,23 @@ void TSheetWindow::ExportPdf() {
 }
 
 void TSheetWindow::Print() {
-    const std::shared_ptr<const Evaluation> evaluation = done_;
-    if (evaluation == nullptr) return;
-    const std::string html = ReportHtml(*evaluation);
-    const std::string reportNumber = details_->ReportNumber();
-    QPrinter printer;
-    SetUpPrinter(printer, sheetName_);
-    QPrintDialog dialog(&printer, this);
+    const std::unique_ptr<TReportPrinter> printer = ReportPrinter();
+    if (printer == nullptr) return;
+    QPrintDialog dialog(printer.get(), this);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     const int answer = dialog.exec();
     // As after a file dialog: the window's shortcuts must work again at once.
     activateWindow();
     if (answer != QDialog::Accepted) return;
-    QTextDocument document;
-    SetReportHtml(document, html, printer);
-    PrintReport(document, printer, reportNumber);
+    PrintReportOn(printer->Report(), *printer);
 }
 
 // The pages Print would print, the same document with the same feet, laid
 // out again for whatever page the preview is set to (and printed from it).
 void TSheetWindow::PrintPreview() {
-    const std::shared_ptr<const Evaluation> evaluation = done_;
-    if (evaluation == nullptr) return;
-    const std::string html = ReportHtml(*evaluation);
-    const std::string reportNumber = details_->ReportNumber();
-    QPrinter printer;
-    SetUpPrinter(printer, sheetName_);
-    QPrintPreviewDialog dialog(&printer, this);
+    const std::unique_ptr<TReportPrinter> printer = ReportPrinter();
+    if (printer == nullptr) return;
+    QPrintPreviewDialog dialog(printer.get(), this);
     dialog.setObjectName(QStringLiteral("PrintPreviewDialog"));
     // Laying out runs inside the dialog's event loop: what it throws is
     // kept and reported once the dialog has gone, not passed through Qt.
@@ -239,9 +247,7 @@ void TSheetWindow::PrintPreview() {
     connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* shown) {
         if (failure) return;
         try {
-            QTextDocument document;
-            SetReportHtml(document, html, *shown);
-            PrintReport(document, *shown, reportNumber);
+            PrintReportOn(printer->Report(), *shown);
         } catch (...) {
             failure = std::current_exception();
         }

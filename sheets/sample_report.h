@@ -24,7 +24,26 @@ struct FileDigest {
     bool operator==(const FileDigest&) const = default;
 };
 
-struct ReportOptions {
+// What a report says of its issue beyond the sheet: who issues it and for
+// whom, in which language, and the remarks; the same fields as a front
+// end's are read (ReportSettings) and as the report takes them
+// (ReportOptions), which MakeReportOptions copies whole.
+struct ReportIssuer {
+    // Who issues the report and for whom; with any of them the report
+    // names them, its date of issue (madeAt's date) and has lines to sign.
+    LabDetails lab;
+    std::string reportNumber, client;
+    // The report's language: its words and the form of its dates.
+    ReportLanguage language = ReportLanguage::English;
+    // The client's address (lines joined by "\n"), the day the samples
+    // were received, the day of issue (none: madeAt's day) and the remarks
+    // and deviations from the method, each a paragraph under "Remarks".
+    std::string clientAddress;
+    std::optional<CalendarDate> received, issued;
+    std::vector<std::string> remarks;
+};
+
+struct ReportOptions : ReportIssuer {
     double referenceLevel = 100;  // Bq/L
     std::string referenceLevelText = "100";
     std::string sheetName;  // as the user named it; the report names only its file name
@@ -38,18 +57,6 @@ struct ReportOptions {
     double requiredDetectionLimit = DirectiveDetectionLimit;  // Bq/L
     std::string requiredDetectionLimitText = DirectiveDetectionLimitText;
     std::string requiredDetectionLimitSource = DirectiveDetectionLimitSource;
-    // Who issues the report and for whom; with any of them the report
-    // names them, its date of issue (madeAt's date) and has lines to sign.
-    LabDetails lab;
-    std::string reportNumber, client;
-    // The report's language: its words and the form of its dates.
-    ReportLanguage language = ReportLanguage::English;
-    // The client's address (lines joined by "\n"), the day the samples
-    // were received, the day of issue (none: madeAt's day) and the remarks
-    // and deviations from the method, each a paragraph under "Remarks".
-    std::string clientAddress;
-    std::optional<CalendarDate> received, issued;
-    std::vector<std::string> remarks;
     // What the report was made from: the SHA-256 of the sheet's bytes
     // (empty: not stated) and of each configuration file a row used, by
     // its file name.

@@ -26,20 +26,7 @@ static_assert(PieceBytes + MaxRecordBytes < (std::uint64_t{1} << 32));
 
 void SheetEvaluator::State::TakeHeaderFrom(const State& other) {
     headerRead = true;
-    header = other.header;
-    rewritten = other.rewritten;
-    carriesEveryColumn = other.carriesEveryColumn;
-    reportColumnsAt = other.reportColumnsAt;
-    columns = other.columns;
-    withUncertainty = other.withUncertainty;
-    withLimits = other.withLimits;
-    numberColumns = other.numberColumns;
-    timeColumns = other.timeColumns;
-    uncertaintyColumns = other.uncertaintyColumns;
-    lineEnd = other.lineEnd;
-    cellWriter = other.cellWriter;
-    decimalSeparator = other.decimalSeparator;
-    delimiter = other.delimiter;
+    static_cast<SheetHeader&>(*this) = other;
 }
 
 void SheetEvaluator::State::TakePieceRecord(const CsvRecordRead& record, bool blank) {

@@ -143,14 +143,8 @@ ReportOptions MakeReportOptions(const ReportSettings& settings, const SheetSumma
             LevelText(settings.requiredDetectionLimitText, separator);
         options.requiredDetectionLimitSource = LabRequiredDetectionLimitSource;
     }
-    options.lab = settings.lab;
-    options.reportNumber = settings.reportNumber;
-    options.client = settings.client;
-    options.language = settings.language;
-    options.clientAddress = settings.clientAddress;
-    options.received = settings.received;
-    options.issued = settings.issued;
-    options.remarks = settings.remarks;
+    // Who issues the report and for whom, whole.
+    static_cast<ReportIssuer&>(options) = settings;
     options.sheetSha256 = settings.sheetSha256;
     return options;
 }

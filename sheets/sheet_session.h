@@ -74,19 +74,14 @@ struct ReportFields {
     std::vector<std::string> remarks;
 };
 
-// The fields read: the levels as numbers and as typed, the lab's details.
-struct ReportSettings {
+// The fields read: the levels as numbers and as typed; the lab's details
+// and the rest of who issues the report, as the report takes them.
+struct ReportSettings : ReportIssuer {
     double referenceLevel = 100;
     std::string referenceLevelText = "100";
     // None: the directive's (RequiredDetectionLimitText of the report words).
     std::optional<double> requiredDetectionLimit;
     std::string requiredDetectionLimitText;
-    LabDetails lab;
-    std::string reportNumber, client;
-    ReportLanguage language = ReportLanguage::English;
-    std::string clientAddress;
-    std::optional<CalendarDate> received, issued;
-    std::vector<std::string> remarks;
     // SOURCE_DATE_EPOCH as the command line finds it in its environment
     // (the page and the desktop leave it none): the report is then made at
     // that instant, in UTC, and the same inputs give the same bytes.

@@ -221,7 +221,31 @@ struct SheetPieces {
     PieceThreads threads;
 };
 
-struct SheetEvaluator::State {
+// What a sheet's header gives its rows, once read: one struct, so that a
+// piece's State takes it whole from the sheet's (TakeHeaderFrom).
+struct SheetHeader {
+    std::vector<std::string> header;
+    // The header's columns the results write afresh (a results file
+    // evaluated again): left out where they stand.
+    std::vector<bool> rewritten;
+    bool carriesEveryColumn = false;  // none of them rewritten
+    // Where SheetOptions::reportColumns stand in the header.
+    std::vector<std::size_t> reportColumnsAt;
+    std::array<std::optional<std::size_t>, ColumnCount> columns{};
+    bool withUncertainty = false, withLimits = false;
+    // The header's columns read as a Number, a Time and an Uncertainty, in
+    // the table's order: a row walks only these (a column the header lacks
+    // reads as an empty cell, which is none of them).
+    std::vector<const SheetColumn*> numberColumns, timeColumns, uncertaintyColumns;
+    std::string lineEnd = "\n";
+    // Writes the rows' cells, once the header has shown the delimiter.
+    std::optional<CsvCellWriter> cellWriter;
+    char decimalSeparator = '.';
+    // The sheet's delimiter, once the header has shown it.
+    char delimiter = ',';
+};
+
+struct SheetEvaluator::State : SheetHeader {
     explicit State(SheetOptions givenOptions, ConfigurationSource givenConfigurations,
                    ResultSink givenSink)
         : options(std::move(givenOptions)),
@@ -236,26 +260,9 @@ struct SheetEvaluator::State {
     ResultSink sink;
     CsvReader reader;
 
-    // The header, once read.
+    // The header, once read (SheetHeader).
     bool headerRead = false;
-    std::vector<std::string> header;
-    // The header's columns the results write afresh (a results file
-    // evaluated again): left out where they stand.
-    std::vector<bool> rewritten;
-    bool carriesEveryColumn = false;  // none of them rewritten
-    // Where SheetOptions::reportColumns stand in the header.
-    std::vector<std::size_t> reportColumnsAt;
-    std::array<std::optional<std::size_t>, ColumnCount> columns{};
-    bool withUncertainty = false, withLimits = false;
-    // The header's columns read as a Number, a Time and an Uncertainty, in
-    // the table's order: a row walks only these (a column the header lacks
-    // reads as an empty cell, which is none of them).
-    std::vector<const SheetColumn*> numberColumns, timeColumns, uncertaintyColumns;
     std::array<bool, ColumnCount> columnUsed{};
-    std::string lineEnd = "\n";
-    // Writes the rows' cells, once the header has shown the delimiter.
-    std::optional<CsvCellWriter> cellWriter;
-    char decimalSeparator = '.';
 
     // A configuration file's texts, or the message of the rows naming it.
     struct CachedConfiguration {
@@ -273,8 +280,6 @@ struct SheetEvaluator::State {
     SheetSummary summary;
     std::vector<SheetRow> rows;
 
-    // The sheet's delimiter, once the header has shown it.
-    char delimiter = ',';
     // A piece's State (sheet_pieces.cpp): its rows wait in `output`, never
     // flushed.
     bool inPiece = false;

@@ -366,6 +366,32 @@ TEST(MakeReportOptions, PrintsTheLevelsWithTheSheetsSeparatorAndNamesWhoSetTheLi
     EXPECT_EQ(options.requiredDetectionLimitSource, "as the lab requires");
 }
 
+// Who issues the report and for whom reaches the report as the fields were
+// read, every part of it.
+TEST(MakeReportOptions, CarriesWhoIssuesTheReportAsRead) {
+    const ReportFields fields{.requiredDetectionLimit = "",
+                              .reportNumber = "2026-0042",
+                              .client = "Gemeinde",
+                              .labFile = "Name: Labor\nMethod: DIN EN ISO 13164-3\n",
+                              .labFileName = "lab.txt",
+                              .language = "de",
+                              .clientAddress = "Sandkaule 2\r\n53111 Bonn",
+                              .received = "04.03.2026",
+                              .issued = "2026-03-05",
+                              .remarks = {"Probe trüb."}};
+    const ReportOptions options =
+        MakeReportOptions(ReadReportFields(fields), SheetSummary{}, "day.csv", {}, "now");
+    EXPECT_EQ(options.lab.name, "Labor");
+    EXPECT_EQ(options.lab.method, "DIN EN ISO 13164-3");
+    EXPECT_EQ(options.reportNumber, "2026-0042");
+    EXPECT_EQ(options.client, "Gemeinde");
+    EXPECT_EQ(options.language, ReportLanguage::German);
+    EXPECT_EQ(options.clientAddress, "Sandkaule 2\n53111 Bonn");
+    EXPECT_EQ(options.received, (CalendarDate{2026, 3, 4}));
+    EXPECT_EQ(options.issued, (CalendarDate{2026, 3, 5}));
+    EXPECT_EQ(options.remarks, (std::vector<std::string>{"Probe trüb."}));
+}
+
 TEST(PageSizePolicy, LeavesLargerSheetsToTheCommandLine) {
     EXPECT_EQ(PageSheetSizeMessage("big.csv", 32.0 * 1024 * 1024), "");
     EXPECT_EQ(PageSheetSizeMessage("big.csv", 32.0 * 1024 * 1024 + 1),

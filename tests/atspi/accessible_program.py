@@ -6,6 +6,7 @@ import pyatspi
 
 PROGRAM = "radon-in-water"
 PATIENCE = 60  # seconds: a sanitizer's build on a loaded machine is slow
+CONTROL = 37  # Control_L on the X server's default keymap
 
 
 def find_application():
@@ -25,6 +26,37 @@ def descendants(node):
             continue
         yield child
         yield from descendants(child)
+
+
+def wait_for(condition):
+    """What `condition` gives once it gives something true, polled for up to
+    PATIENCE; None when it never does."""
+    end = time.time() + PATIENCE
+    while time.time() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    return None
+
+
+def press(keysym, control=False):
+    """Presses the key `keysym` as a user types it, with Ctrl held where
+    `control`."""
+    if control:
+        pyatspi.Registry.generateKeyboardEvent(CONTROL, None, pyatspi.KEY_PRESS)
+    pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+    if control:
+        pyatspi.Registry.generateKeyboardEvent(CONTROL, None, pyatspi.KEY_RELEASE)
+
+
+def evaluated_status(application):
+    """The sample-sheet window's status line once it tells of an evaluation
+    ("4 rows evaluated ..."), or None."""
+    for node in descendants(application):
+        if node.getRoleName() == "label" and "rows evaluated" in node.name:
+            return node.name
+    return None
 
 
 class Checks:

@@ -8,36 +8,17 @@ four-sample sheet.
 """
 import os
 import sys
-import time
 
 import pyatspi
 
-from accessible_program import PATIENCE, Checks, descendants, find_application
+from accessible_program import (Checks, descendants, evaluated_status, find_application, press,
+                                wait_for)
 
 SHEET = os.environ["TEST_SHEET"]
 FOLDER = os.path.dirname(SHEET)
-CONTROL = 37  # Control_L on the X server's default keymap
 RETURN = 0xFF0D
 
 check = Checks()
-
-
-def wait_for(condition):
-    end = time.time() + PATIENCE
-    while time.time() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    return None
-
-
-def press(keysym, control=False):
-    if control:
-        pyatspi.Registry.generateKeyboardEvent(CONTROL, None, pyatspi.KEY_PRESS)
-    pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
-    if control:
-        pyatspi.Registry.generateKeyboardEvent(CONTROL, None, pyatspi.KEY_RELEASE)
 
 
 def type_text(text):
@@ -60,13 +41,6 @@ def dialog(application):
     for window in application:
         if window is not None and window.getRoleName() in ("dialog", "file chooser"):
             return window
-    return None
-
-
-def status_text(application):
-    for node in descendants(application):
-        if node.getRoleName() == "label" and "rows evaluated" in node.name:
-            return node.name
     return None
 
 
@@ -117,7 +91,7 @@ def main():
     if application is None:
         print("FAILED the program never appeared on the accessibility bus")
         return 1
-    status = wait_for(lambda: status_text(application))
+    status = wait_for(lambda: evaluated_status(application))
     check(status is not None and status.startswith("4 rows evaluated"),
           f"the status line reads the evaluation's end (got {status!r})")
     window = wait_for(lambda: sheet_window(application))

@@ -9,7 +9,7 @@ the accessibility bus, a virtual display and the program.
 import sys
 import time
 
-from accessible_program import PATIENCE, PROGRAM, Checks, descendants, find_application
+from accessible_program import PROGRAM, Checks, descendants, find_application, wait_for
 
 FIELDS = [  # accessible name, description (the unit)
     ("Description", ""),
@@ -42,15 +42,6 @@ def check_attribute_run(field, name):
                          f"is {start}..{end}, not 0..{count}")
             return
     check(True, f"{name!r}: every attribute run covers {text_of(field)!r}")
-
-
-def wait_for(condition):
-    end = time.time() + PATIENCE
-    while time.time() < end:
-        if condition():
-            return True
-        time.sleep(0.1)
-    return False
 
 
 def main():

@@ -40,7 +40,10 @@ XDG_RUNTIME_DIR=$folder/runtime HOME=$folder/home dbus-run-session -- bash -c '
     exec {displayfd}<> <(:)
     Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
     bus="" wm="" program=""
-    trap "kill \$program \$wm \$bus $xvfb 2>/dev/null; wait" EXIT
+    # xfwm4 quits on SIGTERM from inside its signal handler, which now and
+    # then deadlocks (the signal lands while its main loop holds its lock)
+    # and the wait never ends: it is killed outright.
+    trap "kill -KILL \$wm 2>/dev/null; kill \$program \$bus $xvfb 2>/dev/null; wait 2>/dev/null" EXIT
     read -r -t 20 -u "$displayfd" number || { echo "the X server did not start"; exit 1; }
     export DISPLAY=:$number
     "$LAUNCHER" --launch-immediately >/dev/null 2>&1 & bus=$!

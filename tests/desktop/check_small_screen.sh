@@ -86,7 +86,9 @@ check() {
         Xvfb -displayfd "$displayfd" -noreset -screen 0 "${SCREEN}x24" -nolisten tcp >/dev/null 2>&1 &
         xvfb=$!
         bus="" wm="" app=""
-        trap "kill \$app \$wm \$bus $xvfb 2>/dev/null; wait" EXIT
+        # xfwm4 quits on SIGTERM from inside its signal handler, which now
+        # and then deadlocks: it is killed outright, or the wait never ends.
+        trap "kill -KILL \$wm 2>/dev/null; kill \$app \$bus $xvfb 2>/dev/null; wait 2>/dev/null" EXIT
         read -r -t 30 -u "$displayfd" number || { echo "the X server did not start" >&2; exit 1; }
         export DISPLAY=:$number
         # Keys are typed through the accessibility bus, its registry on this

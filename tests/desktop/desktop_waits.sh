@@ -12,8 +12,19 @@ a11y_address() {
         --method org.a11y.Bus.GetAddress | sed -e "s/^('//" -e "s/',)$//"
 }
 
+# Whether the accessibility bus's launcher, started by the runner, has
+# claimed its name on the session bus, asked without starting one: a call
+# to org.a11y.Bus before then has the session bus start a launcher of its
+# own, from its own environment, without the display, whose registry types
+# no keys.
+a11y_launched() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner org.a11y.Bus | grep -q true
+}
+
 # Waits until the accessibility bus answers and its registry is on it.
 wait_for_accessibility() {
+    wait_until a11y_launched || { echo "the accessibility bus launcher did not start" >&2; return 1; }
     wait_until a11y_address || { echo "the accessibility bus did not start" >&2; return 1; }
     local address
     address=$(a11y_address)
