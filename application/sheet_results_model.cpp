@@ -1,14 +1,15 @@
 #include "application/sheet_results_model.h"
 
 #include <QBrush>
-#include <QCollator>
-#include <QCollatorSortKey>
 #include <QColor>
 #include <algorithm>
+#include <atomic>
 #include <numeric>
-#include <variant>
 
+#include "application/background_release.h"
+#include "application/sheet_row_order.h"
 #include "arithmetic/errors.h"
+#include "arithmetic/messages.h"
 #include "sheets/report_values.h"
 #include "sheets/sample_time.h"
 #include "sheets/sheet_session.h"
@@ -59,51 +60,28 @@ std::optional<std::int64_t> InstantOf(const std::string& text) {
     }
 }
 
-// A text's sort key: its runs of digits as numbers (without their leading
-// zeros), the words between them as the reader's language orders them,
-// case aside. The collator's own numeric mode is not used: in the C locale
-// it compares code points.
-using SortPart = std::variant<QString, QCollatorSortKey>;  // digits, words
-using SortKey = std::vector<SortPart>;
-
-SortKey KeyOf(const QString& text, const QCollator& collator) {
-    SortKey key;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        const bool digits = text[start].isDigit();
-        qsizetype end = start;
-        while (end < text.size() && text[end].isDigit() == digits) ++end;
-        const QString part = text.mid(start, end - start);
-        if (digits) {
-            qsizetype zeros = 0;
-            while (zeros + 1 < part.size() && part[zeros] == u'0') ++zeros;
-            key.emplace_back(part.mid(zeros));
-        } else {
-            key.emplace_back(collator.sortKey(part.toCaseFolded()));
-        }
-        start = end;
+// A row's value in a column sorted by value: none for a failed row's
+// numbers or a time the cell does not hold. A row without a value goes after
+// every row with one, whichever way the column is sorted: the rows a reader
+// sorts for come first.
+std::optional<double> ValueIn(const TSheetTableRow& row, int column) {
+    switch (column) {
+        case TSheetResultsModel::Concentration:
+            if (row.evaluated) return row.concentration;
+            break;
+        case TSheetResultsModel::Uncertainty:
+            if (row.evaluated && row.withUncertainty) return row.expandedUncertainty;
+            break;
+        case TSheetResultsModel::SampledAt:
+            if (row.sampledAt) return static_cast<double>(*row.sampledAt);
+            break;
+        case TSheetResultsModel::AnalysedAt:
+            if (row.analysedAt) return static_cast<double>(*row.analysedAt);
+            break;
+        default:
+            break;
     }
-    return key;
-}
-
-// Numbers before words; numbers by their size, then digit by digit.
-int Compare(const SortKey& first, const SortKey& second) {
-    for (std::size_t part = 0; part < first.size() && part < second.size(); ++part) {
-        const auto* one = std::get_if<QString>(&first[part]);
-        const auto* two = std::get_if<QString>(&second[part]);
-        if ((one != nullptr) != (two != nullptr)) return one != nullptr ? -1 : 1;
-        int compared = 0;
-        if (one != nullptr) {
-            compared = one->size() != two->size() ? (one->size() < two->size() ? -1 : 1)
-                                                  : one->compare(*two);
-        } else {
-            compared = std::get<QCollatorSortKey>(first[part])
-                           .compare(std::get<QCollatorSortKey>(second[part]));
-        }
-        if (compared != 0) return compared;
-    }
-    if (first.size() == second.size()) return 0;
-    return first.size() < second.size() ? -1 : 1;
+    return std::nullopt;
 }
 
 // A cell as one cell of a tab-separated line.
@@ -146,14 +124,41 @@ TSheetTableRow MakeTableRow(const radon::SheetRow& row, char decimalSeparator) {
     return kept;
 }
 
-TSheetResultsModel::TSheetResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
+// One sort of the rows, shared by the model and its worker thread: the
+// worker writes the order (or the failure) before it hands the job back, and
+// the model reads them only after that.
+struct TSheetResultsModel::SortJob {
+    std::atomic<bool> cancelled = false;
+    std::shared_ptr<const Rows> rows;
+    int column = -1;  // the model's column, -1 for the sheet's order
+    SortState wanted;
+    double referenceLevel = 100;
+    std::vector<std::uint32_t> order;     // the shown row's index into rows
+    std::vector<std::uint32_t> position;  // each row's shown row
+    QString failure;
+};
+
+TSheetResultsModel::TSheetResultsModel(QObject* parent)
+    : QAbstractTableModel(parent), rows_(std::make_shared<const Rows>()) {}
+
+TSheetResultsModel::~TSheetResultsModel() {
+    if (sorting_ != nullptr) sorting_->cancelled = true;
+    sortThreads_.waitForDone();
+}
 
 void TSheetResultsModel::SetRows(std::vector<TSheetTableRow> rows, bool atSampling,
                                  bool withLocation) {
+    auto kept = std::make_shared<const Rows>(std::move(rows));
+    std::vector<std::uint32_t> order(kept->size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    // A sort of the rows before is of no use now; its result is dropped.
+    if (sorting_ != nullptr) sorting_->cancelled = true;
+    sorting_.reset();
     beginResetModel();
-    rows_ = std::move(rows);
-    order_.resize(rows_.size());
-    std::iota(order_.begin(), order_.end(), std::size_t{0});
+    ReleaseInBackground(std::exchange(rows_, std::move(kept)));
+    order_ = std::move(order);
+    standings_.reset();
+    shown_ = {};
     atSampling_ = atSampling;
     withLocation_ = withLocation;
     endResetModel();
@@ -162,8 +167,11 @@ void TSheetResultsModel::SetRows(std::vector<TSheetTableRow> rows, bool atSampli
 void TSheetResultsModel::Clear() { SetRows({}, false, false); }
 
 TSheetResultsModel::Standings TSheetResultsModel::CountStandings() const {
-    Standings counted;
-    for (const TSheetTableRow& row : rows_) {
+    // Counted once for the rows and the level (a million rows take about
+    // 20 ms): the status line shows them again after every sort.
+    if (standings_) return *standings_;
+    Standings& counted = standings_.emplace();
+    for (const TSheetTableRow& row : *rows_) {
         if (!row.evaluated) {
             ++counted.failed;
             continue;
@@ -185,7 +193,8 @@ TSheetResultsModel::Standings TSheetResultsModel::CountStandings() const {
 
 void TSheetResultsModel::SetReferenceLevel(double level) {
     referenceLevel_ = level;
-    if (!rows_.empty()) {
+    standings_.reset();
+    if (!rows_->empty()) {
         const int standing = SectionOf(Standing);
         emit dataChanged(index(0, standing), index(rowCount() - 1, standing));
     }
@@ -209,7 +218,7 @@ int TSheetResultsModel::SectionOf(Column column) const {
     return column == Location ? -1 : column - 1;
 }
 
-QString TSheetResultsModel::Text(const TSheetTableRow& row, int column) const {
+QString TSheetResultsModel::Text(const TSheetTableRow& row, int column, double referenceLevel) {
     switch (column) {
         case Sample:
             return Part(row, TSheetTableRow::SampleText);
@@ -227,7 +236,7 @@ QString TSheetResultsModel::Text(const TSheetTableRow& row, int column) const {
             return Part(row, TSheetTableRow::UncertaintyText);
         case Standing:
             return row.evaluated ? QString::fromUtf8(radon::ComparisonWord(
-                                       radon::Against(row.standing, referenceLevel_)))
+                                       radon::Against(row.standing, referenceLevel)))
                                  : QString();
         case Message:
             return Part(row, TSheetTableRow::MessageText);
@@ -238,12 +247,12 @@ QString TSheetResultsModel::Text(const TSheetTableRow& row, int column) const {
 
 QVariant TSheetResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || static_cast<std::size_t>(index.row()) >= order_.size()) return {};
-    const TSheetTableRow& row = rows_[order_[static_cast<std::size_t>(index.row())]];
+    const TSheetTableRow& row = (*rows_)[order_[static_cast<std::size_t>(index.row())]];
     switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
         case Qt::ToolTipRole:
-            return Text(row, ColumnAt(index.column()));
+            return Text(row, ColumnAt(index.column()), referenceLevel_);
         case Qt::BackgroundRole:
             if (ColumnAt(index.column()) == Standing && row.evaluated) {
                 return QBrush(StandingColour(radon::Against(row.standing, referenceLevel_)));
@@ -263,7 +272,7 @@ QVariant TSheetResultsModel::headerData(int section, Qt::Orientation orientation
         // The row's line in the sheet, as its messages and the report
         // count, wherever sorting has put it.
         if (section < 0 || static_cast<std::size_t>(section) >= order_.size()) return {};
-        return QString::number(rows_[order_[static_cast<std::size_t>(section)]].line);
+        return QString::number((*rows_)[order_[static_cast<std::size_t>(section)]].line);
     }
     const int column = ColumnAt(section);
     if (column == Concentration && atSampling_) return QStringLiteral("Bq/L at sampling");
@@ -273,63 +282,86 @@ QVariant TSheetResultsModel::headerData(int section, Qt::Orientation orientation
     return column >= 0 ? QString::fromUtf8(Headers[column]) : QVariant();
 }
 
-void TSheetResultsModel::sort(int column, Qt::SortOrder order) {
-    emit layoutAboutToBeChanged();
-    SortBy(ColumnAt(column), order);
-    emit layoutChanged();
+TSheetResultsModel::SortState TSheetResultsModel::RequestedSort() const {
+    return sorting_ != nullptr ? sorting_->wanted : shown_;
 }
 
-void TSheetResultsModel::SortBy(int column, Qt::SortOrder order) {
-    std::iota(order_.begin(), order_.end(), std::size_t{0});
-    if (column < 0 || column >= ColumnCount) return;
-    // A row without a value in the column (a failed row's number, a missing
-    // time) goes after every row with one, whichever way the column is
-    // sorted: the rows a reader sorts for come first.
-    const auto valueOf = [column](const TSheetTableRow& row) -> std::optional<double> {
-        switch (column) {
-            case Concentration:
-                if (row.evaluated) return row.concentration;
-                return std::nullopt;
-            case Uncertainty:
-                if (row.evaluated && row.withUncertainty) return row.expandedUncertainty;
-                return std::nullopt;
-            case SampledAt:
-            case AnalysedAt: {
-                const std::optional<std::int64_t>& at =
-                    column == SampledAt ? row.sampledAt : row.analysedAt;
-                if (at) return static_cast<double>(*at);
-                return std::nullopt;
-            }
-            default:
-                return std::nullopt;
+void TSheetResultsModel::sort(int section, Qt::SortOrder order) {
+    auto job = std::make_shared<SortJob>();
+    job->rows = rows_;
+    job->column = ColumnAt(section);
+    job->wanted = {job->column < 0 ? -1 : section, order};
+    job->referenceLevel = referenceLevel_;
+    sortThreads_.start([this, job] {
+        RunSort(*job);
+        if (job->cancelled) return;
+        try {
+            // Dropped if the model goes first.
+            QMetaObject::invokeMethod(
+                this, [this, job] { Sorted(job); }, Qt::QueuedConnection);
+        } catch (...) {
+            // Out of memory for the call: the sort never ends, as if it ran on.
         }
-    };
-    const bool ascending = order == Qt::AscendingOrder;
-    if (column == Concentration || column == Uncertainty || column == SampledAt ||
-        column == AnalysedAt) {
-        std::vector<std::optional<double>> values;
-        values.reserve(rows_.size());
-        for (const TSheetTableRow& row : rows_) values.push_back(valueOf(row));
-        std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-            if (values[a].has_value() != values[b].has_value()) return values[a].has_value();
-            if (!values[a]) return false;
-            return ascending ? *values[a] < *values[b] : *values[b] < *values[a];
-        });
+    });
+    if (sorting_ != nullptr) sorting_->cancelled = true;
+    sorting_ = std::move(job);
+}
+
+void TSheetResultsModel::RunSort(SortJob& job) noexcept {
+    try {
+        const Rows& rows = *job.rows;
+        const bool ascending = job.wanted.order == Qt::AscendingOrder;
+        std::optional<std::vector<std::uint32_t>> order;
+        if (job.column == Concentration || job.column == Uncertainty || job.column == SampledAt ||
+            job.column == AnalysedAt) {
+            std::vector<std::optional<double>> values;
+            values.reserve(rows.size());
+            for (const TSheetTableRow& row : rows) values.push_back(ValueIn(row, job.column));
+            order = ValueOrder(values, ascending, job.cancelled);
+        } else if (job.column >= 0) {
+            order = TextOrder(
+                rows.size(),
+                [&](std::size_t row) { return Text(rows[row], job.column, job.referenceLevel); },
+                ascending, job.cancelled);
+        } else {
+            order.emplace(rows.size());
+            std::iota(order->begin(), order->end(), std::uint32_t{0});
+        }
+        if (!order) return;
+        job.position.resize(order->size());
+        for (std::size_t shown = 0; shown < order->size(); ++shown) {
+            job.position[(*order)[shown]] = static_cast<std::uint32_t>(shown);
+        }
+        job.order = std::move(*order);
+    } catch (const std::exception& error) {
+        job.failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        job.failure = QString::fromUtf8(radon::UnknownErrorMessage);
+    }
+}
+
+void TSheetResultsModel::Sorted(const std::shared_ptr<SortJob>& job) {
+    // A sort asked for after it, or new rows, took its place.
+    if (job != sorting_) return;
+    sorting_.reset();
+    if (!job->failure.isEmpty()) {
+        emit SortFailed(job->failure);
         return;
     }
-    // Texts as a person orders them ("S2" before "S10"): each row's key
-    // made once, not the language's rules applied at every comparison.
-    // Empty texts last.
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<SortKey> keys;
-    keys.reserve(rows_.size());
-    for (const TSheetTableRow& row : rows_) keys.push_back(KeyOf(Text(row, column), collator));
-    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-        if (keys[a].empty() != keys[b].empty()) return !keys[a].empty();
-        const int compared = Compare(keys[a], keys[b]);
-        return ascending ? compared < 0 : compared > 0;
-    });
+    // Every column moves the same way: the views keep one index per row.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before) {
+        const std::uint32_t row = order_[static_cast<std::size_t>(index.row())];
+        after.append(this->index(static_cast<int>(job->position[row]), index.column()));
+    }
+    changePersistentIndexList(before, after);
+    order_ = std::move(job->order);
+    shown_ = job->wanted;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit SortShown();
 }
 
 QString TSheetResultsModel::RowsText(const QModelIndexList& selected) const {
@@ -348,10 +380,10 @@ QString TSheetResultsModel::RowsText(const QModelIndexList& selected) const {
     }
     text += u'\n';
     for (const int row : shown) {
-        const TSheetTableRow& kept = rows_[order_[static_cast<std::size_t>(row)]];
+        const TSheetTableRow& kept = (*rows_)[order_[static_cast<std::size_t>(row)]];
         for (int section = 0; section < sections; ++section) {
             text += (section > 0 ? QStringLiteral("\t") : QString()) +
-                    OneCell(Text(kept, ColumnAt(section)));
+                    OneCell(Text(kept, ColumnAt(section), referenceLevel_));
         }
         text += u'\n';
     }

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "application/background_release.h"
 #include "application/error_report.h"
 #include "application/form_scaling.h"
 #include "application/report_details.h"
@@ -116,9 +117,28 @@ TSheetWindow::TSheetWindow(QWidget* parent, QSettings* settings)
 void TSheetWindow::CreateTable() {
     table_->setObjectName(QStringLiteral("ResultsTable"));
     table_->setModel(model_);
-    // No column sorted (and no arrow shown) until the user sorts one.
-    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    table_->setSortingEnabled(true);
+    // A click on a heading sorts by its column, a second click the other way
+    // round, on a worker thread. The arrow shows the order the rows have, so
+    // it moves when they do; the header, not the view, asks for the sort,
+    // because the view would sort again whenever the arrow moves. No column
+    // is sorted (and no arrow shown) until the user sorts one.
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+        radon::RunCommand(this, [this, section] { SortByHeader(section); });
+    });
+    connect(model_, &TSheetResultsModel::SortShown, this, [this] {
+        ShowSortState();
+        ShowCounts();
+    });
+    connect(model_, &TSheetResultsModel::SortFailed, this, [this](const QString& message) {
+        ShowSortState();
+        ShowCounts();
+        unreported_ = radon::WithFullStop(message);
+        ReportFailureWhenFree();
+    });
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     // Tab and Shift+Tab go on to the next field, as everywhere else in the
     // window; the arrows move among the cells.
@@ -229,7 +249,8 @@ void TSheetWindow::StopWorker() {
     worker_->wait();
     delete worker_;
     worker_ = nullptr;
-    running_.reset();
+    // The rows read so far, up to a sheet's million, are freed meanwhile.
+    ReleaseInBackground(std::move(running_));
 }
 
 void TSheetWindow::Cancel() {
@@ -257,14 +278,15 @@ void TSheetWindow::Finished(const std::shared_ptr<Evaluation>& evaluation) {
         return;
     }
     const bool rereading = runningName_ == sheetName_ && done_ != nullptr;
-    done_ = evaluation;
+    // The last sheet's results and session take a while to free when long.
+    ReleaseInBackground(std::exchange(done_, evaluation));
     sheetName_ = runningName_;
     lastFolder_ = QFileInfo(sheetName_).absolutePath();
     setWindowTitle(QFileInfo(sheetName_).fileName() + QStringLiteral(" – ") + WindowTitle());
     const radon::SheetSummary& summary = evaluation->session->Summary();
     model_->SetRows(std::move(evaluation->tableRows), summary.decayColumns, summary.locationColumn);
     // The rows come in the sheet's order: no column is sorted.
-    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    ShowSortState();
     // Columns as wide as their texts, measured on the first rows only, so
     // that a long sheet is shown at once.
     table_->resizeColumnsToContents();
@@ -297,6 +319,14 @@ void TSheetWindow::ShowCounts() {
         return;
     }
     if (done_ == nullptr) return;
+    if (model_->Sorting()) {
+        counts_->setText(tr("Sorting by %1…")
+                             .arg(model_
+                                      ->headerData(model_->RequestedSort().section, Qt::Horizontal,
+                                                   Qt::DisplayRole)
+                                      .toString()));
+        return;
+    }
     const TSheetResultsModel::Standings counted = model_->CountStandings();
     counts_->setText(tr("%1 rows evaluated, %2 failed. Against %3 Bq/L: %4 above, %5 not "
                         "distinguishable, %6 below.")
@@ -340,6 +370,38 @@ double TSheetWindow::CommitReferenceLevel() {
     model_->SetReferenceLevel(level_);
     ShowCounts();
     return level_;
+}
+
+// The header has already moved its arrow, from the order shown; the next
+// order follows the one last asked for instead, so that a second click
+// while the first sort runs turns it round. The arrow goes back to the
+// order shown until the rows have the new one.
+void TSheetWindow::SortByHeader(int section) {
+    const TSheetResultsModel::SortState requested = model_->RequestedSort();
+    const Qt::SortOrder order =
+        section == requested.section && requested.order == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                              : Qt::AscendingOrder;
+    try {
+        model_->sort(section, order);
+    } catch (...) {
+        ShowSortState();
+        throw;
+    }
+    ShowSortState();
+    ShowCounts();
+}
+
+// The arrow on the order the rows have, and the header busy while another
+// is being worked out.
+void TSheetWindow::ShowSortState() {
+    const TSheetResultsModel::SortState shown = model_->ShownSort();
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSortIndicator(shown.section, shown.order);
+    if (model_->Sorting()) {
+        header->setCursor(Qt::BusyCursor);
+    } else {
+        header->unsetCursor();
+    }
 }
 
 void TSheetWindow::SelectAllRows() {
