@@ -1,6 +1,7 @@
 // The sample-sheet window with a long sheet, as a user drives it: the sheet
 // opened, then every column's header clicked twice (ascending, then
-// descending), then the sheet opened again over its own table. For each step
+// descending), every row selected and copied, then the sheet opened again
+// over its own table. For each step
 // the wall time until the table shows its result and the longest the event
 // loop went without turning (a 1 ms heartbeat timer's longest gap), which is
 // how long the window stood frozen. Qt's offscreen platform unless
@@ -198,6 +199,19 @@ int main(int argc, char* argv[]) {
                 worstStall = std::max(worstStall, step.stallMilliseconds);
             }
         }
+        // Every row selected and copied for a spreadsheet, by the keys.
+        bool copied = false;
+        step = Measure(
+            heartbeat,
+            [&] {
+                table->setFocus();
+                QTest::keySequence(table, QKeySequence::SelectAll);
+                QTest::keySequence(table, QKeySequence::Copy);
+                copied = true;
+            },
+            [&] { return copied; });
+        Print("select all and copy", step);
+        worstStall = std::max(worstStall, step.stallMilliseconds);
         // The same sheet again: the rows come in the sheet's order, no column
         // sorted, and the old rows go.
         step = Measure(
