@@ -170,7 +170,7 @@ TSheetResultsModel::Standings TSheetResultsModel::CountStandings() const {
     // Counted once for the rows and the level (a million rows take about
     // 20 ms): the status line shows them again after every sort.
     if (standings_) return *standings_;
-    Standings& counted = standings_.emplace();
+    Standings counted;
     for (const TSheetTableRow& row : *rows_) {
         if (!row.evaluated) {
             ++counted.failed;
@@ -188,6 +188,7 @@ TSheetResultsModel::Standings TSheetResultsModel::CountStandings() const {
                 break;
         }
     }
+    standings_ = counted;
     return counted;
 }
 

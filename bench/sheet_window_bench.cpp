@@ -56,10 +56,11 @@ void WriteSheet(const std::string& path, int rows) {
         std::snprintf(analysed, sizeof analysed, "%04d-%02d-%02dT%02d:%02d+01:00", sampledYear,
                       sampledMonth, std::min(sampledDay + 1, 28), sampledHour + 1,
                       pick(generator) % 60);
-        out << prefixes[pick(generator) % std::size(prefixes)] << number(generator) << ","
-            << places[pick(generator) % std::size(places)] << " " << pick(generator) % 40 << ","
-            << (row % 50 == 7 ? "" : "250") << ",640,1,11.5," << value(generator) << "," << sampled
-            << "," << analysed << ",5 %,1,2,0.5,1 %\n";
+        out << prefixes[static_cast<std::size_t>(pick(generator)) % std::size(prefixes)]
+            << number(generator) << ","
+            << places[static_cast<std::size_t>(pick(generator)) % std::size(places)] << " "
+            << pick(generator) % 40 << "," << (row % 50 == 7 ? "" : "250") << ",640,1,11.5,"
+            << value(generator) << "," << sampled << "," << analysed << ",5 %,1,2,0.5,1 %\n";
     }
 }
 
@@ -94,7 +95,7 @@ bool RunUntil(const std::function<bool()>& done, int seconds) {
     QElapsedTimer waited;
     waited.start();
     while (!done()) {
-        if (waited.elapsed() > seconds * 1000) return false;
+        if (waited.elapsed() > qint64{seconds} * 1000) return false;
         // The heartbeat wakes the loop every millisecond.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }

@@ -900,7 +900,7 @@ TEST_F(SheetWindowTest, TabLeavesTheTable) {
 // failed rows last whichever way; before any click no column is sorted.
 // Four samples out of a person's order, S2 failed, the times German and ISO.
 fs::path WriteOrderSheet(const fs::path& folder) {
-    const fs::path sheet = folder / "order.csv";
+    fs::path sheet = folder / "order.csv";
     std::ofstream(sheet, std::ios::binary)
         << "sample;water_volume_ml;air_volume_ml;correction;water_temperature_c;"
            "displayed_concentration_bq_m3;sampled_at;analysed_at\n"
