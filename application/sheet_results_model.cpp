@@ -32,10 +32,10 @@ QColor StandingColour(radon::LevelComparison comparison) {
 }
 
 // One of a table row's texts.
-QString Part(const TSheetTableRow& row, TSheetTableRow::Part part) {
+std::string_view Part(const TSheetTableRow& row, TSheetTableRow::Part part) {
     const std::size_t start = part == 0 ? 0 : row.ends[part - 1];
     const std::size_t end = part == TSheetTableRow::MessageText ? row.texts.size() : row.ends[part];
-    return QString::fromUtf8(row.texts.data() + start, static_cast<qsizetype>(end - start));
+    return std::string_view(row.texts).substr(start, end - start);
 }
 
 // A time as the report writes it, without the "T" and to the minute ("2026-03-02 07:40"), in
@@ -84,12 +84,15 @@ std::optional<double> ValueIn(const TSheetTableRow& row, int column) {
     return std::nullopt;
 }
 
-// A cell as one cell of a tab-separated line.
-QString OneCell(QString text) {
-    for (QChar& character : text) {
-        if (character == u'\t' || character == u'\n' || character == u'\r') character = u' ';
-    }
-    return text;
+// `cell` as one cell of a tab-separated line, after `line`: a tab or a line
+// break in it becomes a space (in UTF-8 these bytes are never part of
+// another character).
+void AppendCell(std::string& line, std::string_view cell) {
+    const std::size_t start = line.size();
+    line += cell;
+    std::replace_if(
+        line.begin() + static_cast<std::ptrdiff_t>(start), line.end(),
+        [](char byte) { return byte == '\t' || byte == '\n' || byte == '\r'; }, ' ');
 }
 
 }  // namespace
@@ -220,6 +223,12 @@ int TSheetResultsModel::SectionOf(Column column) const {
 }
 
 QString TSheetResultsModel::Text(const TSheetTableRow& row, int column, double referenceLevel) {
+    const std::string_view text = TextBytes(row, column, referenceLevel);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string_view TSheetResultsModel::TextBytes(const TSheetTableRow& row, int column,
+                                               double referenceLevel) {
     switch (column) {
         case Sample:
             return Part(row, TSheetTableRow::SampleText);
@@ -236,9 +245,8 @@ QString TSheetResultsModel::Text(const TSheetTableRow& row, int column, double r
         case Uncertainty:
             return Part(row, TSheetTableRow::UncertaintyText);
         case Standing:
-            return row.evaluated ? QString::fromUtf8(radon::ComparisonWord(
-                                       radon::Against(row.standing, referenceLevel)))
-                                 : QString();
+            if (!row.evaluated) return {};
+            return radon::ComparisonWord(radon::Against(row.standing, referenceLevel));
         case Message:
             return Part(row, TSheetTableRow::MessageText);
         default:
@@ -365,28 +373,39 @@ void TSheetResultsModel::Sorted(const std::shared_ptr<SortJob>& job) {
     emit SortShown();
 }
 
-QString TSheetResultsModel::RowsText(const QModelIndexList& selected) const {
-    std::vector<int> shown;
-    shown.reserve(static_cast<std::size_t>(selected.size()));
-    for (const QModelIndex& index : selected) {
-        if (index.isValid() && index.model() == this) shown.push_back(index.row());
-    }
-    std::sort(shown.begin(), shown.end());
-    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
-    QString text;
-    const int sections = columnCount();
-    for (int section = 0; section < sections; ++section) {
-        text += (section > 0 ? QStringLiteral("\t") : QString()) +
-                headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
-    }
-    text += u'\n';
-    for (const int row : shown) {
-        const TSheetTableRow& kept = (*rows_)[order_[static_cast<std::size_t>(row)]];
-        for (int section = 0; section < sections; ++section) {
-            text += (section > 0 ? QStringLiteral("\t") : QString()) +
-                    OneCell(Text(kept, ColumnAt(section), referenceLevel_));
+QString TSheetResultsModel::RowsText(const QItemSelection& selected) const {
+    // The shown rows with a cell selected, marked and then taken top to
+    // bottom: a million rows selected are a million marks, not a list.
+    std::vector<char> marked(order_.size(), 0);
+    for (const QItemSelectionRange& range : selected) {
+        if (!range.isValid() || range.model() != this) continue;
+        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < rowCount(); ++row) {
+            marked[static_cast<std::size_t>(row)] = 1;
         }
-        text += u'\n';
     }
-    return text;
+    // Made in UTF-8, as the rows keep their texts, and converted once: a
+    // QString a cell made a million rows take over a second.
+    std::string text;
+    const int sections = columnCount();
+    std::size_t size = 0;
+    for (std::size_t shown = 0; shown < marked.size(); ++shown) {
+        // The cells, a tab or line end after each, a standing's word.
+        if (marked[shown] != 0) size += (*rows_)[order_[shown]].texts.size() + 40;
+    }
+    text.reserve(size);
+    for (int section = 0; section < sections; ++section) {
+        if (section > 0) text += '\t';
+        text += headerData(section, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
+    }
+    text += '\n';
+    for (std::size_t shown = 0; shown < marked.size(); ++shown) {
+        if (marked[shown] == 0) continue;
+        const TSheetTableRow& kept = (*rows_)[order_[shown]];
+        for (int section = 0; section < sections; ++section) {
+            if (section > 0) text += '\t';
+            AppendCell(text, TextBytes(kept, ColumnAt(section), referenceLevel_));
+        }
+        text += '\n';
+    }
+    return QString::fromStdString(text);
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QModelIndexList>
+#include <QItemSelection>
 #include <QThreadPool>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sheets/result_statement.h"
@@ -101,7 +102,7 @@ public:
     // one line per row, cells separated by tabs, each line ending in "\n".
     // A tab or line break inside a cell becomes a space, so that it stays
     // one cell.
-    QString RowsText(const QModelIndexList& selected) const;
+    QString RowsText(const QItemSelection& selected) const;
 
     // The section that shows `column`, or -1 where the sheet has none.
     int SectionOf(Column column) const;
@@ -142,6 +143,8 @@ private:
     using Rows = std::vector<TSheetTableRow>;
 
     static QString Text(const TSheetTableRow& row, int column, double referenceLevel);
+    // The same in UTF-8, in the row or a constant.
+    static std::string_view TextBytes(const TSheetTableRow& row, int column, double referenceLevel);
     // The column a section shows, or -1 for a section beyond the last.
     int ColumnAt(int section) const;
     // Works out `job`'s order; on the worker thread.

@@ -410,7 +410,7 @@ void TSheetWindow::SelectAllRows() {
 }
 
 void TSheetWindow::CopyRows() {
-    const QModelIndexList rows = table_->selectionModel()->selectedRows();
+    const QItemSelection rows = table_->selectionModel()->selection();
     if (rows.isEmpty()) return;
     QGuiApplication::clipboard()->setText(model_->RowsText(rows));
 }
