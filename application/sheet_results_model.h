@@ -55,7 +55,7 @@ TSheetTableRow MakeTableRow(const radon::SheetRow& row, char decimalSeparator);
 // without copying it: samples and messages as a person reads them ("S2" before "S10"), times by
 // their instant, numbers by value, the rows without one (failed, no time) last either way; column
 // -1 is the sheet's own order. The order is worked out on a worker thread (a million rows take
-// about a second) and the rows take it at once when it is done, their selection and current
+// up to about 0.6 s) and the rows take it at once when it is done, their selection and current
 // row going with them; meanwhile they stay as they are and can be used.
 class TSheetResultsModel : public QAbstractTableModel {
     Q_OBJECT

@@ -15,30 +15,48 @@ namespace {
 // milliseconds' work.
 constexpr std::size_t RowsBetweenLooks = std::size_t{1} << 14;
 
-// Every row's key, one after the other, as UTF-16 units compared one by one
-// as unsigned numbers: for a run of digits NumberTag, the run's length (its
-// leading zeros aside) in two units and its digits; for a run of other
-// characters WordTag and, in two units, the rank of the run (case folded)
-// among all the runs of the texts, as the reader's language orders them.
-// Numbers come before words because NumberTag is the smaller, and a longer
-// number after a shorter one because its length comes first; a key that is
-// the start of another is the smaller. Comparing two keys thus gives what
-// comparing the texts part by part would, without the language's rules at
-// every comparison.
-constexpr char16_t NumberTag = 1, WordTag = 2;
+// Every row's key, one after the other, as bytes compared one by one as
+// unsigned numbers (memcmp): for a run of digits NumberTag, the run's length
+// (its leading zeros aside) in four bytes and its digits' UTF-16 units in two
+// bytes each; for a run of other characters WordTag and, in four bytes, the
+// rank of the run (case folded) among all the runs of the texts, as the
+// reader's language orders them. Every number is written high byte first,
+// so that bytes compare as the numbers do. Numbers come before words because
+// NumberTag is the smaller, and a longer number after a shorter one because
+// its length comes first; a key that is the start of another is the smaller.
+// Comparing two keys thus gives what comparing the texts part by part would,
+// without the language's rules at every comparison.
+constexpr char NumberTag = 1, WordTag = 2;
+constexpr std::size_t TagAndNumber = 5;  // bytes
 
 struct Keys {
-    std::vector<char16_t> units;
-    std::vector<std::size_t> starts;  // row r's key: units [starts[r], starts[r + 1])
+    std::vector<char> bytes;
+    std::vector<std::size_t> starts;  // row r's key: bytes [starts[r], starts[r + 1])
 
-    std::u16string_view Of(std::size_t row) const {
-        return {units.data() + starts[row], starts[row + 1] - starts[row]};
+    std::string_view Of(std::size_t row) const {
+        return {bytes.data() + starts[row], starts[row + 1] - starts[row]};
     }
 };
 
-void AppendNumber(std::vector<char16_t>& units, std::uint32_t number) {
-    units.push_back(static_cast<char16_t>(number >> 16));
-    units.push_back(static_cast<char16_t>(number & 0xffffU));
+void PutNumber(char* at, std::uint32_t number) {
+    for (int byte = 3; byte >= 0; --byte) {
+        at[byte] = static_cast<char>(number & 0xffU);
+        number >>= 8;
+    }
+}
+
+std::uint32_t NumberAt(const char* at) {
+    std::uint32_t number = 0;
+    for (int byte = 0; byte < 4; ++byte) {
+        number = (number << 8) | static_cast<unsigned char>(at[byte]);
+    }
+    return number;
+}
+
+void AppendTagged(std::vector<char>& bytes, char tag, std::uint32_t number) {
+    bytes.push_back(tag);
+    bytes.resize(bytes.size() + 4);
+    PutNumber(bytes.data() + bytes.size() - 4, number);
 }
 
 // The runs of other characters get the number of their first sight in
@@ -69,12 +87,14 @@ void AppendKey(const QString& text, Keys& keys, WordNumbers& words) {
         if (digits) {
             // "007" is 7, but "0" stays one digit.
             while (start + 1 < end && text[start] == u'0') ++start;
-            keys.units.push_back(NumberTag);
-            AppendNumber(keys.units, static_cast<std::uint32_t>(end - start));
-            for (qsizetype at = start; at < end; ++at) keys.units.push_back(text[at].unicode());
+            AppendTagged(keys.bytes, NumberTag, static_cast<std::uint32_t>(end - start));
+            for (qsizetype at = start; at < end; ++at) {
+                keys.bytes.push_back(static_cast<char>(text[at].unicode() >> 8));
+                keys.bytes.push_back(static_cast<char>(text[at].unicode() & 0xffU));
+            }
         } else {
-            keys.units.push_back(WordTag);
-            AppendNumber(keys.units, words.Of(text.mid(start, end - start).toCaseFolded()));
+            AppendTagged(keys.bytes, WordTag,
+                         words.Of(text.mid(start, end - start).toCaseFolded()));
         }
         start = end;
     }
@@ -103,17 +123,16 @@ std::vector<std::uint32_t> RankWords(const std::vector<QString>& words) {
 }
 
 // Puts each word's rank where the keys hold its number.
-void WriteRanks(std::vector<char16_t>& units, const std::vector<std::uint32_t>& rank) {
+void WriteRanks(std::vector<char>& bytes, const std::vector<std::uint32_t>& rank) {
     std::size_t at = 0;
-    while (at < units.size()) {
-        const std::uint32_t number = (std::uint32_t{units[at + 1]} << 16) | units[at + 2];
-        if (units[at] == NumberTag) {
-            at += 3 + number;
+    while (at < bytes.size()) {
+        const std::uint32_t number = NumberAt(bytes.data() + at + 1);
+        if (bytes[at] == NumberTag) {
+            at += TagAndNumber + 2 * std::size_t{number};
             continue;
         }
-        units[at + 1] = static_cast<char16_t>(rank[number] >> 16);
-        units[at + 2] = static_cast<char16_t>(rank[number] & 0xffffU);
-        at += 3;
+        PutNumber(bytes.data() + at + 1, rank[number]);
+        at += TagAndNumber;
     }
 }
 
@@ -127,12 +146,12 @@ std::optional<std::vector<std::uint32_t>> TextOrder(
     WordNumbers words;
     for (std::size_t row = 0; row < count; ++row) {
         if (row % RowsBetweenLooks == 0 && cancelled) return std::nullopt;
-        keys.starts.push_back(keys.units.size());
+        keys.starts.push_back(keys.bytes.size());
         AppendKey(textOf(row), keys, words);
     }
-    keys.starts.push_back(keys.units.size());
+    keys.starts.push_back(keys.bytes.size());
     if (cancelled) return std::nullopt;
-    WriteRanks(keys.units, RankWords(words.Words()));
+    WriteRanks(keys.bytes, RankWords(words.Words()));
     if (cancelled) return std::nullopt;
 
     std::vector<std::uint32_t> order;
