@@ -147,6 +147,8 @@ private:
     static std::string_view TextBytes(const TSheetTableRow& row, int column, double referenceLevel);
     // The column a section shows, or -1 for a section beyond the last.
     int ColumnAt(int section) const;
+    // Stops the sort running, if any: its result is dropped.
+    void DropSort();
     // Works out `job`'s order; on the worker thread.
     static void RunSort(SortJob& job) noexcept;
     // The end of `job`, back on the model's thread.
