@@ -178,6 +178,7 @@ bench: deps build/bench/build.ninja
 	build/bench/bench/number_text_bench
 	build/bench/bench/startup_bench build/bench/bench/startup_probe_app build/bench/bench/startup_probe_baseline 21
 	xvfb-run -a build/bench/bench/startup_bench build/bench/bench/startup_probe_app build/bench/bench/startup_probe_baseline 21 xcb
+	build/bench/bench/sheet_window_bench 1000000
 	$(BENCH_PYTHON) bench/sheet_bench.py build/bench/cli/radon-in-water-cli build/bench 5 build/bench/bench/sheet_anchor
 	$(BENCH_PYTHON) bench/sheet_cliffs.py build/bench/cli/radon-in-water-cli build/bench 5
 	$(BENCH_PYTHON) bench/sheet_cliffs.py build/bench/cli/radon-in-water-cli build/bench 3 --rows 1000000 --jobs-wall 4

@@ -1,13 +1,11 @@
 #include "application/sheet_results_model.h"
 
 #include <QBrush>
-#include <QCollator>
-#include <QCollatorSortKey>
 #include <QColor>
 #include <algorithm>
 #include <numeric>
-#include <variant>
 
+#include "application/background_release.h"
 #include "arithmetic/errors.h"
 #include "sheets/report_values.h"
 #include "sheets/sample_time.h"
@@ -31,10 +29,10 @@ QColor StandingColour(radon::LevelComparison comparison) {
 }
 
 // One of a table row's texts.
-QString Part(const TSheetTableRow& row, TSheetTableRow::Part part) {
+std::string_view Part(const TSheetTableRow& row, TSheetTableRow::Part part) {
     const std::size_t start = part == 0 ? 0 : row.ends[part - 1];
     const std::size_t end = part == TSheetTableRow::MessageText ? row.texts.size() : row.ends[part];
-    return QString::fromUtf8(row.texts.data() + start, static_cast<qsizetype>(end - start));
+    return std::string_view(row.texts).substr(start, end - start);
 }
 
 // A time as the report writes it, without the "T" and to the minute ("2026-03-02 07:40"), in
@@ -59,59 +57,15 @@ std::optional<std::int64_t> InstantOf(const std::string& text) {
     }
 }
 
-// A text's sort key: its runs of digits as numbers (without their leading
-// zeros), the words between them as the reader's language orders them,
-// case aside. The collator's own numeric mode is not used: in the C locale
-// it compares code points.
-using SortPart = std::variant<QString, QCollatorSortKey>;  // digits, words
-using SortKey = std::vector<SortPart>;
-
-SortKey KeyOf(const QString& text, const QCollator& collator) {
-    SortKey key;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        const bool digits = text[start].isDigit();
-        qsizetype end = start;
-        while (end < text.size() && text[end].isDigit() == digits) ++end;
-        const QString part = text.mid(start, end - start);
-        if (digits) {
-            qsizetype zeros = 0;
-            while (zeros + 1 < part.size() && part[zeros] == u'0') ++zeros;
-            key.emplace_back(part.mid(zeros));
-        } else {
-            key.emplace_back(collator.sortKey(part.toCaseFolded()));
-        }
-        start = end;
-    }
-    return key;
-}
-
-// Numbers before words; numbers by their size, then digit by digit.
-int Compare(const SortKey& first, const SortKey& second) {
-    for (std::size_t part = 0; part < first.size() && part < second.size(); ++part) {
-        const auto* one = std::get_if<QString>(&first[part]);
-        const auto* two = std::get_if<QString>(&second[part]);
-        if ((one != nullptr) != (two != nullptr)) return one != nullptr ? -1 : 1;
-        int compared = 0;
-        if (one != nullptr) {
-            compared = one->size() != two->size() ? (one->size() < two->size() ? -1 : 1)
-                                                  : one->compare(*two);
-        } else {
-            compared = std::get<QCollatorSortKey>(first[part])
-                           .compare(std::get<QCollatorSortKey>(second[part]));
-        }
-        if (compared != 0) return compared;
-    }
-    if (first.size() == second.size()) return 0;
-    return first.size() < second.size() ? -1 : 1;
-}
-
-// A cell as one cell of a tab-separated line.
-QString OneCell(QString text) {
-    for (QChar& character : text) {
-        if (character == u'\t' || character == u'\n' || character == u'\r') character = u' ';
-    }
-    return text;
+// `cell` as one cell of a tab-separated line, after `line`: a tab or a line
+// break in it becomes a space (in UTF-8 these bytes are never part of
+// another character).
+void AppendCell(std::string& line, std::string_view cell) {
+    const std::size_t start = line.size();
+    line += cell;
+    std::replace_if(
+        line.begin() + static_cast<std::ptrdiff_t>(start), line.end(),
+        [](char byte) { return byte == '\t' || byte == '\n' || byte == '\r'; }, ' ');
 }
 
 }  // namespace
@@ -146,14 +100,26 @@ TSheetTableRow MakeTableRow(const radon::SheetRow& row, char decimalSeparator) {
     return kept;
 }
 
-TSheetResultsModel::TSheetResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
+TSheetResultsModel::TSheetResultsModel(QObject* parent)
+    : QAbstractTableModel(parent), rows_(std::make_shared<const Rows>()) {}
+
+TSheetResultsModel::~TSheetResultsModel() {
+    DropSort();
+    sortThreads_.waitForDone();
+}
 
 void TSheetResultsModel::SetRows(std::vector<TSheetTableRow> rows, bool atSampling,
                                  bool withLocation) {
+    auto kept = std::make_shared<const Rows>(std::move(rows));
+    std::vector<std::uint32_t> order(kept->size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    // A sort of the rows before is of no use now.
+    DropSort();
     beginResetModel();
-    rows_ = std::move(rows);
-    order_.resize(rows_.size());
-    std::iota(order_.begin(), order_.end(), std::size_t{0});
+    ReleaseInBackground(std::exchange(rows_, std::move(kept)));
+    order_ = std::move(order);
+    standings_.reset();
+    shown_ = {};
     atSampling_ = atSampling;
     withLocation_ = withLocation;
     endResetModel();
@@ -162,8 +128,11 @@ void TSheetResultsModel::SetRows(std::vector<TSheetTableRow> rows, bool atSampli
 void TSheetResultsModel::Clear() { SetRows({}, false, false); }
 
 TSheetResultsModel::Standings TSheetResultsModel::CountStandings() const {
+    // Counted once for the rows and the level (a million rows take about
+    // 20 ms): the status line shows them again after every sort.
+    if (standings_) return *standings_;
     Standings counted;
-    for (const TSheetTableRow& row : rows_) {
+    for (const TSheetTableRow& row : *rows_) {
         if (!row.evaluated) {
             ++counted.failed;
             continue;
@@ -180,12 +149,14 @@ TSheetResultsModel::Standings TSheetResultsModel::CountStandings() const {
                 break;
         }
     }
+    standings_ = counted;
     return counted;
 }
 
 void TSheetResultsModel::SetReferenceLevel(double level) {
     referenceLevel_ = level;
-    if (!rows_.empty()) {
+    standings_.reset();
+    if (!rows_->empty()) {
         const int standing = SectionOf(Standing);
         emit dataChanged(index(0, standing), index(rowCount() - 1, standing));
     }
@@ -209,7 +180,13 @@ int TSheetResultsModel::SectionOf(Column column) const {
     return column == Location ? -1 : column - 1;
 }
 
-QString TSheetResultsModel::Text(const TSheetTableRow& row, int column) const {
+QString TSheetResultsModel::Text(const TSheetTableRow& row, int column, double referenceLevel) {
+    const std::string_view text = TextBytes(row, column, referenceLevel);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string_view TSheetResultsModel::TextBytes(const TSheetTableRow& row, int column,
+                                               double referenceLevel) {
     switch (column) {
         case Sample:
             return Part(row, TSheetTableRow::SampleText);
@@ -226,9 +203,8 @@ QString TSheetResultsModel::Text(const TSheetTableRow& row, int column) const {
         case Uncertainty:
             return Part(row, TSheetTableRow::UncertaintyText);
         case Standing:
-            return row.evaluated ? QString::fromUtf8(radon::ComparisonWord(
-                                       radon::Against(row.standing, referenceLevel_)))
-                                 : QString();
+            if (!row.evaluated) return {};
+            return radon::ComparisonWord(radon::Against(row.standing, referenceLevel));
         case Message:
             return Part(row, TSheetTableRow::MessageText);
         default:
@@ -238,12 +214,12 @@ QString TSheetResultsModel::Text(const TSheetTableRow& row, int column) const {
 
 QVariant TSheetResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || static_cast<std::size_t>(index.row()) >= order_.size()) return {};
-    const TSheetTableRow& row = rows_[order_[static_cast<std::size_t>(index.row())]];
+    const TSheetTableRow& row = (*rows_)[order_[static_cast<std::size_t>(index.row())]];
     switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
         case Qt::ToolTipRole:
-            return Text(row, ColumnAt(index.column()));
+            return Text(row, ColumnAt(index.column()), referenceLevel_);
         case Qt::BackgroundRole:
             if (ColumnAt(index.column()) == Standing && row.evaluated) {
                 return QBrush(StandingColour(radon::Against(row.standing, referenceLevel_)));
@@ -263,7 +239,7 @@ QVariant TSheetResultsModel::headerData(int section, Qt::Orientation orientation
         // The row's line in the sheet, as its messages and the report
         // count, wherever sorting has put it.
         if (section < 0 || static_cast<std::size_t>(section) >= order_.size()) return {};
-        return QString::number(rows_[order_[static_cast<std::size_t>(section)]].line);
+        return QString::number((*rows_)[order_[static_cast<std::size_t>(section)]].line);
     }
     const int column = ColumnAt(section);
     if (column == Concentration && atSampling_) return QStringLiteral("Bq/L at sampling");
@@ -273,87 +249,39 @@ QVariant TSheetResultsModel::headerData(int section, Qt::Orientation orientation
     return column >= 0 ? QString::fromUtf8(Headers[column]) : QVariant();
 }
 
-void TSheetResultsModel::sort(int column, Qt::SortOrder order) {
-    emit layoutAboutToBeChanged();
-    SortBy(ColumnAt(column), order);
-    emit layoutChanged();
-}
-
-void TSheetResultsModel::SortBy(int column, Qt::SortOrder order) {
-    std::iota(order_.begin(), order_.end(), std::size_t{0});
-    if (column < 0 || column >= ColumnCount) return;
-    // A row without a value in the column (a failed row's number, a missing
-    // time) goes after every row with one, whichever way the column is
-    // sorted: the rows a reader sorts for come first.
-    const auto valueOf = [column](const TSheetTableRow& row) -> std::optional<double> {
-        switch (column) {
-            case Concentration:
-                if (row.evaluated) return row.concentration;
-                return std::nullopt;
-            case Uncertainty:
-                if (row.evaluated && row.withUncertainty) return row.expandedUncertainty;
-                return std::nullopt;
-            case SampledAt:
-            case AnalysedAt: {
-                const std::optional<std::int64_t>& at =
-                    column == SampledAt ? row.sampledAt : row.analysedAt;
-                if (at) return static_cast<double>(*at);
-                return std::nullopt;
-            }
-            default:
-                return std::nullopt;
+QString TSheetResultsModel::RowsText(const QItemSelection& selected) const {
+    // The shown rows with a cell selected, marked and then taken top to
+    // bottom: a million rows selected are a million marks, not a list.
+    std::vector<char> marked(order_.size(), 0);
+    for (const QItemSelectionRange& range : selected) {
+        if (!range.isValid() || range.model() != this) continue;
+        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < rowCount(); ++row) {
+            marked[static_cast<std::size_t>(row)] = 1;
         }
-    };
-    const bool ascending = order == Qt::AscendingOrder;
-    if (column == Concentration || column == Uncertainty || column == SampledAt ||
-        column == AnalysedAt) {
-        std::vector<std::optional<double>> values;
-        values.reserve(rows_.size());
-        for (const TSheetTableRow& row : rows_) values.push_back(valueOf(row));
-        std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-            if (values[a].has_value() != values[b].has_value()) return values[a].has_value();
-            if (!values[a]) return false;
-            return ascending ? *values[a] < *values[b] : *values[b] < *values[a];
-        });
-        return;
     }
-    // Texts as a person orders them ("S2" before "S10"): each row's key
-    // made once, not the language's rules applied at every comparison.
-    // Empty texts last.
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<SortKey> keys;
-    keys.reserve(rows_.size());
-    for (const TSheetTableRow& row : rows_) keys.push_back(KeyOf(Text(row, column), collator));
-    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-        if (keys[a].empty() != keys[b].empty()) return !keys[a].empty();
-        const int compared = Compare(keys[a], keys[b]);
-        return ascending ? compared < 0 : compared > 0;
-    });
-}
-
-QString TSheetResultsModel::RowsText(const QModelIndexList& selected) const {
-    std::vector<int> shown;
-    shown.reserve(static_cast<std::size_t>(selected.size()));
-    for (const QModelIndex& index : selected) {
-        if (index.isValid() && index.model() == this) shown.push_back(index.row());
-    }
-    std::sort(shown.begin(), shown.end());
-    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
-    QString text;
+    // Made in UTF-8, as the rows keep their texts, and converted once: a
+    // QString a cell made a million rows take over a second.
+    std::string text;
     const int sections = columnCount();
+    std::size_t size = 0;
+    for (std::size_t shown = 0; shown < marked.size(); ++shown) {
+        // The cells, a tab or line end after each, a standing's word.
+        if (marked[shown] != 0) size += (*rows_)[order_[shown]].texts.size() + 40;
+    }
+    text.reserve(size);
     for (int section = 0; section < sections; ++section) {
-        text += (section > 0 ? QStringLiteral("\t") : QString()) +
-                headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (section > 0) text += '\t';
+        text += headerData(section, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
     }
-    text += u'\n';
-    for (const int row : shown) {
-        const TSheetTableRow& kept = rows_[order_[static_cast<std::size_t>(row)]];
+    text += '\n';
+    for (std::size_t shown = 0; shown < marked.size(); ++shown) {
+        if (marked[shown] == 0) continue;
+        const TSheetTableRow& kept = (*rows_)[order_[shown]];
         for (int section = 0; section < sections; ++section) {
-            text += (section > 0 ? QStringLiteral("\t") : QString()) +
-                    OneCell(Text(kept, ColumnAt(section)));
+            if (section > 0) text += '\t';
+            AppendCell(text, TextBytes(kept, ColumnAt(section), referenceLevel_));
         }
-        text += u'\n';
+        text += '\n';
     }
-    return text;
+    return QString::fromStdString(text);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QModelIndexList>
+#include <QItemSelection>
+#include <QThreadPool>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sheets/result_statement.h"
@@ -51,7 +54,9 @@ TSheetTableRow MakeTableRow(const radon::SheetRow& row, char decimalSeparator);
 // row. Sorting reorders a list of indexes, never the rows, so that a view of a long sheet sorts
 // without copying it: samples and messages as a person reads them ("S2" before "S10"), times by
 // their instant, numbers by value, the rows without one (failed, no time) last either way; column
-// -1 is the sheet's own order.
+// -1 is the sheet's own order. The order is worked out on a worker thread (a million rows take
+// up to about 0.6 s) and the rows take it at once when it is done, their selection and current
+// row going with them; meanwhile they stay as they are and can be used.
 class TSheetResultsModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -71,9 +76,15 @@ public:
     static constexpr int ColumnCount = Message + 1;
 
     explicit TSheetResultsModel(QObject* parent = nullptr);
+    // Waits for a sort still running to notice that it is of no use.
+    ~TSheetResultsModel() override;
+    TSheetResultsModel(const TSheetResultsModel&) = delete;
+    TSheetResultsModel& operator=(const TSheetResultsModel&) = delete;
 
     // `atSampling`: the values are at sampling (the sheet has the times);
-    // `withLocation`: the sheet has a location column.
+    // `withLocation`: the sheet has a location column. The rows are shown in
+    // the sheet's order; a sort still running for the rows before is
+    // dropped. The rows before are freed on a worker thread.
     void SetRows(std::vector<TSheetTableRow> rows, bool atSampling, bool withLocation);
     void Clear();
     // Words and colours of the standing follow the level at once.
@@ -91,26 +102,67 @@ public:
     // one line per row, cells separated by tabs, each line ending in "\n".
     // A tab or line break inside a cell becomes a space, so that it stays
     // one cell.
-    QString RowsText(const QModelIndexList& selected) const;
+    QString RowsText(const QItemSelection& selected) const;
 
     // The section that shows `column`, or -1 where the sheet has none.
     int SectionOf(Column column) const;
+
+    // A section sorted and which way; section -1 is the sheet's own order.
+    struct SortState {
+        int section = -1;
+        Qt::SortOrder order = Qt::AscendingOrder;
+    };
+    // The order the rows are shown in.
+    SortState ShownSort() const { return shown_; }
+    // The order they will be shown in once the sort running is done: the
+    // last one asked for (the shown one when none runs).
+    SortState RequestedSort() const;
+    bool Sorting() const { return sorting_ != nullptr; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    void sort(int column, Qt::SortOrder order) override;
+    // Starts sorting by the column of `section` on a worker thread and
+    // returns at once. A sort still running is dropped: only the last one
+    // asked for is ever shown. When it is done the rows take its order in
+    // one layout change (persistent indexes, and so the view's selection and
+    // current row, follow their rows) and SortShown is emitted; a sort that
+    // fails (out of memory) leaves the rows as they are and emits
+    // SortFailed. The standings are ordered by their words against the
+    // level of the moment. Throws std::bad_alloc, and then changes nothing.
+    void sort(int section, Qt::SortOrder order) override;
+
+signals:
+    // The rows have taken the order ShownSort gives.
+    void SortShown();
+    void SortFailed(const QString& message);
 
 private:
-    QString Text(const TSheetTableRow& row, int column) const;
+    struct SortJob;
+    using Rows = std::vector<TSheetTableRow>;
+
+    static QString Text(const TSheetTableRow& row, int column, double referenceLevel);
+    // The same in UTF-8, in the row or a constant.
+    static std::string_view TextBytes(const TSheetTableRow& row, int column, double referenceLevel);
     // The column a section shows, or -1 for a section beyond the last.
     int ColumnAt(int section) const;
-    // Orders order_ by `column`; the layout change is the caller's.
-    void SortBy(int column, Qt::SortOrder order);
+    // Stops the sort running, if any: its result is dropped.
+    void DropSort();
+    // Works out `job`'s order; on the worker thread.
+    static void RunSort(SortJob& job) noexcept;
+    // The end of `job`, back on the model's thread.
+    void Sorted(const std::shared_ptr<SortJob>& job);
 
-    std::vector<TSheetTableRow> rows_;
-    std::vector<std::size_t> order_;  // the shown row's index into rows_
+    // Shared with the sorts running, which read them on their thread; never
+    // changed, only replaced.
+    std::shared_ptr<const Rows> rows_;
+    std::vector<std::uint32_t> order_;  // the shown row's index into *rows_
+    SortState shown_;
+    mutable std::optional<Standings> standings_;  // counted when first asked for
+    std::shared_ptr<SortJob> sorting_;            // the sort to be shown, none when none runs
     bool atSampling_ = false, withLocation_ = false;
     double referenceLevel_ = 100;
+    // The sorts' worker threads; last, so that it is the first to go.
+    QThreadPool sortThreads_;
 };

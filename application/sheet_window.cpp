@@ -2,14 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,10 +23,10 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "application/background_release.h"
 #include "application/error_report.h"
 #include "application/form_scaling.h"
 #include "application/report_details.h"
-#include "application/sheet_help.h"
 #include "application/sheet_job.h"
 #include "application/sheet_results_model.h"
 #include "sheets/sheet_session.h"
@@ -38,9 +36,6 @@ const char SheetIconResource[] = ":/icons/" RADON_APP_ID ".SampleSheets.png";
 namespace {
 
 QString WindowTitle() { return QStringLiteral("Radon in Water Sample Sheets"); }
-
-// How many rows a column's width is measured on.
-constexpr int ColumnMeasuredRows = 200;
 
 }  // namespace
 
@@ -109,43 +104,6 @@ TSheetWindow::TSheetWindow(QWidget* parent, QSettings* settings)
     connect(model_, &QAbstractItemModel::modelReset, this, &TSheetWindow::UpdateActions);
     Restore();
     ShowCounts();
-}
-
-// The results table and, until a sheet is opened, in its place what a
-// sheet holds.
-void TSheetWindow::CreateTable() {
-    table_->setObjectName(QStringLiteral("ResultsTable"));
-    table_->setModel(model_);
-    // No column sorted (and no arrow shown) until the user sorts one.
-    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    table_->setSortingEnabled(true);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // Tab and Shift+Tab go on to the next field, as everywhere else in the
-    // window; the arrows move among the cells.
-    table_->setTabKeyNavigation(false);
-    table_->setAccessibleName(tr("Results"));
-    // Rows of one height, so that a long sheet scrolls without measuring them.
-    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->horizontalHeader()->setResizeContentsPrecision(ColumnMeasuredRows);
-    // Until a sheet is opened, the window says what a sheet holds.
-    auto* hint = new QLabel(SheetHelpText());
-    hint->setObjectName(QStringLiteral("EmptySheetHint"));
-    hint->setWordWrap(true);
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setMargin(hint->fontMetrics().height());
-    hint->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* example = new QPushButton(tr("Save and open the e&xample sheet…"));
-    example->setObjectName(QStringLiteral("ExampleSheetButton"));
-    connect(example, &QPushButton::clicked, this,
-            [this] { radon::RunCommand(this, [this] { SaveExampleSheet(); }); });
-    auto* empty = new QWidget;
-    auto* emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->addWidget(hint, 1);
-    emptyLayout->addWidget(example, 0, Qt::AlignHCenter);
-    pages_ = new QStackedLayout;
-    pages_->addWidget(empty);
-    pages_->addWidget(table_);
 }
 
 TSheetWindow::~TSheetWindow() {
@@ -229,7 +187,8 @@ void TSheetWindow::StopWorker() {
     worker_->wait();
     delete worker_;
     worker_ = nullptr;
-    running_.reset();
+    // The rows read so far, up to a sheet's million, are freed meanwhile.
+    ReleaseInBackground(std::move(running_));
 }
 
 void TSheetWindow::Cancel() {
@@ -257,14 +216,15 @@ void TSheetWindow::Finished(const std::shared_ptr<Evaluation>& evaluation) {
         return;
     }
     const bool rereading = runningName_ == sheetName_ && done_ != nullptr;
-    done_ = evaluation;
+    // The last sheet's results and session take a while to free when long.
+    ReleaseInBackground(std::exchange(done_, evaluation));
     sheetName_ = runningName_;
     lastFolder_ = QFileInfo(sheetName_).absolutePath();
     setWindowTitle(QFileInfo(sheetName_).fileName() + QStringLiteral(" – ") + WindowTitle());
     const radon::SheetSummary& summary = evaluation->session->Summary();
     model_->SetRows(std::move(evaluation->tableRows), summary.decayColumns, summary.locationColumn);
     // The rows come in the sheet's order: no column is sorted.
-    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    ShowSortState();
     // Columns as wide as their texts, measured on the first rows only, so
     // that a long sheet is shown at once.
     table_->resizeColumnsToContents();
@@ -297,6 +257,14 @@ void TSheetWindow::ShowCounts() {
         return;
     }
     if (done_ == nullptr) return;
+    if (model_->Sorting()) {
+        counts_->setText(tr("Sorting by %1…")
+                             .arg(model_
+                                      ->headerData(model_->RequestedSort().section, Qt::Horizontal,
+                                                   Qt::DisplayRole)
+                                      .toString()));
+        return;
+    }
     const TSheetResultsModel::Standings counted = model_->CountStandings();
     counts_->setText(tr("%1 rows evaluated, %2 failed. Against %3 Bq/L: %4 above, %5 not "
                         "distinguishable, %6 below.")
@@ -340,17 +308,6 @@ double TSheetWindow::CommitReferenceLevel() {
     model_->SetReferenceLevel(level_);
     ShowCounts();
     return level_;
-}
-
-void TSheetWindow::SelectAllRows() {
-    table_->selectAll();
-    table_->setFocus();
-}
-
-void TSheetWindow::CopyRows() {
-    const QModelIndexList rows = table_->selectionModel()->selectedRows();
-    if (rows.isEmpty()) return;
-    QGuiApplication::clipboard()->setText(model_->RowsText(rows));
 }
 
 void TSheetWindow::ChooseAndOpen() {

@@ -83,6 +83,8 @@ private:
     double CommitReferenceLevel();
     void CopyRows();
     void SelectAllRows();
+    void SortByHeader(int section);
+    void ShowSortState();
     QString ChooseFile(const QString& filter, const QString& suffix, const QString& dialogName = {},
                        const QString& suggested = {});
     QString ChooseDestination(const QString& filter, const QString& suffix, const QString& nameEnd,

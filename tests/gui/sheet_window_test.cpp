@@ -37,6 +37,7 @@
 #include <fstream>
 #include <set>
 
+#include "application/sheet_results_model.h"
 #include "file_test_support.h"
 #include "gui_test_support.h"
 #include "sheets/sample_report.h"
@@ -139,6 +140,37 @@ protected:
     }
 
     QAbstractItemModel* Model() { return window_.findChild<QTableView*>("ResultsTable")->model(); }
+    TSheetResultsModel* Results() { return qobject_cast<TSheetResultsModel*>(Model()); }
+    QHeaderView* Header() {
+        return window_.findChild<QTableView*>("ResultsTable")->horizontalHeader();
+    }
+
+    // The rows are sorted on a worker thread: waits until they show the
+    // order asked for last, and the arrow with them.
+    void WaitForSort() {
+        ASSERT_TRUE(WaitFor([this] { return !Results()->Sorting(); }, 60000));
+        const TSheetResultsModel::SortState shown = Results()->ShownSort();
+        EXPECT_EQ(Header()->sortIndicatorSection(), shown.section);
+        EXPECT_EQ(Header()->sortIndicatorOrder(), shown.order);
+    }
+
+    // A click on the heading of `section`, as a user makes it; the sort it
+    // starts may still run when it returns.
+    void ClickHeading(int section) {
+        QHeaderView* header = Header();
+        const int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(x, header->height() / 2));
+    }
+
+    // The texts of the column at `section`, top to bottom.
+    QStringList ColumnTexts(int section) {
+        QStringList texts;
+        for (int row = 0; row < Model()->rowCount(); ++row) {
+            texts << Model()->index(row, section).data().toString();
+        }
+        return texts;
+    }
 
     // The table's section headed `heading`, or -1: where a column stands
     // depends on the columns the sheet has.
@@ -289,20 +321,11 @@ TEST_F(SheetWindowTest, AClickOnAHeaderSortsByThatColumn) {
     ShowAndActivate(window_);
     window_.OpenSheet(Q(DataFolder / "sheets" / "configurations.csv"));
     ASSERT_TRUE(WaitFor([&] { return Action("SaveResultsAction")->isEnabled(); }, 30000));
-    auto* table = window_.findChild<QTableView*>("ResultsTable");
-    QHeaderView* header = table->horizontalHeader();
     const auto clickHeader = [&](int column) {
-        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(x, header->height() / 2));
+        ClickHeading(column);
+        WaitForSort();
     };
-    const auto column = [&](int index) {
-        QStringList texts;
-        for (int row = 0; row < Model()->rowCount(); ++row) {
-            texts << Model()->index(row, index).data().toString();
-        }
-        return texts;
-    };
+    const auto column = [&](int index) { return ColumnTexts(index); };
     // At sampling W1 49.3 Bq/L (decay-corrected over 19 days), W2 1.54;
     // W3 and W4 failed.
     const int concentration = Section("Bq/L at sampling");
@@ -875,8 +898,9 @@ TEST_F(SheetWindowTest, TabLeavesTheTable) {
 // A person's order: samples with their numbers as numbers, times by when
 // they were (a German date as well as an ISO one), values by size with the
 // failed rows last whichever way; before any click no column is sorted.
-TEST_F(SheetWindowTest, SortingOrdersAsAPersonWould) {
-    const fs::path sheet = folder_ / "order.csv";
+// Four samples out of a person's order, S2 failed, the times German and ISO.
+fs::path WriteOrderSheet(const fs::path& folder) {
+    fs::path sheet = folder / "order.csv";
     std::ofstream(sheet, std::ios::binary)
         << "sample;water_volume_ml;air_volume_ml;correction;water_temperature_c;"
            "displayed_concentration_bq_m3;sampled_at;analysed_at\n"
@@ -884,8 +908,12 @@ TEST_F(SheetWindowTest, SortingOrdersAsAPersonWould) {
            "S2;;640;1;11,5;30000;15.01.2026 07:40;16.01.2026 07:40\n"
            "S1;250;640;1;11,5;10000;01.12.2025 08:00;02.12.2025 08:00\n"
            "s3;250;640;1;11,5;40000;2026-02-01 09:00;2026-02-02 09:00\n";
+    return sheet;
+}
+
+TEST_F(SheetWindowTest, SortingOrdersAsAPersonWould) {
     ShowAndActivate(window_);
-    OpenAndWait(sheet);
+    OpenAndWait(WriteOrderSheet(folder_.Path()));
     auto* table = window_.findChild<QTableView*>("ResultsTable");
     QHeaderView* header = table->horizontalHeader();
     EXPECT_EQ(header->sortIndicatorSection(), -1);
@@ -910,8 +938,100 @@ TEST_F(SheetWindowTest, SortingOrdersAsAPersonWould) {
         {3, Qt::DescendingOrder, {"s3", "S10", "S1", "S2"}},
     };
     for (const auto& row : cases) {
-        table->sortByColumn(row.column, row.order);
+        Results()->sort(row.column, row.order);
+        WaitForSort();
         EXPECT_EQ(samples(), row.expected) << "column " << row.column << " order " << row.order;
+        EXPECT_EQ(header->sortIndicatorSection(), row.column);
+        EXPECT_EQ(header->sortIndicatorOrder(), row.order);
+    }
+}
+
+// Two clicks on a heading taken before the first sort is done, as on a long
+// sheet: the second turns the order round, the first is never shown, and
+// until the rows have the new order the arrow shows the order they have
+// while the status line says what is being sorted.
+TEST_F(SheetWindowTest, ASecondSortAskedForWhileOneRunsIsTheOneShown) {
+    const fs::path sheet = folder_ / "long.csv";
+    WriteLongSheet(sheet, 20000);
+    ShowAndActivate(window_);
+    OpenAndWait(sheet);
+    const QString counts = Status();
+    const int sample = Section("Sample");
+    std::vector<QString> shown;  // the first row, each time the rows take an order
+    const QObject listening;
+    QObject::connect(Results(), &TSheetResultsModel::SortShown, &listening,
+                     [&] { shown.push_back(Model()->index(0, sample).data().toString()); });
+    // The header's signal, as its click gives it, without the event loop
+    // turning in between: the first sort cannot be shown before the second
+    // is asked for.
+    emit Header()->sectionClicked(sample);
+    EXPECT_TRUE(Results()->Sorting());
+    EXPECT_EQ(Header()->sortIndicatorSection(), -1);
+    EXPECT_EQ(Status(), QString::fromUtf8("Sorting by Sample…"));
+    emit Header()->sectionClicked(sample);
+    EXPECT_EQ(Results()->RequestedSort().order, Qt::DescendingOrder);
+    EXPECT_EQ(Header()->sortIndicatorSection(), -1);
+    WaitForSort();
+    EXPECT_EQ(shown, (std::vector<QString>{"S19999"}));
+    EXPECT_EQ(Header()->sortIndicatorSection(), sample);
+    EXPECT_EQ(Header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(Model()->index(19999, sample).data().toString(), QStringLiteral("S0"));
+    EXPECT_EQ(Status(), counts);
+
+    // A sheet opened while a sort runs comes in its own order, unsorted.
+    emit Header()->sectionClicked(sample);
+    OpenAndWait(WriteOrderSheet(folder_.Path()));
+    EXPECT_FALSE(Results()->Sorting());
+    EXPECT_EQ(Header()->sortIndicatorSection(), -1);
+    EXPECT_EQ(ColumnTexts(sample), (QStringList{"S10", "S2", "S1", "s3"}));
+}
+
+// Sorting moves the selected rows and the current row with their samples,
+// whichever way and by whichever column; clicked as a user clicks, the
+// arrow never shows an order before the rows have it.
+TEST_F(SheetWindowTest, TheSelectionAndTheCurrentRowFollowTheirRows) {
+    ShowAndActivate(window_);
+    OpenAndWait(WriteOrderSheet(folder_.Path()));
+    auto* table = window_.findChild<QTableView*>("ResultsTable");
+    QItemSelectionModel* selection = table->selectionModel();
+    table->setFocus();
+    // S2 and s3, the second and fourth rows, S2 current.
+    selection->setCurrentIndex(Model()->index(1, 0),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection->select(Model()->index(3, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const auto selected = [&] {
+        QStringList samples;
+        for (const QModelIndex& row : selection->selectedRows()) samples << row.data().toString();
+        samples.sort();
+        return samples;
+    };
+    const int concentration = Section("Bq/L at sampling");
+    const struct {
+        int section;
+        Qt::SortOrder order;
+        QStringList samples;
+    } clicks[] = {
+        {0, Qt::AscendingOrder, {"S1", "S2", "s3", "S10"}},
+        {0, Qt::DescendingOrder, {"S10", "s3", "S2", "S1"}},
+        // S2 failed: last both ways.
+        {concentration, Qt::AscendingOrder, {"S1", "S10", "s3", "S2"}},
+        {concentration, Qt::DescendingOrder, {"s3", "S10", "S1", "S2"}},
+    };
+    for (const auto& click : clicks) {
+        const TSheetResultsModel::SortState before = Results()->ShownSort();
+        ClickHeading(click.section);
+        if (Results()->Sorting()) {
+            EXPECT_EQ(Header()->sortIndicatorSection(), before.section);
+            EXPECT_EQ(Header()->sortIndicatorOrder(), before.order);
+        }
+        WaitForSort();
+        EXPECT_EQ(Header()->sortIndicatorSection(), click.section);
+        EXPECT_EQ(Header()->sortIndicatorOrder(), click.order);
+        EXPECT_EQ(ColumnTexts(0), click.samples) << click.section << " " << click.order;
+        EXPECT_EQ(selected(), (QStringList{"S2", "s3"})) << click.section << " " << click.order;
+        EXPECT_EQ(selection->currentIndex().data().toString(), QStringLiteral("S2"));
+        EXPECT_EQ(selection->currentIndex().row(), click.samples.indexOf("S2"));
     }
 }
 
@@ -1019,8 +1139,8 @@ TEST_F(SheetWindowTest, TheLocationColumnShowsWhereTheSheetHasOne) {
     const std::string html = SavedReport();
     EXPECT_NE(html.find(">Location</th>"), std::string::npos);
     EXPECT_NE(html.find("<bdi>Brunnen Nord</bdi>"), std::string::npos);
-    auto* table = window_.findChild<QTableView*>("ResultsTable");
-    table->sortByColumn(1, Qt::AscendingOrder);
+    Results()->sort(1, Qt::AscendingOrder);
+    WaitForSort();
     QStringList locations;
     for (int row = 0; row < Model()->rowCount(); ++row) {
         locations << Model()->index(row, 1).data().toString();
