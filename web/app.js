@@ -2,80 +2,30 @@
 // WebAssembly); every number text, calculation, record and message comes
 // from the core, as in the desktop program.
 import RadonCore from './radon_core.js';
+import wasmBinary from './radon_core_wasm.js';
+import { releaseKeys, showStatus } from './loading.js';
 
 const $ = (id) => document.getElementById(id);
-const statusBar = $('StatusBar');
-
-// One line at the foot of the page for the page's own state: loading, a
-// failed load, a new version. Its text is a polite live region.
-function showStatus(state, message) {
-  statusBar.dataset.state = state;
-  $('StatusText').textContent = message;
-  $('ReloadButton').hidden = state !== 'update';
-}
-$('ReloadButton').addEventListener('click', () => window.location.reload());
-
-// The service worker keeps the page for offline use and installs each
-// published version; once a new one has taken over this page, the user is
-// told and reloads when it suits them (never under their typing).
-if ('serviceWorker' in navigator) {
-  const updating = Boolean(navigator.serviceWorker.controller);
-  navigator.serviceWorker.addEventListener('controllerchange', () => {
-    if (updating) showStatus('update', 'A new version is ready.');
-  });
-  navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => {});
-}
-
-// The phone layout shows the window's parts in another order (style.css's
-// `order`); the elements are put in that order too, so that Tab and a phone
-// keyboard's Next go down the screen. Back at desktop width they return to
-// the window's own order. Whatever has the focus keeps it.
 const mainWindow = $('MainWindow');
-const windowOrder = [...mainWindow.children];
-const phoneLayout = window.matchMedia('(max-width: 420px)');
-function followLayout() {
-  const focused = document.activeElement;
-  const order = phoneLayout.matches
-    ? [...windowOrder].sort((a, b) => getComputedStyle(a).order - getComputedStyle(b).order)
-    : windowOrder;
-  if (order.every((element, index) => mainWindow.children[index] === element)) return;
-  mainWindow.append(...order);
-  if (focused && focused !== document.activeElement) focused.focus({ preventScroll: true });
-}
-phoneLayout.addEventListener('change', followLayout);
-followLayout();
-
-// What a printout adds: the title, the date and time, and the whole
-// description (the box shows only what fits).
-window.addEventListener('beforeprint', () => {
-  $('PrintTitle').textContent = document.title;
-  $('PrintDate').textContent = new Date().toLocaleString(navigator.language);
-  $('PrintDescription').textContent = $('ConfigurationMemo').value;
-});
-
-// Until the core is compiled the page says "Loading…" and its buttons are
-// disabled (both set in the page itself, so they hold before this script).
-// Enter in a field waits for the core and then calculates; Ctrl+S and
-// Ctrl+O, whose file dialogs need the key press itself, do nothing until the
-// buttons are enabled (rather than the browser's own save and open).
-let calculateWhenReady = false;
-function holdKeys(event) {
-  if (event.key === 'Enter' && event.target.matches('input:not([type])')) {
-    event.preventDefault();
-    calculateWhenReady = true;
-  } else if ((event.ctrlKey || event.metaKey) && ['s', 'o'].includes(event.key.toLowerCase())) {
-    event.preventDefault();
-  }
-}
-document.addEventListener('keydown', holdKeys);
 
 /** @type {import('./core_types.js').RadonCore} */
-let core;
+let radonCore;
 try {
-  core = await RadonCore();
+  radonCore = await RadonCore({ wasmBinary });
 } catch (error) {
   showStatus('failed', 'The calculator could not be loaded. Check the connection and reload the page.');
   throw error;
+}
+// The core's interface, registered at its first use or once the page is
+// ready and idle (bindings.cpp): its registrations take longer than
+// compiling the module, and the page needs none of it until the first action.
+let registered = false;
+function core() {
+  if (!registered) {
+    radonCore._radon_register_interface();
+    registered = true;
+  }
+  return radonCore;
 }
 
 // The decimal separator of the browser's language, as the desktop program
@@ -122,7 +72,7 @@ function announce(result) {
 }
 
 function Calculate() {
-  const result = core.calculate({
+  const result = core().calculate({
     waterVolume: text('WaterVolumeEdit'), airVolume: text('AirVolumeEdit'),
     waterTemperature: text('WaterTemperatureEdit'), correction: text('CorrectionEdit'),
     airConcentration: text('AirConcentrationEdit'), conversionFactor: text('ConversionFactorEdit'),
@@ -137,15 +87,17 @@ function Calculate() {
 
 // What the last OPEN loaded: kept byte for byte while the memo shows it.
 let loaded = null;
-// The line break the description is saved with: the loaded file's own.
-let lineBreak = core.LineBreak.CrLf;
+// The line break the description is saved with: the loaded file's own, a
+// Windows line break (CrLf) before any.
+let loadedLineBreak = null;
+const lineBreak = () => loadedLineBreak ?? core().LineBreak.CrLf;
 let lastFileName = 'configuration.wsa';
 
 async function SaveConfiguration() {
   const memoText = memo.value;
-  const result = core.encodeConfiguration({
+  const result = core().encodeConfiguration({
     waterVolume: text('WaterVolumeEdit'), airVolume: text('AirVolumeEdit'),
-    correction: text('CorrectionEdit'), memoText, lineBreak,
+    correction: text('CorrectionEdit'), memoText, lineBreak: lineBreak(),
     loadedDescription: loaded && loaded.memoText === memoText ? loaded.description : null,
     separator: separator(),
   });
@@ -159,7 +111,7 @@ async function SaveConfiguration() {
     try {
       handle = await window.showSaveFilePicker({
         suggestedName: lastFileName,
-        types: [{ description: core.configurationFilter, accept: { 'application/octet-stream': ['.wsa'] } }],
+        types: [{ description: core().configurationFilter, accept: { 'application/octet-stream': ['.wsa'] } }],
       });
     } catch {
       return;  // cancelled
@@ -187,8 +139,8 @@ function OpenConfiguration() {
 
 // OPEN's file, or one the installed app was opened with.
 async function openFile(file) {
-  const bytes = new Uint8Array(await file.slice(0, core.ConfigurationRecordSize).arrayBuffer());
-  const result = core.decodeConfiguration({ bytes, separator: separator() });
+  const bytes = new Uint8Array(await file.slice(0, core().ConfigurationRecordSize).arrayBuffer());
+  const result = core().decodeConfiguration({ bytes, separator: separator() });
   if (result.error) {
     showError(result.error);
     return;
@@ -198,7 +150,7 @@ async function openFile(file) {
   $('CorrectionEdit').value = result.correction;
   memo.value = result.memoText;
   loaded = { memoText: memo.value, description: result.description };
-  lineBreak = result.lineBreak;
+  loadedLineBreak = result.lineBreak;
   lastFileName = file.name;
 }
 
@@ -222,7 +174,7 @@ if ('launchQueue' in window) {
 // so that undo keeps working; undo and redo only go back to texts the memo
 // has held. The edit's place is the selection before it, never a comparison
 // of texts, which goes wrong where the inserted text repeats its neighbours.
-const fit = (rest, inserted) => core.fitDescriptionInsertion({ rest, inserted, lineBreak }).kept;
+const fit = (rest, inserted) => core().fitDescriptionInsertion({ rest, inserted, lineBreak: lineBreak() }).kept;
 let before = { start: 0, end: 0, length: memo.value.length };
 memo.addEventListener('beforeinput', (event) => {
   before = { start: memo.selectionStart, end: memo.selectionEnd, length: memo.value.length };
@@ -244,7 +196,7 @@ memo.addEventListener('beforeinput', (event) => {
 memo.addEventListener('input', (event) => {
   if (event.inputType.startsWith('history')) return;
   const value = memo.value;
-  const span = core.insertedSpan({ changeStart: before.start,
+  const span = core().insertedSpan({ changeStart: before.start,
     changeEnd: before.end + value.length - before.length, caret: memo.selectionEnd });
   const inserted = value.slice(span.start, span.end);
   const kept = inserted ? fit(value.slice(0, span.start) + value.slice(span.end), inserted) : inserted;
@@ -276,10 +228,13 @@ document.addEventListener('keydown', (event) => {
   }
 });
 
-document.removeEventListener('keydown', holdKeys);
+const calculateWhenReady = releaseKeys();
 for (const button of document.querySelectorAll('main button')) button.disabled = false;
 mainWindow.removeAttribute('aria-busy');
 showStatus('ready', '');
 document.body.dataset.ready = 'true';
-(window.requestIdleCallback ?? setTimeout)(separator);
+(window.requestIdleCallback ?? setTimeout)(() => {
+  core();
+  separator();
+});
 if (calculateWhenReady) Calculate();

@@ -4,6 +4,7 @@
 // and no call can swap two arguments. web/core_types.js describes every
 // object for an editor.
 #include <emscripten/bind.h>
+#include <emscripten/em_macros.h>
 #include <emscripten/val.h>
 
 #include <exception>
@@ -155,9 +156,12 @@ Fit FitDescriptionInsertion(const Insertion& insertion) {
         radon::FitDescriptionInsertion(insertion.rest, insertion.inserted, insertion.lineBreak)};
 }
 
-}  // namespace
-
-EMSCRIPTEN_BINDINGS(radon_core) {
+// The interface's functions, types and constants, registered when the page
+// first asks for them (app.js: once it is idle, or at the first action that
+// needs the core) rather than as the module starts: embind's registrations
+// take longer than compiling and instantiating the module, and nothing the
+// page shows before its first action needs them.
+void RegisterInterface() {
     using emscripten::value_object;
     emscripten::constant("ConfigurationRecordSize", radon::ConfigurationRecordSize);
     emscripten::enum_<radon::LineBreak>("LineBreak")
@@ -222,4 +226,15 @@ EMSCRIPTEN_BINDINGS(radon_core) {
     value_object<Fit>("Fit").field("kept", &Fit::kept);
     emscripten::function("fitDescriptionInsertion", &FitDescriptionInsertion);
     emscripten::constant("configurationFilter", std::string(radon::ConfigurationFilter));
+}
+
+}  // namespace
+
+// Registers the interface once; later calls do nothing.
+extern "C" EMSCRIPTEN_KEEPALIVE void radon_register_interface() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        RegisterInterface();
+    }
 }

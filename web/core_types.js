@@ -89,7 +89,10 @@
  */
 
 /**
+ * The loaded module; every other property is there once the first call
+ * registers the interface.
  * @typedef {object} RadonCore
+ * @property {() => void} _radon_register_interface registers the rest (once; later calls do nothing)
  * @property {number} ConfigurationRecordSize the bytes of a configuration file that count
  * @property {string} configurationFilter the file dialogs' filter, "Configuration files (*.wsa)"
  * @property {{ CrLf: LineBreak, Lf: LineBreak, Cr: LineBreak }} LineBreak
