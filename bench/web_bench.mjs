@@ -32,14 +32,13 @@ const scratch = mkdtempSync(join(tmpdir(), 'radon-web-bench-'));
 const withoutCore = join(scratch, 'without-core');
 cpSync(page, withoutCore, { recursive: true });
 // The calculator without its core does what the page does once its core is
-// in, and nothing else: the keys released, the buttons enabled, the status
-// line cleared, the page marked ready. loading.js, the page's own set-up
-// before the core, runs in both.
-writeFileSync(join(withoutCore, 'app.js'), `import { releaseKeys, showStatus } from './loading.js';
-releaseKeys();
-for (const button of document.querySelectorAll('main button')) button.disabled = false;
+// in, and nothing else: the buttons enabled, the status line cleared, the
+// page marked ready. The page's own set-up before the core (loading.js)
+// runs in both.
+writeFileSync(join(withoutCore, 'app.js'), `for (const button of document.querySelectorAll('main button')) button.disabled = false;
 document.getElementById('MainWindow').removeAttribute('aria-busy');
-showStatus('ready', '');
+document.getElementById('StatusBar').dataset.state = 'ready';
+document.getElementById('StatusText').textContent = '';
 document.body.dataset.ready = 'true';
 `);
 writeFileSync(join(withoutCore, 'samples.js'), "document.body.dataset.ready = 'true';\n");
@@ -105,7 +104,10 @@ async function measure(browser, sites, { count, link, worker }) {
         await session.send('Network.emulateNetworkConditions', link);
       }
       const before = served[index].bytes;
-      await tab.goto(new URL(site.path ?? '', served[index].address).href, { waitUntil: 'commit' });
+      // Waiting for the load event first: a wait for a condition runs
+      // Playwright's own script in the page, several milliseconds of the
+      // page's thread that would otherwise fall into the times measured.
+      await tab.goto(new URL(site.path ?? '', served[index].address).href, { waitUntil: 'load', timeout: 120_000 });
       await tab.waitForFunction(() => document.body?.dataset.ready === 'true', null, { timeout: 120_000 });
       await tab.waitForFunction(() => window.radonShownAt !== undefined, null, { timeout: 120_000 });
       const [readyAt, shownAt] = await tab.evaluate(() => [window.radonReadyAt, window.radonShownAt]);

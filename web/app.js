@@ -8,10 +8,32 @@ import { releaseKeys, showStatus } from './loading.js';
 const $ = (id) => document.getElementById(id);
 const mainWindow = $('MainWindow');
 
+// The core compiled and instantiated as this script runs, so that the page
+// is ready in the same task: a fetch or an asynchronous compile would each
+// finish in a task of its own, behind the page's first style and layout.
+// Chromium refuses to compile a module above a size synchronously on the
+// page's thread (4 KB in older versions, 8 MB in newer ones); there the core
+// is compiled asynchronously instead.
+let failed;
+const failure = new Promise((_, reject) => { failed = reject; });
+function instantiateWasm(imports, receiveInstance) {
+  let instance;
+  try {
+    instance = new WebAssembly.Instance(new WebAssembly.Module(wasmBinary), imports);
+  } catch (error) {
+    if (!(error instanceof RangeError)) throw error;
+    WebAssembly.instantiate(wasmBinary, imports)
+      .then((result) => receiveInstance(result.instance), failed);
+    return {};
+  }
+  receiveInstance(instance);
+  return instance.exports;
+}
+
 /** @type {import('./core_types.js').RadonCore} */
 let radonCore;
 try {
-  radonCore = await RadonCore({ wasmBinary });
+  radonCore = await Promise.race([RadonCore({ instantiateWasm }), failure]);
 } catch (error) {
   showStatus('failed', 'The calculator could not be loaded. Check the connection and reload the page.');
   throw error;

@@ -373,6 +373,22 @@ test.describe('each page\'s own core', () => {
   });
 });
 
+test('where the browser will not compile the core synchronously, it is compiled asynchronously', async ({ page }) => {
+  // As older Chromium versions do above 4 KB on the page's thread.
+  await page.addInitScript(() => {
+    const Module = WebAssembly.Module;
+    WebAssembly.Module = function (bytes) {
+      if (bytes.byteLength > 4096) throw new RangeError('WebAssembly.Compile is disallowed on the main thread');
+      return new Module(bytes);
+    };
+  });
+  await page.reload();
+  await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
+  await setField(page, 'AirConcentrationEdit', '1000');
+  await page.click('#CalculateButton');
+  expect(await value(page, 'WaterConcentrationEdit')).toBe('1.541');
+});
+
 test('works offline once loaded', async ({ page, context }) => {
   await page.evaluate(async () => { await navigator.serviceWorker.ready; });
   await page.reload();  // now under the service worker
