@@ -43,7 +43,7 @@ document.body.dataset.ready = 'true';
 `);
 writeFileSync(join(withoutCore, 'samples.js'), "document.body.dataset.ready = 'true';\n");
 const html = readFileSync(join(page, 'index.html'), 'utf8');
-writeFileSync(join(withoutCore, 'index.html'), html.replace(/<link rel="(modulepreload|preload)" href="radon_core[^>]*>\n/g, ''));
+writeFileSync(join(withoutCore, 'index.html'), html.replace(/<link rel="(modulepreload|preload)" href="(radon_core|core_interface)[^>]*>\n/g, ''));
 const blank = join(scratch, 'blank');
 cpSync(page, blank, { recursive: true });
 writeFileSync(join(blank, 'index.html'), '<!doctype html><title>blank</title><body data-ready="true">\n');

@@ -3,6 +3,7 @@
 // from the core, as in the desktop program.
 import RadonCore from './radon_core.js';
 import wasmBinary from './radon_core_wasm.js';
+import { coreInterface } from './core_interface.js';
 import { releaseKeys, showStatus } from './loading.js';
 
 const $ = (id) => document.getElementById(id);
@@ -31,23 +32,12 @@ function instantiateWasm(imports, receiveInstance) {
 }
 
 /** @type {import('./core_types.js').RadonCore} */
-let radonCore;
+let core;
 try {
-  radonCore = await Promise.race([RadonCore({ instantiateWasm }), failure]);
+  core = coreInterface(await Promise.race([RadonCore({ instantiateWasm }), failure]));
 } catch (error) {
   showStatus('failed', 'The calculator could not be loaded. Check the connection and reload the page.');
   throw error;
-}
-// The core's interface, registered at its first use or once the page is
-// ready and idle (bindings.cpp): its registrations take longer than
-// compiling the module, and the page needs none of it until the first action.
-let registered = false;
-function core() {
-  if (!registered) {
-    radonCore._radon_register_interface();
-    registered = true;
-  }
-  return radonCore;
 }
 
 // The decimal separator of the browser's language, as the desktop program
@@ -94,7 +84,7 @@ function announce(result) {
 }
 
 function Calculate() {
-  const result = core().calculate({
+  const result = core.calculate({
     waterVolume: text('WaterVolumeEdit'), airVolume: text('AirVolumeEdit'),
     waterTemperature: text('WaterTemperatureEdit'), correction: text('CorrectionEdit'),
     airConcentration: text('AirConcentrationEdit'), conversionFactor: text('ConversionFactorEdit'),
@@ -109,17 +99,15 @@ function Calculate() {
 
 // What the last OPEN loaded: kept byte for byte while the memo shows it.
 let loaded = null;
-// The line break the description is saved with: the loaded file's own, a
-// Windows line break (CrLf) before any.
-let loadedLineBreak = null;
-const lineBreak = () => loadedLineBreak ?? core().LineBreak.CrLf;
+// The line break the description is saved with: the loaded file's own.
+let lineBreak = core.LineBreak.CrLf;
 let lastFileName = 'configuration.wsa';
 
 async function SaveConfiguration() {
   const memoText = memo.value;
-  const result = core().encodeConfiguration({
+  const result = core.encodeConfiguration({
     waterVolume: text('WaterVolumeEdit'), airVolume: text('AirVolumeEdit'),
-    correction: text('CorrectionEdit'), memoText, lineBreak: lineBreak(),
+    correction: text('CorrectionEdit'), memoText, lineBreak,
     loadedDescription: loaded && loaded.memoText === memoText ? loaded.description : null,
     separator: separator(),
   });
@@ -133,7 +121,7 @@ async function SaveConfiguration() {
     try {
       handle = await window.showSaveFilePicker({
         suggestedName: lastFileName,
-        types: [{ description: core().configurationFilter, accept: { 'application/octet-stream': ['.wsa'] } }],
+        types: [{ description: core.configurationFilter, accept: { 'application/octet-stream': ['.wsa'] } }],
       });
     } catch {
       return;  // cancelled
@@ -161,8 +149,8 @@ function OpenConfiguration() {
 
 // OPEN's file, or one the installed app was opened with.
 async function openFile(file) {
-  const bytes = new Uint8Array(await file.slice(0, core().ConfigurationRecordSize).arrayBuffer());
-  const result = core().decodeConfiguration({ bytes, separator: separator() });
+  const bytes = new Uint8Array(await file.slice(0, core.ConfigurationRecordSize).arrayBuffer());
+  const result = core.decodeConfiguration({ bytes, separator: separator() });
   if (result.error) {
     showError(result.error);
     return;
@@ -172,7 +160,7 @@ async function openFile(file) {
   $('CorrectionEdit').value = result.correction;
   memo.value = result.memoText;
   loaded = { memoText: memo.value, description: result.description };
-  loadedLineBreak = result.lineBreak;
+  lineBreak = result.lineBreak;
   lastFileName = file.name;
 }
 
@@ -196,7 +184,7 @@ if ('launchQueue' in window) {
 // so that undo keeps working; undo and redo only go back to texts the memo
 // has held. The edit's place is the selection before it, never a comparison
 // of texts, which goes wrong where the inserted text repeats its neighbours.
-const fit = (rest, inserted) => core().fitDescriptionInsertion({ rest, inserted, lineBreak: lineBreak() }).kept;
+const fit = (rest, inserted) => core.fitDescriptionInsertion({ rest, inserted, lineBreak }).kept;
 let before = { start: 0, end: 0, length: memo.value.length };
 memo.addEventListener('beforeinput', (event) => {
   before = { start: memo.selectionStart, end: memo.selectionEnd, length: memo.value.length };
@@ -218,7 +206,7 @@ memo.addEventListener('beforeinput', (event) => {
 memo.addEventListener('input', (event) => {
   if (event.inputType.startsWith('history')) return;
   const value = memo.value;
-  const span = core().insertedSpan({ changeStart: before.start,
+  const span = core.insertedSpan({ changeStart: before.start,
     changeEnd: before.end + value.length - before.length, caret: memo.selectionEnd });
   const inserted = value.slice(span.start, span.end);
   const kept = inserted ? fit(value.slice(0, span.start) + value.slice(span.end), inserted) : inserted;
@@ -255,8 +243,5 @@ for (const button of document.querySelectorAll('main button')) button.disabled =
 mainWindow.removeAttribute('aria-busy');
 showStatus('ready', '');
 document.body.dataset.ready = 'true';
-(window.requestIdleCallback ?? setTimeout)(() => {
-  core();
-  separator();
-});
+(window.requestIdleCallback ?? setTimeout)(separator);
 if (calculateWhenReady) Calculate();

@@ -1,4 +1,5 @@
-// The core's JavaScript interface (web/bindings.cpp), described for an editor:
+// The core's JavaScript interface (web/core_interface.js over the functions of
+// web/bindings.cpp), described for an editor:
 // app.js names RadonCore as the type of the loaded module, so every call and
 // every field it reads is checked against these. Types only: the page never
 // loads this file.
@@ -89,10 +90,7 @@
  */
 
 /**
- * The loaded module; every other property is there once the first call
- * registers the interface.
  * @typedef {object} RadonCore
- * @property {() => void} _radon_register_interface registers the rest (once; later calls do nothing)
  * @property {number} ConfigurationRecordSize the bytes of a configuration file that count
  * @property {string} configurationFilter the file dialogs' filter, "Configuration files (*.wsa)"
  * @property {{ CrLf: LineBreak, Lf: LineBreak, Cr: LineBreak }} LineBreak
