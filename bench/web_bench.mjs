@@ -1,9 +1,11 @@
 // The browser edition's loading, in headless Chromium: the time from
 // navigation until CALCULATE works (the page marks itself ready), and the
 // bytes the server sends.
-//  - unthrottled: the page beside the same page without the core (its module
-//    replaced by one that only marks the page ready); the sample-sheet page
-//    likewise, ready when a sheet can be chosen;
+//  - unthrottled: the page beside the same page without the core (app.js
+//    replaced by what the page does once its core is in: its controls
+//    enabled, the page marked ready), and the end of the first frame after
+//    each is ready; the sample-sheet page likewise (its module replaced by
+//    one that only marks it ready), ready when a sheet can be chosen;
 //  - on a slow link (Chromium's network emulation: 2,000 ms latency,
 //    50,000 B/s each way): the page beside a blank page, and the floor for
 //    the page: the blank page's time, one more round trip (everything after
@@ -29,10 +31,19 @@ const slowLink = { offline: false, latency: 2000, downloadThroughput: 50_000, up
 const scratch = mkdtempSync(join(tmpdir(), 'radon-web-bench-'));
 const withoutCore = join(scratch, 'without-core');
 cpSync(page, withoutCore, { recursive: true });
-writeFileSync(join(withoutCore, 'app.js'), "document.body.dataset.ready = 'true';\n");
+// The calculator without its core does what the page does once its core is
+// in, and nothing else: the buttons enabled, the status line cleared, the
+// page marked ready. The page's own set-up before the core (loading.js)
+// runs in both.
+writeFileSync(join(withoutCore, 'app.js'), `for (const button of document.querySelectorAll('main button')) button.disabled = false;
+document.getElementById('MainWindow').removeAttribute('aria-busy');
+document.getElementById('StatusBar').dataset.state = 'ready';
+document.getElementById('StatusText').textContent = '';
+document.body.dataset.ready = 'true';
+`);
 writeFileSync(join(withoutCore, 'samples.js'), "document.body.dataset.ready = 'true';\n");
 const html = readFileSync(join(page, 'index.html'), 'utf8');
-writeFileSync(join(withoutCore, 'index.html'), html.replace(/<link rel="(modulepreload|preload)" href="radon_core[^>]*>\n/g, ''));
+writeFileSync(join(withoutCore, 'index.html'), html.replace(/<link rel="(modulepreload|preload)" href="(radon_core|core_interface)[^>]*>\n/g, ''));
 const blank = join(scratch, 'blank');
 cpSync(page, blank, { recursive: true });
 writeFileSync(join(blank, 'index.html'), '<!doctype html><title>blank</title><body data-ready="true">\n');
@@ -64,18 +75,26 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 async function measure(browser, sites, { count, link, worker }) {
   const served = [];
   for (const site of sites) served.push(await serve(site.folder));
-  const results = sites.map(() => ({ times: [], offline: [], bytes: [] }));
+  const results = sites.map(() => ({ times: [], shown: [], offline: [], bytes: [] }));
   for (let run = 0; run < count; run++) {
     for (const [index, site] of sites.entries()) {
-      const { times, offline, bytes } = results[index];
+      const { times, shown, offline, bytes } = results[index];
       const context = await browser.newContext({ serviceWorkers: worker ? 'allow' : 'block' });
       // The moment the page marks itself ready, stamped in the page: waiting
       // for it from here would add Playwright's polling to every time.
+      // And the end of the first frame after it (a message posted from that
+      // frame's animation callback arrives once the frame is drawn): when the
+      // ready form can be seen.
       await context.addInitScript(() => {
         new MutationObserver((_, observer) => {
           if (document.body?.dataset.ready !== 'true') return;
           window.radonReadyAt = performance.now();
           observer.disconnect();
+          requestAnimationFrame(() => {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => { window.radonShownAt = performance.now(); };
+            channel.port2.postMessage(null);
+          });
         }).observe(document, { attributes: true, childList: true, subtree: true });
       });
       const tab = await context.newPage();
@@ -85,9 +104,15 @@ async function measure(browser, sites, { count, link, worker }) {
         await session.send('Network.emulateNetworkConditions', link);
       }
       const before = served[index].bytes;
-      await tab.goto(new URL(site.path ?? '', served[index].address).href, { waitUntil: 'commit' });
+      // Waiting for the load event first: a wait for a condition runs
+      // Playwright's own script in the page, several milliseconds of the
+      // page's thread that would otherwise fall into the times measured.
+      await tab.goto(new URL(site.path ?? '', served[index].address).href, { waitUntil: 'load', timeout: 120_000 });
       await tab.waitForFunction(() => document.body?.dataset.ready === 'true', null, { timeout: 120_000 });
-      times.push(await tab.evaluate(() => window.radonReadyAt));
+      await tab.waitForFunction(() => window.radonShownAt !== undefined, null, { timeout: 120_000 });
+      const [readyAt, shownAt] = await tab.evaluate(() => [window.radonReadyAt, window.radonShownAt]);
+      times.push(readyAt);
+      shown.push(shownAt);
       if (worker) {
         await tab.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 120_000 });
         offline.push(await tab.evaluate(() => performance.now()));
@@ -99,8 +124,8 @@ async function measure(browser, sites, { count, link, worker }) {
     }
   }
   for (const { server } of served) server.kill();
-  return results.map(({ times, offline, bytes }) => (
-    { time: median(times), offline: worker ? median(offline) : null, bytes: median(bytes) }));
+  return results.map(({ times, shown, offline, bytes }) => (
+    { time: median(times), shown: median(shown), offline: worker ? median(offline) : null, bytes: median(bytes) }));
 }
 
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
@@ -123,6 +148,9 @@ console.log('                              ready (ms)    bytes sent');
 console.log(`unthrottled  page             ${ms(fast.page.time)}   ${String(fast.page.bytes).padStart(11)}`);
 console.log(`             without the core ${ms(fast.withoutCore.time)}   ${String(fast.withoutCore.bytes).padStart(11)}`);
 console.log(`             ratio            ${(fast.page.time / fast.withoutCore.time).toFixed(2).padStart(8)}   (aim: within 1.2 x)`);
+console.log(`  shown      page             ${ms(fast.page.shown)}   (the first frame after it is ready)`);
+console.log(`             without the core ${ms(fast.withoutCore.shown)}`);
+console.log(`             ratio            ${(fast.page.shown / fast.withoutCore.shown).toFixed(2).padStart(8)}`);
 console.log(`  samples    page             ${ms(fast.samples.time)}   ${String(fast.samples.bytes).padStart(11)}`);
 console.log(`             without the core ${ms(fast.samplesWithoutCore.time)}   ${String(fast.samplesWithoutCore.bytes).padStart(11)}`);
 console.log(`             ratio            ${(fast.samples.time / fast.samplesWithoutCore.time).toFixed(2).padStart(8)}   (aim: within 1.2 x)`);

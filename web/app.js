@@ -2,77 +2,39 @@
 // WebAssembly); every number text, calculation, record and message comes
 // from the core, as in the desktop program.
 import RadonCore from './radon_core.js';
+import wasmBinary from './radon_core_wasm.js';
+import { coreInterface } from './core_interface.js';
+import { releaseKeys, showStatus } from './loading.js';
 
 const $ = (id) => document.getElementById(id);
-const statusBar = $('StatusBar');
-
-// One line at the foot of the page for the page's own state: loading, a
-// failed load, a new version. Its text is a polite live region.
-function showStatus(state, message) {
-  statusBar.dataset.state = state;
-  $('StatusText').textContent = message;
-  $('ReloadButton').hidden = state !== 'update';
-}
-$('ReloadButton').addEventListener('click', () => window.location.reload());
-
-// The service worker keeps the page for offline use and installs each
-// published version; once a new one has taken over this page, the user is
-// told and reloads when it suits them (never under their typing).
-if ('serviceWorker' in navigator) {
-  const updating = Boolean(navigator.serviceWorker.controller);
-  navigator.serviceWorker.addEventListener('controllerchange', () => {
-    if (updating) showStatus('update', 'A new version is ready.');
-  });
-  navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => {});
-}
-
-// The phone layout shows the window's parts in another order (style.css's
-// `order`); the elements are put in that order too, so that Tab and a phone
-// keyboard's Next go down the screen. Back at desktop width they return to
-// the window's own order. Whatever has the focus keeps it.
 const mainWindow = $('MainWindow');
-const windowOrder = [...mainWindow.children];
-const phoneLayout = window.matchMedia('(max-width: 420px)');
-function followLayout() {
-  const focused = document.activeElement;
-  const order = phoneLayout.matches
-    ? [...windowOrder].sort((a, b) => getComputedStyle(a).order - getComputedStyle(b).order)
-    : windowOrder;
-  if (order.every((element, index) => mainWindow.children[index] === element)) return;
-  mainWindow.append(...order);
-  if (focused && focused !== document.activeElement) focused.focus({ preventScroll: true });
-}
-phoneLayout.addEventListener('change', followLayout);
-followLayout();
 
-// What a printout adds: the title, the date and time, and the whole
-// description (the box shows only what fits).
-window.addEventListener('beforeprint', () => {
-  $('PrintTitle').textContent = document.title;
-  $('PrintDate').textContent = new Date().toLocaleString(navigator.language);
-  $('PrintDescription').textContent = $('ConfigurationMemo').value;
-});
-
-// Until the core is compiled the page says "Loading…" and its buttons are
-// disabled (both set in the page itself, so they hold before this script).
-// Enter in a field waits for the core and then calculates; Ctrl+S and
-// Ctrl+O, whose file dialogs need the key press itself, do nothing until the
-// buttons are enabled (rather than the browser's own save and open).
-let calculateWhenReady = false;
-function holdKeys(event) {
-  if (event.key === 'Enter' && event.target.matches('input:not([type])')) {
-    event.preventDefault();
-    calculateWhenReady = true;
-  } else if ((event.ctrlKey || event.metaKey) && ['s', 'o'].includes(event.key.toLowerCase())) {
-    event.preventDefault();
+// The core compiled and instantiated as this script runs, so that the page
+// is ready in the same task: a fetch or an asynchronous compile would each
+// finish in a task of its own, behind the page's first style and layout.
+// Chromium refuses to compile a module above a size synchronously on the
+// page's thread (4 KB in older versions, 8 MB in newer ones); there the core
+// is compiled asynchronously instead.
+let failed;
+const failure = new Promise((_, reject) => { failed = reject; });
+function instantiateWasm(imports, receiveInstance) {
+  let instance;
+  try {
+    instance = new WebAssembly.Instance(new WebAssembly.Module(wasmBinary), imports);
+  } catch (error) {
+    if (!(error instanceof RangeError)) throw error;
+    WebAssembly.instantiate(wasmBinary, imports)
+      .then((result) => receiveInstance(result.instance), failed);
+    return {};
   }
+  receiveInstance(instance);
+  return instance.exports;
 }
-document.addEventListener('keydown', holdKeys);
 
 /** @type {import('./core_types.js').RadonCore} */
 let core;
 try {
-  core = await RadonCore();
+  core = coreInterface(await Promise.race([RadonCore({ instantiateWasm }), failure]));
 } catch (error) {
   showStatus('failed', 'The calculator could not be loaded. Check the connection and reload the page.');
   throw error;
@@ -276,7 +238,7 @@ document.addEventListener('keydown', (event) => {
   }
 });
 
-document.removeEventListener('keydown', holdKeys);
+const calculateWhenReady = releaseKeys();
 for (const button of document.querySelectorAll('main button')) button.disabled = false;
 mainWindow.removeAttribute('aria-busy');
 showStatus('ready', '');

@@ -1,12 +1,15 @@
-// The browser edition's JavaScript interface to the core: each function takes
-// one object of the page's texts and returns one object of the core's texts,
-// bytes and messages, so the page computes, encodes and words nothing itself
-// and no call can swap two arguments. web/core_types.js describes every
-// object for an editor.
-#include <emscripten/bind.h>
-#include <emscripten/val.h>
+// The browser edition's interface to the core, as plain C functions: each
+// takes the page's texts as UTF-8 (pointer and length pairs in the module's
+// memory) and leaves the core's texts, bytes and messages in Results, which
+// web/core_interface.js reads into one object per call, so the page
+// computes, encodes and words nothing itself. No embind: its registrations,
+// made as the module starts, took longer than compiling the module, and its
+// runtime was most of the loader.
+#include <emscripten/em_macros.h>
 
+#include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,207 +22,137 @@
 
 namespace {
 
-using emscripten::val;
+// What the last call left for the page: its texts and bytes in order, and
+// its numbers.
+std::vector<std::string> Results;
+std::vector<double> Numbers;
+
+// The page's texts: pairs of (address, length) in the module's memory.
+struct Texts {
+    const std::uint32_t* fields;
+
+    [[nodiscard]] std::string operator[](int index) const {
+        const std::uint32_t address = fields[2 * index];
+        const std::uint32_t length = fields[2 * index + 1];
+        if (length == 0) return {};
+        // The address is one the page wrote into; wasm32 addresses are 32 bits.
+        return {reinterpret_cast<const char*>(static_cast<std::uintptr_t>(address)), length};
+    }
+};
 
 char Separator(const std::string& separator) { return separator.empty() ? '.' : separator[0]; }
 
-struct CalculateRequest {
-    std::string waterVolume, airVolume, waterTemperature, correction, airConcentration,
-        conversionFactor, waterConcentration, separator;
-};
-
-struct CalculateResult {
-    std::string conversionFactor, waterConcentration;
-    std::string error;  // empty when the calculation succeeded
-};
-
-// CALCULATE on the five input texts; the results before it are the texts a
-// failure leaves standing.
-CalculateResult Calculate(const CalculateRequest& request) {
-    radon::CalculationTexts texts{request.waterVolume,       request.airVolume,
-                                  request.waterTemperature,  request.correction,
-                                  request.airConcentration,  request.conversionFactor,
-                                  request.waterConcentration};
-    CalculateResult result;
-    try {
-        radon::Calculate(texts, Separator(request.separator));
-    } catch (const std::exception& error) {
-        result.error = radon::WithFullStop(error.what());
+radon::LineBreak LineBreakOf(int value) {
+    switch (value) {
+        case static_cast<int>(radon::LineBreak::Lf):
+            return radon::LineBreak::Lf;
+        case static_cast<int>(radon::LineBreak::Cr):
+            return radon::LineBreak::Cr;
+        default:
+            return radon::LineBreak::CrLf;
     }
-    result.conversionFactor = texts.conversionFactor;
-    result.waterConcentration = texts.waterConcentration;
-    return result;
 }
-
-struct EncodeRequest {
-    std::string waterVolume, airVolume, correction, memoText;
-    radon::LineBreak lineBreak = radon::LineBreak::CrLf;
-    // The description exactly as it was loaded while the memo still shows
-    // it, null otherwise.
-    val loadedDescription = val::null();
-    std::string separator;
-};
-
-struct EncodeResult {
-    val bytes = val::null();  // a Uint8Array of 280, null on a failure
-    std::string error;
-};
-
-// SAVE's record from the three field texts and the memo text.
-EncodeResult EncodeConfiguration(const EncodeRequest& request) {
-    EncodeResult result;
-    try {
-        radon::TConfigurationRecord record =
-            radon::RecordFromTexts({request.waterVolume, request.airVolume, request.correction,
-                                    request.memoText, request.lineBreak},
-                                   Separator(request.separator));
-        if (request.loadedDescription.isString()) {
-            record.Description = request.loadedDescription.as<std::string>();
-        }
-        const radon::ConfigurationBytes bytes = radon::EncodeConfigurationRecord(record);
-        result.bytes =
-            val(emscripten::typed_memory_view(bytes.size(), bytes.data())).call<val>("slice");
-    } catch (const std::exception& error) {
-        result.error = radon::WithFullStop(error.what());
-    }
-    return result;
-}
-
-struct DecodeRequest {
-    val bytes = val::null();  // a Uint8Array: a file's first 280 bytes, or all it has
-    std::string separator;
-};
-
-struct DecodeResult {
-    std::string waterVolume, airVolume, correction, memoText, description;
-    radon::LineBreak lineBreak = radon::LineBreak::CrLf;
-    std::string error;  // empty when the bytes are a record
-};
-
-// OPEN's texts from a file's bytes.
-DecodeResult DecodeConfiguration(const DecodeRequest& request) {
-    const std::vector<std::uint8_t> bytes =
-        emscripten::convertJSArrayToNumberVector<std::uint8_t>(request.bytes);
-    DecodeResult result;
-    if (bytes.size() < radon::ConfigurationRecordSize) {
-        result.error = radon::WithFullStop(radon::InOutErrorMessage(radon::ReadPastEndCode));
-        return result;
-    }
-    const radon::TConfigurationRecord record = radon::DecodeConfigurationRecord(
-        std::span<const std::uint8_t, radon::ConfigurationRecordSize>(
-            bytes.data(), radon::ConfigurationRecordSize));
-    const radon::ConfigurationTexts texts =
-        radon::TextsFromRecord(record, Separator(request.separator));
-    result.waterVolume = texts.WaterVolume;
-    result.airVolume = texts.AirVolume;
-    result.correction = texts.Correction;
-    result.memoText = texts.Description;
-    result.lineBreak = texts.DescriptionLineBreak;
-    result.description = record.Description;
-    return result;
-}
-
-// Positions in the memo's text, in the page's UTF-16 code units.
-struct ChangeReport {
-    double changeStart = 0, changeEnd = 0, caret = 0;
-};
-
-struct TextSpan {
-    double start = 0, end = 0;
-};
 
 std::size_t Position(double position) {
     return position > 0 ? static_cast<std::size_t>(position) : 0;
 }
 
-// Where an edit put its text, from the change and the caret after it.
-TextSpan InsertedSpan(const ChangeReport& change) {
-    const radon::TextSpan span = radon::InsertedSpan(
-        Position(change.changeStart), Position(change.changeEnd), Position(change.caret));
-    return {static_cast<double>(span.start), static_cast<double>(span.end)};
+}  // namespace
+
+extern "C" {
+
+// The last call's text or bytes number `index`.
+EMSCRIPTEN_KEEPALIVE const char* radon_result(std::uint32_t index) {
+    return Results.at(index).data();
+}
+EMSCRIPTEN_KEEPALIVE std::uint32_t radon_result_size(std::uint32_t index) {
+    return static_cast<std::uint32_t>(Results.at(index).size());
+}
+EMSCRIPTEN_KEEPALIVE double radon_number(std::uint32_t index) { return Numbers.at(index); }
+
+// The bytes of a configuration file that count, and the file dialogs' filter
+// (a result).
+EMSCRIPTEN_KEEPALIVE std::uint32_t radon_configuration_record_size() {
+    return radon::ConfigurationRecordSize;
+}
+EMSCRIPTEN_KEEPALIVE void radon_configuration_filter() {
+    Results = {std::string(radon::ConfigurationFilter)};
 }
 
-struct Insertion {
-    std::string rest, inserted;
-    radon::LineBreak lineBreak = radon::LineBreak::CrLf;
-};
+// CALCULATE on the five input texts; the results before it are the texts a
+// failure leaves standing. Texts: water volume, air volume, water
+// temperature, correction, air concentration, conversion factor, water
+// concentration, separator. Results: conversion factor, water
+// concentration, the message of a failure ("" when it succeeded).
+EMSCRIPTEN_KEEPALIVE void radon_calculate(const std::uint32_t* fields) {
+    const Texts request{fields};
+    radon::CalculationTexts texts{request[0], request[1], request[2], request[3],
+                                  request[4], request[5], request[6]};
+    std::string error;
+    try {
+        radon::Calculate(texts, Separator(request[7]));
+    } catch (const std::exception& failure) {
+        error = radon::WithFullStop(failure.what());
+    }
+    Results = {texts.conversionFactor, texts.waterConcentration, error};
+}
 
-struct Fit {
-    std::string kept;
-};
+// SAVE's record from the three field texts and the memo text. Texts: water
+// volume, air volume, correction, memo text, the description as loaded
+// (used when `loaded` is not 0: the memo still shows it), separator. Results:
+// the record's 280 bytes ("" on a failure), the message of a failure.
+EMSCRIPTEN_KEEPALIVE void radon_encode_configuration(const std::uint32_t* fields, int lineBreak,
+                                                     int loaded) {
+    const Texts request{fields};
+    try {
+        radon::TConfigurationRecord record = radon::RecordFromTexts(
+            {request[0], request[1], request[2], request[3], LineBreakOf(lineBreak)},
+            Separator(request[5]));
+        if (loaded != 0) record.Description = request[4];
+        const radon::ConfigurationBytes bytes = radon::EncodeConfigurationRecord(record);
+        Results = {std::string(bytes.begin(), bytes.end()), std::string()};
+    } catch (const std::exception& failure) {
+        Results = {std::string(), radon::WithFullStop(failure.what())};
+    }
+}
+
+// OPEN's texts from a file's first 280 bytes, or all it has. Texts: the
+// bytes, separator. Results: water volume, air volume, correction, memo
+// text, the description as stored, the message of a failure ("" when the
+// bytes held a record); the line break is the number.
+EMSCRIPTEN_KEEPALIVE void radon_decode_configuration(const std::uint32_t* fields) {
+    const Texts request{fields};
+    const std::string bytes = request[0];
+    if (bytes.size() < radon::ConfigurationRecordSize) {
+        Results = {"", "", "",
+                   "", "", radon::WithFullStop(radon::InOutErrorMessage(radon::ReadPastEndCode))};
+        Numbers = {static_cast<double>(radon::LineBreak::CrLf)};
+        return;
+    }
+    const radon::TConfigurationRecord record = radon::DecodeConfigurationRecord(
+        std::span<const std::uint8_t, radon::ConfigurationRecordSize>(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), radon::ConfigurationRecordSize));
+    const radon::ConfigurationTexts texts = radon::TextsFromRecord(record, Separator(request[1]));
+    Results = {texts.WaterVolume, texts.AirVolume,    texts.Correction,
+               texts.Description, record.Description, std::string()};
+    Numbers = {static_cast<double>(texts.DescriptionLineBreak)};
+}
+
+// Where an edit put its text, from the change and the caret after it
+// (positions in the page's UTF-16 code units). Numbers: start, end.
+EMSCRIPTEN_KEEPALIVE void radon_inserted_span(double changeStart, double changeEnd, double caret) {
+    const radon::TextSpan span =
+        radon::InsertedSpan(Position(changeStart), Position(changeEnd), Position(caret));
+    Numbers = {static_cast<double>(span.start), static_cast<double>(span.end)};
+}
 
 // What of a text put into the description the memo keeps (characters a file
 // holds, within 255 stored characters), beside the rest of the memo's text.
-Fit FitDescriptionInsertion(const Insertion& insertion) {
-    return {
-        radon::FitDescriptionInsertion(insertion.rest, insertion.inserted, insertion.lineBreak)};
+// Texts: the rest, the insertion. Result: what is kept.
+EMSCRIPTEN_KEEPALIVE void radon_fit_description_insertion(const std::uint32_t* fields,
+                                                          int lineBreak) {
+    const Texts request{fields};
+    Results = {radon::FitDescriptionInsertion(request[0], request[1], LineBreakOf(lineBreak))};
 }
 
-}  // namespace
-
-EMSCRIPTEN_BINDINGS(radon_core) {
-    using emscripten::value_object;
-    emscripten::constant("ConfigurationRecordSize", radon::ConfigurationRecordSize);
-    emscripten::enum_<radon::LineBreak>("LineBreak")
-        .value("CrLf", radon::LineBreak::CrLf)
-        .value("Lf", radon::LineBreak::Lf)
-        .value("Cr", radon::LineBreak::Cr);
-
-    value_object<CalculateRequest>("CalculateRequest")
-        .field("waterVolume", &CalculateRequest::waterVolume)
-        .field("airVolume", &CalculateRequest::airVolume)
-        .field("waterTemperature", &CalculateRequest::waterTemperature)
-        .field("correction", &CalculateRequest::correction)
-        .field("airConcentration", &CalculateRequest::airConcentration)
-        .field("conversionFactor", &CalculateRequest::conversionFactor)
-        .field("waterConcentration", &CalculateRequest::waterConcentration)
-        .field("separator", &CalculateRequest::separator);
-    value_object<CalculateResult>("CalculateResult")
-        .field("conversionFactor", &CalculateResult::conversionFactor)
-        .field("waterConcentration", &CalculateResult::waterConcentration)
-        .field("error", &CalculateResult::error);
-    emscripten::function("calculate", &Calculate);
-
-    value_object<EncodeRequest>("EncodeRequest")
-        .field("waterVolume", &EncodeRequest::waterVolume)
-        .field("airVolume", &EncodeRequest::airVolume)
-        .field("correction", &EncodeRequest::correction)
-        .field("memoText", &EncodeRequest::memoText)
-        .field("lineBreak", &EncodeRequest::lineBreak)
-        .field("loadedDescription", &EncodeRequest::loadedDescription)
-        .field("separator", &EncodeRequest::separator);
-    value_object<EncodeResult>("EncodeResult")
-        .field("bytes", &EncodeResult::bytes)
-        .field("error", &EncodeResult::error);
-    emscripten::function("encodeConfiguration", &EncodeConfiguration);
-
-    value_object<DecodeRequest>("DecodeRequest")
-        .field("bytes", &DecodeRequest::bytes)
-        .field("separator", &DecodeRequest::separator);
-    value_object<DecodeResult>("DecodeResult")
-        .field("waterVolume", &DecodeResult::waterVolume)
-        .field("airVolume", &DecodeResult::airVolume)
-        .field("correction", &DecodeResult::correction)
-        .field("memoText", &DecodeResult::memoText)
-        .field("description", &DecodeResult::description)
-        .field("lineBreak", &DecodeResult::lineBreak)
-        .field("error", &DecodeResult::error);
-    emscripten::function("decodeConfiguration", &DecodeConfiguration);
-
-    value_object<ChangeReport>("ChangeReport")
-        .field("changeStart", &ChangeReport::changeStart)
-        .field("changeEnd", &ChangeReport::changeEnd)
-        .field("caret", &ChangeReport::caret);
-    value_object<TextSpan>("TextSpan")
-        .field("start", &TextSpan::start)
-        .field("end", &TextSpan::end);
-    emscripten::function("insertedSpan", &InsertedSpan);
-
-    value_object<Insertion>("Insertion")
-        .field("rest", &Insertion::rest)
-        .field("inserted", &Insertion::inserted)
-        .field("lineBreak", &Insertion::lineBreak);
-    value_object<Fit>("Fit").field("kept", &Fit::kept);
-    emscripten::function("fitDescriptionInsertion", &FitDescriptionInsertion);
-    emscripten::constant("configurationFilter", std::string(radon::ConfigurationFilter));
-}
+}  // extern "C"

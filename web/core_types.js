@@ -1,4 +1,5 @@
-// The core's JavaScript interface (web/bindings.cpp), described for an editor:
+// The core's JavaScript interface (web/core_interface.js over the functions of
+// web/bindings.cpp), described for an editor:
 // app.js names RadonCore as the type of the loaded module, so every call and
 // every field it reads is checked against these. Types only: the page never
 // loads this file.

@@ -114,8 +114,12 @@ test.describe('on a slow link', () => {
   test('until the core is loaded the page says so, its buttons are disabled and Enter waits', async ({ page }) => {
     let release;
     const held = new Promise((done) => { release = done; });
-    await page.route('**/radon_core.wasm', async (route) => { await held; await route.continue(); });
-    await page.goto(page.url(), { waitUntil: 'domcontentloaded' });
+    await page.route('**/radon_core_wasm.js', async (route) => { await held; await route.continue(); });
+    // The core's bytes are among app.js's imports, so DOMContentLoaded,
+    // which waits for app.js, comes only after them: the page's set-up
+    // before the core marks itself instead.
+    await page.goto(page.url(), { waitUntil: 'commit' });
+    await expect(page.locator('body')).toHaveAttribute('data-ready', 'false');
     await expect(page.locator('#StatusText')).toHaveText('Loading…');
     await expect(page.locator('#MainWindow')).toHaveAttribute('aria-busy', 'true');
     for (const id of ['SaveButton', 'OpenButton', 'CalculateButton']) await expect(page.locator(`#${id}`)).toBeDisabled();
@@ -359,7 +363,7 @@ test.describe('each page\'s own core', () => {
     await page.reload();
     await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
     await page.waitForLoadState('networkidle');
-    expect([...cores].sort()).toEqual(['radon_core.js', 'radon_core.wasm']);
+    expect([...cores].sort()).toEqual(['radon_core.js', 'radon_core_wasm.js']);
     cores.clear();
     // The sample-sheet page's worker loads its core once the page is idle.
     await page.goto(new URL('samples.html', address).href);
@@ -367,6 +371,22 @@ test.describe('each page\'s own core', () => {
     await page.waitForLoadState('networkidle');
     expect([...cores].sort()).toEqual(['radon_sheets.js', 'radon_sheets.wasm']);
   });
+});
+
+test('where the browser will not compile the core synchronously, it is compiled asynchronously', async ({ page }) => {
+  // As older Chromium versions do above 4 KB on the page's thread.
+  await page.addInitScript(() => {
+    const Module = WebAssembly.Module;
+    WebAssembly.Module = function (bytes) {
+      if (bytes.byteLength > 4096) throw new RangeError('WebAssembly.Compile is disallowed on the main thread');
+      return new Module(bytes);
+    };
+  });
+  await page.reload();
+  await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
+  await setField(page, 'AirConcentrationEdit', '1000');
+  await page.click('#CalculateButton');
+  expect(await value(page, 'WaterConcentrationEdit')).toBe('1.541');
 });
 
 test('works offline once loaded', async ({ page, context }) => {
