@@ -108,15 +108,6 @@ Extended Extended::FromZeroSubnormalOrSpecial(double value) {
     return RoundPack(negative, fraction, 1 - DoubleEncodingOffset, false);
 }
 
-Extended::Extended(int value) {
-    const bool negative = value < 0;
-    const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
-                                             : static_cast<std::uint64_t>(value);
-    *this = RoundPack(negative, magnitude, 0, false);
-}
-
-Extended Extended::FromUnsigned(std::uint64_t value) { return RoundPack(false, value, 0, false); }
-
 Extended operator+(Extended augend, Extended addend) {
     if (Extended sum; detail::SumOfNormals(augend, addend, sum)) return sum;
     if (Unsupported(augend) || Unsupported(addend)) return DefaultNaN;

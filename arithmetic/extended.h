@@ -49,8 +49,13 @@ public:
         signAndExponent_ = static_cast<std::uint16_t>(((bits >> DoubleSignShift) << SignShift) |
                                                       static_cast<unsigned>(field + Rebias));
     }
-    Extended(int value);  // NOLINT(google-explicit-constructor)
-    static Extended FromUnsigned(std::uint64_t value);
+    // An integer, inline as well: its bits moved up until the top one is
+    // the integer bit.
+    Extended(int value)  // NOLINT(google-explicit-constructor)
+        : Extended(FromMagnitude(value < 0,
+                                 value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                           : static_cast<std::uint64_t>(value))) {}
+    static Extended FromUnsigned(std::uint64_t value) { return FromMagnitude(false, value); }
 
     static constexpr Extended FromBits(std::uint64_t significand, std::uint16_t signAndExponent) {
         Extended value;
@@ -129,6 +134,13 @@ private:
     // The conversions' other cases: zeros, subnormals, infinities and NaNs
     // of a double; and every extended value the inline rounding leaves.
     static Extended FromZeroSubnormalOrSpecial(double value);
+    static Extended FromMagnitude(bool negative, std::uint64_t magnitude) {
+        const std::uint16_t sign = negative ? SignBit : 0;
+        if (magnitude == 0) return FromBits(0, sign);
+        const int shift = detail::LeadingZeros(magnitude);
+        return FromBits(magnitude << shift,
+                        static_cast<std::uint16_t>(sign | (ExponentBias + 63 - shift)));
+    }
     double ToDoubleOtherwise() const;
 
     std::uint64_t significand_ = 0;

@@ -17,6 +17,7 @@
 
 #include "arithmetic/errors.h"
 #include "arithmetic/extended.h"
+#include "arithmetic/number_text.h"
 #include "mpfr_extended.h"
 #include "test_support.h"
 
@@ -263,6 +264,37 @@ TEST_F(ExtendedOperationsAgainstMpfr, IntegersAreExact) {
         const auto small = static_cast<int>(static_cast<std::int64_t>(random()) >> 33);
         mpfr_set_si(reference.Get(), small, MPFR_RNDN);
         ASSERT_EQ(Hex(Extended(small)), Hex(Store(reference.Get()))) << small;
+    }
+}
+
+// A plain decimal of up to 19 digits reads as its integer divided by an
+// exact power of ten, which is its correctly rounded value: as MPFR reads
+// the same digits. With either separator, digits on either side or one
+// side only, and as many fraction digits as there are digits.
+TEST_F(ExtendedOperationsAgainstMpfr, PlainDecimalTextsReadCorrectlyRounded) {
+    std::mt19937_64 random(45);
+    for (int i = 0; i < 50'000; ++i) {
+        const auto count = static_cast<std::size_t>(1 + random() % 19);
+        std::string digits;
+        for (std::size_t d = 0; d < count; ++d) {
+            // Runs of nines and zeros as well as random digits.
+            const std::uint64_t kind = random() % 4;
+            digits += kind == 0 ? '9' : kind == 1 ? '0' : static_cast<char>('0' + random() % 10);
+        }
+        const std::size_t point = random() % (count + 2);  // beyond count: no separator
+        const char separator = i % 2 == 0 ? '.' : ',';
+        std::string text = digits;
+        std::string reference = digits;
+        if (point <= count) {
+            text.insert(point, 1, separator);
+            reference.insert(point, 1, '.');
+        }
+        Mpfr expected;
+        FitExtendedRange(expected.Get(), mpfr_strtofr(expected.Get(), ("0" + reference).c_str(),
+                                                      nullptr, 10, MPFR_RNDN));
+        const NumberReading reading = ReadNumberText(text, separator);
+        ASSERT_EQ(reading.refusal, NumberTextRefusal::None) << text;
+        ASSERT_EQ(Hex(reading.value), Hex(Store(expected.Get()))) << text;
     }
 }
 
