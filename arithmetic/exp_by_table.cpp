@@ -13,8 +13,12 @@ namespace radon {
 
 namespace {
 
+using detail::EncodingOffset;
 using detail::HalfBits;
+using detail::LeadingZeros;
+using detail::PackRounded;
 using detail::RoundPack;
+using detail::RoundsToNormal;
 using detail::SignedWide;
 using detail::Unpack;
 using detail::Unpacked;
@@ -41,8 +45,12 @@ using detail::Wide;
 //       |r|^13/13! * 1.001 < 0.09u;
 //   (c) the coefficients 1/i! rounded to the nearest unit (1/0! and 1/1! exact):
 //       0.5u times r^i for i >= 2, under 0.001u together;
-//   (d) Horner's twelve cut products, each under 1u and each scaled by a
-//       further factor |r| on its way to the sum: under 1.006u;
+//   (d) Horner's eight cut products in 128 bits, each under 1u and each
+//       scaled by a further factor |r| on its way to the sum: under 1.006u;
+//       the tail 1/8! + ... + r^4/12! before them, in 64 bits with a unit of
+//       2^-78 = 2^49u, is within 1.6 of those units (four cuts, five
+//       coefficients rounded, |r| cut to 2^-71) and then scaled by r^8 <
+//       2^-60: under 0.001u;
 //   so the series' value p is within 2.2u of e^r (and p < 1.006 * 2^127);
 //   (e) the table entry: within 0.5u, which p turns into 0.51u;
 //   (f) the product's cut: under 1u;
@@ -74,6 +82,27 @@ constexpr std::array<Wide, SeriesDegree + 1> SeriesCoefficients = [] {
     for (int i = 0; i <= SeriesDegree; ++i) {
         if (i > 1) factorial *= static_cast<unsigned>(i);
         coefficients[static_cast<std::size_t>(i)] = (FixedOne + factorial / 2) / factorial;
+    }
+    return coefficients;
+}();
+
+// The series' tail from r^8/8! on is below 2^-60 of e^r: its Horner steps
+// run in 64-bit fixed point, the coefficients in units of 2^-78 (1/8! fits
+// 64 bits), |r| in units of 2^-71 (below 2^63.5), each step one 64-bit
+// product instead of four.
+constexpr std::size_t TailStart = 8;
+constexpr int TailFractionBits = 78;
+constexpr int TailArgumentBits = 71;
+constexpr std::array<std::uint64_t, SeriesDegree + 1> TailCoefficients = [] {
+    std::array<std::uint64_t, SeriesDegree + 1> coefficients{};
+    constexpr Wide TailOne = Wide{1} << TailFractionBits;
+    Wide factorial = 1;
+    for (int i = 0; i <= SeriesDegree; ++i) {
+        if (i > 1) factorial *= static_cast<unsigned>(i);
+        if (i >= static_cast<int>(TailStart)) {
+            coefficients[static_cast<std::size_t>(i)] =
+                static_cast<std::uint64_t>((TailOne + factorial / 2) / factorial);
+        }
     }
     return coefficients;
 }();
@@ -133,10 +162,19 @@ std::optional<ExpTableValue> ExpTableApproximation(Extended exponent) {
     const int k = multiple >> ExpTableBits;  // floor, also below zero
     const auto j = static_cast<std::size_t>(multiple & ((1 << ExpTableBits) - 1));
 
-    // e^r by Horner's rule; for r < 0 every partial sum stays positive
-    // (|r| times the next one is far below the coefficient).
-    Wide series = SeriesCoefficients[SeriesDegree];
-    for (std::size_t i = SeriesDegree; i-- > 0;) {
+    // e^r by Horner's rule, the tail in 64 bits first; for r < 0 every
+    // partial sum stays positive (|r| times the next one is far below the
+    // coefficient).
+    const auto tailArgument =
+        static_cast<std::uint64_t>(magnitude >> (ExpFractionBits - TailArgumentBits));
+    std::uint64_t tail = TailCoefficients[SeriesDegree];
+    for (std::size_t i = SeriesDegree; i-- > TailStart;) {
+        const auto product =
+            static_cast<std::uint64_t>((Wide{tailArgument} * tail) >> TailArgumentBits);
+        tail = negativeR ? TailCoefficients[i] - product : TailCoefficients[i] + product;
+    }
+    Wide series = Wide{tail} << (ExpFractionBits - TailFractionBits);
+    for (std::size_t i = TailStart; i-- > 0;) {
         const Wide product = MultiplyFixed(magnitude, series);
         series = negativeR ? SeriesCoefficients[i] - product : SeriesCoefficients[i] + product;
     }
@@ -147,8 +185,24 @@ std::optional<Extended> ExpByTable(Extended exponent) {
     const std::optional<ExpTableValue> approximation = ExpTableApproximation(exponent);
     if (!approximation) return std::nullopt;
     const auto [value, scale] = *approximation;
-    // Every value within the bound must round alike: rounding is monotonic,
-    // so the two ends suffice.
+    // Every value within the bound must round alike. For a normal result
+    // that asks only whether a halfway point between two extended values
+    // lies within the bound (moved up with the value), in the bits below the
+    // significand: a value at a halfway point itself is left to the series
+    // as well. (A carry into the next power of two rounds alike either way.)
+    const int shift = LeadingZeros(value);
+    const Wide normalized = value << shift;
+    const int biased = scale - shift + HalfBits + EncodingOffset;
+    if (RoundsToNormal(biased)) {
+        constexpr std::uint64_t Half = std::uint64_t{1} << (HalfBits - 1);
+        const auto high = static_cast<std::uint64_t>(normalized >> HalfBits);
+        const auto low = static_cast<std::uint64_t>(normalized);
+        const std::uint64_t distance = low >= Half ? low - Half : Half - low;
+        if (distance <= static_cast<std::uint64_t>(ExpTableError << shift)) return std::nullopt;
+        return PackRounded(0, high, low > Half, biased);
+    }
+    // Subnormal or beyond the range: rounding is monotonic, so the two ends
+    // of the bound suffice.
     const Extended low = RoundPack(false, value - ExpTableError, scale, false);
     const Extended high = RoundPack(false, value + ExpTableError, scale, false);
     if (low.Significand() != high.Significand() || low.SignAndExponent() != high.SignAndExponent())
