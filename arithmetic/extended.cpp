@@ -181,10 +181,24 @@ struct IntegerRoot {
 
 IntegerRoot IntegerSquareRoot(Wide value) {
     constexpr Wide MaxRoot = ~std::uint64_t{0};  // the root of any 128-bit value fits
-    const double guess = std::sqrt(static_cast<double>(value));
+    // The upper half of a value of 127 or 128 bits is enough for the guess
+    // (a double holds 53 bits anyway), and converts in one step.
+    const auto high = static_cast<std::uint64_t>(value >> HalfBits);
+    const double guess = high >= (std::uint64_t{1} << 62)
+                             ? std::sqrt(static_cast<double>(high)) * 0x1p32
+                             : std::sqrt(static_cast<double>(value));
     Wide root = guess >= 0x1p64 ? MaxRoot : static_cast<Wide>(static_cast<std::uint64_t>(guess));
     if (root == 0) root = 1;
-    root = (root + value / root) / 2;
+    // The Newton step's quotient by one 128-by-64-bit division where it fits
+    // 64 bits (the upper half below the divisor), else by the wide one.
+    if (high < root) {
+        std::uint64_t remainder = 0;
+        const std::uint64_t quotient = detail::DivideWide(
+            high, static_cast<std::uint64_t>(value), static_cast<std::uint64_t>(root), remainder);
+        root = (root + quotient) / 2;
+    } else {
+        root = (root + value / root) / 2;
+    }
     if (root > MaxRoot) root = MaxRoot;
     while (root * root > value) --root;
     while (root < MaxRoot && (root + 1) * (root + 1) <= value) ++root;
