@@ -228,11 +228,7 @@ Extended Sqrt(Extended radicand) {
     return RoundPack(false, (root << 1) | halfBit, (x.exponent - shift) / 2 - 1, remainder != 0);
 }
 
-bool operator==(Extended left, Extended right) {
-    return (left <=> right) == std::partial_ordering::equivalent;
-}
-
-std::partial_ordering operator<=>(Extended left, Extended right) {
+std::partial_ordering detail::CompareOtherwise(Extended left, Extended right) {
     if (left.IsNaN() || right.IsNaN() || Unsupported(left) || Unsupported(right)) {
         return std::partial_ordering::unordered;
     }

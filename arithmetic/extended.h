@@ -91,9 +91,10 @@ public:
     friend Extended operator*(Extended multiplicand, Extended multiplier);
     friend Extended operator/(Extended dividend, Extended divisor);
 
-    // IEEE comparison: NaN is unordered, -0 equals +0.
-    friend bool operator==(Extended left, Extended right);
-    friend std::partial_ordering operator<=>(Extended left, Extended right);
+    // IEEE comparison: NaN is unordered, -0 equals +0. (Inline below: two
+    // normal finite values compare by sign, exponent and significand.)
+    friend inline bool operator==(Extended left, Extended right);
+    friend inline std::partial_ordering operator<=>(Extended left, Extended right);
 
     // Rounded to the nearest double, ties to even, subnormal doubles
     // included; a finite value beyond the double range becomes an infinity
@@ -326,6 +327,31 @@ inline bool SumOfNormals(Extended augend, Extended addend, Extended& result) {
 }
 
 }  // namespace detail
+
+namespace detail {
+
+// Comparisons with a zero, an infinity, a NaN or a refused encoding
+// (extended.cpp).
+std::partial_ordering CompareOtherwise(Extended left, Extended right);
+
+}  // namespace detail
+
+inline std::partial_ordering operator<=>(Extended left, Extended right) {
+    if (!detail::BothNormalFinite(left, right)) return detail::CompareOtherwise(left, right);
+    if (left.IsNegative() != right.IsNegative()) {
+        return left.IsNegative() ? std::partial_ordering::less : std::partial_ordering::greater;
+    }
+    // The same sign: the magnitudes order as (exponent, significand) do,
+    // reversed below zero.
+    const std::partial_ordering magnitude = left.BiasedExponent() != right.BiasedExponent()
+                                                ? left.BiasedExponent() <=> right.BiasedExponent()
+                                                : left.Significand() <=> right.Significand();
+    return left.IsNegative() ? 0 <=> magnitude : magnitude;
+}
+
+inline bool operator==(Extended left, Extended right) {
+    return (left <=> right) == std::partial_ordering::equivalent;
+}
 
 inline Extended CheckedAdd(Extended augend, Extended addend) {
     Extended sum;

@@ -252,6 +252,35 @@ TEST_F(ExtendedOperationsAgainstMpfr, NamedEdgesAreCorrectlyRounded) {
     });
 }
 
+// Comparisons: the fast path's sign, exponent and significand order against
+// MPFR's, on pairs of every kind, equal pairs and pairs that differ in one
+// bit or in sign only; zeros of both signs and subnormals take the general
+// path.
+TEST_F(ExtendedOperationsAgainstMpfr, ComparisonsOrderAsMpfrDoes) {
+    Pairs pairs(46);
+    std::vector<std::pair<Extended, Extended>> cases = pairs.Edges(50'000);
+    for (std::size_t i = 0; i < 10'000; ++i) {
+        const Extended a = cases[i].first;
+        cases.emplace_back(a, a);
+        cases.emplace_back(a, -a);
+        cases.emplace_back(
+            a, Extended::FromBits(a.Significand() ^ (1ULL << (i % 63)), a.SignAndExponent()));
+    }
+    cases.emplace_back(Extended(), -Extended());
+    cases.emplace_back(Extended::FromBits(1, 0), Extended());
+    cases.emplace_back(-Extended::FromBits(1, 0), Extended::MinNormal());
+    cases.emplace_back(Extended::Max(), Extended::Infinity());
+    for (const auto& [a, b] : cases) {
+        Mpfr x;
+        Mpfr y;
+        Load(x.Get(), a);
+        Load(y.Get(), b);
+        ASSERT_EQ(a < b, mpfr_less_p(x.Get(), y.Get()) != 0) << Hex(a) << " < " << Hex(b);
+        ASSERT_EQ(a == b, mpfr_equal_p(x.Get(), y.Get()) != 0) << Hex(a) << " == " << Hex(b);
+        ASSERT_EQ(a > b, mpfr_greater_p(x.Get(), y.Get()) != 0) << Hex(a) << " > " << Hex(b);
+    }
+}
+
 // Integers in: FromUnsigned and Extended(int) are exact, everywhere.
 TEST_F(ExtendedOperationsAgainstMpfr, IntegersAreExact) {
     std::mt19937_64 random(44);
