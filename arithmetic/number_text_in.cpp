@@ -1,5 +1,4 @@
 // Reading field texts: TextToNumber and its two steps, and RoundToDouble.
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +18,7 @@ constexpr char Space = ' ';
 // Exponent digits stop being taken once the exponent reaches this value.
 constexpr int ExponentDigitLimit = 500;
 
-// Digits that make one exact integer: below 10^19 < 2^64.
-constexpr std::size_t ExactDigits = 19;
+using detail::ExactDigits;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -135,66 +133,14 @@ NumberReading ScaleNumber(const ScannedNumber& number) {
     return {number.negative ? -value : value, NumberTextRefusal::None};
 }
 
-// The exact powers of ten a plain decimal divides by, 10^0 to 10^19
-// (5^p < 2^64 times 2^p), made by the compiler.
-constexpr std::array<Extended, ExactDigits + 1> ExactPowersOfTen = [] {
-    std::array<Extended, ExactDigits + 1> powers{};
-    std::uint64_t fivePower = 1;
-    for (std::size_t power = 0; power <= ExactDigits; ++power, fivePower *= 5) {
-        int shift = 0;
-        while ((fivePower << shift) < Extended::IntegerBit) ++shift;
-        powers[power] = Extended::FromBits(
-            fivePower << shift, static_cast<std::uint16_t>(Extended::ExponentBias + 63 - shift +
-                                                           static_cast<int>(power)));
-    }
-    return powers;
-}();
+}  // namespace
 
-// Everything but a plain decimal: the two steps.
-[[gnu::noinline]] NumberReading ReadOtherNumberText(std::string_view text, char decimalSeparator) {
+// Everything but a plain decimal (ReadNumberText has read those, inline):
+// the two steps.
+NumberReading detail::ReadOtherNumberText(std::string_view text, char decimalSeparator) {
     const Scan scan = ScanNumberText(text, decimalSeparator);
     if (scan.refusal != NumberTextRefusal::None) return {Extended(), scan.refusal};
     return ScaleNumber(scan.number);
-}
-
-}  // namespace
-
-// Most cells hold nothing but digits, perhaps with the separator among
-// them: those read in one pass here, to the same value as the two steps
-// give (at most 19 digits are one exact integer, divided once by an exact
-// power of ten, correctly rounded). Anything else, or more digits, takes
-// the two steps.
-NumberReading ReadNumberText(std::string_view text, char decimalSeparator) {
-    const char* position = text.data();
-    const char* const end = position + text.size();
-    // More than 19 digits wrap the integer; it is then never used.
-    std::uint64_t digits = 0;
-    const auto takeDigits = [&] {
-        const char* const start = position;
-        for (; position != end && IsDigit(*position); ++position) {
-            digits = digits * 10 + static_cast<std::uint64_t>(DigitValue(*position));
-        }
-        return static_cast<std::size_t>(position - start);
-    };
-    const std::size_t integerDigits = takeDigits();
-    std::size_t fractionDigits = 0;
-    if (position != end) {
-        if (*position != decimalSeparator) return ReadOtherNumberText(text, decimalSeparator);
-        ++position;
-        fractionDigits = takeDigits();
-        if (position != end) return ReadOtherNumberText(text, decimalSeparator);
-    }
-    // No digit at all ("", "."), or more than 19.
-    if (integerDigits + fractionDigits - 1 >= ExactDigits) {
-        return ReadOtherNumberText(text, decimalSeparator);
-    }
-    const Extended integer = Extended::FromUnsigned(digits);
-    if (fractionDigits == 0 || digits == 0) return {integer, NumberTextRefusal::None};
-    Extended quotient;
-    if (!detail::QuotientOfNormals(integer, ExactPowersOfTen[fractionDigits], quotient)) {
-        quotient = integer / ExactPowersOfTen[fractionDigits];  // never: both are normal, near 1
-    }
-    return {quotient, NumberTextRefusal::None};
 }
 
 Extended TextToNumber(std::string_view text, char decimalSeparator) {
