@@ -26,9 +26,10 @@ using detail::Wide;
 
 // ---------------------------------------------------------------------------
 // The table route: e^x in one pass of 128-bit fixed point, a unit ("u" below)
-// being 2^-127, with no loop over precisions and nothing allocated. Nearly
-// every argument ends here; the series above only takes the few whose
-// rounding this route cannot make certain.
+// being 2^-127, nothing allocated: at Quick precision first, then, for the
+// one argument in 2^31 that leaves its rounding open, at Full. Nearly every
+// argument ends here; the series above only takes the few whose rounding
+// this route cannot make certain.
 //
 //   x = n ln2/64 + r, n = 64k + j (0 <= j < 64), |r| <= ln2/128 (a little more
 //   when n is one off the nearest multiple; checked below)
@@ -48,7 +49,7 @@ using detail::Wide;
 //   (d) Horner's eight cut products in 128 bits, each under 1u and each
 //       scaled by a further factor |r| on its way to the sum: under 1.006u;
 //       the tail 1/8! + ... + r^4/12! before them, in 64 bits with a unit of
-//       2^-78 = 2^49u, is within 1.6 of those units (four cuts, five
+//       2^-78 = 2^49u, is within 1.52 of those units (four cuts, five
 //       coefficients rounded, |r| cut to 2^-71) and then scaled by r^8 <
 //       2^-60: under 0.001u;
 //   so the series' value p is within 2.2u of e^r (and p < 1.006 * 2^127);
@@ -57,6 +58,13 @@ using detail::Wide;
 //   V's error: 2 * 2.2u (the entry below 2 times p's) + 0.51u + 1u < 6u.
 // ExpTableError counts 16u, well above that: it only makes the route give up
 // a little more often (about one argument in 2^58).
+//
+// Quick precision takes the tail from r^4/4! on in 64 bits, with a unit of
+// 2^-68 = 2^59u: within 1.52 of those units, scaled by r^4 < 2^-30.1, under
+// 2^29.5u; four cut products in 128 bits remain. V is then within
+// 2 * (2.2u + 2^29.5u) + 1.51u < 2^30.5u of its value, and ExpQuickError
+// counts 2^32u: one argument in about 2^31 is left to Full precision, which
+// costs four more wide products.
 // ---------------------------------------------------------------------------
 
 using detail::ExpFractionBits;
@@ -68,6 +76,7 @@ using detail::ExpTableBits;
 using detail::PowersOfTwo64th;
 
 constexpr Wide ExpTableError = 16;
+constexpr Wide ExpQuickError = Wide{1} << 32;
 constexpr int SeriesDegree = 12;
 constexpr Wide FixedOne = Wide{1} << ExpFractionBits;
 // |r| may exceed ln2/128 by a hair when the estimate of n is one off the
@@ -86,26 +95,29 @@ constexpr std::array<Wide, SeriesDegree + 1> SeriesCoefficients = [] {
     return coefficients;
 }();
 
-// The series' tail from r^8/8! on is below 2^-60 of e^r: its Horner steps
-// run in 64-bit fixed point, the coefficients in units of 2^-78 (1/8! fits
-// 64 bits), |r| in units of 2^-71 (below 2^63.5), each step one 64-bit
-// product instead of four.
-constexpr std::size_t TailStart = 8;
-constexpr int TailFractionBits = 78;
+// The series' tail from r^s/s! on (s = 8 at Full precision, 4 at Quick) is
+// below 2^-60 (2^-30) of e^r: its Horner steps run in 64-bit fixed point,
+// the coefficients in units of 2^-78 (2^-68; 1/s! fits 64 bits), |r| in units
+// of 2^-71 (below 2^63.5), each step one 64-bit product instead of four.
 constexpr int TailArgumentBits = 71;
-constexpr std::array<std::uint64_t, SeriesDegree + 1> TailCoefficients = [] {
+struct SeriesTail {
+    std::size_t start = 0;
+    int fractionBits = 0;
     std::array<std::uint64_t, SeriesDegree + 1> coefficients{};
-    constexpr Wide TailOne = Wide{1} << TailFractionBits;
+};
+constexpr SeriesTail MakeTail(std::size_t start, int fractionBits) {
+    SeriesTail tail{start, fractionBits, {}};
+    const Wide one = Wide{1} << fractionBits;
     Wide factorial = 1;
     for (int i = 0; i <= SeriesDegree; ++i) {
         if (i > 1) factorial *= static_cast<unsigned>(i);
-        if (i >= static_cast<int>(TailStart)) {
-            coefficients[static_cast<std::size_t>(i)] =
-                static_cast<std::uint64_t>((TailOne + factorial / 2) / factorial);
+        if (i >= static_cast<int>(start)) {
+            tail.coefficients[static_cast<std::size_t>(i)] =
+                static_cast<std::uint64_t>((one + factorial / 2) / factorial);
         }
     }
-    return coefficients;
-}();
+    return tail;
+}
 
 // floor(a * b / 2^127), for a product below 2^255: the 256-bit product from
 // four 64-bit ones, then cut.
@@ -130,7 +142,12 @@ Wide MultiplyFixed(Wide a, Wide b) {
 
 namespace detail {
 
-std::optional<ExpTableValue> ExpTableApproximation(Extended exponent) {
+namespace {
+
+// The route at one precision, its tail's steps fixed at compile time.
+template <std::size_t TailStart, int TailFractionBits>
+std::optional<ExpTableValue> ApproximationWith(Extended exponent) {
+    static constexpr SeriesTail Tail = MakeTail(TailStart, TailFractionBits);
     // e^0 is 1 exactly. Exp answers infinities, NaNs and the arguments
     // beyond 2^14 itself; for them the shifts below would leave the 128 bits.
     if (exponent.IsZero()) return ExpTableValue{FixedOne, -ExpFractionBits};
@@ -167,29 +184,37 @@ std::optional<ExpTableValue> ExpTableApproximation(Extended exponent) {
     // coefficient).
     const auto tailArgument =
         static_cast<std::uint64_t>(magnitude >> (ExpFractionBits - TailArgumentBits));
-    std::uint64_t tail = TailCoefficients[SeriesDegree];
-    for (std::size_t i = SeriesDegree; i-- > TailStart;) {
+    std::uint64_t tail = Tail.coefficients[SeriesDegree];
+    for (std::size_t i = SeriesDegree; i-- > Tail.start;) {
         const auto product =
             static_cast<std::uint64_t>((Wide{tailArgument} * tail) >> TailArgumentBits);
-        tail = negativeR ? TailCoefficients[i] - product : TailCoefficients[i] + product;
+        const std::uint64_t coefficient = Tail.coefficients[i];
+        tail = negativeR ? coefficient - product : coefficient + product;
     }
-    Wide series = Wide{tail} << (ExpFractionBits - TailFractionBits);
-    for (std::size_t i = TailStart; i-- > 0;) {
+    Wide series = Wide{tail} << (ExpFractionBits - Tail.fractionBits);
+    for (std::size_t i = Tail.start; i-- > 0;) {
         const Wide product = MultiplyFixed(magnitude, series);
         series = negativeR ? SeriesCoefficients[i] - product : SeriesCoefficients[i] + product;
     }
     return ExpTableValue{MultiplyFixed(PowersOfTwo64th[j], series), k - ExpFractionBits};
 }
 
-std::optional<Extended> ExpByTable(Extended exponent) {
-    const std::optional<ExpTableValue> approximation = ExpTableApproximation(exponent);
-    if (!approximation) return std::nullopt;
-    const auto [value, scale] = *approximation;
-    // Every value within the bound must round alike. For a normal result
-    // that asks only whether a halfway point between two extended values
-    // lies within the bound (moved up with the value), in the bits below the
-    // significand: a value at a halfway point itself is left to the series
-    // as well. (A carry into the next power of two rounds alike either way.)
+// Full precision: the tail from r^8/8! on, in units of 2^-78; Quick: from
+// r^4/4! on, in units of 2^-68.
+constexpr std::size_t FullTailStart = 8;
+constexpr int FullTailBits = 78;
+constexpr std::size_t QuickTailStart = 4;
+constexpr int QuickTailBits = 68;
+
+// The correctly rounded e^x from the route's value when every value within
+// `bound` of it rounds alike; nothing otherwise.
+std::optional<Extended> Decided(const ExpTableValue& approximation, Wide bound) {
+    const auto [value, scale] = approximation;
+    // For a normal result that asks only whether a halfway point between two
+    // extended values lies within the bound (moved up with the value), in
+    // the bits below the significand: a value at a halfway point itself is
+    // left to the next step as well. (A carry into the next power of two
+    // rounds alike either way.)
     const int shift = LeadingZeros(value);
     const Wide normalized = value << shift;
     const int biased = scale - shift + HalfBits + EncodingOffset;
@@ -198,16 +223,35 @@ std::optional<Extended> ExpByTable(Extended exponent) {
         const auto high = static_cast<std::uint64_t>(normalized >> HalfBits);
         const auto low = static_cast<std::uint64_t>(normalized);
         const std::uint64_t distance = low >= Half ? low - Half : Half - low;
-        if (distance <= static_cast<std::uint64_t>(ExpTableError << shift)) return std::nullopt;
+        if (distance <= static_cast<std::uint64_t>(bound << shift)) return std::nullopt;
         return PackRounded(0, high, low > Half, biased);
     }
     // Subnormal or beyond the range: rounding is monotonic, so the two ends
     // of the bound suffice.
-    const Extended low = RoundPack(false, value - ExpTableError, scale, false);
-    const Extended high = RoundPack(false, value + ExpTableError, scale, false);
+    const Extended low = RoundPack(false, value - bound, scale, false);
+    const Extended high = RoundPack(false, value + bound, scale, false);
     if (low.Significand() != high.Significand() || low.SignAndExponent() != high.SignAndExponent())
         return std::nullopt;
     return low;
+}
+
+}  // namespace
+
+std::optional<ExpTableValue> ExpTableApproximation(Extended exponent, ExpTablePrecision precision) {
+    return precision == ExpTablePrecision::Full
+               ? ApproximationWith<FullTailStart, FullTailBits>(exponent)
+               : ApproximationWith<QuickTailStart, QuickTailBits>(exponent);
+}
+
+std::optional<Extended> ExpByTable(Extended exponent) {
+    const std::optional<ExpTableValue> quick =
+        ApproximationWith<QuickTailStart, QuickTailBits>(exponent);
+    if (!quick) return std::nullopt;
+    if (const std::optional<Extended> result = Decided(*quick, ExpQuickError)) return result;
+    const std::optional<ExpTableValue> full =
+        ApproximationWith<FullTailStart, FullTailBits>(exponent);
+    if (!full) return std::nullopt;
+    return Decided(*full, ExpTableError);
 }
 
 }  // namespace detail

@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arithmetic/exp_table.h"
@@ -33,6 +34,10 @@ protected:
         FitExtendedRange(result.Get(), mpfr_exp(result.Get(), argument.Get(), MPFR_RNDN));
         return Store(result.Get());
     }
+
+    // The table route's unrounded value at `precision` against MPFR's e^x on
+    // the sweeps: within `boundUnits` units of its scale.
+    void ExpectTableRouteWithin(detail::ExpTablePrecision precision, double boundUnits);
 };
 
 TEST_F(ExtendedAgainstMpfr, ExpIsCorrectlyRounded) {
@@ -190,14 +195,24 @@ TEST_F(ExtendedAgainstMpfr, TableRouteDecidesTypicalArgumentsCorrectly) {
     }
 }
 
-// The route's error bound itself, which the sweeps above would hardly notice
-// being wrong (a loose bound still rounds right nearly always): on the same
-// arguments, its unrounded value lies within the 6 units worked out in
-// exp_by_table.cpp of e^x from MPFR at 400 bits.
+// The route's error bounds themselves, which the sweeps above would hardly
+// notice being wrong (a loose bound still rounds right nearly always): on the
+// same arguments, its unrounded value lies within the 6 units (Full
+// precision) and 2^30.5 units (Quick) worked out in exp_by_table.cpp of e^x
+// from MPFR at 400 bits.
 TEST_F(ExtendedAgainstMpfr, TableRouteStaysWithinItsErrorBound) {
+    for (const auto& [precision, bound] :
+         {std::pair{detail::ExpTablePrecision::Full, 6.0},
+          std::pair{detail::ExpTablePrecision::Quick, 0x1.6A1p30}}) {
+        SCOPED_TRACE(precision == detail::ExpTablePrecision::Full ? "Full" : "Quick");
+        ExpectTableRouteWithin(precision, bound);
+    }
+}
+
+void ExtendedAgainstMpfr::ExpectTableRouteWithin(detail::ExpTablePrecision precision,
+                                                 double boundUnits) {
     TearDown();  // the full exponent range for these wide numbers
     constexpr mpfr_prec_t Precision = 400;
-    constexpr double BoundUnits = 6;
     mpfr_t argument;
     mpfr_t exact;
     mpfr_t approximation;
@@ -207,7 +222,8 @@ TEST_F(ExtendedAgainstMpfr, TableRouteStaysWithinItsErrorBound) {
         int failures = 0;
         for (int i = 0; i < sweep.count; ++i) {
             const Extended x = sweep.argument(i);
-            const std::optional<detail::ExpTableValue> value = detail::ExpTableApproximation(x);
+            const std::optional<detail::ExpTableValue> value =
+                detail::ExpTableApproximation(x, precision);
             if (!value) {
                 if (++failures <= 10) ADD_FAILURE() << sweep.name << ", e^" << Hex(x) << ": none";
                 continue;
@@ -224,7 +240,7 @@ TEST_F(ExtendedAgainstMpfr, TableRouteStaysWithinItsErrorBound) {
                         MPFR_RNDN);
             mpfr_sub(approximation, approximation, exact, MPFR_RNDN);
             const double error = mpfr_get_d(approximation, MPFR_RNDN);
-            if ((error > BoundUnits || error < -BoundUnits) && ++failures <= 10)
+            if ((error > boundUnits || error < -boundUnits) && ++failures <= 10)
                 ADD_FAILURE() << sweep.name << ", e^" << Hex(x) << ": off by " << error << " units";
         }
         EXPECT_EQ(failures, 0) << sweep.name;
