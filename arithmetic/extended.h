@@ -341,12 +341,15 @@ inline std::partial_ordering operator<=>(Extended left, Extended right) {
     if (left.IsNegative() != right.IsNegative()) {
         return left.IsNegative() ? std::partial_ordering::less : std::partial_ordering::greater;
     }
-    // The same sign: the magnitudes order as (exponent, significand) do,
-    // reversed below zero.
-    const std::partial_ordering magnitude = left.BiasedExponent() != right.BiasedExponent()
-                                                ? left.BiasedExponent() <=> right.BiasedExponent()
-                                                : left.Significand() <=> right.Significand();
-    return left.IsNegative() ? 0 <=> magnitude : magnitude;
+    // The same sign: the magnitudes order as (exponent, significand) do;
+    // below zero the larger magnitude is the smaller value, so the two are
+    // compared the other way round.
+    const Extended first = left.IsNegative() ? right : left;
+    const Extended second = left.IsNegative() ? left : right;
+    if (first.BiasedExponent() != second.BiasedExponent()) {
+        return first.BiasedExponent() <=> second.BiasedExponent();
+    }
+    return first.Significand() <=> second.Significand();
 }
 
 inline bool operator==(Extended left, Extended right) {
