@@ -27,7 +27,7 @@ using detail::Wide;
 // ---------------------------------------------------------------------------
 // The table route: e^x in one pass of 128-bit fixed point, a unit ("u" below)
 // being 2^-127, nothing allocated: at Quick precision first, then, for the
-// one argument in 2^31 that leaves its rounding open, at Full. Nearly every
+// one argument in 4096 that leaves its rounding open, at Full. Nearly every
 // argument ends here; the series above only takes the few whose rounding
 // this route cannot make certain.
 //
@@ -59,12 +59,13 @@ using detail::Wide;
 // ExpTableError counts 16u, well above that: it only makes the route give up
 // a little more often (about one argument in 2^58).
 //
-// Quick precision takes the tail from r^4/4! on in 64 bits, with a unit of
-// 2^-68 = 2^59u: within 1.52 of those units, scaled by r^4 < 2^-30.1, under
-// 2^29.5u; four cut products in 128 bits remain. V is then within
-// 2 * (2.2u + 2^29.5u) + 1.51u < 2^30.5u of its value, and ExpQuickError
-// counts 2^32u: one argument in about 2^31 is left to Full precision, which
-// costs four more wide products.
+// Quick precision takes the tail from r^2/2! on in 64 bits, with a unit of
+// 2^-64 = 2^63u: within 1.52 of those units (ten cuts, eleven coefficients
+// rounded, |r| cut to 2^-71), scaled by r^2 < 2^-15.06, under 2^48.55u; two
+// cut products in 128 bits remain. V is then within 2 * (2.2u + 2^48.55u) +
+// 1.51u < 2^49.55u of its value, and ExpQuickError counts 2^51u: one argument
+// in about 4096 (2^52 of the 2^64 units between two extended values) is left
+// to Full precision, which costs six more wide products.
 // ---------------------------------------------------------------------------
 
 using detail::ExpFractionBits;
@@ -76,7 +77,7 @@ using detail::ExpTableBits;
 using detail::PowersOfTwo64th;
 
 constexpr Wide ExpTableError = 16;
-constexpr Wide ExpQuickError = Wide{1} << 32;
+constexpr Wide ExpQuickError = Wide{1} << 51;
 constexpr int SeriesDegree = 12;
 constexpr Wide FixedOne = Wide{1} << ExpFractionBits;
 // |r| may exceed ln2/128 by a hair when the estimate of n is one off the
@@ -95,9 +96,9 @@ constexpr std::array<Wide, SeriesDegree + 1> SeriesCoefficients = [] {
     return coefficients;
 }();
 
-// The series' tail from r^s/s! on (s = 8 at Full precision, 4 at Quick) is
-// below 2^-60 (2^-30) of e^r: its Horner steps run in 64-bit fixed point,
-// the coefficients in units of 2^-78 (2^-68; 1/s! fits 64 bits), |r| in units
+// The series' tail from r^s/s! on (s = 8 at Full precision, 2 at Quick) is
+// below 2^-60 (2^-16) of e^r: its Horner steps run in 64-bit fixed point,
+// the coefficients in units of 2^-78 (2^-64; 1/s! fits 64 bits), |r| in units
 // of 2^-71 (below 2^63.5), each step one 64-bit product instead of four.
 constexpr int TailArgumentBits = 71;
 struct SeriesTail {
@@ -200,11 +201,11 @@ std::optional<ExpTableValue> ApproximationWith(Extended exponent) {
 }
 
 // Full precision: the tail from r^8/8! on, in units of 2^-78; Quick: from
-// r^4/4! on, in units of 2^-68.
+// r^2/2! on, in units of 2^-64.
 constexpr std::size_t FullTailStart = 8;
 constexpr int FullTailBits = 78;
-constexpr std::size_t QuickTailStart = 4;
-constexpr int QuickTailBits = 68;
+constexpr std::size_t QuickTailStart = 2;
+constexpr int QuickTailBits = 64;
 
 // The correctly rounded e^x from the route's value when every value within
 // `bound` of it rounds alike; nothing otherwise.

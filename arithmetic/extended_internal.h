@@ -109,8 +109,8 @@ inline Extended RoundPack(bool negative, Wide value, int exponent, bool sticky) 
 
 // e^x by its table route (exp_by_table.cpp), unrounded: value * 2^scale
 // for a finite x with 2^-70 <= |x| < 2^14, within 6 * 2^scale of e^x at Full
-// precision and within 2^30.5 * 2^scale at Quick, which nearly always
-// decides the rounding as well and costs four wide products fewer (the
+// precision and within 2^49.55 * 2^scale at Quick, which nearly always
+// decides the rounding as well and costs six wide products fewer (the
 // bounds worked out there); nothing when the reduced argument is out of
 // bounds (never seen).
 struct ExpTableValue {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -198,12 +199,12 @@ TEST_F(ExtendedAgainstMpfr, TableRouteDecidesTypicalArgumentsCorrectly) {
 // The route's error bounds themselves, which the sweeps above would hardly
 // notice being wrong (a loose bound still rounds right nearly always): on the
 // same arguments, its unrounded value lies within the 6 units (Full
-// precision) and 2^30.5 units (Quick) worked out in exp_by_table.cpp of e^x
+// precision) and 2^49.55 units (Quick) worked out in exp_by_table.cpp of e^x
 // from MPFR at 400 bits.
 TEST_F(ExtendedAgainstMpfr, TableRouteStaysWithinItsErrorBound) {
     for (const auto& [precision, bound] :
          {std::pair{detail::ExpTablePrecision::Full, 6.0},
-          std::pair{detail::ExpTablePrecision::Quick, 0x1.6A1p30}}) {
+          std::pair{detail::ExpTablePrecision::Quick, std::exp2(49.55)}}) {
         SCOPED_TRACE(precision == detail::ExpTablePrecision::Full ? "Full" : "Quick");
         ExpectTableRouteWithin(precision, bound);
     }
