@@ -13,8 +13,12 @@ namespace radon {
 
 namespace {
 
+using detail::EncodingOffset;
 using detail::HalfBits;
+using detail::LeadingZeros;
+using detail::PackRounded;
 using detail::RoundPack;
+using detail::RoundsToNormal;
 using detail::SignedWide;
 using detail::Unpack;
 using detail::Unpacked;
@@ -22,9 +26,10 @@ using detail::Wide;
 
 // ---------------------------------------------------------------------------
 // The table route: e^x in one pass of 128-bit fixed point, a unit ("u" below)
-// being 2^-127, with no loop over precisions and nothing allocated. Nearly
-// every argument ends here; the series above only takes the few whose
-// rounding this route cannot make certain.
+// being 2^-127, nothing allocated: at Quick precision first, then, for the
+// one argument in 4096 that leaves its rounding open, at Full. Nearly every
+// argument ends here; the series above only takes the few whose rounding
+// this route cannot make certain.
 //
 //   x = n ln2/64 + r, n = 64k + j (0 <= j < 64), |r| <= ln2/128 (a little more
 //   when n is one off the nearest multiple; checked below)
@@ -41,14 +46,26 @@ using detail::Wide;
 //       |r|^13/13! * 1.001 < 0.09u;
 //   (c) the coefficients 1/i! rounded to the nearest unit (1/0! and 1/1! exact):
 //       0.5u times r^i for i >= 2, under 0.001u together;
-//   (d) Horner's twelve cut products, each under 1u and each scaled by a
-//       further factor |r| on its way to the sum: under 1.006u;
+//   (d) Horner's eight cut products in 128 bits, each under 1u and each
+//       scaled by a further factor |r| on its way to the sum: under 1.006u;
+//       the tail 1/8! + ... + r^4/12! before them, in 64 bits with a unit of
+//       2^-78 = 2^49u, is within 1.52 of those units (four cuts, five
+//       coefficients rounded, |r| cut to 2^-71) and then scaled by r^8 <
+//       2^-60: under 0.001u;
 //   so the series' value p is within 2.2u of e^r (and p < 1.006 * 2^127);
 //   (e) the table entry: within 0.5u, which p turns into 0.51u;
 //   (f) the product's cut: under 1u;
 //   V's error: 2 * 2.2u (the entry below 2 times p's) + 0.51u + 1u < 6u.
 // ExpTableError counts 16u, well above that: it only makes the route give up
 // a little more often (about one argument in 2^58).
+//
+// Quick precision takes the tail from r^2/2! on in 64 bits, with a unit of
+// 2^-64 = 2^63u: within 1.52 of those units (ten cuts, eleven coefficients
+// rounded, |r| cut to 2^-71), scaled by r^2 < 2^-15.06, under 2^48.55u; two
+// cut products in 128 bits remain. V is then within 2 * (2.2u + 2^48.55u) +
+// 1.51u < 2^49.55u of its value, and ExpQuickError counts 2^51u: one argument
+// in about 4096 (2^52 of the 2^64 units between two extended values) is left
+// to Full precision, which costs six more wide products.
 // ---------------------------------------------------------------------------
 
 using detail::ExpFractionBits;
@@ -60,6 +77,7 @@ using detail::ExpTableBits;
 using detail::PowersOfTwo64th;
 
 constexpr Wide ExpTableError = 16;
+constexpr Wide ExpQuickError = Wide{1} << 51;
 constexpr int SeriesDegree = 12;
 constexpr Wide FixedOne = Wide{1} << ExpFractionBits;
 // |r| may exceed ln2/128 by a hair when the estimate of n is one off the
@@ -77,6 +95,30 @@ constexpr std::array<Wide, SeriesDegree + 1> SeriesCoefficients = [] {
     }
     return coefficients;
 }();
+
+// The series' tail from r^s/s! on (s = 8 at Full precision, 2 at Quick) is
+// below 2^-60 (2^-16) of e^r: its Horner steps run in 64-bit fixed point,
+// the coefficients in units of 2^-78 (2^-64; 1/s! fits 64 bits), |r| in units
+// of 2^-71 (below 2^63.5), each step one 64-bit product instead of four.
+constexpr int TailArgumentBits = 71;
+struct SeriesTail {
+    std::size_t start = 0;
+    int fractionBits = 0;
+    std::array<std::uint64_t, SeriesDegree + 1> coefficients{};
+};
+constexpr SeriesTail MakeTail(std::size_t start, int fractionBits) {
+    SeriesTail tail{start, fractionBits, {}};
+    const Wide one = Wide{1} << fractionBits;
+    Wide factorial = 1;
+    for (int i = 0; i <= SeriesDegree; ++i) {
+        if (i > 1) factorial *= static_cast<unsigned>(i);
+        if (i >= static_cast<int>(start)) {
+            tail.coefficients[static_cast<std::size_t>(i)] =
+                static_cast<std::uint64_t>((one + factorial / 2) / factorial);
+        }
+    }
+    return tail;
+}
 
 // floor(a * b / 2^127), for a product below 2^255: the 256-bit product from
 // four 64-bit ones, then cut.
@@ -101,7 +143,12 @@ Wide MultiplyFixed(Wide a, Wide b) {
 
 namespace detail {
 
-std::optional<ExpTableValue> ExpTableApproximation(Extended exponent) {
+namespace {
+
+// The route at one precision, its tail's steps fixed at compile time.
+template <std::size_t TailStart, int TailFractionBits>
+std::optional<ExpTableValue> ApproximationWith(Extended exponent) {
+    static constexpr SeriesTail Tail = MakeTail(TailStart, TailFractionBits);
     // e^0 is 1 exactly. Exp answers infinities, NaNs and the arguments
     // beyond 2^14 itself; for them the shifts below would leave the 128 bits.
     if (exponent.IsZero()) return ExpTableValue{FixedOne, -ExpFractionBits};
@@ -133,27 +180,79 @@ std::optional<ExpTableValue> ExpTableApproximation(Extended exponent) {
     const int k = multiple >> ExpTableBits;  // floor, also below zero
     const auto j = static_cast<std::size_t>(multiple & ((1 << ExpTableBits) - 1));
 
-    // e^r by Horner's rule; for r < 0 every partial sum stays positive
-    // (|r| times the next one is far below the coefficient).
-    Wide series = SeriesCoefficients[SeriesDegree];
-    for (std::size_t i = SeriesDegree; i-- > 0;) {
+    // e^r by Horner's rule, the tail in 64 bits first; for r < 0 every
+    // partial sum stays positive (|r| times the next one is far below the
+    // coefficient).
+    const auto tailArgument =
+        static_cast<std::uint64_t>(magnitude >> (ExpFractionBits - TailArgumentBits));
+    std::uint64_t tail = Tail.coefficients[SeriesDegree];
+    for (std::size_t i = SeriesDegree; i-- > Tail.start;) {
+        const auto product =
+            static_cast<std::uint64_t>((Wide{tailArgument} * tail) >> TailArgumentBits);
+        const std::uint64_t coefficient = Tail.coefficients[i];
+        tail = negativeR ? coefficient - product : coefficient + product;
+    }
+    Wide series = Wide{tail} << (ExpFractionBits - Tail.fractionBits);
+    for (std::size_t i = Tail.start; i-- > 0;) {
         const Wide product = MultiplyFixed(magnitude, series);
         series = negativeR ? SeriesCoefficients[i] - product : SeriesCoefficients[i] + product;
     }
     return ExpTableValue{MultiplyFixed(PowersOfTwo64th[j], series), k - ExpFractionBits};
 }
 
-std::optional<Extended> ExpByTable(Extended exponent) {
-    const std::optional<ExpTableValue> approximation = ExpTableApproximation(exponent);
-    if (!approximation) return std::nullopt;
-    const auto [value, scale] = *approximation;
-    // Every value within the bound must round alike: rounding is monotonic,
-    // so the two ends suffice.
-    const Extended low = RoundPack(false, value - ExpTableError, scale, false);
-    const Extended high = RoundPack(false, value + ExpTableError, scale, false);
+// Full precision: the tail from r^8/8! on, in units of 2^-78; Quick: from
+// r^2/2! on, in units of 2^-64.
+constexpr std::size_t FullTailStart = 8;
+constexpr int FullTailBits = 78;
+constexpr std::size_t QuickTailStart = 2;
+constexpr int QuickTailBits = 64;
+
+// The correctly rounded e^x from the route's value when every value within
+// `bound` of it rounds alike; nothing otherwise.
+std::optional<Extended> Decided(const ExpTableValue& approximation, Wide bound) {
+    const auto [value, scale] = approximation;
+    // For a normal result that asks only whether a halfway point between two
+    // extended values lies within the bound (moved up with the value), in
+    // the bits below the significand: a value at a halfway point itself is
+    // left to the next step as well. (A carry into the next power of two
+    // rounds alike either way.)
+    const int shift = LeadingZeros(value);
+    const Wide normalized = value << shift;
+    const int biased = scale - shift + HalfBits + EncodingOffset;
+    if (RoundsToNormal(biased)) {
+        constexpr std::uint64_t Half = std::uint64_t{1} << (HalfBits - 1);
+        const auto high = static_cast<std::uint64_t>(normalized >> HalfBits);
+        const auto low = static_cast<std::uint64_t>(normalized);
+        const std::uint64_t distance = low >= Half ? low - Half : Half - low;
+        if (distance <= static_cast<std::uint64_t>(bound << shift)) return std::nullopt;
+        return PackRounded(0, high, low > Half, biased);
+    }
+    // Subnormal or beyond the range: rounding is monotonic, so the two ends
+    // of the bound suffice.
+    const Extended low = RoundPack(false, value - bound, scale, false);
+    const Extended high = RoundPack(false, value + bound, scale, false);
     if (low.Significand() != high.Significand() || low.SignAndExponent() != high.SignAndExponent())
         return std::nullopt;
     return low;
+}
+
+}  // namespace
+
+std::optional<ExpTableValue> ExpTableApproximation(Extended exponent, ExpTablePrecision precision) {
+    return precision == ExpTablePrecision::Full
+               ? ApproximationWith<FullTailStart, FullTailBits>(exponent)
+               : ApproximationWith<QuickTailStart, QuickTailBits>(exponent);
+}
+
+std::optional<Extended> ExpByTable(Extended exponent) {
+    const std::optional<ExpTableValue> quick =
+        ApproximationWith<QuickTailStart, QuickTailBits>(exponent);
+    if (!quick) return std::nullopt;
+    if (const std::optional<Extended> result = Decided(*quick, ExpQuickError)) return result;
+    const std::optional<ExpTableValue> full =
+        ApproximationWith<FullTailStart, FullTailBits>(exponent);
+    if (!full) return std::nullopt;
+    return Decided(*full, ExpTableError);
 }
 
 }  // namespace detail

@@ -60,20 +60,6 @@ Extended Quotient(bool negative, const Unpacked& x, const Unpacked& y) {
     return RoundPack(negative, quotient, x.exponent - y.exponent - (WideBits - 1), sticky);
 }
 
-// A normal finite value: integer bit set, exponent field neither 0 nor all
-// ones. Products and quotients of two such values are never NaN, never
-// zero and infinite only by overflow, which lets the checked operations
-// skip every special case for them.
-bool IsNormalFinite(Extended value) {
-    return static_cast<unsigned>(value.BiasedExponent() - 1) <
-               static_cast<unsigned>(MaxBiasedExponent - 1) &&
-           (value.Significand() & Extended::IntegerBit) != 0;
-}
-
-Unpacked UnpackNormal(Extended value) {
-    return {value.IsNegative(), value.Significand(), value.BiasedExponent() - EncodingOffset};
-}
-
 // Magnitude-ordered key of a finite value, for comparisons.
 std::pair<int, std::uint64_t> MagnitudeKey(Extended value) {
     if (value.Significand() == 0) return {-1'000'000, 0};
@@ -81,9 +67,8 @@ std::pair<int, std::uint64_t> MagnitudeKey(Extended value) {
     return {normal.exponent, normal.significand};
 }
 
-// The sum of two finite non-zero values, rounded once; in each of its two
-// callers' bodies, where it is most of their work.
-[[gnu::always_inline]] inline Extended SumOfNonZero(Unpacked x, Unpacked y) {
+// The sum of two finite non-zero values, rounded once.
+Extended SumOfNonZero(Unpacked x, Unpacked y) {
     // Both significands moved up by 62 bits, so that an exact sum or a
     // difference of nearby values needs no rounding before the last one.
     constexpr int Headroom = 62;
@@ -123,16 +108,8 @@ Extended Extended::FromZeroSubnormalOrSpecial(double value) {
     return RoundPack(negative, fraction, 1 - DoubleEncodingOffset, false);
 }
 
-Extended::Extended(int value) {
-    const bool negative = value < 0;
-    const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
-                                             : static_cast<std::uint64_t>(value);
-    *this = RoundPack(negative, magnitude, 0, false);
-}
-
-Extended Extended::FromUnsigned(std::uint64_t value) { return RoundPack(false, value, 0, false); }
-
 Extended operator+(Extended augend, Extended addend) {
+    if (Extended sum; detail::SumOfNormals(augend, addend, sum)) return sum;
     if (Unsupported(augend) || Unsupported(addend)) return DefaultNaN;
     if (augend.IsNaN() || addend.IsNaN()) return PropagateNaN(augend, addend);
     if (augend.IsInfinite() || addend.IsInfinite()) {
@@ -160,6 +137,9 @@ Extended operator-(Extended minuend, Extended subtrahend) {
 }
 
 Extended operator*(Extended multiplicand, Extended multiplier) {
+    if (Extended product; detail::ProductOfNormals(multiplicand, multiplier, product)) {
+        return product;
+    }
     if (Unsupported(multiplicand) || Unsupported(multiplier)) return DefaultNaN;
     if (multiplicand.IsNaN() || multiplier.IsNaN()) return PropagateNaN(multiplicand, multiplier);
     const bool negative = multiplicand.IsNegative() != multiplier.IsNegative();
@@ -174,6 +154,7 @@ Extended operator*(Extended multiplicand, Extended multiplier) {
 }
 
 Extended operator/(Extended dividend, Extended divisor) {
+    if (Extended quotient; detail::QuotientOfNormals(dividend, divisor, quotient)) return quotient;
     if (Unsupported(dividend) || Unsupported(divisor)) return DefaultNaN;
     if (dividend.IsNaN() || divisor.IsNaN()) return PropagateNaN(dividend, divisor);
     const bool negative = dividend.IsNegative() != divisor.IsNegative();
@@ -200,10 +181,24 @@ struct IntegerRoot {
 
 IntegerRoot IntegerSquareRoot(Wide value) {
     constexpr Wide MaxRoot = ~std::uint64_t{0};  // the root of any 128-bit value fits
-    const double guess = std::sqrt(static_cast<double>(value));
+    // The upper half of a value of 127 or 128 bits is enough for the guess
+    // (a double holds 53 bits anyway), and converts in one step.
+    const auto high = static_cast<std::uint64_t>(value >> HalfBits);
+    const double guess = high >= (std::uint64_t{1} << 62)
+                             ? std::sqrt(static_cast<double>(high)) * 0x1p32
+                             : std::sqrt(static_cast<double>(value));
     Wide root = guess >= 0x1p64 ? MaxRoot : static_cast<Wide>(static_cast<std::uint64_t>(guess));
     if (root == 0) root = 1;
-    root = (root + value / root) / 2;
+    // The Newton step's quotient by one 128-by-64-bit division where it fits
+    // 64 bits (the upper half below the divisor), else by the wide one.
+    if (high < root) {
+        std::uint64_t remainder = 0;
+        const std::uint64_t quotient = detail::DivideWide(
+            high, static_cast<std::uint64_t>(value), static_cast<std::uint64_t>(root), remainder);
+        root = (root + quotient) / 2;
+    } else {
+        root = (root + value / root) / 2;
+    }
     if (root > MaxRoot) root = MaxRoot;
     while (root * root > value) --root;
     while (root < MaxRoot && (root + 1) * (root + 1) <= value) ++root;
@@ -233,11 +228,7 @@ Extended Sqrt(Extended radicand) {
     return RoundPack(false, (root << 1) | halfBit, (x.exponent - shift) / 2 - 1, remainder != 0);
 }
 
-bool operator==(Extended left, Extended right) {
-    return (left <=> right) == std::partial_ordering::equivalent;
-}
-
-std::partial_ordering operator<=>(Extended left, Extended right) {
+std::partial_ordering detail::CompareOtherwise(Extended left, Extended right) {
     if (left.IsNaN() || right.IsNaN() || Unsupported(left) || Unsupported(right)) {
         return std::partial_ordering::unordered;
     }
@@ -338,39 +329,21 @@ Extended Classify(Extended result, bool operandsFinite, bool anyOperandNaN) {
 
 }  // namespace
 
-Extended CheckedAdd(Extended augend, Extended addend) {
-    // Normal finite operands, nearly every sum: never NaN, infinite only by
-    // overflow.
-    if (IsNormalFinite(augend) && IsNormalFinite(addend)) {
-        const Extended sum = SumOfNonZero(UnpackNormal(augend), UnpackNormal(addend));
-        if (sum.IsInfinite()) throw EOverflow();
-        return sum;
-    }
+namespace detail {
+
+// The fast paths in extended.h have taken normal operands with normal
+// results; here every other case: the general operation, then its class.
+Extended CheckedAddOtherwise(Extended augend, Extended addend) {
     return Classify(augend + addend, augend.IsFinite() && addend.IsFinite(),
                     augend.IsNaN() || addend.IsNaN());
 }
 
-Extended CheckedMultiply(Extended multiplicand, Extended multiplier) {
-    if (IsNormalFinite(multiplicand) && IsNormalFinite(multiplier)) {
-        const Unpacked x = UnpackNormal(multiplicand);
-        const Unpacked y = UnpackNormal(multiplier);
-        const Extended product =
-            RoundPack(x.negative != y.negative, Wide{x.significand} * y.significand,
-                      x.exponent + y.exponent, false);
-        if (product.IsInfinite()) throw EOverflow();
-        return product;
-    }
+Extended CheckedMultiplyOtherwise(Extended multiplicand, Extended multiplier) {
     return Classify(multiplicand * multiplier, multiplicand.IsFinite() && multiplier.IsFinite(),
                     multiplicand.IsNaN() || multiplier.IsNaN());
 }
 
-Extended CheckedDivide(Extended dividend, Extended divisor) {
-    if (IsNormalFinite(dividend) && IsNormalFinite(divisor)) {
-        const Extended quotient = Quotient(dividend.IsNegative() != divisor.IsNegative(),
-                                           UnpackNormal(dividend), UnpackNormal(divisor));
-        if (quotient.IsInfinite()) throw EOverflow();
-        return quotient;
-    }
+Extended CheckedDivideOtherwise(Extended dividend, Extended divisor) {
     // Only a finite non-zero dividend divides by zero; 0/0 is invalid and an
     // infinite dividend stays infinite without a report, as in IEEE 754.
     if (divisor.IsZero() && dividend.IsFinite() && !dividend.IsZero() && !Unsupported(dividend)) {
@@ -379,6 +352,8 @@ Extended CheckedDivide(Extended dividend, Extended divisor) {
     return Classify(dividend / divisor, dividend.IsFinite() && divisor.IsFinite(),
                     dividend.IsNaN() || divisor.IsNaN());
 }
+
+}  // namespace detail
 
 Extended CheckedSqrt(Extended radicand) {
     return Classify(Sqrt(radicand), radicand.IsFinite(), radicand.IsNaN());

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "arithmetic/wide_integer.h"
+
 namespace radon {
 
 // The 80-bit extended format of the x87 unit, in software, so that every
@@ -47,8 +49,13 @@ public:
         signAndExponent_ = static_cast<std::uint16_t>(((bits >> DoubleSignShift) << SignShift) |
                                                       static_cast<unsigned>(field + Rebias));
     }
-    Extended(int value);  // NOLINT(google-explicit-constructor)
-    static Extended FromUnsigned(std::uint64_t value);
+    // An integer, inline as well: its bits moved up until the top one is
+    // the integer bit.
+    Extended(int value)  // NOLINT(google-explicit-constructor)
+        : Extended(FromMagnitude(value < 0,
+                                 value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                           : static_cast<std::uint64_t>(value))) {}
+    static Extended FromUnsigned(std::uint64_t value) { return FromMagnitude(false, value); }
 
     static constexpr Extended FromBits(std::uint64_t significand, std::uint16_t signAndExponent) {
         Extended value;
@@ -84,9 +91,10 @@ public:
     friend Extended operator*(Extended multiplicand, Extended multiplier);
     friend Extended operator/(Extended dividend, Extended divisor);
 
-    // IEEE comparison: NaN is unordered, -0 equals +0.
-    friend bool operator==(Extended left, Extended right);
-    friend std::partial_ordering operator<=>(Extended left, Extended right);
+    // IEEE comparison: NaN is unordered, -0 equals +0. (Inline below: two
+    // normal finite values compare by sign, exponent and significand.)
+    friend inline bool operator==(Extended left, Extended right);
+    friend inline std::partial_ordering operator<=>(Extended left, Extended right);
 
     // Rounded to the nearest double, ties to even, subnormal doubles
     // included; a finite value beyond the double range becomes an infinity
@@ -127,6 +135,13 @@ private:
     // The conversions' other cases: zeros, subnormals, infinities and NaNs
     // of a double; and every extended value the inline rounding leaves.
     static Extended FromZeroSubnormalOrSpecial(double value);
+    static Extended FromMagnitude(bool negative, std::uint64_t magnitude) {
+        const std::uint16_t sign = negative ? SignBit : 0;
+        if (magnitude == 0) return FromBits(0, sign);
+        const int shift = detail::LeadingZeros(magnitude);
+        return FromBits(magnitude << shift,
+                        static_cast<std::uint16_t>(sign | (ExponentBias + 63 - shift)));
+    }
     double ToDoubleOtherwise() const;
 
     std::uint64_t significand_ = 0;
@@ -158,10 +173,205 @@ Extended PowerOfTen(int exponent);
 //   - an infinite result from finite operands            -> EOverflow
 // Underflow and inexact results are not failures: a result too small for the
 // format becomes a subnormal or zero and the calculation goes on.
-Extended CheckedAdd(Extended augend, Extended addend);
-Extended CheckedMultiply(Extended multiplicand, Extended multiplier);
-Extended CheckedDivide(Extended dividend, Extended divisor);
+//
+// The sum, the product and the quotient of two normal finite operands with a
+// normal result, nearly every one a sheet's row computes, are rounded here,
+// inline, without a call; every other case (zeros, subnormals, infinities,
+// NaNs, refused encodings, results at the ends of the range) goes to the
+// general operation in extended.cpp, which gives the same bits.
+inline Extended CheckedAdd(Extended augend, Extended addend);
+inline Extended CheckedMultiply(Extended multiplicand, Extended multiplier);
+inline Extended CheckedDivide(Extended dividend, Extended divisor);
 Extended CheckedSqrt(Extended radicand);
 Extended CheckedExp(Extended exponent);
+
+namespace detail {
+
+// The checked operations' general cases (extended.cpp): every operand, every
+// result, the failures raised.
+Extended CheckedAddOtherwise(Extended augend, Extended addend);
+Extended CheckedMultiplyOtherwise(Extended multiplicand, Extended multiplier);
+Extended CheckedDivideOtherwise(Extended dividend, Extended divisor);
+
+// Both operands normal and finite: integer bit set, exponent field neither
+// 0 nor all ones. Their sums, products and quotients are never NaN.
+inline bool BothNormalFinite(Extended first, Extended second) {
+    constexpr unsigned NormalFields = Extended::ExponentMask - 1;  // 1 to 32766, less one
+    return static_cast<unsigned>(first.BiasedExponent() - 1) < NormalFields &&
+           static_cast<unsigned>(second.BiasedExponent() - 1) < NormalFields &&
+           ((first.Significand() & second.Significand()) & Extended::IntegerBit) != 0;
+}
+
+// A biased exponent of a normal result that stays normal after the rounding:
+// 1 to 32765 (a carry out of the significand adds one). Below, the result is
+// subnormal and rounds at another bit; above, it may overflow. Both are left
+// to the general operations.
+inline bool RoundsToNormal(int biased) {
+    return static_cast<unsigned>(biased - 1) < static_cast<unsigned>(Extended::ExponentMask - 2);
+}
+
+// The significand `high` (top bit set) plus one when `up`, as an extended
+// value with `biased` (RoundsToNormal) and the sign bit `sign`: a carry out
+// of the top gives 2^64 = 2^63 * 2, the next exponent.
+inline Extended PackRounded(std::uint16_t sign, std::uint64_t high, bool up, int biased) {
+    high += up ? 1 : 0;
+    if (high == 0) {
+        high = Extended::IntegerBit;
+        ++biased;
+    }
+    return Extended::FromBits(high, static_cast<std::uint16_t>(sign | biased));
+}
+
+// Rounding to nearest, ties to even, of a significand `high` with the bits
+// `low` below it (the rounding bit on top, then everything else, a sticky
+// bit folded in): up when they are beyond half, or half with `high` odd.
+inline bool RoundsUp(std::uint64_t high, std::uint64_t low) {
+    return (low >> 63) != 0 && ((low << 1) != 0 || (high & 1) != 0);
+}
+
+// The three fast paths: true and the correctly rounded result in `result`
+// for two normal finite operands whose result is normal (RoundsToNormal);
+// false, and `result` untouched, for everything else.
+inline bool ProductOfNormals(Extended multiplicand, Extended multiplier, Extended& result) {
+    if (!BothNormalFinite(multiplicand, multiplier)) return false;
+    // Two 64-bit significands with their top bits set: a product in
+    // [2^126, 2^128), moved up by one bit when below 2^127.
+    const Wide product = Wide{multiplicand.Significand()} * multiplier.Significand();
+    auto high = static_cast<std::uint64_t>(product >> 64);
+    auto low = static_cast<std::uint64_t>(product);
+    const auto top = static_cast<int>(high >> 63);
+    const int shift = 1 - top;
+    high = (high << shift) | ((low >> 63) & static_cast<std::uint64_t>(shift));
+    low <<= shift;
+    const int biased =
+        multiplicand.BiasedExponent() + multiplier.BiasedExponent() - Extended::ExponentBias + top;
+    if (!RoundsToNormal(biased)) return false;
+    const auto sign = static_cast<std::uint16_t>(
+        (multiplicand.SignAndExponent() ^ multiplier.SignAndExponent()) & Extended::SignBit);
+    result = PackRounded(sign, high, RoundsUp(high, low), biased);
+    return true;
+}
+
+inline bool QuotientOfNormals(Extended dividend, Extended divisor, Extended& result) {
+    if (!BothNormalFinite(dividend, divisor)) return false;
+    // x / y lies in (1/2, 2): x * 2^63 / y when x >= y, x * 2^64 / y
+    // otherwise is a quotient of 64 bits with its top bit set, from one
+    // 128-by-64-bit division (its upper half below the divisor, so the
+    // quotient fits). The remainder r decides the rounding: the rest r / y
+    // is beyond half when r > y - r. It is never exactly half: that would
+    // make x * 2^k = (q + 1/2) y, an odd number of 65 bits or more times y's
+    // odd part, which no 64-bit x is.
+    const std::uint64_t x = dividend.Significand();
+    const std::uint64_t y = divisor.Significand();
+    const int wholes = x >= y ? 1 : 0;
+    const int biased =
+        dividend.BiasedExponent() - divisor.BiasedExponent() + Extended::ExponentBias - 1 + wholes;
+    if (!RoundsToNormal(biased)) return false;
+    std::uint64_t remainder = 0;
+    const std::uint64_t quotient = DivideWide(x >> wholes, wholes != 0 ? x << 63 : 0, y, remainder);
+    const bool up = remainder > y - remainder;
+    const auto sign = static_cast<std::uint16_t>(
+        (dividend.SignAndExponent() ^ divisor.SignAndExponent()) & Extended::SignBit);
+    result = PackRounded(sign, quotient, up, biased);
+    return true;
+}
+
+inline bool SumOfNormals(Extended augend, Extended addend, Extended& result) {
+    if (!BothNormalFinite(augend, addend)) return false;
+    // The larger magnitude first: exponent fields, then significands.
+    Extended larger = augend;
+    Extended smaller = addend;
+    if (larger.BiasedExponent() < smaller.BiasedExponent() ||
+        (larger.BiasedExponent() == smaller.BiasedExponent() &&
+         larger.Significand() < smaller.Significand())) {
+        larger = addend;
+        smaller = augend;
+    }
+    // Both significands 63 bits up in 128 (bits 126 to 63), the smaller
+    // moved down to the larger's exponent: exact up to 63 bits apart;
+    // further apart, what falls off is folded into the lowest bit, far below
+    // the rounding bit of any sum or difference (which loses at most one
+    // bit to cancellation there).
+    const int distance = larger.BiasedExponent() - smaller.BiasedExponent();
+    const std::uint64_t s = smaller.Significand();
+    Wide aligned = 1;  // 127 bits apart and more: only the sticky bit
+    if (distance <= 63) {
+        aligned = (Wide{s} << 63) >> distance;
+    } else if (distance < 127) {
+        aligned = (s >> (distance - 63)) | ((s << (127 - distance)) != 0 ? 1U : 0U);
+    }
+    const Wide top = Wide{larger.Significand()} << 63;
+    const bool subtract =
+        ((augend.SignAndExponent() ^ addend.SignAndExponent()) & Extended::SignBit) != 0;
+    Wide sum = 0;
+    int shift = 0;
+    if (subtract) {
+        sum = top - aligned;
+        if (sum == 0) {
+            result = Extended();  // an exact zero is +0 when rounding to nearest
+            return true;
+        }
+        shift = LeadingZeros(sum);
+    } else {
+        sum = top + aligned;  // below 2^128
+        shift = 1 - static_cast<int>(sum >> 127);
+    }
+    const int biased = larger.BiasedExponent() + 1 - shift;
+    if (!RoundsToNormal(biased)) return false;
+    sum <<= shift;
+    const auto high = static_cast<std::uint64_t>(sum >> 64);
+    const auto low = static_cast<std::uint64_t>(sum);
+    const auto sign = static_cast<std::uint16_t>(larger.SignAndExponent() & Extended::SignBit);
+    result = PackRounded(sign, high, RoundsUp(high, low), biased);
+    return true;
+}
+
+}  // namespace detail
+
+namespace detail {
+
+// Comparisons with a zero, an infinity, a NaN or a refused encoding
+// (extended.cpp).
+std::partial_ordering CompareOtherwise(Extended left, Extended right);
+
+}  // namespace detail
+
+inline std::partial_ordering operator<=>(Extended left, Extended right) {
+    if (!detail::BothNormalFinite(left, right)) return detail::CompareOtherwise(left, right);
+    if (left.IsNegative() != right.IsNegative()) {
+        return left.IsNegative() ? std::partial_ordering::less : std::partial_ordering::greater;
+    }
+    // The same sign: the magnitudes order as (exponent, significand) do;
+    // below zero the larger magnitude is the smaller value, so the two are
+    // compared the other way round.
+    const Extended first = left.IsNegative() ? right : left;
+    const Extended second = left.IsNegative() ? left : right;
+    if (first.BiasedExponent() != second.BiasedExponent()) {
+        return first.BiasedExponent() <=> second.BiasedExponent();
+    }
+    return first.Significand() <=> second.Significand();
+}
+
+inline bool operator==(Extended left, Extended right) {
+    return (left <=> right) == std::partial_ordering::equivalent;
+}
+
+inline Extended CheckedAdd(Extended augend, Extended addend) {
+    Extended sum;
+    if (detail::SumOfNormals(augend, addend, sum)) return sum;
+    return detail::CheckedAddOtherwise(augend, addend);
+}
+
+inline Extended CheckedMultiply(Extended multiplicand, Extended multiplier) {
+    Extended product;
+    if (detail::ProductOfNormals(multiplicand, multiplier, product)) return product;
+    return detail::CheckedMultiplyOtherwise(multiplicand, multiplier);
+}
+
+inline Extended CheckedDivide(Extended dividend, Extended divisor) {
+    Extended quotient;
+    if (detail::QuotientOfNormals(dividend, divisor, quotient)) return quotient;
+    return detail::CheckedDivideOtherwise(dividend, divisor);
+}
 
 }  // namespace radon

@@ -107,20 +107,24 @@ inline Extended RoundPack(bool negative, Wide value, int exponent, bool sticky) 
                               static_cast<std::uint16_t>(SignField(negative) | biased));
 }
 
-// e^x by its table route (exp_by_table.cpp), unrounded: value *
-// 2^scale within 6 * 2^scale of e^x (the bound worked out there) for a finite
-// x with 2^-70 <= |x| < 2^14; nothing when the reduced argument is out of
+// e^x by its table route (exp_by_table.cpp), unrounded: value * 2^scale
+// for a finite x with 2^-70 <= |x| < 2^14, within 6 * 2^scale of e^x at Full
+// precision and within 2^49.55 * 2^scale at Quick, which nearly always
+// decides the rounding as well and costs six wide products fewer (the
+// bounds worked out there); nothing when the reduced argument is out of
 // bounds (never seen).
 struct ExpTableValue {
     Wide value = 0;
     int scale = 0;
 };
-std::optional<ExpTableValue> ExpTableApproximation(Extended exponent);
+enum class ExpTablePrecision { Quick, Full };
+std::optional<ExpTableValue> ExpTableApproximation(Extended exponent, ExpTablePrecision precision);
 
 // e^x by its table route alone (exp_by_table.cpp), for a finite x
-// with 2^-70 <= |x| < 2^14: the correctly rounded result, or nothing when
-// the route's error bound leaves the rounding open (then Exp decides with its
-// series). Exp's own parts, and the tests' window onto which one decided.
+// with 2^-70 <= |x| < 2^14: the correctly rounded result, Quick first, then
+// Full, or nothing when the error bound of both leaves the rounding open
+// (then Exp decides with its series). Exp's own parts, and the tests' window onto which one
+// decided.
 std::optional<Extended> ExpByTable(Extended exponent);
 
 }  // namespace radon::detail

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,7 +53,69 @@ struct NumberReading {
     Extended value;
     NumberTextRefusal refusal = NumberTextRefusal::None;
 };
-NumberReading ReadNumberText(std::string_view text, char decimalSeparator);
+inline NumberReading ReadNumberText(std::string_view text, char decimalSeparator);
+
+namespace detail {
+
+// Digits that make one exact integer: below 10^19 < 2^64.
+inline constexpr std::size_t ExactDigits = 19;
+// The exact powers of ten a plain decimal divides by, 10^0 to 10^19
+// (5^p < 2^64 times 2^p), made by the compiler.
+inline constexpr std::array<Extended, ExactDigits + 1> ExactPowersOfTen = [] {
+    std::array<Extended, ExactDigits + 1> powers{};
+    std::uint64_t fivePower = 1;
+    for (std::size_t power = 0; power <= ExactDigits; ++power, fivePower *= 5) {
+        int shift = 0;
+        while ((fivePower << shift) < Extended::IntegerBit) ++shift;
+        powers[power] = Extended::FromBits(
+            fivePower << shift, static_cast<std::uint16_t>(Extended::ExponentBias + 63 - shift +
+                                                           static_cast<int>(power)));
+    }
+    return powers;
+}();
+// Everything but a plain decimal, by the two steps (number_text_in.cpp).
+NumberReading ReadOtherNumberText(std::string_view text, char decimalSeparator);
+
+}  // namespace detail
+
+// Most cells hold nothing but digits, perhaps with the separator among
+// them: those read in one pass here, inline in the caller, to the same value
+// as the two steps give (at most 19 digits are one exact integer, divided
+// once by an exact power of ten, correctly rounded). Anything else, or more
+// digits, takes the two steps.
+inline NumberReading ReadNumberText(std::string_view text, char decimalSeparator) {
+    const char* position = text.data();
+    const char* const end = position + text.size();
+    // More than 19 digits wrap the integer; it is then never used.
+    std::uint64_t digits = 0;
+    const auto takeDigits = [&] {
+        const char* const start = position;
+        for (; position != end && *position >= '0' && *position <= '9'; ++position) {
+            digits = digits * 10 + static_cast<std::uint64_t>(*position - '0');
+        }
+        return static_cast<std::size_t>(position - start);
+    };
+    const std::size_t integerDigits = takeDigits();
+    std::size_t fractionDigits = 0;
+    if (position != end) {
+        if (*position != decimalSeparator)
+            return detail::ReadOtherNumberText(text, decimalSeparator);
+        ++position;
+        fractionDigits = takeDigits();
+        if (position != end) return detail::ReadOtherNumberText(text, decimalSeparator);
+    }
+    // No digit at all ("", "."), or more than 19.
+    if (integerDigits + fractionDigits - 1 >= detail::ExactDigits) {
+        return detail::ReadOtherNumberText(text, decimalSeparator);
+    }
+    const Extended integer = Extended::FromUnsigned(digits);
+    if (fractionDigits == 0 || digits == 0) return {integer, NumberTextRefusal::None};
+    const Extended power = detail::ExactPowersOfTen[fractionDigits];
+    Extended quotient;
+    // Both normal, the quotient near 1: the general division is never needed.
+    if (!detail::QuotientOfNormals(integer, power, quotient)) quotient = integer / power;
+    return {quotient, NumberTextRefusal::None};
+}
 
 // Stores an extended value as a double, rounding to nearest. A finite value
 // beyond the double range throws EOverflow ("Gleitkommaüberlauf"); values too

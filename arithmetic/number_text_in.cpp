@@ -1,5 +1,6 @@
 // Reading field texts: TextToNumber and its two steps, and RoundToDouble.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ constexpr char Space = ' ';
 
 // Exponent digits stop being taken once the exponent reaches this value.
 constexpr int ExponentDigitLimit = 500;
+
+using detail::ExactDigits;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -101,7 +104,6 @@ NumberReading ScaleNumber(const ScannedNumber& number) {
     // step of value * 10 + digit is exact in extended precision as well, so
     // the integer is the very value those steps give. Only digits beyond
     // them round, step by step, as the rule says.
-    constexpr std::size_t ExactDigits = 19;
     std::uint64_t exact = 0;
     std::size_t taken = 0;
     Extended mantissa;
@@ -131,39 +133,11 @@ NumberReading ScaleNumber(const ScannedNumber& number) {
     return {number.negative ? -value : value, NumberTextRefusal::None};
 }
 
-// Most cells hold nothing but digits, perhaps with the separator among
-// them: those read in one pass, to the same value as the two steps give
-// (at most 19 digits are one exact integer, divided once by an exact power
-// of ten). Anything else, or more digits, gives nothing.
-std::optional<Extended> PlainDecimal(std::string_view text, char decimalSeparator) {
-    constexpr std::size_t ExactDigits = 19;
-    std::uint64_t digits = 0;
-    std::size_t count = 0;
-    std::size_t fractionDigits = 0;
-    bool separatorSeen = false;
-    for (const char byte : text) {
-        if (IsDigit(byte)) {
-            if (++count > ExactDigits) return std::nullopt;
-            digits = digits * 10 + static_cast<std::uint64_t>(DigitValue(byte));
-            if (separatorSeen) ++fractionDigits;
-        } else if (byte == decimalSeparator && !separatorSeen) {
-            separatorSeen = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (count == 0) return std::nullopt;
-    const Extended integer = Extended::FromUnsigned(digits);
-    if (fractionDigits == 0 || digits == 0) return integer;
-    return integer / PowerOfTen(static_cast<int>(fractionDigits));
-}
-
 }  // namespace
 
-NumberReading ReadNumberText(std::string_view text, char decimalSeparator) {
-    if (const std::optional<Extended> plain = PlainDecimal(text, decimalSeparator)) {
-        return {*plain, NumberTextRefusal::None};
-    }
+// Everything but a plain decimal (ReadNumberText has read those, inline):
+// the two steps.
+NumberReading detail::ReadOtherNumberText(std::string_view text, char decimalSeparator) {
     const Scan scan = ScanNumberText(text, decimalSeparator);
     if (scan.refusal != NumberTextRefusal::None) return {Extended(), scan.refusal};
     return ScaleNumber(scan.number);

@@ -29,12 +29,15 @@ Extended TemperatureDecline(double waterTemperature) {
         Extended decline;
         bool known = false;
     };
-    constexpr std::size_t Slots = 256;
+    // 1024 slots: with 256, a sheet's 211 temperatures from 4 to 25 °C
+    // shared slots often enough that three rows in ten computed e^x again.
+    constexpr std::size_t Slots = 1024;
+    constexpr int SlotBits = 10;
     thread_local std::array<Remembered, Slots> remembered{};
     std::uint64_t bits = 0;
     std::memcpy(&bits, &waterTemperature, sizeof bits);
     constexpr std::uint64_t Spread = 0x9E3779B97F4A7C15U;  // 2^64 / golden ratio
-    Remembered& slot = remembered[static_cast<std::size_t>((bits * Spread) >> 56)];
+    Remembered& slot = remembered[static_cast<std::size_t>((bits * Spread) >> (64 - SlotBits))];
     if (slot.known && slot.bits == bits) return slot.decline;
     const Extended decline =
         CheckedExp(CheckedDivide(-Extended{waterTemperature}, TemperatureScale));

@@ -6,88 +6,28 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arithmetic/exp_table.h"
 #include "arithmetic/extended.h"
 #include "arithmetic/extended_internal.h"
 #include "calculation/constants.h"
+#include "mpfr_extended.h"
 #include "mpfr_number.h"
 #include "test_support.h"
 
 namespace radon {
 namespace {
 
-// MPFR's numbers are 0.m * 2^e: the x87 format's largest value is just below
-// 2^16384, its smallest subnormal 2^-16445.
-constexpr mpfr_exp_t ExtendedEmax = 16384;
-constexpr mpfr_exp_t ExtendedEmin = -16444;
-constexpr mpfr_prec_t ExtendedPrecision = 64;
-constexpr int EncodingOffset = 16383 + 63;
-
-using Mpfr = MpfrNumber<ExtendedPrecision>;
-
-// An extended value into MPFR, exactly: significand * 2^exponent.
-void Load(mpfr_ptr target, Extended value) {
-    const int biased = value.BiasedExponent();
-    mpz_t significand;
-    mpz_init(significand);
-    const std::uint64_t bits = value.Significand();
-    mpz_import(significand, 1, 1, sizeof bits, 0, 0, &bits);
-    mpfr_set_z_2exp(target, significand, (biased == 0 ? 1 : biased) - EncodingOffset, MPFR_RNDN);
-    if (value.IsNegative()) mpfr_neg(target, target, MPFR_RNDN);
-    mpz_clear(significand);
-}
-
-// An MPFR number (already rounded to the extended format) as its image.
-Extended Store(mpfr_ptr source) {
-    if (mpfr_inf_p(source))
-        return mpfr_signbit(source) ? -Extended::Infinity() : Extended::Infinity();
-    if (mpfr_zero_p(source)) return mpfr_signbit(source) ? -Extended() : Extended();
-    mpz_t significand;
-    mpz_init(significand);
-    mpfr_exp_t exponent = mpfr_get_z_2exp(significand, source);
-    const bool negative = mpz_sgn(significand) < 0;
-    mpz_abs(significand, significand);
-    // Bring the significand to 64 bits: value = m * 2^exponent.
-    const auto size = static_cast<long>(mpz_sizeinbase(significand, 2));
-    if (size < 64) {
-        mpz_mul_2exp(significand, significand, static_cast<mp_bitcnt_t>(64 - size));
-        exponent -= 64 - size;
-    }
-    long biased = exponent + EncodingOffset;
-    if (biased < 1) {  // a subnormal: the significand moves down to exponent 1
-        mpz_fdiv_q_2exp(significand, significand, static_cast<mp_bitcnt_t>(1 - biased));
-        biased = 0;
-    }
-    std::uint64_t bits = 0;
-    mpz_export(&bits, nullptr, 1, sizeof bits, 0, 0, significand);
-    mpz_clear(significand);
-    return Extended::FromBits(bits, static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased));
-}
-
-// Rounds MPFR's result into the extended range, subnormals included.
-void FitExtendedRange(mpfr_ptr value, int ternary) {
-    ternary = mpfr_check_range(value, ternary, MPFR_RNDN);
-    mpfr_subnormalize(value, ternary, MPFR_RNDN);
-}
-
-class ExtendedAgainstMpfr : public ::testing::Test {
+class ExtendedAgainstMpfr : public ExtendedMpfrRange {
 protected:
-    void SetUp() override {
-        mpfr_set_emin(ExtendedEmin);
-        mpfr_set_emax(ExtendedEmax);
-    }
-    void TearDown() override {
-        mpfr_set_emin(mpfr_get_emin_min());
-        mpfr_set_emax(mpfr_get_emax_max());
-    }
-
     Extended ReferenceExp(Extended x) {
         Mpfr argument;
         Mpfr result;
@@ -95,6 +35,10 @@ protected:
         FitExtendedRange(result.Get(), mpfr_exp(result.Get(), argument.Get(), MPFR_RNDN));
         return Store(result.Get());
     }
+
+    // The table route's unrounded value at `precision` against MPFR's e^x on
+    // the sweeps: within `boundUnits` units of its scale.
+    void ExpectTableRouteWithin(detail::ExpTablePrecision precision, double boundUnits);
 };
 
 TEST_F(ExtendedAgainstMpfr, ExpIsCorrectlyRounded) {
@@ -252,14 +196,24 @@ TEST_F(ExtendedAgainstMpfr, TableRouteDecidesTypicalArgumentsCorrectly) {
     }
 }
 
-// The route's error bound itself, which the sweeps above would hardly notice
-// being wrong (a loose bound still rounds right nearly always): on the same
-// arguments, its unrounded value lies within the 6 units worked out in
-// exp_by_table.cpp of e^x from MPFR at 400 bits.
+// The route's error bounds themselves, which the sweeps above would hardly
+// notice being wrong (a loose bound still rounds right nearly always): on the
+// same arguments, its unrounded value lies within the 6 units (Full
+// precision) and 2^49.55 units (Quick) worked out in exp_by_table.cpp of e^x
+// from MPFR at 400 bits.
 TEST_F(ExtendedAgainstMpfr, TableRouteStaysWithinItsErrorBound) {
+    for (const auto& [precision, bound] :
+         {std::pair{detail::ExpTablePrecision::Full, 6.0},
+          std::pair{detail::ExpTablePrecision::Quick, std::exp2(49.55)}}) {
+        SCOPED_TRACE(precision == detail::ExpTablePrecision::Full ? "Full" : "Quick");
+        ExpectTableRouteWithin(precision, bound);
+    }
+}
+
+void ExtendedAgainstMpfr::ExpectTableRouteWithin(detail::ExpTablePrecision precision,
+                                                 double boundUnits) {
     TearDown();  // the full exponent range for these wide numbers
     constexpr mpfr_prec_t Precision = 400;
-    constexpr double BoundUnits = 6;
     mpfr_t argument;
     mpfr_t exact;
     mpfr_t approximation;
@@ -269,7 +223,8 @@ TEST_F(ExtendedAgainstMpfr, TableRouteStaysWithinItsErrorBound) {
         int failures = 0;
         for (int i = 0; i < sweep.count; ++i) {
             const Extended x = sweep.argument(i);
-            const std::optional<detail::ExpTableValue> value = detail::ExpTableApproximation(x);
+            const std::optional<detail::ExpTableValue> value =
+                detail::ExpTableApproximation(x, precision);
             if (!value) {
                 if (++failures <= 10) ADD_FAILURE() << sweep.name << ", e^" << Hex(x) << ": none";
                 continue;
@@ -286,7 +241,7 @@ TEST_F(ExtendedAgainstMpfr, TableRouteStaysWithinItsErrorBound) {
                         MPFR_RNDN);
             mpfr_sub(approximation, approximation, exact, MPFR_RNDN);
             const double error = mpfr_get_d(approximation, MPFR_RNDN);
-            if ((error > BoundUnits || error < -BoundUnits) && ++failures <= 10)
+            if ((error > boundUnits || error < -boundUnits) && ++failures <= 10)
                 ADD_FAILURE() << sweep.name << ", e^" << Hex(x) << ": off by " << error << " units";
         }
         EXPECT_EQ(failures, 0) << sweep.name;

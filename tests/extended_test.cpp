@@ -12,8 +12,10 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "arithmetic/errors.h"
 #include "arithmetic/wide_integer.h"
 #include "calculation/constants.h"
 #include "long_double_reference.h"
@@ -79,6 +81,70 @@ TEST(Extended, ExpGivesTheSameImagesEverywhere) {
          Bits(0x95C3FE86D6CC7F18ULL, 0x3BB9)},
     };
     for (const auto& row : rows) EXPECT_EQ(Hex(Exp(row.argument)), Hex(row.image)) << row.name;
+}
+
+// The four operations by their images from GNU MPFR (extended_mpfr_test and
+// extended_operations_mpfr_test check far more where MPFR is at hand): here
+// on every processor, both beside where the inline fast paths for normal
+// operands give way to the general operations and inside them, ties to even
+// and sticky bits included. A checked operation reports the overflows.
+TEST(Extended, OperationsGiveTheSameImagesEverywhere) {
+    const Extended justAboveOne = Bits(0x8000000000000001ULL, 0x3FFF);
+    const Extended justBelowTwo = Bits(0xFFFFFFFFFFFFFFFFULL, 0x3FFF);
+    const struct {
+        const char* name;
+        char operation;
+        Extended first, second, image;
+    } rows[] = {
+        {"odd 33-bit significands: a tie, to even", '*', Bits(0x8000000180000000ULL, 0x3FFF),
+         Bits(0x8000000180000000ULL, 0x3FFF), Bits(0x8000000300000004ULL, 0x3FFF)},
+        {"(2 - 2^-63)^2, carried out of the top", '*', justBelowTwo, justBelowTwo,
+         Bits(0xFFFFFFFFFFFFFFFEULL, 0x4000)},
+        {"the largest value times just above 1", '*', Extended::Max(), justAboveOne,
+         Extended::Infinity()},
+        {"the smallest normal times just below 1, rounded up to it", '*', Extended::MinNormal(),
+         Bits(0xFFFFFFFFFFFFFFFFULL, 0x3FFE), Extended::MinNormal()},
+        {"1/3", '/', Extended(1), Extended(3), Bits(0xAAAAAAAAAAAAAAABULL, 0x3FFD)},
+        {"2/3", '/', Extended(2), Extended(3), Bits(0xAAAAAAAAAAAAAAABULL, 0x3FFE)},
+        {"(2 - 2^-63) / (1 + 2^-63)", '/', justBelowTwo, justAboveOne,
+         Bits(0xFFFFFFFFFFFFFFFDULL, 0x3FFF)},
+        {"52388/1000", '/', Extended(52388), Extended(1000), Bits(0xD18D4FDF3B645A1DULL, 0x4004)},
+        {"the smallest normal / 3: subnormal", '/', Extended::MinNormal(), Extended(3),
+         Bits(0x2AAAAAAAAAAAAAABULL, 0x0000)},
+        {"1 + (2^-64 + 2^-127): beyond halfway by a bit that falls off", '+', Extended(1),
+         Bits(0x8000000000000001ULL, 0x3FFF - 64), Bits(0x8000000000000001ULL, 0x3FFF)},
+        {"1 + 2^-64: a tie, to even", '+', Extended(1), Bits(0x8000000000000000ULL, 0x3FFF - 64),
+         Extended(1)},
+        {"1 - (2^-65 + 2^-128)", '-', Extended(1), Bits(0x8000000000000001ULL, 0x3FFF - 65),
+         Bits(0xFFFFFFFFFFFFFFFFULL, 0x3FFE)},
+        {"(1 + 2^-63) - 1, cancellation", '-', justAboveOne, Extended(1),
+         Bits(0x8000000000000000ULL, 0x3FC0)},
+        {"2^-16381 - (2^-16382 + 2^-16445): subnormal", '-', Bits(0x8000000000000000ULL, 2),
+         Bits(0x8000000000000001ULL, 1), Bits(0x7FFFFFFFFFFFFFFFULL, 0x0000)},
+        {"the largest value twice", '+', Extended::Max(), Extended::Max(), Extended::Infinity()},
+    };
+    for (const auto& row : rows) {
+        const auto [plain, checked] = [&row]() -> std::pair<Extended, std::function<Extended()>> {
+            const Extended a = row.first;
+            const Extended b = row.second;
+            switch (row.operation) {
+                case '+':
+                    return {a + b, [a, b] { return CheckedAdd(a, b); }};
+                case '-':
+                    return {a - b, [a, b] { return CheckedAdd(a, -b); }};
+                case '*':
+                    return {a * b, [a, b] { return CheckedMultiply(a, b); }};
+                default:
+                    return {a / b, [a, b] { return CheckedDivide(a, b); }};
+            }
+        }();
+        EXPECT_EQ(Hex(plain), Hex(row.image)) << row.name;
+        if (row.image.IsInfinite()) {
+            EXPECT_THROW(checked(), EOverflow) << row.name;
+        } else {
+            EXPECT_EQ(Hex(checked()), Hex(row.image)) << row.name;
+        }
+    }
 }
 
 TEST(Extended, ComparesAsIEEE) {
