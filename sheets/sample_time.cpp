@@ -27,7 +27,7 @@ struct WallTime {
 // Scans digits at `at`, exactly `count` of them.
 class Scanner {
 public:
-    explicit Scanner(std::string_view text) : text_(text) {}
+    explicit Scanner(std::string_view text, std::size_t at = 0) : text_(text), at_(at) {}
     std::optional<int> Digits(std::size_t count) {
         if (text_.size() - at_ < count) return std::nullopt;
         int value = 0;
@@ -57,6 +57,7 @@ public:
         return at_ < text_.size() ? std::optional<char>(text_[at_]) : std::nullopt;
     }
     bool AtEnd() const { return at_ == text_.size(); }
+    std::size_t At() const { return at_; }
 
 private:
     std::string_view text_;
@@ -168,32 +169,75 @@ std::optional<WallTime> GermanWallTime(std::string_view text) {
     return WallTime{*year, *month, *day, *hour, *minute, *second};
 }
 
+// The two digits at `at` as a number, or -1 where either is no digit.
+int TwoDigitsAt(std::string_view text, std::size_t at) {
+    const auto tens = static_cast<unsigned>(text[at] - '0');
+    const auto ones = static_cast<unsigned>(text[at + 1] - '0');
+    return tens <= 9 && ones <= 9 ? static_cast<int>(tens * 10 + ones) : -1;
+}
+
+// "YYYY-MM-DDTHH:MM" (or a space for the "T") at the start of `text`, each
+// field where the form puts it, and `end` after it: the form sheets write
+// by the thousand, read without the scanner's steps. Nothing for any other
+// text, which the scanner then reads (or refuses) as before.
+std::optional<WallTime> FixedIsoWallTime(std::string_view text, std::size_t& end) {
+    constexpr std::size_t Length = 16;  // "2026-03-02T07:40"
+    if (text.size() < Length || text[4] != '-' || text[7] != '-' ||
+        (text[10] != 'T' && text[10] != ' ') || text[13] != ':') {
+        return std::nullopt;
+    }
+    const int century = TwoDigitsAt(text, 0), yearOfCentury = TwoDigitsAt(text, 2);
+    const int month = TwoDigitsAt(text, 5), day = TwoDigitsAt(text, 8);
+    const int hour = TwoDigitsAt(text, 11), minute = TwoDigitsAt(text, 14);
+    if ((century | yearOfCentury | month | day | hour | minute) < 0) return std::nullopt;
+    end = Length;
+    return WallTime{century * 100 + yearOfCentury, month, day, hour, minute, 0};
+}
+
+// The ISO form's date and time as the scanner reads them, seconds included,
+// and `end` after them; nothing where the text is not of that form.
+std::optional<WallTime> ScannedIsoWallTime(std::string_view text, std::size_t& end) {
+    Scanner scan(text);
+    const auto year = scan.Digits(4);
+    if (!year || !scan.Take('-')) return std::nullopt;
+    const auto month = scan.Digits(2);
+    if (!month || !scan.Take('-')) return std::nullopt;
+    const auto day = scan.Digits(2);
+    if (!day || !(scan.Take('T') || scan.Take(' '))) return std::nullopt;
+    const auto hour = scan.Digits(2);
+    if (!hour || !scan.Take(':')) return std::nullopt;
+    const auto minute = scan.Digits(2);
+    if (!minute) return std::nullopt;
+    end = scan.At();
+    return WallTime{*year, *month, *day, *hour, *minute, 0};
+}
+
 }  // namespace
 
 SampleTimeReading ReadSampleTimeText(std::string_view text, LocalZone* zone) {
     const auto invalid = [text] { return SampleTimeReading{{}, InvalidTimeMessage(text)}; };
-    // A German date carries no zone: it is local time, by the same rules as
-    // the ISO form without one.
-    if (const std::optional<WallTime> german = GermanWallTime(TrimmedCell(text))) {
-        if (!Exists(*german)) return invalid();
-        return LocalInstant(*german, text, zone);
+    const std::string_view trimmed = TrimmedCell(text);
+    // (A text of the fixed ISO form has digits where a German date has its
+    // first full stop: it is never one.)
+    std::size_t end = 0;
+    std::optional<WallTime> iso = FixedIsoWallTime(trimmed, end);
+    if (!iso) {
+        // A German date carries no zone: it is local time, by the same rules
+        // as the ISO form without one.
+        if (const std::optional<WallTime> german = GermanWallTime(trimmed)) {
+            if (!Exists(*german)) return invalid();
+            return LocalInstant(*german, text, zone);
+        }
+        iso = ScannedIsoWallTime(trimmed, end);
+        if (!iso) return invalid();
     }
-    Scanner scan(TrimmedCell(text));
-    WallTime wall;
-    const auto year = scan.Digits(4);
-    if (!year || !scan.Take('-')) return invalid();
-    const auto month = scan.Digits(2);
-    if (!month || !scan.Take('-')) return invalid();
-    const auto day = scan.Digits(2);
-    if (!day || !(scan.Take('T') || scan.Take(' '))) return invalid();
-    const auto hour = scan.Digits(2);
-    if (!hour || !scan.Take(':')) return invalid();
-    const auto minute = scan.Digits(2);
-    if (!minute) return invalid();
-    std::optional<int> second = 0;
-    if (scan.Take(':')) second = scan.Digits(2);
-    if (!second) return invalid();
-    wall = {*year, *month, *day, *hour, *minute, *second};
+    Scanner scan(trimmed, end);
+    WallTime wall = *iso;
+    if (scan.Take(':')) {
+        const auto second = scan.Digits(2);
+        if (!second) return invalid();
+        wall.second = *second;
+    }
     if (!Exists(wall)) return invalid();
 
     if (scan.Take('Z')) {

@@ -124,7 +124,13 @@ std::string SheetEvaluator::State::ReadCells(RowCells& row) {
     row.inputs.withTexts = false;  // WriteRow writes the numbers
     for (const SheetColumn* column : uncertaintyColumns) {
         const std::string_view text = row.text[column->column];
-        const UncertaintyTextReading read = UncertaintyTextOf(text, decimalSeparator);
+        LastUncertainty& last = lastUncertainties[column->column];
+        if (!last.held || last.text != text) {
+            last.read = UncertaintyTextOf(text, decimalSeparator);
+            last.text.assign(text);
+            last.held = true;
+        }
+        const UncertaintyTextReading& read = last.read;
         if (read.refusal == UncertaintyRefusal::Invalid) {
             return InColumn(column->column, InvalidUncertaintyMessage(text));
         }
@@ -139,6 +145,11 @@ std::string SheetEvaluator::State::ReadCells(RowCells& row) {
 template <typename Number>
 bool SheetEvaluator::State::ReadNumber(Column column, std::string_view text, Number& value,
                                        std::string& failure) const {
+    LastNumber& last = lastNumbers[column];
+    if (last.held && last.text == text) {
+        value = last.value;
+        return true;
+    }
     const NumberReading number = ReadNumberText(text, decimalSeparator);
     if (number.refusal != NumberTextRefusal::None) {
         failure = InColumn(column, InvalidNumberMessage(text));
@@ -155,6 +166,9 @@ bool SheetEvaluator::State::ReadNumber(Column column, std::string_view text, Num
         return false;
     }
     value = *stored;
+    last.text.assign(text);
+    last.value = *stored;
+    last.held = true;
     return true;
 }
 

@@ -266,6 +266,22 @@ struct SheetEvaluator::State {
     std::uint64_t configurationUses = 0;
     // The zone's offsets, for the rows' local times.
     mutable LocalZone zone;
+    // The last text each column read well as a number, and as an
+    // uncertainty, with what it read as: a sheet's columns repeat their
+    // texts from row to row (a volume, a correction, "5 %"), which are then
+    // not read again. Reading a text gives the same whatever came before.
+    struct LastNumber {
+        std::string text;
+        double value = 0;
+        bool held = false;
+    };
+    struct LastUncertainty {
+        std::string text;
+        UncertaintyTextReading read;
+        bool held = false;
+    };
+    mutable std::array<LastNumber, ColumnCount> lastNumbers{};
+    std::array<LastUncertainty, ColumnCount> lastUncertainties{};
     // Every row's sample name so far, trimmed: a later row with one of them
     // is warned of.
     SeenNames sampleNames;
