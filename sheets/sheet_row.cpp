@@ -124,13 +124,11 @@ std::string SheetEvaluator::State::ReadCells(RowCells& row) {
     row.inputs.withTexts = false;  // WriteRow writes the numbers
     for (const SheetColumn* column : uncertaintyColumns) {
         const std::string_view text = row.text[column->column];
-        LastUncertainty& last = lastUncertainties[column->column];
-        if (!last.held || last.text != text) {
-            last.read = UncertaintyTextOf(text, decimalSeparator);
-            last.text.assign(text);
-            last.held = true;
-        }
-        const UncertaintyTextReading& read = last.read;
+        RecentReadings<UncertaintyTextReading>& recent = recentUncertainties[column->column];
+        const UncertaintyTextReading* const held = recent.Find(text);
+        const UncertaintyTextReading read =
+            held ? *held : UncertaintyTextOf(text, decimalSeparator);
+        if (!held) recent.Hold(text, read);
         if (read.refusal == UncertaintyRefusal::Invalid) {
             return InColumn(column->column, InvalidUncertaintyMessage(text));
         }
@@ -145,9 +143,9 @@ std::string SheetEvaluator::State::ReadCells(RowCells& row) {
 template <typename Number>
 bool SheetEvaluator::State::ReadNumber(Column column, std::string_view text, Number& value,
                                        std::string& failure) const {
-    LastNumber& last = lastNumbers[column];
-    if (last.held && last.text == text) {
-        value = last.value;
+    RecentReadings<double>& recent = recentNumbers[column];
+    if (const double* const held = recent.Find(text)) {
+        value = *held;
         return true;
     }
     const NumberReading number = ReadNumberText(text, decimalSeparator);
@@ -166,9 +164,7 @@ bool SheetEvaluator::State::ReadNumber(Column column, std::string_view text, Num
         return false;
     }
     value = *stored;
-    last.text.assign(text);
-    last.value = *stored;
-    last.held = true;
+    recent.Hold(text, *stored);
     return true;
 }
 

@@ -31,6 +31,7 @@
 #include "sheets/local_zone.h"
 #include "sheets/messages.h"
 #include "sheets/plausibility.h"
+#include "sheets/recent_readings.h"
 #include "sheets/sample_evaluation.h"
 #include "sheets/sample_sheet.h"
 #include "sheets/sample_time.h"
@@ -266,22 +267,10 @@ struct SheetEvaluator::State {
     std::uint64_t configurationUses = 0;
     // The zone's offsets, for the rows' local times.
     mutable LocalZone zone;
-    // The last text each column read well as a number, and as an
-    // uncertainty, with what it read as: a sheet's columns repeat their
-    // texts from row to row (a volume, a correction, "5 %"), which are then
-    // not read again. Reading a text gives the same whatever came before.
-    struct LastNumber {
-        std::string text;
-        double value = 0;
-        bool held = false;
-    };
-    struct LastUncertainty {
-        std::string text;
-        UncertaintyTextReading read;
-        bool held = false;
-    };
-    mutable std::array<LastNumber, ColumnCount> lastNumbers{};
-    std::array<LastUncertainty, ColumnCount> lastUncertainties{};
+    // What each column's recent texts read as, well as a number (a slip is
+    // read again, for its message) and as an uncertainty.
+    mutable std::array<RecentReadings<double>, ColumnCount> recentNumbers{};
+    std::array<RecentReadings<UncertaintyTextReading>, ColumnCount> recentUncertainties{};
     // Every row's sample name so far, trimmed: a later row with one of them
     // is warned of.
     SeenNames sampleNames;
