@@ -18,6 +18,7 @@ constexpr std::int64_t SecondsPerHour = 3600;
 constexpr std::int64_t SecondsPerDay = 86400;
 constexpr int HoursPerDay = 24;
 constexpr int MinutesPerHour = 60;
+constexpr std::size_t OffsetLength = 6;  // "+01:00"
 
 // A calendar date and wall-clock time as written, before any time zone.
 struct WallTime {
@@ -53,9 +54,6 @@ public:
         }
         return false;
     }
-    std::optional<char> Peek() const {
-        return at_ < text_.size() ? std::optional<char>(text_[at_]) : std::nullopt;
-    }
     bool AtEnd() const { return at_ == text_.size(); }
     std::size_t At() const { return at_; }
 
@@ -64,8 +62,25 @@ private:
     std::size_t at_ = 0;
 };
 
+// A month's first day, counted from 1970-01-01, and its length in days:
+// those of the month asked last on this thread, which a sheet's times,
+// falling in a few months, mostly ask again. (`month` is 1 to 12.)
+struct MonthDays {
+    int year = 1970, month = 1;
+    std::int64_t first = 0;
+    int length = 31;
+};
+const MonthDays& DaysOfMonth(int year, int month) {
+    thread_local MonthDays last;
+    if (last.year != year || last.month != month) {
+        last = {year, month, DaysFromCivil({year, month, 1}), DaysInMonth(year, month)};
+    }
+    return last;
+}
+
+// (Of a wall time that exists.)
 std::int64_t SecondsOf(const WallTime& time) {
-    return DaysFromCivil({time.year, time.month, time.day}) * SecondsPerDay +
+    return (DaysOfMonth(time.year, time.month).first + time.day - 1) * SecondsPerDay +
            time.hour * SecondsPerHour + time.minute * SecondsPerMinute + time.second;
 }
 
@@ -124,7 +139,9 @@ void AppendOffset(std::string& text, std::int64_t offset) {
 }
 
 bool Exists(const WallTime& wall) {
-    return Exists(CalendarDate{wall.year, wall.month, wall.day}) && wall.hour < HoursPerDay &&
+    constexpr int MonthsPerYear = 12;
+    return wall.month >= 1 && wall.month <= MonthsPerYear && wall.day >= 1 &&
+           wall.day <= DaysOfMonth(wall.year, wall.month).length && wall.hour < HoursPerDay &&
            wall.minute < MinutesPerHour && wall.second < MinutesPerHour;
 }
 
@@ -212,6 +229,22 @@ std::optional<WallTime> ScannedIsoWallTime(std::string_view text, std::size_t& e
     return WallTime{*year, *month, *day, *hour, *minute, 0};
 }
 
+// The instant of `wall` written with `offsetText`, "+HH:MM" or "-HH:MM"
+// (each field where the form puts it, the offset below a day), or the
+// message for `text`.
+SampleTimeReading OffsetInstant(const WallTime& wall, std::string_view offsetText,
+                                std::string_view text) {
+    const int hours =
+        offsetText.size() == OffsetLength && offsetText[3] == ':' ? TwoDigitsAt(offsetText, 1) : -1;
+    const int minutes = hours >= 0 ? TwoDigitsAt(offsetText, 4) : -1;
+    if (hours < 0 || minutes < 0 || hours >= HoursPerDay || minutes >= MinutesPerHour) {
+        return {{}, InvalidTimeMessage(text)};
+    }
+    const std::int64_t magnitude = hours * SecondsPerHour + minutes * SecondsPerMinute;
+    const std::int64_t offset = offsetText[0] == '+' ? magnitude : -magnitude;
+    return {{SecondsOf(wall) - offset, offset}, {}};
+}
+
 }  // namespace
 
 SampleTimeReading ReadSampleTimeText(std::string_view text, LocalZone* zone) {
@@ -244,19 +277,9 @@ SampleTimeReading ReadSampleTimeText(std::string_view text, LocalZone* zone) {
         if (!scan.AtEnd()) return invalid();
         return {{SecondsOf(wall), 0}, {}};
     }
-    if (const auto sign = scan.Peek(); sign == '+' || sign == '-') {
-        scan.Take(*sign);
-        const auto offsetHours = scan.Digits(2);
-        if (!offsetHours || !scan.Take(':')) return invalid();
-        const auto offsetMinutes = scan.Digits(2);
-        if (!offsetMinutes || !scan.AtEnd() || *offsetHours >= HoursPerDay ||
-            *offsetMinutes >= MinutesPerHour) {
-            return invalid();
-        }
-        const std::int64_t magnitude =
-            *offsetHours * SecondsPerHour + *offsetMinutes * SecondsPerMinute;
-        const std::int64_t offset = *sign == '+' ? magnitude : -magnitude;
-        return {{SecondsOf(wall) - offset, offset}, {}};
+    if (const std::string_view offsetText = trimmed.substr(scan.At());
+        offsetText.starts_with('+') || offsetText.starts_with('-')) {
+        return OffsetInstant(wall, offsetText, text);
     }
     if (!scan.AtEnd()) return invalid();
     return LocalInstant(wall, text, zone);
