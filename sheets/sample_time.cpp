@@ -18,6 +18,7 @@ constexpr std::int64_t SecondsPerHour = 3600;
 constexpr std::int64_t SecondsPerDay = 86400;
 constexpr int HoursPerDay = 24;
 constexpr int MinutesPerHour = 60;
+constexpr std::size_t OffsetLength = 6;  // "+01:00"
 
 // A calendar date and wall-clock time as written, before any time zone.
 struct WallTime {
@@ -27,7 +28,7 @@ struct WallTime {
 // Scans digits at `at`, exactly `count` of them.
 class Scanner {
 public:
-    explicit Scanner(std::string_view text) : text_(text) {}
+    explicit Scanner(std::string_view text, std::size_t at = 0) : text_(text), at_(at) {}
     std::optional<int> Digits(std::size_t count) {
         if (text_.size() - at_ < count) return std::nullopt;
         int value = 0;
@@ -53,18 +54,33 @@ public:
         }
         return false;
     }
-    std::optional<char> Peek() const {
-        return at_ < text_.size() ? std::optional<char>(text_[at_]) : std::nullopt;
-    }
     bool AtEnd() const { return at_ == text_.size(); }
+    std::size_t At() const { return at_; }
 
 private:
     std::string_view text_;
     std::size_t at_ = 0;
 };
 
+// A month's first day, counted from 1970-01-01, and its length in days:
+// those of the month asked last on this thread, which a sheet's times,
+// falling in a few months, mostly ask again. (`month` is 1 to 12.)
+struct MonthDays {
+    int year = 1970, month = 1;
+    std::int64_t first = 0;
+    int length = 31;
+};
+const MonthDays& DaysOfMonth(int year, int month) {
+    thread_local MonthDays last;
+    if (last.year != year || last.month != month) {
+        last = {year, month, DaysFromCivil({year, month, 1}), DaysInMonth(year, month)};
+    }
+    return last;
+}
+
+// (Of a wall time that exists.)
 std::int64_t SecondsOf(const WallTime& time) {
-    return DaysFromCivil({time.year, time.month, time.day}) * SecondsPerDay +
+    return (DaysOfMonth(time.year, time.month).first + time.day - 1) * SecondsPerDay +
            time.hour * SecondsPerHour + time.minute * SecondsPerMinute + time.second;
 }
 
@@ -123,7 +139,9 @@ void AppendOffset(std::string& text, std::int64_t offset) {
 }
 
 bool Exists(const WallTime& wall) {
-    return Exists(CalendarDate{wall.year, wall.month, wall.day}) && wall.hour < HoursPerDay &&
+    constexpr int MonthsPerYear = 12;
+    return wall.month >= 1 && wall.month <= MonthsPerYear && wall.day >= 1 &&
+           wall.day <= DaysOfMonth(wall.year, wall.month).length && wall.hour < HoursPerDay &&
            wall.minute < MinutesPerHour && wall.second < MinutesPerHour;
 }
 
@@ -168,51 +186,100 @@ std::optional<WallTime> GermanWallTime(std::string_view text) {
     return WallTime{*year, *month, *day, *hour, *minute, *second};
 }
 
+// The two digits at `at` as a number, or -1 where either is no digit.
+int TwoDigitsAt(std::string_view text, std::size_t at) {
+    const auto tens = static_cast<unsigned>(text[at] - '0');
+    const auto ones = static_cast<unsigned>(text[at + 1] - '0');
+    return tens <= 9 && ones <= 9 ? static_cast<int>(tens * 10 + ones) : -1;
+}
+
+// "YYYY-MM-DDTHH:MM" (or a space for the "T") at the start of `text`, each
+// field where the form puts it, and `end` after it: the form sheets write
+// by the thousand, read without the scanner's steps. Nothing for any other
+// text, which the scanner then reads (or refuses) as before.
+std::optional<WallTime> FixedIsoWallTime(std::string_view text, std::size_t& end) {
+    constexpr std::size_t Length = 16;  // "2026-03-02T07:40"
+    if (text.size() < Length || text[4] != '-' || text[7] != '-' ||
+        (text[10] != 'T' && text[10] != ' ') || text[13] != ':') {
+        return std::nullopt;
+    }
+    const int century = TwoDigitsAt(text, 0), yearOfCentury = TwoDigitsAt(text, 2);
+    const int month = TwoDigitsAt(text, 5), day = TwoDigitsAt(text, 8);
+    const int hour = TwoDigitsAt(text, 11), minute = TwoDigitsAt(text, 14);
+    if ((century | yearOfCentury | month | day | hour | minute) < 0) return std::nullopt;
+    end = Length;
+    return WallTime{century * 100 + yearOfCentury, month, day, hour, minute, 0};
+}
+
+// The ISO form's date and time as the scanner reads them, seconds included,
+// and `end` after them; nothing where the text is not of that form.
+std::optional<WallTime> ScannedIsoWallTime(std::string_view text, std::size_t& end) {
+    Scanner scan(text);
+    const auto year = scan.Digits(4);
+    if (!year || !scan.Take('-')) return std::nullopt;
+    const auto month = scan.Digits(2);
+    if (!month || !scan.Take('-')) return std::nullopt;
+    const auto day = scan.Digits(2);
+    if (!day || !(scan.Take('T') || scan.Take(' '))) return std::nullopt;
+    const auto hour = scan.Digits(2);
+    if (!hour || !scan.Take(':')) return std::nullopt;
+    const auto minute = scan.Digits(2);
+    if (!minute) return std::nullopt;
+    end = scan.At();
+    return WallTime{*year, *month, *day, *hour, *minute, 0};
+}
+
+// The instant of `wall` written with `offsetText`, "+HH:MM" or "-HH:MM"
+// (each field where the form puts it, the offset below a day), or the
+// message for `text`.
+SampleTimeReading OffsetInstant(const WallTime& wall, std::string_view offsetText,
+                                std::string_view text) {
+    const int hours =
+        offsetText.size() == OffsetLength && offsetText[3] == ':' ? TwoDigitsAt(offsetText, 1) : -1;
+    const int minutes = hours >= 0 ? TwoDigitsAt(offsetText, 4) : -1;
+    if (hours < 0 || minutes < 0 || hours >= HoursPerDay || minutes >= MinutesPerHour) {
+        return {{}, InvalidTimeMessage(text)};
+    }
+    const std::int64_t magnitude = hours * SecondsPerHour + minutes * SecondsPerMinute;
+    const std::int64_t offset = offsetText[0] == '+' ? magnitude : -magnitude;
+    return {{SecondsOf(wall) - offset, offset}, {}};
+}
+
 }  // namespace
 
 SampleTimeReading ReadSampleTimeText(std::string_view text, LocalZone* zone) {
     const auto invalid = [text] { return SampleTimeReading{{}, InvalidTimeMessage(text)}; };
-    // A German date carries no zone: it is local time, by the same rules as
-    // the ISO form without one.
-    if (const std::optional<WallTime> german = GermanWallTime(TrimmedCell(text))) {
-        if (!Exists(*german)) return invalid();
-        return LocalInstant(*german, text, zone);
+    const std::string_view trimmed = TrimmedCell(text);
+    // (A text of the fixed ISO form has digits where a German date has its
+    // first full stop: it is never one.)
+    std::size_t end = 0;
+    std::optional<WallTime> iso = FixedIsoWallTime(trimmed, end);
+    if (!iso) {
+        // A German date carries no zone: it is local time, by the same rules
+        // as the ISO form without one.
+        if (const std::optional<WallTime> german = GermanWallTime(trimmed)) {
+            if (!Exists(*german)) return invalid();
+            return LocalInstant(*german, text, zone);
+        }
+        iso = ScannedIsoWallTime(trimmed, end);
+        if (!iso) return invalid();
     }
-    Scanner scan(TrimmedCell(text));
-    WallTime wall;
-    const auto year = scan.Digits(4);
-    if (!year || !scan.Take('-')) return invalid();
-    const auto month = scan.Digits(2);
-    if (!month || !scan.Take('-')) return invalid();
-    const auto day = scan.Digits(2);
-    if (!day || !(scan.Take('T') || scan.Take(' '))) return invalid();
-    const auto hour = scan.Digits(2);
-    if (!hour || !scan.Take(':')) return invalid();
-    const auto minute = scan.Digits(2);
-    if (!minute) return invalid();
-    std::optional<int> second = 0;
-    if (scan.Take(':')) second = scan.Digits(2);
-    if (!second) return invalid();
-    wall = {*year, *month, *day, *hour, *minute, *second};
+    Scanner scan(trimmed, end);
+    WallTime wall = *iso;
+    if (scan.Take(':')) {
+        const auto second = scan.Digits(2);
+        if (!second) return invalid();
+        wall.second = *second;
+    }
     if (!Exists(wall)) return invalid();
 
     if (scan.Take('Z')) {
         if (!scan.AtEnd()) return invalid();
         return {{SecondsOf(wall), 0}, {}};
     }
-    if (const auto sign = scan.Peek(); sign == '+' || sign == '-') {
-        scan.Take(*sign);
-        const auto offsetHours = scan.Digits(2);
-        if (!offsetHours || !scan.Take(':')) return invalid();
-        const auto offsetMinutes = scan.Digits(2);
-        if (!offsetMinutes || !scan.AtEnd() || *offsetHours >= HoursPerDay ||
-            *offsetMinutes >= MinutesPerHour) {
-            return invalid();
-        }
-        const std::int64_t magnitude =
-            *offsetHours * SecondsPerHour + *offsetMinutes * SecondsPerMinute;
-        const std::int64_t offset = *sign == '+' ? magnitude : -magnitude;
-        return {{SecondsOf(wall) - offset, offset}, {}};
+    if (const std::string_view offsetText = trimmed.substr(scan.At());
+        offsetText.starts_with('+') || offsetText.starts_with('-')) {
+        return OffsetInstant(wall, offsetText, text);
     }
     if (!scan.AtEnd()) return invalid();
     return LocalInstant(wall, text, zone);

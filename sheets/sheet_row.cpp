@@ -124,7 +124,11 @@ std::string SheetEvaluator::State::ReadCells(RowCells& row) {
     row.inputs.withTexts = false;  // WriteRow writes the numbers
     for (const SheetColumn* column : uncertaintyColumns) {
         const std::string_view text = row.text[column->column];
-        const UncertaintyTextReading read = UncertaintyTextOf(text, decimalSeparator);
+        RecentReadings<UncertaintyTextReading>& recent = recentUncertainties[column->column];
+        const UncertaintyTextReading* const held = recent.Find(text);
+        const UncertaintyTextReading read =
+            held ? *held : UncertaintyTextOf(text, decimalSeparator);
+        if (!held) recent.Hold(text, read);
         if (read.refusal == UncertaintyRefusal::Invalid) {
             return InColumn(column->column, InvalidUncertaintyMessage(text));
         }
@@ -139,6 +143,11 @@ std::string SheetEvaluator::State::ReadCells(RowCells& row) {
 template <typename Number>
 bool SheetEvaluator::State::ReadNumber(Column column, std::string_view text, Number& value,
                                        std::string& failure) const {
+    RecentReadings<double>& recent = recentNumbers[column];
+    if (const double* const held = recent.Find(text)) {
+        value = *held;
+        return true;
+    }
     const NumberReading number = ReadNumberText(text, decimalSeparator);
     if (number.refusal != NumberTextRefusal::None) {
         failure = InColumn(column, InvalidNumberMessage(text));
@@ -155,6 +164,7 @@ bool SheetEvaluator::State::ReadNumber(Column column, std::string_view text, Num
         return false;
     }
     value = *stored;
+    recent.Hold(text, *stored);
     return true;
 }
 

@@ -31,6 +31,7 @@
 #include "sheets/local_zone.h"
 #include "sheets/messages.h"
 #include "sheets/plausibility.h"
+#include "sheets/recent_readings.h"
 #include "sheets/sample_evaluation.h"
 #include "sheets/sample_sheet.h"
 #include "sheets/sample_time.h"
@@ -273,6 +274,10 @@ struct SheetEvaluator::State : SheetHeader {
     std::uint64_t configurationUses = 0;
     // The zone's offsets, for the rows' local times.
     mutable LocalZone zone;
+    // What each column's recent texts read as, well as a number (a slip is
+    // read again, for its message) and as an uncertainty.
+    mutable std::array<RecentReadings<double>, ColumnCount> recentNumbers{};
+    std::array<RecentReadings<UncertaintyTextReading>, ColumnCount> recentUncertainties{};
     // Every row's sample name so far, trimmed: a later row with one of them
     // is warned of.
     SeenNames sampleNames;

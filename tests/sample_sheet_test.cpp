@@ -914,6 +914,37 @@ namespace {
 // cannot know alone: a Windows-1252 record after messages beyond ASCII that
 // wait for it, blank rows, quoted line breaks, CR LF, a failing row of each
 // kind, a configuration file, and a quote left open at the end.
+// A column's texts recur from row to row, and a row reads a text it has
+// read before as it did then: each row of a sheet gives what it gives as
+// the only row of a sheet of its own, through texts that differ in one
+// byte, texts too long to be remembered, slips and texts in their turn.
+TEST(SampleSheet, ARowReadsAsItsOwnSheetWhateverTheRowsBeforeIt) {
+    const std::string header = std::string(Required) + ",u_water_volume_ml,u_correction\n";
+    const std::vector<const char*> volumes = {"100", "250",   "500",  "105", "1.5e2",
+                                              "150", "100.0", "1050", "abc", " 250"};
+    const std::vector<const char*> temperatures = {"11.0", "1.0", "10",  "11",
+                                                   "11.5", "1e1", "-300"};
+    const std::vector<const char*> uncertainties = {
+        "5 %", "1", "2", "0.5", "1 %", "5%", "50 %", "-1", "1.25 %", "0,5", "123456.5 %"};
+    std::string sheet = header;
+    std::vector<std::string> records;
+    for (std::size_t row = 0; row < 60; ++row) {
+        const std::string record = "S" + std::to_string(row) + "," + volumes[row % volumes.size()] +
+                                   ",130,1," + temperatures[row % temperatures.size()] + ",1000," +
+                                   uncertainties[row % uncertainties.size()] + "," +
+                                   uncertainties[(row * 3) % uncertainties.size()] + "\n";
+        records.push_back(record);
+        sheet += record;
+    }
+    const std::string results = Evaluated(sheet).results;
+    const std::string resultsHeader = Evaluated(header).results;
+    std::string alone = resultsHeader;
+    for (const std::string& record : records) {
+        alone += Evaluated(header + record).results.substr(resultsHeader.size());
+    }
+    EXPECT_EQ(results, alone);
+}
+
 TEST(SampleSheet, JobsGiveOneJobsResults) {
     const ConfigurationSource configurations = [](const std::string& name) {
         if (name == "c.wsa") return TConfigurationRecord{250, 640, 0.987, "Bubbler"};
