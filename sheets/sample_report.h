@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,12 @@ struct FileDigest {
 
     bool operator==(const FileDigest&) const = default;
 };
+
+// The count of samples from which a report writes its results as lines
+// (ReportOptions::linesFrom): a report of as many in a table prints in
+// about 0.3 GiB of a browser's memory, and every shorter one keeps its
+// table and its chart.
+inline constexpr std::size_t LongReportSamples = 500;
 
 struct ReportOptions {
     double referenceLevel = 100;  // Bq/L
@@ -55,6 +62,11 @@ struct ReportOptions {
     // its file name.
     std::string sheetSha256;
     std::vector<FileDigest> configurationDigests;
+    // From this many evaluated samples on, the results are lines of text
+    // and the chart is left out (ReportLines): what a browser prints of a
+    // table grows with its cells, and 10,000 samples of a cell per value no
+    // longer print on a laptop.
+    std::size_t linesFrom = LongReportSamples;
 };
 
 // The source a report names for a required detection limit the user set.
