@@ -74,9 +74,8 @@ public:
         Set(Column::Picocuries, Escaped(statement.picocuries));
         Set(Column::Standing, ComparisonWord(sample.comparison, options.language));
         const char separator = summary.decimalSeparator;
-        std::string limits =
-            LimitText(row.decisionThreshold, separator) + " / " +
-            LimitText(row.detectionLimit, separator);
+        std::string limits = LimitText(row.decisionThreshold, separator) + " / " +
+                             LimitText(row.detectionLimit, separator);
         if (row.detectionLimit && *row.detectionLimit > options.requiredDetectionLimit) {
             Append(limits, {" ", Words(ReportWord::AboveRequiredLimit, options.language)});
         }
@@ -175,8 +174,7 @@ LineWriter WriterFor(const std::vector<LineColumn>& columns, std::string_view in
                      const std::vector<SampleTexts>& samples, const Headings& headings) {
     LineWriter writer{columns, {}, indent};
     for (const LineColumn& column : columns) {
-        std::size_t width =
-            std::min(HeadingWidth, LineWidth(Escaped(headings[column.column])));
+        std::size_t width = std::min(HeadingWidth, LineWidth(Escaped(headings[column.column])));
         for (const std::string& word : HeadingLines(headings[column.column], 0)) {
             width = std::max(width, LineWidth(word));
         }
@@ -242,8 +240,8 @@ std::string ResultsLines(const SheetSummary& summary, const ReportOptions& optio
     const std::string heading = first.Heading(headings) + second.Heading(headings);
     const std::string mark =
         std::string(Gap) + std::string(Words(ReportWord::WarningMark, options.language));
-    std::string html = "<h2>" + std::string(Words(ReportWord::ResultsHeading, options.language)) +
-                       "</h2>\n";
+    std::string html =
+        "<h2>" + std::string(Words(ReportWord::ResultsHeading, options.language)) + "</h2>\n";
     for (std::size_t at = 0; at < samples.size(); ++at) {
         if (at % LinesPerGroup == 0) {
             html += (at == 0 ? "" : "</pre>\n") + std::string("<pre class=\"lines\">") + heading;
