@@ -243,7 +243,7 @@ std::string ResultsLines(const SheetSummary& summary, const ReportOptions& optio
     std::string html =
         "<h2>" + std::string(Words(ReportWord::ResultsHeading, options.language)) + "</h2>\n";
     for (std::size_t at = 0; at < samples.size(); ++at) {
-        if (at % LinesPerGroup == 0) {
+        if (at == 0 || (at >= FirstLinesGroup && (at - FirstLinesGroup) % LinesPerGroup == 0)) {
             html += (at == 0 ? "" : "</pre>\n") + std::string("<pre class=\"lines\">") + heading;
         }
         std::string line = first.Line(TextsOf(samples[at], layout.first));

@@ -25,13 +25,15 @@ namespace radon {
 //   W1      Well 3            81 ± 11          120 ± 16    3240  not distinguishable
 //       2026-03-01 08:00  2026-03-02 09:30  Vw 100 Va 130 c 1 T 12 Ca 1000 ± 10 %
 // with the headings over every group of LinesPerGroup samples, a group in a
-// <pre> of its own (one box), kept on one printed page. The numbers stand
+// <pre> of its own (one box), kept on one printed page; the first group, on
+// the page under the report's details, of FirstLinesGroup. The numbers stand
 // right-aligned; a row with warnings says so after its first line. Texts
 // from the sheet are escaped and each held apart from its neighbours'
 // writing direction by the isolate marks U+2068 and U+2069 (an element
 // each would cost a box each), so that a right-to-left name never reorders
 // the columns.
 inline constexpr std::size_t LinesPerGroup = 36;
+inline constexpr std::size_t FirstLinesGroup = LinesPerGroup / 2;
 
 // The width a line of escaped text takes in a fixed-width font: a character
 // or an entity a column, none for the marks of writing direction and the

@@ -126,10 +126,11 @@ TEST(ReportLines, TakeOverAtTheCountTheOptionsSet) {
 }
 
 // A group of samples a <pre>, each under the headings, so that a printed
-// page of them reads on its own.
+// page of them reads on its own; the first a short one, which fits under
+// the report's details.
 TEST(ReportLines, RepeatTheHeadingsOverEveryGroup) {
     SheetSummary summary;
-    std::vector<SheetRow> rows(LinesPerGroup + 1);
+    std::vector<SheetRow> rows(FirstLinesGroup + LinesPerGroup + 1);
     for (std::size_t at = 0; at < rows.size(); ++at) {
         rows[at].sample = "S" + std::to_string(at);
         rows[at].concentration = 20;
@@ -147,13 +148,15 @@ TEST(ReportLines, RepeatTheHeadingsOverEveryGroup) {
          at = html.find("</pre>", at + 1)) {
         ++groups;
     }
-    EXPECT_EQ(headings, 2U);
-    EXPECT_EQ(groups, 2U);
+    EXPECT_EQ(headings, 3U);
+    EXPECT_EQ(groups, 3U);
     const std::size_t last = html.rfind("<pre");
-    EXPECT_NE(html.find("\u2068S" + std::to_string(LinesPerGroup) + "\u2069", last),
-              std::string::npos);
-    EXPECT_EQ(html.find("\u2068S" + std::to_string(LinesPerGroup - 1) + "\u2069", last),
-              std::string::npos);
+    EXPECT_NE(
+        html.find("\u2068S" + std::to_string(FirstLinesGroup + LinesPerGroup) + "\u2069", last),
+        std::string::npos);
+    EXPECT_EQ(
+        html.find("\u2068S" + std::to_string(FirstLinesGroup + LinesPerGroup - 1) + "\u2069", last),
+        std::string::npos);
 }
 
 TEST(LineWidth, CountsWhatAFixedWidthFontShows) {
