@@ -88,6 +88,9 @@ inline constexpr std::string_view LabRequiredDetectionLimitSource =
 // no bar in the chart but a "<" at y#), a detection limit above the required
 // one is marked so; a result whose ± U reaches below zero is its best
 // estimate with its coverage interval.
+// From options.linesFrom evaluated samples on, the table is lines of text
+// that say the same of each sample (ResultsLines) and the chart is left out
+// with a sentence saying so: a browser prints a box a cell and a mark.
 // Texts from the sheet are escaped. On a screen the page follows
 // the reader: narrower than the table, each sample is its name over labelled
 // lines; a dark preference and forced colours recolour it (paper stays
