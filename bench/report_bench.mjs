@@ -24,7 +24,8 @@ import { chromium } from '../tests/web/node_modules/@playwright/test/index.mjs';
 const clis = { report: resolve(process.argv[2] ?? 'build/bench/cli/radon-in-water-cli') };
 const rounds = Number(process.argv[3] ?? 3);
 if (process.argv[4]) clis.before = resolve(process.argv[4]);
-const Samples = 10000;
+// REPORT_SAMPLES=N measures a sheet of N samples instead.
+const Samples = Number(process.env.REPORT_SAMPLES ?? 10000);
 const Chromium = '/usr/bin/chromium';
 
 const scratch = mkdtempSync(join(tmpdir(), 'radon-report-bench-'));

@@ -156,6 +156,7 @@ struct LineWriter {
         std::string text;
         for (std::size_t line = 0; line < lines; ++line) {
             std::vector<std::string> texts;
+            texts.reserve(broken.size());
             for (const std::vector<std::string>& heading : broken) {
                 texts.push_back(line < heading.size() ? heading[line] : std::string());
             }
@@ -173,6 +174,7 @@ constexpr std::size_t HeadingWidth = 18;
 LineWriter WriterFor(const std::vector<LineColumn>& columns, std::string_view indent,
                      const std::vector<SampleTexts>& samples, const Headings& headings) {
     LineWriter writer{columns, {}, indent};
+    writer.widths.reserve(columns.size());
     for (const LineColumn& column : columns) {
         std::size_t width = std::min(HeadingWidth, LineWidth(Escaped(headings[column.column])));
         for (const std::string& word : HeadingLines(headings[column.column], 0)) {
@@ -192,6 +194,7 @@ LineWriter WriterFor(const std::vector<LineColumn>& columns, std::string_view in
 
 std::vector<std::string> TextsOf(const SampleTexts& texts, const std::vector<LineColumn>& columns) {
     std::vector<std::string> line;
+    line.reserve(columns.size());
     for (const LineColumn& column : columns) line.push_back(texts[column.column]);
     return line;
 }
