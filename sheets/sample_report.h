@@ -26,9 +26,10 @@ struct FileDigest {
 };
 
 // The count of samples from which a report writes its results as lines
-// (ReportOptions::linesFrom): a report of as many in a table prints in
-// about 0.3 GiB of a browser's memory, and every shorter one keeps its
-// table and its chart.
+// (ReportOptions::linesFrom): one sample fewer in a table and a chart
+// prints in about 0.7 GiB of Chromium's memory (0.4 of it the browser's
+// own), 2,000 would take 1.5 GiB; every shorter report keeps its table and
+// its chart.
 inline constexpr std::size_t LongReportSamples = 500;
 
 struct ReportOptions {
