@@ -74,13 +74,21 @@ public:
         Set(Column::Picocuries, Escaped(statement.picocuries));
         Set(Column::Standing, ComparisonWord(sample.comparison, options.language));
         const char separator = summary.decimalSeparator;
-        std::string limits = LimitText(row.decisionThreshold, separator) + " / " +
-                             LimitText(row.detectionLimit, separator);
-        if (row.detectionLimit && *row.detectionLimit > options.requiredDetectionLimit) {
-            Append(limits, {" ", Words(ReportWord::AboveRequiredLimit, options.language)});
+        Set(Column::Limits, LimitText(row.decisionThreshold, separator) + " / " +
+                                LimitText(row.detectionLimit, separator));
+        // After the line, so that the few it concerns widen no column.
+        if (summary.limitColumns && row.detectionLimit &&
+            *row.detectionLimit > options.requiredDetectionLimit) {
+            Append(marks_, {Gap, Words(ReportWord::AboveRequiredLimit, options.language)});
         }
-        Set(Column::Limits, limits);
+        if (!row.warnings.empty()) {
+            Append(marks_, {Gap, Words(ReportWord::WarningMark, options.language)});
+        }
     }
+
+    // What the first line says after its columns: a detection limit above
+    // the required one, the row's warnings.
+    const std::string& Marks() const { return marks_; }
 
     const std::string& operator[](Column column) const {
         return texts_[static_cast<std::size_t>(column)];
@@ -97,6 +105,7 @@ private:
     }
 
     std::array<std::string, static_cast<std::size_t>(Column::Count)> texts_;
+    std::string marks_;
 };
 
 // A heading broken into lines of at most `width` columns between its
@@ -241,8 +250,6 @@ std::string ResultsLines(const SheetSummary& summary, const ReportOptions& optio
     const LineWriter first = WriterFor(layout.first, "", samples, headings);
     const LineWriter second = WriterFor(layout.second, SecondIndent, samples, headings);
     const std::string heading = first.Heading(headings) + second.Heading(headings);
-    const std::string mark =
-        std::string(Gap) + std::string(Words(ReportWord::WarningMark, options.language));
     std::string html =
         "<h2>" + std::string(Words(ReportWord::ResultsHeading, options.language)) + "</h2>\n";
     for (std::size_t at = 0; at < samples.size(); ++at) {
@@ -250,7 +257,7 @@ std::string ResultsLines(const SheetSummary& summary, const ReportOptions& optio
             html += (at == 0 ? "" : "</pre>\n") + std::string("<pre class=\"lines\">") + heading;
         }
         std::string line = first.Line(TextsOf(samples[at], layout.first));
-        if (!rows.evaluated[at].row->warnings.empty()) line.insert(line.size() - 1, mark);
+        line.insert(line.size() - 1, samples[at].Marks());
         html += line + second.Line(TextsOf(samples[at], layout.second));
     }
     if (!samples.empty()) html += "</pre>\n";

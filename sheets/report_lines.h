@@ -27,7 +27,8 @@ namespace radon {
 // with the headings over every group of LinesPerGroup samples, a group in a
 // <pre> of its own (one box), kept on one printed page; the first group, on
 // the page under the report's details, of FirstLinesGroup. The numbers stand
-// right-aligned; a row with warnings says so after its first line. Texts
+// right-aligned; a detection limit above the required one and a row's
+// warnings are said after its first line. Texts
 // from the sheet are escaped and each held apart from its neighbours'
 // writing direction by the isolate marks U+2068 and U+2069 (an element
 // each would cost a box each), so that a right-to-left name never reorders

@@ -123,6 +123,19 @@ TEST(ReportLines, TakeOverAtTheCountTheOptionsSet) {
         EXPECT_NE(html.find("The results relate only to the items tested."), std::string::npos);
     }
     EXPECT_EQ(ReportOptions{}.linesFrom, LongReportSamples);
+    // A detection limit above the required one is said after the line, as
+    // the warnings are.
+    SheetOptions sheetOptions;
+    sheetOptions.keepRows = true;
+    const SheetResults results = EvaluateSheet(Sheet, sheetOptions, nullptr);
+    ReportOptions options;
+    options.linesFrom = 1;
+    options.requiredDetectionLimit = 0.75;
+    const std::string strict = Lines(SheetReport(results.summary, results.rows, options));
+    EXPECT_NE(strict.find("0.374 / 0.748\n"), std::string::npos) << strict;
+    EXPECT_NE(strict.find("0.397 / 0.794  above the required detection limit\n"), std::string::npos)
+        << strict;
+    EXPECT_NE(strict.find("0.352 / 0.703  (see warnings)\n"), std::string::npos) << strict;
 }
 
 // A group of samples a <pre>, each under the headings, so that a printed
