@@ -26,6 +26,30 @@ NUMBER = "2026-0042"
 RIGHT_MARGIN = 595.28 - 12 / 25.4 * 72
 
 
+def read_words(page: str) -> list:
+    """The page's words as a reader sees them: line by line, left to right,
+    glyphs that touch one word. A long report's lines hold the sheet's texts
+    apart by the isolate marks, which the PDF's text keeps, at times as a
+    word of their own over the next glyph: not part of any word to a reader."""
+    lines = {}
+    for left, top, right, text in re.findall(
+            r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>',
+            page):
+        text = text.replace("\u2068", "").replace("\u2069", "")
+        if text:
+            lines.setdefault(round(float(top), 1), []).append((float(left), float(right), text))
+    words = []
+    for line in lines.values():
+        right = None
+        for left, end, text in sorted(line):
+            if right is not None and left - right < 0.3:
+                words[-1] += text
+            else:
+                words.append(text)
+            right = end
+    return words
+
+
 def check(cli: str, chromium: str, samples: int) -> list:
     """What is wrong with the printed report of `samples` samples."""
     with tempfile.TemporaryDirectory() as folder:
@@ -56,10 +80,7 @@ def check(cli: str, chromium: str, samples: int) -> list:
     for at, page in enumerate(pages, 1):
         words = [(float(right), text) for right, text in re.findall(
             r'<word xMin="[\d.]+" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>', page)]
-        # A long report's lines hold the sheet's texts apart by the isolate
-        # marks, which the PDF's text keeps beside the words: not part of
-        # them to a reader.
-        everything += [bare for _, text in words if (bare := text.strip("\u2068\u2069"))]
+        everything += read_words(page)
         line = " ".join(text for _, text in words)
         footer = f"Report {NUMBER} · page {at} of {len(pages)}"
         if footer not in line:
