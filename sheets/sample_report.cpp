@@ -157,7 +157,7 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
     html += IssuerHeading(options.lab, language) + "<h1>" +
             std::string(Words(ReportWord::Title, language)) + "</h1>\n";
     html += Details(summary, options, issue, sorted, zone);
-    if (sorted.evaluated.size() >= options.linesFrom) {
+    if (!sorted.evaluated.empty() && sorted.evaluated.size() >= options.linesFrom) {
         // A chart of a mark a sample would print as many pages again, of a
         // box or more a mark.
         html += ResultsLines(summary, options, sorted, zone) + "<h2>" +

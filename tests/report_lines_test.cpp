@@ -123,6 +123,10 @@ TEST(ReportLines, TakeOverAtTheCountTheOptionsSet) {
         EXPECT_NE(html.find("The results relate only to the items tested."), std::string::npos);
     }
     EXPECT_EQ(ReportOptions{}.linesFrom, LongReportSamples);
+    // A sheet with nothing evaluated has no lines, whatever the count.
+    ReportOptions none;
+    none.linesFrom = 0;
+    EXPECT_EQ(SheetReport(SheetSummary{}, {}, none).find("<pre"), std::string::npos);
     // A detection limit above the required one is said after the line, as
     // the warnings are.
     SheetOptions sheetOptions;
