@@ -14,13 +14,15 @@ class QTextDocument;
 
 // The report's HTML with the places a browser never breaks a line made
 // unbreakable with no-break spaces: every space inside a <span> without a
-// class (the report keeps those whole: a time's date, each input of a row,
-// each entry of the chart's legend), and the spaces of "value ± U" and of
-// "12 %"; a word joiner after the slash of a unit ("Bq/L"). The legend's
-// entries get the gap the browser's flex layout puts between them, its
-// symbols the space of their margin. Tags, attributes and the head (its
+// class (the report keeps those whole: a time's date, each entry of the
+// chart's legend), and the spaces of "value ± U" and of "12 %"; a word
+// joiner after the slash of a unit ("Bq/L"). A row's inputs come with the
+// no-break spaces that keep each whole already, and a long report's lines
+// (<pre>) break nowhere but where they are too wide for the paper. The
+// legend's entries get the gap the browser's flex layout puts between them,
+// its symbols the space of their margin. Tags, attributes and the head (its
 // style sheets) are left as they are.
-//   "<span>Ca 107500 ± 4 %</span>" -> "<span>Ca\u00a0107500\u00a0±\u00a04\u00a0%</span>"
+//   "<span>2026-03-02 07:40</span>" -> "<span>2026-03-02\u00a007:40</span>"
 //   "<td>325 ± 26</td>"             -> "<td>325\u00a0±\u00a026</td>"
 //   "<p class=\"legend\"><span><i>▲</i>above the level</span><span>..."
 //     -> "<p class=\"legend\"><span><i>▲</i>\u00a0above\u00a0the\u00a0level</span>

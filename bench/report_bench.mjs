@@ -9,9 +9,10 @@
 // proportional set size (PSS) of all the browser's processes together,
 // sampled every 50 ms: a renderer, the browser and its helpers share pages,
 // and PSS counts each shared page once. Beside them a bare table of as many
-// rows and cells as the report's, each cell a digit, no style: what any
-// table of a cell per sample and column costs this browser, whatever the
-// cells hold. Alternating rounds, medians.
+// rows and cells as the report's table (a report that writes its results as
+// lines has none: as many as this sheet's table had), each cell a digit, no
+// style: what any table of a cell per sample and column costs this browser,
+// whatever the cells hold. Alternating rounds, medians.
 // Usage: node bench/report_bench.mjs CLI [ROUNDS [BASELINE_CLI]]
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -23,7 +24,8 @@ import { chromium } from '../tests/web/node_modules/@playwright/test/index.mjs';
 const clis = { report: resolve(process.argv[2] ?? 'build/bench/cli/radon-in-water-cli') };
 const rounds = Number(process.argv[3] ?? 3);
 if (process.argv[4]) clis.before = resolve(process.argv[4]);
-const Samples = 10000;
+// REPORT_SAMPLES=N measures a sheet of N samples instead.
+const Samples = Number(process.env.REPORT_SAMPLES ?? 10000);
 const Chromium = '/usr/bin/chromium';
 
 const scratch = mkdtempSync(join(tmpdir(), 'radon-report-bench-'));
@@ -141,8 +143,16 @@ try {
     execFileSync(cli, ['evaluate', file, '-o', join(scratch, `${name}.csv`), '--report', report], { env: { TZ: 'UTC' } });
     measured[name] = { report, bytes: statSync(report).size, opens: [], prints: [] };
   }
-  const html = readFileSync(measured.report.report, 'utf8');
-  const columns = html.slice(html.indexOf('<tr class="sample">'), html.indexOf('</tr>', html.indexOf('<tr class="sample">'))).split('<td').length - 1;
+  // The cells of a sample's row in the first report with a table; a report
+  // that writes its results as lines has none, and this sheet's table had 10.
+  let columns = 10;
+  for (const entry of Object.values(measured)) {
+    const html = readFileSync(entry.report, 'utf8');
+    const row = html.indexOf('<tr class="sample">');
+    if (row < 0) continue;
+    columns = html.slice(row, html.indexOf('</tr>', row)).split('<td').length - 1;
+    break;
+  }
   const bare = bareTable(columns);
   measured[`bare ${columns}`] = { report: bare, bytes: statSync(bare).size, opens: [], prints: [] };
   // Alternating rounds: whatever else the machine does meets both alike.

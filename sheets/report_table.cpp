@@ -1,7 +1,7 @@
 #include "sheets/report_table.h"
 
-#include <array>
 #include <string_view>
+#include <utility>
 
 #include "arithmetic/errors.h"
 #include "arithmetic/number_text.h"
@@ -17,58 +17,13 @@ namespace {
 
 constexpr std::string_view NoBreakSpace = "\u00a0";
 
-// The report's columns, each with its heading.
-enum class Column : std::size_t {
-    Sample,
-    SampledAt,
-    AnalysedAt,
-    AtAnalysis,
-    Result,
-    Picocuries,
-    Standing,
-    Limits,
-    Location,
-    Inputs,
-    Details,
-    Count
-};
-
-class Headings {
-public:
-    Headings(std::string_view when, const std::string& levelText, ReportLanguage language,
-             bool withBackground)
-        : texts_{std::string(Words(ReportWord::SampleHeading, language)),
-                 std::string(Words(ReportWord::SampledAtHeading, language)),
-                 std::string(Words(ReportWord::AnalysedAtHeading, language)),
-                 std::string(Words(ReportWord::AtAnalysisHeading, language)),
-                 Words(ReportWord::ResultHeading, language, {when}),
-                 std::string(Words(ReportWord::PicocuriesHeading, language)),
-                 Words(ReportWord::StandingHeading, language, {levelText}),
-                 std::string(Words(ReportWord::LimitsHeading, language)),
-                 std::string(Words(ReportWord::LocationHeading, language)),
-                 std::string(Words(withBackground ? ReportWord::InputsWithBackgroundHeading
-                                                  : ReportWord::InputsHeading,
-                                   language)),
-                 std::string(Words(ReportWord::DetailsHeading, language))} {}
-
-    // A column's heading as plain text (the reference level as the user
-    // wrote it), for HTML to be escaped.
-    const std::string& operator[](Column column) const {
-        return texts_[static_cast<std::size_t>(column)];
-    }
-
-private:
-    std::array<std::string, static_cast<std::size_t>(Column::Count)> texts_;
-};
-
 // A number the evaluation read, kept whole on its line: its spaces ("10 %")
 // no-break spaces. A cell that held letters of another writing direction or
 // direction controls was no number, so it needs no isolation of its own (an
-// element per number would weigh on a long report); balanced and escaped
-// all the same.
+// element per number would weigh on a long report); balanced all the same.
 std::string InputNumber(std::string_view text) {
     std::string number;
-    for (const char character : Escaped(BalancedDirections(text))) {
+    for (const char character : BalancedDirections(text)) {
         number +=
             character == ' ' ? std::string_view(NoBreakSpace) : std::string_view(&character, 1);
     }
@@ -85,22 +40,6 @@ std::string InputText(std::string_view symbol, const std::string& text, const st
     return input;
 }
 
-// The inputs behind a result as the evaluation read them (a configuration's
-// as OPEN shows them), in the order of the column's heading; each kept
-// whole on a line; the empty loop's background as read, 0 for an empty
-// cell, with its u.
-std::string InputsText(const SheetRow& row, bool withBackground) {
-    std::string text =
-        InputText("Vw", row.waterVolume, {}) + " " + InputText("Va", row.airVolume, {}) + " " +
-        InputText("c", row.correction, {}) + " " + InputText("T", row.waterTemperature, {}) + " " +
-        InputText("Ca", row.airConcentration, row.uAirConcentration);
-    if (withBackground) {
-        text +=
-            " " + InputText("C0", row.background.empty() ? "0" : row.background, row.uBackground);
-    }
-    return text;
-}
-
 // The further columns a lab has the report show, each a line of its name
 // and the sample's cell.
 std::string DetailsText(const std::vector<std::string>& columns, const SheetRow& row) {
@@ -111,46 +50,15 @@ std::string DetailsText(const std::vector<std::string>& columns, const SheetRow&
     return text;
 }
 
-// A limit as the results write it, or a dash where the row gives none.
-std::string LimitText(const std::optional<double>& limit, char separator) {
-    if (!limit) return "–";
-    return NumberToText(*limit, ConcentrationPrecision, ConcentrationDecimals, separator);
-}
-
-// A time as the report writes it, in the report's zone and language, its
-// date kept on one line: "<span>2026-03-02</span> 07:40", German
-// "<span>02.03.2026</span> 07:40".
+// A time as the table writes it, its date kept on one line:
+// "<span>2026-03-02</span> 07:40", German "<span>02.03.2026</span> 07:40".
 std::string TimeText(const std::string& text, const std::optional<std::int64_t>& zone,
                      ReportLanguage language) {
-    if (TrimmedCell(text).empty() || !zone) return {};
-    try {
-        const std::int64_t seconds = ReadSampleInstant(text).seconds;
-        const std::string shown = language == ReportLanguage::English
-                                      ? WallTimeText(seconds, *zone)
-                                      : DateTimeText(seconds, *zone, language);
-        const std::size_t space = shown.find(' ');
-        return "<span>" + shown.substr(0, space) + "</span> " + shown.substr(space + 1);
-    } catch (const Exception&) {
-        return Isolated(text);
-    }
-}
-
-// The columns in the order they stand: where and from what a result comes
-// next to its sample, so a printed report traces each one alone. The
-// location and the limits only where the sheet has them.
-std::vector<Column> ColumnOrder(const SheetSummary& summary) {
-    std::vector<Column> order = {Column::Sample};
-    if (summary.locationColumn) order.push_back(Column::Location);
-    if (!summary.reportColumns.empty()) order.push_back(Column::Details);
-    // One at a time: GCC 12 at -O3 misreports an insert of a list here as
-    // writing out of bounds (-Warray-bounds).
-    for (const Column column :
-         {Column::Inputs, Column::SampledAt, Column::AnalysedAt, Column::AtAnalysis, Column::Result,
-          Column::Picocuries, Column::Standing}) {
-        order.push_back(column);
-    }
-    if (summary.limitColumns) order.push_back(Column::Limits);
-    return order;
+    const std::optional<std::string> shown = TimeShown(text, zone, language);
+    if (!shown) return Isolated(text);
+    if (shown->empty()) return {};
+    const std::size_t space = shown->find(' ');
+    return "<span>" + shown->substr(0, space) + "</span> " + shown->substr(space + 1);
 }
 
 // What a sample's row writes, and how. A narrow screen shows a sample as
@@ -202,7 +110,7 @@ struct RowWriter {
         if (!summary.reportColumns.empty()) {
             html += Cell("details", DetailsText(summary.reportColumns, row));
         }
-        html += Cell("inputs", InputsText(row, summary.backgroundColumn)) +
+        html += Cell("inputs", Escaped(InputsText(row, summary.backgroundColumn))) +
                 Cell("time", TimeText(row.sampledAt, zone, options.language)) +
                 Cell("time", TimeText(row.analysedAt, zone, options.language)) +
                 Cell("number", Escaped(statement.atAnalysis)) +
@@ -215,13 +123,76 @@ struct RowWriter {
     }
 };
 
-Headings HeadingsOf(const SheetSummary& summary, const ReportOptions& options,
-                    const ReportRows& rows) {
-    return Headings(rows.When(options.language), options.referenceLevelText, options.language,
-                    summary.backgroundColumn);
+}  // namespace
+
+Headings::Headings(const SheetSummary& summary, const ReportOptions& options,
+                   const ReportRows& rows) {
+    const ReportLanguage language = options.language;
+    for (const auto& [column, word] : {std::pair{Column::Sample, ReportWord::SampleHeading},
+                                       {Column::SampledAt, ReportWord::SampledAtHeading},
+                                       {Column::AnalysedAt, ReportWord::AnalysedAtHeading},
+                                       {Column::AtAnalysis, ReportWord::AtAnalysisHeading},
+                                       {Column::Picocuries, ReportWord::PicocuriesHeading},
+                                       {Column::Limits, ReportWord::LimitsHeading},
+                                       {Column::Location, ReportWord::LocationHeading},
+                                       {Column::Details, ReportWord::DetailsHeading}}) {
+        texts_[static_cast<std::size_t>(column)] = Words(word, language);
+    }
+    texts_[static_cast<std::size_t>(Column::Result)] =
+        Words(ReportWord::ResultHeading, language, {rows.When(language)});
+    texts_[static_cast<std::size_t>(Column::Standing)] =
+        Words(ReportWord::StandingHeading, language, {options.referenceLevelText});
+    texts_[static_cast<std::size_t>(Column::Inputs)] =
+        Words(summary.backgroundColumn ? ReportWord::InputsWithBackgroundHeading
+                                       : ReportWord::InputsHeading,
+              language);
 }
 
-}  // namespace
+std::vector<Column> ColumnOrder(const SheetSummary& summary) {
+    std::vector<Column> order = {Column::Sample};
+    if (summary.locationColumn) order.push_back(Column::Location);
+    if (!summary.reportColumns.empty()) order.push_back(Column::Details);
+    // One at a time: GCC 12 at -O3 misreports an insert of a list here as
+    // writing out of bounds (-Warray-bounds).
+    for (const Column column :
+         {Column::Inputs, Column::SampledAt, Column::AnalysedAt, Column::AtAnalysis, Column::Result,
+          Column::Picocuries, Column::Standing}) {
+        order.push_back(column);
+    }
+    if (summary.limitColumns) order.push_back(Column::Limits);
+    return order;
+}
+
+// The empty loop's background as read, 0 for an empty cell, with its u.
+std::string InputsText(const SheetRow& row, bool withBackground) {
+    std::string text =
+        InputText("Vw", row.waterVolume, {}) + " " + InputText("Va", row.airVolume, {}) + " " +
+        InputText("c", row.correction, {}) + " " + InputText("T", row.waterTemperature, {}) + " " +
+        InputText("Ca", row.airConcentration, row.uAirConcentration);
+    if (withBackground) {
+        text +=
+            " " + InputText("C0", row.background.empty() ? "0" : row.background, row.uBackground);
+    }
+    return text;
+}
+
+std::optional<std::string> TimeShown(const std::string& text,
+                                     const std::optional<std::int64_t>& zone,
+                                     ReportLanguage language) {
+    if (TrimmedCell(text).empty() || !zone) return std::string();
+    try {
+        const std::int64_t seconds = ReadSampleInstant(text).seconds;
+        return language == ReportLanguage::English ? WallTimeText(seconds, *zone)
+                                                   : DateTimeText(seconds, *zone, language);
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string LimitText(const std::optional<double>& limit, char separator) {
+    if (!limit) return "–";
+    return NumberToText(*limit, ConcentrationPrecision, ConcentrationDecimals, separator);
+}
 
 ReportRows SortedRows(const std::vector<SheetRow>& rows, double referenceLevel, char separator) {
     ReportRows sorted;
@@ -261,7 +232,7 @@ std::optional<std::int64_t> ReportZone(const std::vector<ChartSample>& evaluated
 
 std::string NarrowScreenLabels(const SheetSummary& summary, const ReportOptions& options,
                                const ReportRows& rows) {
-    const Headings headings = HeadingsOf(summary, options, rows);
+    const Headings headings = Headings(summary, options, rows);
     const std::vector<Column> order = ColumnOrder(summary);
     std::string rules = "@media screen and (max-width: 50em) {\n";
     for (std::size_t at = 1; at < order.size(); ++at) {
@@ -273,7 +244,7 @@ std::string NarrowScreenLabels(const SheetSummary& summary, const ReportOptions&
 
 std::string ResultsTable(const SheetSummary& summary, const ReportOptions& options,
                          const ReportRows& rows, const std::optional<std::int64_t>& zone) {
-    const Headings headings = HeadingsOf(summary, options, rows);
+    const Headings headings = Headings(summary, options, rows);
     std::string html = "<h2>" + std::string(Words(ReportWord::ResultsHeading, options.language)) +
                        "</h2>\n<table class=\"results\">\n<thead><tr>";
     for (const Column column : ColumnOrder(summary))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -44,6 +45,53 @@ ReportRows SortedRows(const std::vector<SheetRow>& rows, double referenceLevel, 
 // first time the sheet gives, so that a day's sheet reads as the lab wrote
 // it; none when no evaluated row has times.
 std::optional<std::int64_t> ReportZone(const std::vector<ChartSample>& evaluated);
+
+// The results' columns, each with its heading.
+enum class Column : std::size_t {
+    Sample,
+    SampledAt,
+    AnalysedAt,
+    AtAnalysis,
+    Result,
+    Picocuries,
+    Standing,
+    Limits,
+    Location,
+    Inputs,
+    Details,
+    Count
+};
+
+class Headings {
+public:
+    Headings(const SheetSummary& summary, const ReportOptions& options, const ReportRows& rows);
+
+    // A column's heading as plain text (the reference level as the user
+    // wrote it), for HTML to be escaped.
+    const std::string& operator[](Column column) const {
+        return texts_[static_cast<std::size_t>(column)];
+    }
+
+private:
+    std::array<std::string, static_cast<std::size_t>(Column::Count)> texts_;
+};
+
+// The columns in the order they stand: where and from what a result comes
+// next to its sample, so a printed report traces each one alone. The
+// location and the limits only where the sheet has them.
+std::vector<Column> ColumnOrder(const SheetSummary& summary);
+
+// The pieces of a sample's row as plain text, for HTML to be escaped.
+// The inputs behind a result as the evaluation read them, each kept whole
+// by no-break spaces ("Vw\u00a0100 Va\u00a0130 ... Ca\u00a01000\u00a0±\u00a010\u00a0%");
+// a time in the report's zone and language ("2026-03-02 07:40", empty
+// where the row gives none or the report has no zone, nothing where the
+// text reads as no time); a limit, or a dash where the row gives none.
+std::string InputsText(const SheetRow& row, bool withBackground);
+std::optional<std::string> TimeShown(const std::string& text,
+                                     const std::optional<std::int64_t>& zone,
+                                     ReportLanguage language);
+std::string LimitText(const std::optional<double>& limit, char separator);
 
 // The labels a narrow screen shows a sample's lines with: each column's
 // heading, in one style rule for the column, written once for every row

@@ -92,6 +92,7 @@ enum class ReportWord : std::size_t {
     ChartTitle,  // {1} first sample, {2} last, {3} the reference level
     ChartUnit,
     ChartUnitLogarithmic,
+    ChartLeftOut,  // {1} the samples
     // The rows that failed.
     FailedHeading,
     FailedRow,  // {1} the line, {2} the sample, {3} the message
@@ -207,6 +208,11 @@ inline constexpr ReportWordRow ReportWordTable[] = {
      "Aktivitätskonzentration der Proben {1} bis {2} mit ± U (k = 2) gegenüber {3} Bq/L"},
     {ReportWord::ChartUnit, "Bq/L", "Bq/L"},
     {ReportWord::ChartUnitLogarithmic, "Bq/L, logarithmic", "Bq/L, logarithmisch"},
+    {ReportWord::ChartLeftOut,
+     "A chart of {1} samples would fill as many pages as their results: it is left out. Each "
+     "sample's result and its standing against the reference level are in the results above.",
+     "Ein Diagramm von {1} Proben füllte so viele Seiten wie ihre Ergebnisse: es entfällt. "
+     "Ergebnis und Vergleich mit dem Referenzwert jeder Probe stehen in den Ergebnissen oben."},
     {ReportWord::FailedHeading, "Rows that failed", "Fehlgeschlagene Zeilen"},
     {ReportWord::FailedRow, "Line {1}, sample {2}: {3}", "Zeile {1}, Probe {2}: {3}"},
     {ReportWord::WarningsHeading, "Warnings", "Warnungen"},

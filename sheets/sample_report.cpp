@@ -8,6 +8,7 @@
 #include "sheets/html_text.h"
 #include "sheets/report_footnote.h"
 #include "sheets/report_issuer.h"
+#include "sheets/report_lines.h"
 #include "sheets/report_style.h"
 #include "sheets/report_table.h"
 #include "sheets/report_words.h"
@@ -156,9 +157,19 @@ std::string SheetReport(const SheetSummary& summary, const std::vector<SheetRow>
     html += IssuerHeading(options.lab, language) + "<h1>" +
             std::string(Words(ReportWord::Title, language)) + "</h1>\n";
     html += Details(summary, options, issue, sorted, zone);
-    html += ResultsTable(summary, options, sorted, zone);
-    html += ReportChart(sorted.evaluated, {options.referenceLevel, options.referenceLevelText},
-                        summary.decimalSeparator, language);
+    if (!sorted.evaluated.empty() && sorted.evaluated.size() >= options.linesFrom) {
+        // A chart of a mark a sample would print as many pages again, of a
+        // box or more a mark.
+        html += ResultsLines(summary, options, sorted, zone) + "<h2>" +
+                std::string(Words(ReportWord::ChartHeading, language)) + "</h2>\n<p>" +
+                Words(ReportWord::ChartLeftOut, language,
+                      {IntegerText(static_cast<long long>(sorted.evaluated.size()))}) +
+                "</p>\n";
+    } else {
+        html += ResultsTable(summary, options, sorted, zone);
+        html += ReportChart(sorted.evaluated, {options.referenceLevel, options.referenceLevelText},
+                            summary.decimalSeparator, language);
+    }
     html += WarnedRows(sorted.evaluated, language) + FailedRows(sorted.failed, language) +
             ReportRemarks(options) + SignatureLines(issue) + "</main>\n";
     return html + ReportFootnote(summary, options) + "</body>\n</html>\n";

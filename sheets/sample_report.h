@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,13 @@ struct ReportIssuer {
     std::vector<std::string> remarks;
 };
 
+// The count of samples from which a report writes its results as lines
+// (ReportOptions::linesFrom): one sample fewer in a table and a chart
+// prints in about 0.7 GiB of Chromium's memory (0.4 of it the browser's
+// own), 2,000 would take 1.5 GiB; every shorter report keeps its table and
+// its chart.
+inline constexpr std::size_t LongReportSamples = 500;
+
 struct ReportOptions : ReportIssuer {
     double referenceLevel = 100;  // Bq/L
     std::string referenceLevelText = "100";
@@ -62,6 +70,11 @@ struct ReportOptions : ReportIssuer {
     // its file name.
     std::string sheetSha256;
     std::vector<FileDigest> configurationDigests;
+    // From this many evaluated samples on, the results are lines of text
+    // and the chart is left out (ReportLines): what a browser prints of a
+    // table grows with its cells, and 10,000 samples of a cell per value no
+    // longer print on a laptop.
+    std::size_t linesFrom = LongReportSamples;
 };
 
 // The source a report names for a required detection limit the user set.
@@ -83,6 +96,9 @@ inline constexpr std::string_view LabRequiredDetectionLimitSource =
 // no bar in the chart but a "<" at y#), a detection limit above the required
 // one is marked so; a result whose ± U reaches below zero is its best
 // estimate with its coverage interval.
+// From options.linesFrom evaluated samples on, the table is lines of text
+// that say the same of each sample (ResultsLines) and the chart is left out
+// with a sentence saying so: a browser prints a box a cell and a mark.
 // Texts from the sheet are escaped. On a screen the page follows
 // the reader: narrower than the table, each sample is its name over labelled
 // lines; a dark preference and forced colours recolour it (paper stays

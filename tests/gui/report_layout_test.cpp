@@ -374,3 +374,36 @@ TEST_F(ReportLayoutTest, AWordWiderThanThePageBreaksRatherThanLeavesThePaper) {
 }
 
 }  // namespace
+
+// A long report's results are lines of fixed-width text, not a table: on
+// the desktop's paper, as in a browser, each sample's two lines stay on the
+// page, whole, its name and its result on the first, in both languages.
+TEST_F(ReportLayoutTest, ALongReportsLinesStayOnThePaper) {
+    const int samples = static_cast<int>(radon::LongReportSamples);
+    for (const bool german : {false, true}) {
+        radon::ReportOptions options;
+        if (german) options.language = radon::ReportLanguage::German;
+        const std::string html = Report(german ? GermanSheet(samples) : Sheet(samples), options);
+        ASSERT_NE(html.find("<pre class=\"lines\">"), std::string::npos);
+        const std::vector<PdfLine> lines = Lines(
+            Exported(html, samples, "", german ? QStringLiteral("de") : QStringLiteral("en")));
+        QMap<QString, int> found;
+        QStringList texts;
+        for (const PdfLine& line : lines) {
+            EXPECT_LE(line.overhang, 0) << line.Text().toStdString();
+            if (!line.words.isEmpty() && line.words.front().startsWith(u"W-")) {
+                ++found[line.words.front()];
+            }
+            texts += line.Text();
+        }
+        // The results whole, each its value and its U on one line.
+        const QString text = texts.join(u'\n');
+        for (const char* result : {"325 ± 26", "8.6 ± 2.1", "233 ± 56", "8790 ± 700"}) {
+            const QString shown =
+                QString::fromUtf8(result).replace(u'.', german ? QChar(u',') : QChar(u'.'));
+            EXPECT_EQ(text.count(shown), samples / 2) << result;
+        }
+        EXPECT_EQ(found.size(), samples);
+        EXPECT_EQ(found.value(QStringLiteral("W-%1").arg(100 + samples - 1)), 1);
+    }
+}

@@ -135,26 +135,40 @@ test.describe('a long report', () => {
     });
   });
 
+  // In the report's frame: the last sample of a long report's lines, its
+  // name and where its line stands in the frame's view.
+  const lastSampleBox = () => {
+    const groups = document.querySelectorAll('pre.lines');
+    const text = groups[groups.length - 1].firstChild;
+    const lines = text.data.trimEnd().split('\n');
+    const first = lines[lines.length - 2];
+    const sample = first.slice(1, first.indexOf('\u2069'));
+    const range = document.createRange();
+    const at = text.data.lastIndexOf(first);
+    range.setStart(text, at);
+    range.setEnd(text, at + first.length);
+    const { top, bottom } = range.getBoundingClientRect();
+    return { sample, shown: top >= 0 && bottom <= window.innerHeight, top };
+  };
+
   test('a keyboard user reaches the last of 3,000 samples with PageDown and End', async ({ page }) => {
     test.setTimeout(120_000);
     await page.setInputFiles('#SampleSheet', longSheet(3000));
     await expect(page.locator('#SheetStatus')).toHaveText('long.csv: 3000 samples, 0 failed.', { timeout: 60_000 });
     await tabToReport(page);
     const report = page.frameLocator('#Report');
-    await expect(report.locator('tr.sample')).toHaveCount(3000, { timeout: 30_000 });
+    // A report this long writes its results as lines of text, the last
+    // sample's in the last group.
+    await expect(report.locator('pre.lines').last()).toContainText('\u2068S2999\u2069', { timeout: 30_000 });
     // Reached before it was filled, the frame keeps the focus.
     // Whether the report's last sample is on the screen: within the frame's
     // view and the frame within the page's.
     const lastInView = async () => {
       const frame = await (await page.locator('#Report').elementHandle()).contentFrame();
-      const inFrame = await frame.evaluate(() => {
-        const rows = document.querySelectorAll('tr.sample');
-        const { top, bottom } = rows[rows.length - 1].getBoundingClientRect();
-        return { sample: rows[rows.length - 1].cells[0].textContent, shown: top >= 0 && bottom <= window.innerHeight, top };
-      });
+      const inFrame = await frame.evaluate(lastSampleBox);
       const box = await page.locator('#Report').boundingBox();
       const onScreen = box.y + inFrame.top >= 0 && box.y + inFrame.top < page.viewportSize().height;
-      return inFrame.shown && onScreen && inFrame.sample.includes('S2999');
+      return inFrame.shown && onScreen && inFrame.sample === 'S2999';
     };
     expect(await page.evaluate(() => document.activeElement?.id)).toBe('Report');
     expect(await lastInView()).toBe(false);
@@ -171,7 +185,7 @@ test.describe('a long report', () => {
       };
       look();
     }));
-    const lastTop = () => frame.evaluate(() => [...document.querySelectorAll('tr.sample')].pop().getBoundingClientRect().top);
+    const lastTop = async () => (await frame.evaluate(lastSampleBox)).top;
     // Page by page down to the last sample: on until it is reached, then
     // back while it is passed.
     const height = await frame.evaluate(() => window.innerHeight);
@@ -210,7 +224,7 @@ test.describe('a long report', () => {
     await page.focus('#PrintReport');
     await page.keyboard.press('Enter');
     await expect.poll(() => page.evaluate(() => window.printed ?? 0), { timeout: 60_000 }).toBe(1);
-    await expect(page.frameLocator('#Report').locator('tr.sample')).toHaveCount(10000);
+    await expect(page.frameLocator('#Report').locator('pre.lines').last()).toContainText('\u2068S9999\u2069');
     // Focused again, the report is where it was.
     await tabToReport(page);
     await page.waitForTimeout(2000);
