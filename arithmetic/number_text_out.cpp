@@ -155,6 +155,20 @@ char* PutFixed(char* out, std::uint64_t kept, int places, int decimals, char dec
     return end;
 }
 
+// floor(log2(10^(18 - n))) for n digits before the last decimal kept: the
+// widest window of fractions below one half that the 18-digit expansion
+// could round up.
+constexpr std::array<int, 18> WindowBits = [] {
+    std::array<int, 18> bits{};
+    for (std::size_t digits = 0; digits < bits.size(); ++digits) {
+        std::uint64_t power = PowersOfTen[ExpansionDigits - digits];
+        int log = -1;
+        for (; power != 0; power >>= 1) ++log;
+        bits[digits] = log;
+    }
+    return bits;
+}();
+
 // The fixed form worked out straight from the double's bits, for the texts
 // a sheet's results show by the thousand: the expansion above costs several
 // times the rest of a row. value = m * 2^-s, so value * 10^d = P / 2^s with
@@ -196,19 +210,22 @@ char* QuickFixedText(double value, int precision, int decimals, char decimalSepa
     }
     if (digits > MaxDigits) return nullptr;
     auto kept = static_cast<std::uint64_t>(integer);
-    const Wide fraction = scaled & ((Wide{1} << shift) - 1);
-    const Wide half = Wide{1} << (shift - 1);
-    if (fraction >= half) {
+    // The fraction's first bit (2^(s-1), the half) and the `window` bits
+    // below it, in one word: 2^window <= 10^(18 - n), so the 18-digit
+    // expansion can move the rounding only where f lies within 2^(s-1-window)
+    // below the half, which is where those `window` bits are all ones. (n = 0
+    // stands for every I = 0, the widest window of all values below one unit.)
+    // Where the fraction has fewer bits than the window, no fraction but the
+    // half itself is that close, and the half rounds up.
+    const int window = WindowBits[static_cast<std::size_t>(digits)];
+    const std::uint64_t windowMask = (std::uint64_t{1} << window) - 1;
+    const int below = shift - 1 - window;
+    const auto top = static_cast<std::uint64_t>(below >= 0 ? scaled >> below : scaled << -below) &
+                     ((windowMask << 1) | 1);
+    if ((top >> window) != 0) {
         ++kept;
-    } else {
-        // 2^window <= 10^(18 - n): the window's half-width 2^(s-1) / 10^(18-n)
-        // is at most 2^(s-1-window). (n = 0 stands for every I = 0, the
-        // widest window of all values below one unit.)
-        const int window =
-            HalfBits - 1 -
-            detail::LeadingZeros(PowerOfTen(static_cast<int>(ExpansionDigits) - digits));
-        const Wide bound = shift - 1 >= window ? Wide{1} << (shift - 1 - window) : 0;
-        if (half - fraction <= bound) return nullptr;
+    } else if (below >= 0 && top == windowMask) {
+        return nullptr;
     }
     // More whole digits than `precision` (a carry into one more): scientific.
     constexpr int UnsignedDigits = 20;  // every 64-bit value has fewer

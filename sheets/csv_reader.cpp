@@ -230,10 +230,15 @@ bool CsvReader::TakeWholeRecord(std::string_view piece, std::size_t& at) {
     std::size_t lines = 0;
     unsigned char seen = 0;  // the quoted cells' bytes' bits at once
     bool beyondAscii = false;
-    views_.clear();
+    // The cells go into a buffer as long as the most a record keeps, by
+    // index, then into `views_` in one copy: cheaper than growing it cell
+    // by cell.
+    if (wholeCells_.size() < cellLimit_) wholeCells_.resize(cellLimit_);
+    std::string_view* const cells = wholeCells_.data();
+    std::size_t count = 0;
     char end = 0;  // the byte after the last cell
     do {
-        if (views_.size() == cellLimit_) return false;
+        if (count == cellLimit_) return false;
         if (next < size && bytes[next] == '"') {
             const std::size_t begin = next + 1;
             const void* const quote = std::memchr(bytes + begin, '"', size - begin);
@@ -248,7 +253,7 @@ bool CsvReader::TakeWholeRecord(std::string_view piece, std::size_t& at) {
                 seen |= byte;
                 lines += byte == '\n' ? 1 : 0;
             }
-            views_.emplace_back(bytes + begin, close - begin);
+            cells[count++] = std::string_view(bytes + begin, close - begin);
             next = close + 1;
         } else {
             const std::size_t begin = next;
@@ -267,13 +272,14 @@ bool CsvReader::TakeWholeRecord(std::string_view piece, std::size_t& at) {
                 if (byteClass == OtherText) beyondAscii = true;
             }
             if (next == size) return false;
-            views_.emplace_back(bytes + begin, next - begin);
+            cells[count++] = std::string_view(bytes + begin, next - begin);
         }
         end = bytes[next++];
     } while (end == delimiter_);
     // The line break belongs to the record as well.
     if (next - at > MaxRecordBytes) return false;
 
+    views_.assign(cells, cells + count);
     const bool byCarriageReturn = end == '\r';
     written_ = piece.substr(at, next - 1 - at);
     at = byCarriageReturn ? PastCarriageReturn(piece, next) : next;

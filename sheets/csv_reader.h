@@ -193,6 +193,8 @@ private:
     // Windows-1252 in UTF-8; both reused from record to record.
     std::vector<std::string_view> views_;
     std::vector<std::string> decoded_;
+    // Where TakeWholeRecord gathers a record's cells (cellLimit_ of them).
+    std::vector<std::string_view> wholeCells_;
     // The record's own bytes, where TakeWholeRecord read it (HandOn).
     std::string_view written_;
 };

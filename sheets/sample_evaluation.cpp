@@ -32,14 +32,16 @@ Extended UncertaintyOf(const UncertaintyReading& reading, double of) {
 // How the results' texts are written: with `withTexts` false (a sheet,
 // which writes its numbers into its results itself) they stay empty, but
 // each value is still stored as a double where its text would be written,
-// so that one beyond the double range fails (EOverflow) at the same step.
+// so that one beyond the double range fails (EOverflow) at the same step;
+// the double is returned, for the sheet to write.
 struct ResultTexts {
     char decimalSeparator = '.';
     bool withTexts = true;
-    void Write(std::string& text, Extended value, int precision = ResultPrecision,
-               int decimals = ConcentrationDecimals) const {
+    double Write(std::string& text, Extended value, int precision = ResultPrecision,
+                 int decimals = ConcentrationDecimals) const {
         const double stored = RoundToDouble(value);
         if (withTexts) text = NumberToText(stored, precision, decimals, decimalSeparator);
+        return stored;
     }
 };
 
@@ -189,8 +191,10 @@ void EvaluatedFrom(const Sample& inputs, const CalculationValues& values, Sample
         result.standardUncertainty =
             CheckedMultiply(StandardUncertainty(uncertainties(), values, net), result.decayFactor);
         result.expandedUncertainty = CheckedMultiply(result.standardUncertainty, CoverageFactor);
-        texts.Write(result.standardUncertaintyText, result.standardUncertainty);
-        texts.Write(result.expandedUncertaintyText, result.expandedUncertainty);
+        result.standardUncertaintyNumber =
+            texts.Write(result.standardUncertaintyText, result.standardUncertainty);
+        result.expandedUncertaintyNumber =
+            texts.Write(result.expandedUncertaintyText, result.expandedUncertainty);
     }
     // The reading's limits as the water's (sheets/characteristic_limits.h),
     // both or neither.
@@ -232,9 +236,10 @@ void EvaluatedFrom(const Sample& inputs, const CalculationValues& values, Sample
         texts.Write(result.coverageUpperText, best.coverageUpper);
     }
     if (result.decayCorrected) {
-        texts.Write(result.decayFactorText, result.decayFactor, ResultPrecision, DecayDecimals);
-        texts.Write(result.atSamplingText, result.concentration);
-        texts.Write(result.picocuriesText, result.picocuriesPerLitre);
+        result.decayFactorNumber =
+            texts.Write(result.decayFactorText, result.decayFactor, ResultPrecision, DecayDecimals);
+        result.concentrationNumber = texts.Write(result.atSamplingText, result.concentration);
+        result.picocuriesNumber = texts.Write(result.picocuriesText, result.picocuriesPerLitre);
     }
 }
 

@@ -90,6 +90,11 @@ struct SampleResult {
     Extended concentration;
     Extended standardUncertainty, expandedUncertainty;
     Extended picocuriesPerLitre;
+    // The same five as the doubles their texts are written from, stored
+    // where the texts are (with the decay; with uncertainties), so that a
+    // sheet writes its numbers without rounding them a second time.
+    double decayFactorNumber = 1, concentrationNumber = 0, standardUncertaintyNumber = 0,
+           expandedUncertaintyNumber = 0, picocuriesNumber = 0;
     // The texts: D as NumberToText(D, 15, 5), the others as NumberToText(x,
     // 15, 3): the window's decimals, every digit computed (at most 15
     // significant, never padded; past 15 digits before the point the

@@ -158,17 +158,21 @@ char* SheetEvaluator::State::WriteResultCells(char* out, const SampleResult& res
         }
     };
     const bool decay = result.decayCorrected, uncertain = result.withUncertainty;
+    // The five the evaluation stored as doubles where it wrote their texts.
+    const auto stored = [&](bool given, double value, int decimals = ConcentrationDecimals) {
+        if (given) {
+            number(value, ResultPrecision, decimals);
+        } else {
+            *out++ = delimiter;
+        }
+    };
     number(result.conversionFactorNumber, FactorPrecision, FactorDecimals);
     number(result.waterConcentrationNumber, ConcentrationPrecision, ConcentrationDecimals);
-    if (decay) {
-        number(result.decayFactor.ToDouble(), ResultPrecision, DecayDecimals);
-    } else {
-        *out++ = delimiter;
-    }
-    concentration(decay ? &result.concentration : nullptr);
-    concentration(uncertain ? &result.standardUncertainty : nullptr);
-    concentration(uncertain ? &result.expandedUncertainty : nullptr);
-    concentration(decay ? &result.picocuriesPerLitre : nullptr);
+    stored(decay, result.decayFactorNumber, DecayDecimals);
+    stored(decay, result.concentrationNumber);
+    stored(uncertain, result.standardUncertaintyNumber);
+    stored(uncertain, result.expandedUncertaintyNumber);
+    stored(decay, result.picocuriesNumber);
     if (!withLimits) return out;
     concentration(result.decisionThreshold ? &*result.decisionThreshold : nullptr);
     concentration(result.detectionLimit ? &*result.detectionLimit : nullptr);
