@@ -29,7 +29,9 @@ HEADER = ("sample,location,water_volume_ml,air_volume_ml,correction,water_temper
           "u_water_volume_ml,u_air_volume_ml,u_water_temperature_c,u_correction\n")
 
 
-def make_sheet(path, rows):
+def make_sheet(path, rows, names=None):
+    """The bench sheet: every sample named once, or, with NAMES, the names
+    taken in turn from that many."""
     if os.path.exists(path) and os.path.getsize(path) > 0:
         return
     generator = random.Random(18)
@@ -39,8 +41,9 @@ def make_sheet(path, rows):
             day = 1 + row % 28
             hours = generator.randint(1, 90)
             analysed_day, analysed_hour = day + (8 + hours) // 24, (8 + hours) % 24
+            name = row if names is None else row % names
             sheet.write(
-                f"S{row},\"Well {row % 97}, field\",{generator.choice([100, 250, 500])},"
+                f"S{name},\"Well {row % 97}, field\",{generator.choice([100, 250, 500])},"
                 f"{generator.choice([130, 640])},1,{generator.uniform(4, 25):.1f},"
                 f"{generator.randint(500, 200000)},2026-03-{day:02d}T08:00+01:00,"
                 f"2026-{3 + analysed_day // 29:02d}-{max(1, analysed_day % 29):02d}T"
@@ -124,8 +127,11 @@ def peak_memory(pid):
 def run(command, env=None):
     """Processor time (user + system, s) and peak resident memory (KiB) of one
     child process. Processor time, not wall time: this machine is shared, and
-    waiting for a processor is not the program's cost."""
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, env=env)
+    waiting for a processor is not the program's cost. The rows' warnings
+    go where the results go: a sheet with a warning a row would print a
+    line a row and bury the tables."""
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             env=env)
     peak = 0
     while child.poll() is None:
         peak = max(peak, peak_memory(child.pid))
@@ -161,6 +167,11 @@ def main():
     small, large = os.path.join(folder, "sheet-100k.csv"), os.path.join(folder, "sheet-1m.csv")
     make_sheet(small, 100_000)
     make_sheet(large, 1_000_000)
+    # The one thing a job keeps from row to row is the sample names it has
+    # seen, to warn of a name given twice: the same rows with 1,000 names
+    # show the memory without them.
+    repeating = os.path.join(folder, "sheet-1m-1000-names.csv")
+    make_sheet(repeating, 1_000_000, names=1000)
     output = os.path.join(folder, "sheet-results.csv")
     print(f"\ninterpreter: {sys.executable} (Python {platform.python_version()}), "
           "for this script and the csv + math baseline")
@@ -172,8 +183,10 @@ def main():
         "python": [sys.executable, baseline, small, output],
         "anchor": [anchor, small, output],
         "cli-1m": [cli, "evaluate", large, "-o", output, "--jobs", "1"],
+        "cli-1m-names": [cli, "evaluate", repeating, "-o", output, "--jobs", "1"],
     }, runs)
     ours, theirs, plain, big = median["cli"], median["python"], median["anchor"], median["cli-1m"]
+    named = median["cli-1m-names"]
     rate, base_rate, anchor_rate = (100_000 / entry[0] for entry in (ours, theirs, plain))
     print("\nsample sheets: radon-in-water-cli evaluate, median of", runs, "alternating rounds")
     print("| | rows/s (100k) | peak KiB (100k) | peak KiB (1M) | CLI's ratio / aim |")
@@ -184,6 +197,7 @@ def main():
     print(f"| C++ doubles (sheet_anchor) | {anchor_rate:,.0f} | {plain[1]:,} | | "
           f"{rate / anchor_rate:.2f} (>= 1) |")
     print(f"| memory 1M / 100k | | | {big[1] / ours[1]:.2f} (= 1) | |")
+    print(f"| memory 1M / 100k, 1,000 names | | | {named[1] / ours[1]:.2f} (= 1) | |")
 
     # The cliffs: each sheet's processor time beside its like's.
     german_local = os.path.join(folder, "sheet-100k-de-local.csv")

@@ -191,7 +191,10 @@ ENVIRONMENT = dict(os.environ, TZ="Europe/Berlin")
 
 def cpu_of(command):
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    done = subprocess.run(command, stdout=subprocess.DEVNULL, env=ENVIRONMENT, check=False)
+    # The rows' warnings are dropped with the results: a line a row would
+    # bury the figures.
+    done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          env=ENVIRONMENT, check=False)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     if done.returncode not in (0, 1):
         sys.exit(f"failed: {' '.join(command)}")
@@ -222,7 +225,8 @@ def jobs_wall(cli, sheet, runs, jobs):
         for count in spent:
             start = time.monotonic()
             subprocess.run([cli, "evaluate", sheet, "--jobs", str(count)],
-                           stdout=subprocess.DEVNULL, env=ENVIRONMENT, check=True)
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           env=ENVIRONMENT, check=True)
             spent[count].append(time.monotonic() - start)
     one = statistics.median(spent[1])
     print(f"load average {os.getloadavg()[0]:.2f}, {runs} rounds, {os.cpu_count()} processors")
