@@ -28,7 +28,7 @@ inline constexpr std::string_view Help =
     "\n"
     "  evaluate SHEET.csv      SHEET '-' reads standard input\n"
     "    -o RESULTS.csv        the results sheet ('-' or none: standard output)\n"
-    "    --report REPORT.html  also a report with a table and a chart\n"
+    "    --report REPORT.html  also a report: a table and a chart (lines from 500)\n"
     "    --reference-level BQ_PER_L\n"
     "                          the level in Bq/L the report compares with (100)\n"
     "    --decimal-separator C '.' or ',' instead of the one the delimiter implies\n"
