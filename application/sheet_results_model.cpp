@@ -57,17 +57,6 @@ std::optional<std::int64_t> InstantOf(const std::string& text) {
     }
 }
 
-// `cell` as one cell of a tab-separated line, after `line`: a tab or a line
-// break in it becomes a space (in UTF-8 these bytes are never part of
-// another character).
-void AppendCell(std::string& line, std::string_view cell) {
-    const std::size_t start = line.size();
-    line += cell;
-    std::replace_if(
-        line.begin() + static_cast<std::ptrdiff_t>(start), line.end(),
-        [](char byte) { return byte == '\t' || byte == '\n' || byte == '\r'; }, ' ');
-}
-
 }  // namespace
 
 TSheetTableRow MakeTableRow(const radon::SheetRow& row, char decimalSeparator) {
@@ -247,41 +236,4 @@ QVariant TSheetResultsModel::headerData(int section, Qt::Orientation orientation
                                                      "Analysed at", "Bq/L",     "U (k = 2)",
                                                      "Standing",    "Message"};
     return column >= 0 ? QString::fromUtf8(Headers[column]) : QVariant();
-}
-
-QString TSheetResultsModel::RowsText(const QItemSelection& selected) const {
-    // The shown rows with a cell selected, marked and then taken top to
-    // bottom: a million rows selected are a million marks, not a list.
-    std::vector<char> marked(order_.size(), 0);
-    for (const QItemSelectionRange& range : selected) {
-        if (!range.isValid() || range.model() != this) continue;
-        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < rowCount(); ++row) {
-            marked[static_cast<std::size_t>(row)] = 1;
-        }
-    }
-    // Made in UTF-8, as the rows keep their texts, and converted once: a
-    // QString a cell made a million rows take over a second.
-    std::string text;
-    const int sections = columnCount();
-    std::size_t size = 0;
-    for (std::size_t shown = 0; shown < marked.size(); ++shown) {
-        // The cells, a tab or line end after each, a standing's word.
-        if (marked[shown] != 0) size += (*rows_)[order_[shown]].texts.size() + 40;
-    }
-    text.reserve(size);
-    for (int section = 0; section < sections; ++section) {
-        if (section > 0) text += '\t';
-        text += headerData(section, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
-    }
-    text += '\n';
-    for (std::size_t shown = 0; shown < marked.size(); ++shown) {
-        if (marked[shown] == 0) continue;
-        const TSheetTableRow& kept = (*rows_)[order_[shown]];
-        for (int section = 0; section < sections; ++section) {
-            if (section > 0) text += '\t';
-            AppendCell(text, TextBytes(kept, ColumnAt(section), referenceLevel_));
-        }
-        text += '\n';
-    }
-    return QString::fromStdString(text);
 }

@@ -1071,6 +1071,60 @@ TEST_F(SheetWindowTest, CopyGivesTheSelectedRowsWithTheirHeadings) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), all);
 }
 
+// A long sheet's rows are copied in pieces put together again: every row
+// once, in the order shown, the heading only at the top, a tab or line break
+// inside a cell a space, and a name in another script whole wherever a
+// piece ends.
+TEST_F(SheetWindowTest, CopyOfALongSheetHasEveryRowOnceInTheOrderShown) {
+    const fs::path sheet = folder_ / "long.csv";
+    {
+        std::ofstream out(sheet, std::ios::binary);
+        out << "sample,location,water_volume_ml,air_volume_ml,correction,water_temperature_c,"
+               "displayed_concentration_bq_m3\n";
+        for (int row = 0; row < 50000; ++row) {
+            const char* const name = row == 20000   ? "\"Tab\there\""
+                                     : row == 40000 ? "\"two\nlines\""
+                                                    : "Süd-Брунен ";
+            out << name << row << ",Öhringen " << row % 7 << "," << (row % 50 == 7 ? "" : "100")
+                << ",130,1,22," << 1000 + row % 3000 << "\n";
+        }
+    }
+    ShowAndActivate(window_);
+    OpenAndWait(sheet);
+    ASSERT_EQ(Model()->rowCount(), 50000);
+    // Sorted by the sample so that the rows are shown in another order than
+    // the sheet's.
+    Model()->sort(0, Qt::DescendingOrder);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Header()->sortIndicatorSection() == 0 &&
+                   Header()->sortIndicatorOrder() == Qt::DescendingOrder;
+        },
+        60000));
+    auto* table = window_.findChild<QTableView*>("ResultsTable");
+    table->setFocus();
+    QTest::keySequence(table, QKeySequence::SelectAll);
+    RunPostedCommands();
+    QTest::keySequence(table, QKeySequence::Copy);
+    RunPostedCommands();
+    QString expected = QStringLiteral(
+        "Sample\tLocation\tSampled at\tAnalysed at\tBq/L\tU (k = 2)\tStanding\tMessage\n");
+    for (int row = 0; row < Model()->rowCount(); ++row) {
+        for (int column = 0; column < Model()->columnCount(); ++column) {
+            if (column > 0) expected += u'\t';
+            QString cell = Model()->index(row, column).data().toString();
+            cell.replace(u'\t', u' ').replace(u'\n', u' ');
+            expected += cell;
+        }
+        expected += u'\n';
+    }
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied.size(), expected.size());
+    EXPECT_TRUE(copied == expected);
+    EXPECT_TRUE(copied.contains(QStringLiteral("Tab here20000\t")));
+    EXPECT_TRUE(copied.contains(QStringLiteral("two lines40000\t")));
+}
+
 // A row as the report shows it: below its decision threshold "not
 // detected", above the level its value ± U and "above", a failed row its
 // message; the times without the "T", as the report writes them; the rows
