@@ -5,6 +5,7 @@
 #include <QSemaphore>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -18,38 +19,49 @@ namespace {
 // more than it saves.
 constexpr std::size_t RowsPerPiece = 16384;
 
-// Runs `work(0)` to `work(count - 1)`, all but the first on threads of Qt's
-// pool, the first on this thread, and returns when all are done. The first
-// exception thrown is rethrown here, after every piece has ended: none
-// leaves a pool thread, and none of the pieces outlives what they write to.
+// Runs `work(0)` to `work(count - 1)` on this thread and on threads of Qt's
+// pool, each piece taken by the next thread free, and returns when all are
+// done. This thread takes pieces too, so that a pool busy with other work
+// costs speed, never a wait for a thread. The first exception thrown is
+// rethrown here once every piece has ended: none leaves a pool thread.
 void RunPieces(std::size_t count, const std::function<void(std::size_t)>& work) {
-    std::vector<std::exception_ptr> failures(count);
-    // Shared with the pieces, so that the last one to end may still be in
-    // release() when this returns.
-    const auto done = std::make_shared<QSemaphore>();
-    std::size_t started = 0;
-    const auto run = [&](std::size_t piece) noexcept {
-        try {
-            work(piece);
-        } catch (...) {
-            failures[piece] = std::current_exception();
+    // Shared with the pool's tasks: one that starts after the last piece
+    // was taken finds nothing to do, after this has returned.
+    struct Pieces {
+        std::atomic<std::size_t> next{0};
+        std::size_t count = 0;
+        QSemaphore done;  // a unit for each piece ended
+        std::vector<std::exception_ptr> failures;
+        const std::function<void(std::size_t)>* work = nullptr;
+
+        void Run() noexcept {
+            for (std::size_t piece = next++; piece < count; piece = next++) {
+                try {
+                    (*work)(piece);
+                } catch (...) {
+                    failures[piece] = std::current_exception();
+                }
+                done.release();
+            }
         }
     };
+    const auto pieces = std::make_shared<Pieces>();
+    pieces->count = count;
+    pieces->failures.resize(count);
+    pieces->work = &work;
+    const int helpers = static_cast<int>(std::min<std::size_t>(
+        count - 1,
+        static_cast<std::size_t>(std::max(QThreadPool::globalInstance()->maxThreadCount(), 1))));
     try {
-        for (std::size_t piece = 1; piece < count; ++piece) {
-            QThreadPool::globalInstance()->start([&run, done, piece] {
-                run(piece);
-                done->release();
-            });
-            ++started;
+        for (int helper = 0; helper < helpers; ++helper) {
+            QThreadPool::globalInstance()->start([pieces] { pieces->Run(); });
         }
     } catch (...) {
-        // A piece that could not be started is done here.
-        for (std::size_t piece = started + 1; piece < count; ++piece) run(piece);
+        // Fewer helpers: this thread takes what they would have.
     }
-    run(0);
-    done->acquire(static_cast<int>(started));
-    for (const std::exception_ptr& failure : failures) {
+    pieces->Run();
+    pieces->done.acquire(static_cast<int>(count));
+    for (const std::exception_ptr& failure : pieces->failures) {
         if (failure) std::rethrow_exception(failure);
     }
 }

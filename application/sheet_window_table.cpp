@@ -28,6 +28,13 @@ constexpr int ColumnMeasuredRows = 200;
 void TSheetWindow::CreateTable() {
     table_->setObjectName(QStringLiteral("ResultsTable"));
     table_->setModel(model_);
+    // The rows are selected whole, so a column is never chosen on its own;
+    // but to paint its heading the header asks every row whether the column
+    // is selected, which with a million rows selected took about 60 ms each
+    // time the header was painted. Its own selection, always empty, answers
+    // at once (set after setModel, which gives the header the table's).
+    table_->horizontalHeader()->setSelectionModel(
+        new QItemSelectionModel(model_, table_->horizontalHeader()));
     // A click on a heading sorts by its column, a second click the other way
     // round, on a worker thread. The arrow shows the order the rows have, so
     // it moves when they do; the header, not the view, asks for the sort,
