@@ -52,8 +52,9 @@ public:
                 static_cast<std::uint32_t>((bits >> 63) << 15)};
     }
     static Extended Out(Value value) {
-        return Extended::FromBits(value.significand,
-                                  static_cast<std::uint16_t>(value.sign | value.biased));
+        return Extended::FromBits(
+            value.significand,
+            static_cast<std::uint16_t>(value.sign | static_cast<std::uint32_t>(value.biased)));
     }
     bool Held() const { return held_; }
 
