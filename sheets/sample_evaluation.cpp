@@ -9,25 +9,14 @@
 #include "sheets/cell_text.h"
 #include "sheets/characteristic_limits.h"
 #include "sheets/messages.h"
+#include "sheets/uncertainty_budget.h"
 
 namespace radon {
 
 namespace {
 
 // As extended values once, not converted from integers in every row.
-const Extended Percent(100);
 const Extended CoverageFactor(2);
-
-Extended Square(Extended value) { return CheckedMultiply(value, value); }
-
-Extended Magnitude(Extended value) { return value.IsNegative() ? -value : value; }
-
-// An uncertainty for an input of value `of`: absolute in the input's unit,
-// or a percentage of |of|.
-Extended UncertaintyOf(const UncertaintyReading& reading, double of) {
-    if (!reading.relative) return reading.value;
-    return CheckedDivide(CheckedMultiply(Magnitude(of), reading.value), Percent);
-}
 
 // How the results' texts are written: with `withTexts` false (a sheet,
 // which writes its numbers into its results itself) they stay empty, but
@@ -44,87 +33,6 @@ struct ResultTexts {
         return stored;
     }
 };
-
-// 0.425 / 20, the slope of k per unit of e^(-T/20): the same quotient for
-// every row, so worked out once.
-Extended TemperatureSensitivity() {
-    static const Extended Sensitivity = CheckedDivide(CoefficientAmplitude, TemperatureScale);
-    return Sensitivity;
-}
-
-// The net reading x = Ca - C0 and its water concentration Cn, at analysis.
-struct NetReading {
-    double background = 0;
-    Extended reading, water;
-};
-
-// Without a background (or with 0) the net is the window's own reading and
-// concentration, digit for digit, so a sheet without one keeps its results.
-NetReading NetOf(const CalculationValues& values, std::optional<double> background) {
-    NetReading net{background.value_or(0), values.airConcentration, values.waterConcentration};
-    if (net.background != 0) {
-        net.reading = CheckedAdd(values.airConcentration, -Extended(net.background));
-        net.water = CheckedDivide(
-            CheckedDivide(CheckedMultiply(net.reading, values.conversionFactor), values.correction),
-            LitresPerCubicMetre);
-    }
-    return net;
-}
-
-// u(Cn) by the law of propagation above, from the window's numbers.
-Extended StandardUncertainty(const UncertaintyReadings& u, const CalculationValues& v,
-                             const NetReading& net) {
-    const Extended uAirConcentration = UncertaintyOf(u.airConcentration, v.airConcentration);
-    const Extended uBackground = UncertaintyOf(u.background, net.background);
-    const Extended uAirVolume = UncertaintyOf(u.airVolume, v.airVolume);
-    const Extended uWaterVolume = UncertaintyOf(u.waterVolume, v.waterVolume);
-    const Extended uWaterTemperature = UncertaintyOf(u.waterTemperature, v.waterTemperature);
-    const Extended uCorrection = UncertaintyOf(u.correction, v.correction);
-
-    const Extended scale = CheckedMultiply(LitresPerCubicMetre, v.correction);  // 1000 c
-    const Extended byAirConcentration = CheckedDivide(v.conversionFactor, scale);
-    const Extended perWaterVolume =
-        CheckedDivide(net.reading, CheckedMultiply(scale, v.waterVolume));
-    const Extended byAirVolume = perWaterVolume;
-    const Extended byWaterVolume =
-        -CheckedDivide(CheckedMultiply(perWaterVolume, v.airVolume), v.waterVolume);
-    // e^(-T/20) as the conversion factor took it, not computed a second time.
-    const Extended byWaterTemperature = -CheckedDivide(
-        CheckedMultiply(CheckedMultiply(TemperatureSensitivity(), v.temperatureDecline),
-                        net.reading),
-        scale);
-    const Extended byCorrection = -CheckedDivide(net.water, v.correction);
-
-    Extended sum = Square(CheckedMultiply(byAirConcentration, uAirConcentration));
-    if (!uBackground.IsZero()) {
-        sum = CheckedAdd(sum, Square(CheckedMultiply(byAirConcentration, uBackground)));
-    }
-    sum = CheckedAdd(sum, Square(CheckedMultiply(byAirVolume, uAirVolume)));
-    sum = CheckedAdd(sum, Square(CheckedMultiply(byWaterVolume, uWaterVolume)));
-    sum = CheckedAdd(sum, Square(CheckedMultiply(byWaterTemperature, uWaterTemperature)));
-    sum = CheckedAdd(sum, Square(CheckedMultiply(byCorrection, uCorrection)));
-    return CheckedSqrt(sum);
-}
-
-// u_rel²(w) = u_rel²(F) + u_rel²(c) for w = F D / (1000 c), from the same
-// uncertainties and sensitivities as the budget above: ∂F/∂Va = 1/Vw,
-// ∂F/∂Vw = -Va/Vw², ∂F/∂T = -(0.425/20) e^(-T/20).
-Extended ConversionRelativeVariance(const UncertaintyReadings& u, const CalculationValues& v) {
-    const Extended uAirVolume = UncertaintyOf(u.airVolume, v.airVolume);
-    const Extended uWaterVolume = UncertaintyOf(u.waterVolume, v.waterVolume);
-    const Extended uWaterTemperature = UncertaintyOf(u.waterTemperature, v.waterTemperature);
-    const Extended uCorrection = UncertaintyOf(u.correction, v.correction);
-    const Extended byAirVolume = CheckedDivide(1, v.waterVolume);
-    const Extended byWaterVolume =
-        -CheckedDivide(CheckedMultiply(byAirVolume, v.airVolume), v.waterVolume);
-    const Extended byWaterTemperature =
-        -CheckedMultiply(TemperatureSensitivity(), v.temperatureDecline);
-    Extended factor = Square(CheckedMultiply(byAirVolume, uAirVolume));
-    factor = CheckedAdd(factor, Square(CheckedMultiply(byWaterVolume, uWaterVolume)));
-    factor = CheckedAdd(factor, Square(CheckedMultiply(byWaterTemperature, uWaterTemperature)));
-    return CheckedAdd(CheckedDivide(factor, Square(v.conversionFactor)),
-                      Square(CheckedDivide(uCorrection, v.correction)));
-}
 
 }  // namespace
 

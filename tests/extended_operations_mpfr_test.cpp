@@ -17,6 +17,7 @@
 
 #include "arithmetic/errors.h"
 #include "arithmetic/extended.h"
+#include "arithmetic/extended_chain.h"
 #include "arithmetic/number_text.h"
 #include "mpfr_extended.h"
 #include "test_support.h"
@@ -27,22 +28,48 @@ namespace {
 constexpr int LargestNormalField = 0x7FFE;
 constexpr int Bias = 0x3FFF;
 
+// The operation's step in an ExtendedChain of its own: the result, or
+// nothing where the chain does not hold.
+using ChainStep =
+    std::function<ExtendedChain::Value(ExtendedChain&, ExtendedChain::Value, ExtendedChain::Value)>;
+
 struct Operation {
     const char* name;
     std::function<Extended(Extended, Extended)> plain;
     std::function<Extended(Extended, Extended)> checked;
     std::function<int(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t)> reference;
+    ChainStep chained;
 };
 
 const std::vector<Operation>& Operations() {
+    using Value = ExtendedChain::Value;
     static const std::vector<Operation> Table = {
-        {"+", std::plus<Extended>(), CheckedAdd, mpfr_add},
+        {"+", std::plus<Extended>(), CheckedAdd, mpfr_add,
+         [](ExtendedChain& c, Value a, Value b) { return c.Add(a, b); }},
         {"-", std::minus<Extended>(), [](Extended a, Extended b) { return CheckedAdd(a, -b); },
-         mpfr_sub},
-        {"*", std::multiplies<Extended>(), CheckedMultiply, mpfr_mul},
-        {"/", std::divides<Extended>(), CheckedDivide, mpfr_div},
+         mpfr_sub,
+         [](ExtendedChain& c, Value a, Value b) { return c.Add(a, ExtendedChain::Negate(b)); }},
+        {"*", std::multiplies<Extended>(), CheckedMultiply, mpfr_mul,
+         [](ExtendedChain& c, Value a, Value b) { return c.Multiply(a, b); }},
+        {"/", std::divides<Extended>(), CheckedDivide, mpfr_div,
+         [](ExtendedChain& c, Value a, Value b) { return c.Divide(a, b); }},
     };
     return Table;
+}
+
+// The chained step: MPFR's result where the chain holds; where it does not,
+// a result the checked operations' inline paths leave to the general ones
+// too (zero, subnormal, at the smallest normal exponent, at the largest or
+// beyond), or an operand that is not normal.
+std::string ChainedMismatch(const Operation& operation, Extended a, Extended b, Extended expected) {
+    ExtendedChain chain;
+    const Extended result = ExtendedChain::Out(operation.chained(chain, chain.In(a), chain.In(b)));
+    if (chain.Held()) return Hex(result) == Hex(expected) ? "" : "chained " + Hex(result);
+    const int field = expected.BiasedExponent();
+    const bool normalOperands =
+        a.BiasedExponent() != 0 && b.BiasedExponent() != 0 && a.IsFinite() && b.IsFinite();
+    const bool atAnEnd = field <= 1 || field >= LargestNormalField;
+    return !normalOperands || atAnEnd ? "" : "chain broken";
 }
 
 Extended Make(bool negative, std::uint64_t significand, int field) {
@@ -182,11 +209,13 @@ protected:
                 }
                 const std::string expectedChecked =
                     expected.IsInfinite() ? std::string("overflow") : Hex(expected);
-                if ((Hex(plain) != Hex(expected) || checked != expectedChecked) &&
+                const std::string chained = ChainedMismatch(operation, a, b, expected);
+                if ((Hex(plain) != Hex(expected) || checked != expectedChecked ||
+                     !chained.empty()) &&
                     ++mismatches <= 10) {
                     ADD_FAILURE() << Hex(a) << " " << operation.name << " " << Hex(b) << ": "
                                   << Hex(plain) << ", checked " << checked << ", MPFR "
-                                  << Hex(expected);
+                                  << Hex(expected) << " " << chained;
                 }
             }
         }

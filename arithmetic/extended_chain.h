@@ -1,0 +1,150 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "arithmetic/extended.h"
+
+namespace radon {
+
+// A chain of checked products, quotients and sums on normal finite values,
+// done on the operands' fields (significand, biased exponent, sign) instead
+// of the packed format: a value is unpacked once as it enters the chain and
+// packed once as it leaves, not at every step.
+//
+// Each step rounds exactly as the checked operation's inline path in
+// extended.h does (the same bits), and the chain holds only while every one
+// of them would have taken that path: both operands normal and finite and a
+// normal result (RoundsToNormal). A value that enters otherwise, a result at
+// the ends of the range or an exact zero sum ends it: `Held()` turns false,
+// and the caller computes the same chain again with the checked operations,
+// whose results, and whose failures at the first step that fails, are then
+// those of the general operations. What a step gives after the chain has
+// broken is meaningless but always a normal value, so that the steps after
+// it stay defined.
+class ExtendedChain {
+public:
+    struct Value {
+        std::uint64_t significand = Extended::IntegerBit;
+        int biased = Extended::ExponentBias;
+        std::uint32_t sign = 0;  // 0 or Extended::SignBit
+    };
+
+    Value In(Extended value) {
+        const int biased = value.BiasedExponent();
+        Hold(static_cast<unsigned>(biased - 1) <
+                 static_cast<unsigned>(Extended::ExponentMask - 1) &&
+             (value.Significand() & Extended::IntegerBit) != 0);
+        return {value.Significand() | Extended::IntegerBit, biased,
+                static_cast<std::uint32_t>(value.SignAndExponent() & Extended::SignBit)};
+    }
+    // A double straight into the fields, as Extended(double) moves a normal
+    // one; a zero, a subnormal double, an infinity or a NaN ends the chain.
+    Value In(double value) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        constexpr int FractionBits = 52;
+        constexpr int Field = 0x7FF;
+        const auto field = static_cast<int>((bits >> FractionBits) & Field);
+        Hold(static_cast<unsigned>(field - 1) < static_cast<unsigned>(Field - 1));
+        return {(bits | (std::uint64_t{1} << FractionBits)) << (63 - FractionBits),
+                field + (Extended::ExponentBias - 1023),
+                static_cast<std::uint32_t>((bits >> 63) << 15)};
+    }
+    static Extended Out(Value value) {
+        return Extended::FromBits(
+            value.significand,
+            static_cast<std::uint16_t>(value.sign | static_cast<std::uint32_t>(value.biased)));
+    }
+    bool Held() const { return held_; }
+
+    static Value Negate(Value value) {
+        value.sign ^= Extended::SignBit;
+        return value;
+    }
+
+    Value Multiply(Value multiplicand, Value multiplier) {
+        const detail::Wide product =
+            detail::Wide{multiplicand.significand} * multiplier.significand;
+        auto high = static_cast<std::uint64_t>(product >> 64);
+        auto low = static_cast<std::uint64_t>(product);
+        const auto top = static_cast<int>(high >> 63);
+        const int shift = 1 - top;
+        high = (high << shift) | ((low >> 63) & static_cast<std::uint64_t>(shift));
+        low <<= shift;
+        const int biased = multiplicand.biased + multiplier.biased - Extended::ExponentBias + top;
+        return Rounded(multiplicand.sign ^ multiplier.sign, high, detail::RoundsUp(high, low),
+                       biased);
+    }
+
+    Value Divide(Value dividend, Value divisor) {
+        // As QuotientOfNormals: one 128-by-64-bit division, the remainder
+        // deciding the rounding (never exactly half).
+        const std::uint64_t x = dividend.significand;
+        const std::uint64_t y = divisor.significand;
+        const int wholes = x >= y ? 1 : 0;
+        const int biased = dividend.biased - divisor.biased + Extended::ExponentBias - 1 + wholes;
+        std::uint64_t remainder = 0;
+        const std::uint64_t quotient =
+            detail::DivideWide(x >> wholes, wholes != 0 ? x << 63 : 0, y, remainder);
+        return Rounded(dividend.sign ^ divisor.sign, quotient, remainder > y - remainder, biased);
+    }
+
+    Value Add(Value augend, Value addend);
+
+private:
+    void Hold(bool condition) { held_ = held_ && condition; }
+
+    // PackRounded's steps on the fields; a biased exponent that would not
+    // stay normal breaks the chain.
+    Value Rounded(std::uint32_t sign, std::uint64_t high, bool up, int biased) {
+        Hold(detail::RoundsToNormal(biased));
+        high += up ? 1 : 0;
+        if (high == 0) {
+            high = Extended::IntegerBit;
+            ++biased;
+        }
+        return {high, biased, sign};
+    }
+
+    bool held_ = true;
+};
+
+// As SumOfNormals, on the fields.
+inline ExtendedChain::Value ExtendedChain::Add(Value augend, Value addend) {
+    Value larger = augend;
+    Value smaller = addend;
+    if (larger.biased < smaller.biased ||
+        (larger.biased == smaller.biased && larger.significand < smaller.significand)) {
+        larger = addend;
+        smaller = augend;
+    }
+    const int distance = larger.biased - smaller.biased;
+    const std::uint64_t s = smaller.significand;
+    detail::Wide aligned = 1;  // 127 bits apart and more: only the sticky bit
+    if (distance <= 63) {
+        aligned = (detail::Wide{s} << 63) >> distance;
+    } else if (distance < 127) {
+        aligned = (s >> (distance - 63)) | ((s << (127 - distance)) != 0 ? 1U : 0U);
+    }
+    const detail::Wide top = detail::Wide{larger.significand} << 63;
+    detail::Wide sum = 0;
+    int shift = 0;
+    if (augend.sign != addend.sign) {
+        sum = top - aligned;
+        if (sum == 0) {  // an exact zero: left to the checked operations
+            Hold(false);
+            return larger;
+        }
+        shift = detail::LeadingZeros(sum);
+    } else {
+        sum = top + aligned;  // below 2^128
+        shift = 1 - static_cast<int>(sum >> 127);
+    }
+    sum <<= shift;
+    const auto high = static_cast<std::uint64_t>(sum >> 64);
+    const auto low = static_cast<std::uint64_t>(sum);
+    return Rounded(larger.sign, high, detail::RoundsUp(high, low), larger.biased + 1 - shift);
+}
+
+}  // namespace radon
