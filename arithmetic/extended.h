@@ -232,23 +232,35 @@ inline bool RoundsUp(std::uint64_t high, std::uint64_t low) {
 // The three fast paths: true and the correctly rounded result in `result`
 // for two normal finite operands whose result is normal (RoundsToNormal);
 // false, and `result` untouched, for everything else.
-inline bool ProductOfNormals(Extended multiplicand, Extended multiplier, Extended& result) {
-    if (!BothNormalFinite(multiplicand, multiplier)) return false;
-    // Two 64-bit significands with their top bits set: a product in
-    // [2^126, 2^128), moved up by one bit when below 2^127.
-    const Wide product = Wide{multiplicand.Significand()} * multiplier.Significand();
+// Two 64-bit significands with their top bits set: a product in
+// [2^126, 2^128), moved up by one bit when below 2^127; `top` is 1 when it
+// was not (the exponent's carry).
+struct SignificandProduct {
+    std::uint64_t high, low;
+    int top;
+};
+inline SignificandProduct ProductOfSignificands(std::uint64_t multiplicand,
+                                                std::uint64_t multiplier) {
+    const Wide product = Wide{multiplicand} * multiplier;
     auto high = static_cast<std::uint64_t>(product >> 64);
     auto low = static_cast<std::uint64_t>(product);
     const auto top = static_cast<int>(high >> 63);
     const int shift = 1 - top;
     high = (high << shift) | ((low >> 63) & static_cast<std::uint64_t>(shift));
     low <<= shift;
-    const int biased =
-        multiplicand.BiasedExponent() + multiplier.BiasedExponent() - Extended::ExponentBias + top;
+    return {high, low, top};
+}
+
+inline bool ProductOfNormals(Extended multiplicand, Extended multiplier, Extended& result) {
+    if (!BothNormalFinite(multiplicand, multiplier)) return false;
+    const SignificandProduct product =
+        ProductOfSignificands(multiplicand.Significand(), multiplier.Significand());
+    const int biased = multiplicand.BiasedExponent() + multiplier.BiasedExponent() -
+                       Extended::ExponentBias + product.top;
     if (!RoundsToNormal(biased)) return false;
     const auto sign = static_cast<std::uint16_t>(
         (multiplicand.SignAndExponent() ^ multiplier.SignAndExponent()) & Extended::SignBit);
-    result = PackRounded(sign, high, RoundsUp(high, low), biased);
+    result = PackRounded(sign, product.high, RoundsUp(product.high, product.low), biased);
     return true;
 }
 

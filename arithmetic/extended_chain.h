@@ -64,17 +64,12 @@ public:
     }
 
     Value Multiply(Value multiplicand, Value multiplier) {
-        const detail::Wide product =
-            detail::Wide{multiplicand.significand} * multiplier.significand;
-        auto high = static_cast<std::uint64_t>(product >> 64);
-        auto low = static_cast<std::uint64_t>(product);
-        const auto top = static_cast<int>(high >> 63);
-        const int shift = 1 - top;
-        high = (high << shift) | ((low >> 63) & static_cast<std::uint64_t>(shift));
-        low <<= shift;
-        const int biased = multiplicand.biased + multiplier.biased - Extended::ExponentBias + top;
-        return Rounded(multiplicand.sign ^ multiplier.sign, high, detail::RoundsUp(high, low),
-                       biased);
+        const detail::SignificandProduct product =
+            detail::ProductOfSignificands(multiplicand.significand, multiplier.significand);
+        const int biased =
+            multiplicand.biased + multiplier.biased - Extended::ExponentBias + product.top;
+        return Rounded(multiplicand.sign ^ multiplier.sign, product.high,
+                       detail::RoundsUp(product.high, product.low), biased);
     }
 
     Value Divide(Value dividend, Value divisor) {
