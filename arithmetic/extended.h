@@ -264,28 +264,73 @@ inline bool ProductOfNormals(Extended multiplicand, Extended multiplier, Extende
     return true;
 }
 
-inline bool QuotientOfNormals(Extended dividend, Extended divisor, Extended& result) {
-    if (!BothNormalFinite(dividend, divisor)) return false;
-    // x / y lies in (1/2, 2): x * 2^63 / y when x >= y, x * 2^64 / y
-    // otherwise is a quotient of 64 bits with its top bit set, from one
-    // 128-by-64-bit division (its upper half below the divisor, so the
-    // quotient fits). The remainder r decides the rounding: the rest r / y
-    // is beyond half when r > y - r. It is never exactly half: that would
-    // make x * 2^k = (q + 1/2) y, an odd number of 65 bits or more times y's
-    // odd part, which no 64-bit x is.
-    const std::uint64_t x = dividend.Significand();
-    const std::uint64_t y = divisor.Significand();
+// x / y for two significands with their top bits set, which lies in
+// (1/2, 2): x * 2^63 / y when x >= y (`wholes` 1, the exponent's carry),
+// x * 2^64 / y otherwise is a quotient of 64 bits with its top bit set, from
+// one 128-by-64-bit division (its upper half below the divisor, so the
+// quotient fits). The remainder r decides the rounding: the rest r / y is
+// beyond half when r > y - r. It is never exactly half: that would make
+// x * 2^k = (q + 1/2) y, an odd number of 65 bits or more times y's odd
+// part, which no 64-bit x is.
+struct SignificandQuotient {
+    std::uint64_t quotient;
+    bool up;
+    int wholes;
+};
+inline SignificandQuotient QuotientOfSignificands(std::uint64_t x, std::uint64_t y) {
     const int wholes = x >= y ? 1 : 0;
-    const int biased =
-        dividend.BiasedExponent() - divisor.BiasedExponent() + Extended::ExponentBias - 1 + wholes;
-    if (!RoundsToNormal(biased)) return false;
     std::uint64_t remainder = 0;
     const std::uint64_t quotient = DivideWide(x >> wholes, wholes != 0 ? x << 63 : 0, y, remainder);
-    const bool up = remainder > y - remainder;
+    return {quotient, remainder > y - remainder, wholes};
+}
+
+inline bool QuotientOfNormals(Extended dividend, Extended divisor, Extended& result) {
+    if (!BothNormalFinite(dividend, divisor)) return false;
+    const SignificandQuotient quotient =
+        QuotientOfSignificands(dividend.Significand(), divisor.Significand());
+    const int biased = dividend.BiasedExponent() - divisor.BiasedExponent() +
+                       Extended::ExponentBias - 1 + quotient.wholes;
+    if (!RoundsToNormal(biased)) return false;
     const auto sign = static_cast<std::uint16_t>(
         (dividend.SignAndExponent() ^ divisor.SignAndExponent()) & Extended::SignBit);
-    result = PackRounded(sign, quotient, up, biased);
+    result = PackRounded(sign, quotient.quotient, quotient.up, biased);
     return true;
+}
+
+// The sum (or, with `subtract`, the difference) of two significands with
+// their top bits set, the smaller `distance` binary places below the
+// larger: both 63 bits up in 128 (bits 126 to 63), the smaller moved down to
+// the larger's exponent, exact up to 63 bits apart; further apart, what
+// falls off is folded into the lowest bit, far below the rounding bit of any
+// sum or difference (which loses at most one bit to cancellation there).
+// The result moved up `shift` places to its top bit (the exponent is the
+// larger's + 1 - shift); `zero` for an exact zero difference.
+struct SignificandSum {
+    std::uint64_t high, low;
+    int shift;
+    bool zero;
+};
+inline SignificandSum SumOfSignificands(std::uint64_t larger, std::uint64_t smaller, int distance,
+                                        bool subtract) {
+    Wide aligned = 1;  // 127 bits apart and more: only the sticky bit
+    if (distance <= 63) {
+        aligned = (Wide{smaller} << 63) >> distance;
+    } else if (distance < 127) {
+        aligned = (smaller >> (distance - 63)) | ((smaller << (127 - distance)) != 0 ? 1U : 0U);
+    }
+    const Wide top = Wide{larger} << 63;
+    Wide sum = 0;
+    int shift = 0;
+    if (subtract) {
+        sum = top - aligned;
+        if (sum == 0) return {0, 0, 0, true};
+        shift = LeadingZeros(sum);
+    } else {
+        sum = top + aligned;  // below 2^128
+        shift = 1 - static_cast<int>(sum >> 127);
+    }
+    sum <<= shift;
+    return {static_cast<std::uint64_t>(sum >> 64), static_cast<std::uint64_t>(sum), shift, false};
 }
 
 inline bool SumOfNormals(Extended augend, Extended addend, Extended& result) {
@@ -299,42 +344,19 @@ inline bool SumOfNormals(Extended augend, Extended addend, Extended& result) {
         larger = addend;
         smaller = augend;
     }
-    // Both significands 63 bits up in 128 (bits 126 to 63), the smaller
-    // moved down to the larger's exponent: exact up to 63 bits apart;
-    // further apart, what falls off is folded into the lowest bit, far below
-    // the rounding bit of any sum or difference (which loses at most one
-    // bit to cancellation there).
-    const int distance = larger.BiasedExponent() - smaller.BiasedExponent();
-    const std::uint64_t s = smaller.Significand();
-    Wide aligned = 1;  // 127 bits apart and more: only the sticky bit
-    if (distance <= 63) {
-        aligned = (Wide{s} << 63) >> distance;
-    } else if (distance < 127) {
-        aligned = (s >> (distance - 63)) | ((s << (127 - distance)) != 0 ? 1U : 0U);
-    }
-    const Wide top = Wide{larger.Significand()} << 63;
     const bool subtract =
         ((augend.SignAndExponent() ^ addend.SignAndExponent()) & Extended::SignBit) != 0;
-    Wide sum = 0;
-    int shift = 0;
-    if (subtract) {
-        sum = top - aligned;
-        if (sum == 0) {
-            result = Extended();  // an exact zero is +0 when rounding to nearest
-            return true;
-        }
-        shift = LeadingZeros(sum);
-    } else {
-        sum = top + aligned;  // below 2^128
-        shift = 1 - static_cast<int>(sum >> 127);
+    const SignificandSum sum =
+        SumOfSignificands(larger.Significand(), smaller.Significand(),
+                          larger.BiasedExponent() - smaller.BiasedExponent(), subtract);
+    if (sum.zero) {
+        result = Extended();  // an exact zero is +0 when rounding to nearest
+        return true;
     }
-    const int biased = larger.BiasedExponent() + 1 - shift;
+    const int biased = larger.BiasedExponent() + 1 - sum.shift;
     if (!RoundsToNormal(biased)) return false;
-    sum <<= shift;
-    const auto high = static_cast<std::uint64_t>(sum >> 64);
-    const auto low = static_cast<std::uint64_t>(sum);
     const auto sign = static_cast<std::uint16_t>(larger.SignAndExponent() & Extended::SignBit);
-    result = PackRounded(sign, high, RoundsUp(high, low), biased);
+    result = PackRounded(sign, sum.high, RoundsUp(sum.high, sum.low), biased);
     return true;
 }
 

@@ -73,16 +73,11 @@ public:
     }
 
     Value Divide(Value dividend, Value divisor) {
-        // As QuotientOfNormals: one 128-by-64-bit division, the remainder
-        // deciding the rounding (never exactly half).
-        const std::uint64_t x = dividend.significand;
-        const std::uint64_t y = divisor.significand;
-        const int wholes = x >= y ? 1 : 0;
-        const int biased = dividend.biased - divisor.biased + Extended::ExponentBias - 1 + wholes;
-        std::uint64_t remainder = 0;
-        const std::uint64_t quotient =
-            detail::DivideWide(x >> wholes, wholes != 0 ? x << 63 : 0, y, remainder);
-        return Rounded(dividend.sign ^ divisor.sign, quotient, remainder > y - remainder, biased);
+        const detail::SignificandQuotient quotient =
+            detail::QuotientOfSignificands(dividend.significand, divisor.significand);
+        const int biased =
+            dividend.biased - divisor.biased + Extended::ExponentBias - 1 + quotient.wholes;
+        return Rounded(dividend.sign ^ divisor.sign, quotient.quotient, quotient.up, biased);
     }
 
     Value Add(Value augend, Value addend);
@@ -114,32 +109,15 @@ inline ExtendedChain::Value ExtendedChain::Add(Value augend, Value addend) {
         larger = addend;
         smaller = augend;
     }
-    const int distance = larger.biased - smaller.biased;
-    const std::uint64_t s = smaller.significand;
-    detail::Wide aligned = 1;  // 127 bits apart and more: only the sticky bit
-    if (distance <= 63) {
-        aligned = (detail::Wide{s} << 63) >> distance;
-    } else if (distance < 127) {
-        aligned = (s >> (distance - 63)) | ((s << (127 - distance)) != 0 ? 1U : 0U);
+    const detail::SignificandSum sum =
+        detail::SumOfSignificands(larger.significand, smaller.significand,
+                                  larger.biased - smaller.biased, augend.sign != addend.sign);
+    if (sum.zero) {  // an exact zero: left to the checked operations
+        Hold(false);
+        return larger;
     }
-    const detail::Wide top = detail::Wide{larger.significand} << 63;
-    detail::Wide sum = 0;
-    int shift = 0;
-    if (augend.sign != addend.sign) {
-        sum = top - aligned;
-        if (sum == 0) {  // an exact zero: left to the checked operations
-            Hold(false);
-            return larger;
-        }
-        shift = detail::LeadingZeros(sum);
-    } else {
-        sum = top + aligned;  // below 2^128
-        shift = 1 - static_cast<int>(sum >> 127);
-    }
-    sum <<= shift;
-    const auto high = static_cast<std::uint64_t>(sum >> 64);
-    const auto low = static_cast<std::uint64_t>(sum);
-    return Rounded(larger.sign, high, detail::RoundsUp(high, low), larger.biased + 1 - shift);
+    return Rounded(larger.sign, sum.high, detail::RoundsUp(sum.high, sum.low),
+                   larger.biased + 1 - sum.shift);
 }
 
 }  // namespace radon

@@ -31,6 +31,8 @@ Extended TemperatureSensitivity() {
     return Sensitivity;
 }
 
+}  // namespace
+
 // u(Cn) by the law of propagation (sample_evaluation.h), from the window's numbers, by the
 // checked operations.
 Extended CheckedStandardUncertainty(const UncertaintyReadings& u, const CalculationValues& v,
@@ -66,6 +68,8 @@ Extended CheckedStandardUncertainty(const UncertaintyReadings& u, const Calculat
     sum = CheckedAdd(sum, Square(CheckedMultiply(byCorrection, uCorrection)));
     return CheckedSqrt(sum);
 }
+
+namespace {
 
 // UncertaintyOf's value on unpacked values, or `zero`: an absolute zero,
 // or a percentage of a zero input (the checked product of +0 and a normal

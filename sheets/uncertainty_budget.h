@@ -24,6 +24,11 @@ NetReading NetOf(const CalculationValues& values, std::optional<double> backgrou
 // u(Cn) by the law of propagation of uncertainty.
 Extended StandardUncertainty(const UncertaintyReadings& u, const CalculationValues& v,
                              const NetReading& net);
+// The same by the checked operations one after another: what
+// StandardUncertainty gives where its unpacked route does not hold, and
+// the bits that route must give where it does.
+Extended CheckedStandardUncertainty(const UncertaintyReadings& u, const CalculationValues& v,
+                                    const NetReading& net);
 
 // u_rel²(w) of the conversion factor's product w = F D / (1000 c).
 Extended ConversionRelativeVariance(const UncertaintyReadings& u, const CalculationValues& v);

@@ -1,6 +1,7 @@
 // The uncertainty budget computed on unpacked values against the same
-// budget by the checked operations, one after another (each held against
-// MPFR in extended_operations_mpfr_test): the same bits, or the same
+// budget by the checked operations, one after another (each operation held
+// against MPFR in extended_operations_mpfr_test, the budget against 50-digit
+// references in measurement_test): the same bits, or the same
 // failure, on rows where the chain holds and on rows where it gives way (a
 // zero uncertainty, a percentage of a zero input, a net reading of zero,
 // subnormal and overflowing steps, a subnormal double).
@@ -15,46 +16,10 @@
 
 #include "arithmetic/errors.h"
 #include "arithmetic/extended.h"
-#include "calculation/constants.h"
 #include "test_support.h"
 
 namespace radon {
 namespace {
-
-Extended UncertaintyFor(const UncertaintyReading& reading, double of) {
-    if (!reading.relative) return reading.value;
-    const Extended magnitude = of < 0 ? -Extended(of) : Extended(of);
-    return CheckedDivide(CheckedMultiply(magnitude, reading.value), Extended(100));
-}
-
-Extended SquareOf(Extended value) { return CheckedMultiply(value, value); }
-
-// u(Cn) written out term by term by the checked operations.
-Extended CheckedBudget(const UncertaintyReadings& u, const CalculationValues& v,
-                       const NetReading& net) {
-    const Extended uAir = UncertaintyFor(u.airConcentration, v.airConcentration);
-    const Extended uBackground = UncertaintyFor(u.background, net.background);
-    const Extended uAirVolume = UncertaintyFor(u.airVolume, v.airVolume);
-    const Extended uWaterVolume = UncertaintyFor(u.waterVolume, v.waterVolume);
-    const Extended uTemperature = UncertaintyFor(u.waterTemperature, v.waterTemperature);
-    const Extended uCorrection = UncertaintyFor(u.correction, v.correction);
-    const Extended scale = CheckedMultiply(LitresPerCubicMetre, v.correction);
-    const Extended byAir = CheckedDivide(v.conversionFactor, scale);
-    const Extended byAirVolume = CheckedDivide(net.reading, CheckedMultiply(scale, v.waterVolume));
-    const Extended byWaterVolume =
-        -CheckedDivide(CheckedMultiply(byAirVolume, v.airVolume), v.waterVolume);
-    const Extended slope = CheckedDivide(CoefficientAmplitude, TemperatureScale);
-    const Extended byTemperature = -CheckedDivide(
-        CheckedMultiply(CheckedMultiply(slope, v.temperatureDecline), net.reading), scale);
-    const Extended byCorrection = -CheckedDivide(net.water, v.correction);
-    Extended sum = SquareOf(CheckedMultiply(byAir, uAir));
-    if (!uBackground.IsZero()) sum = CheckedAdd(sum, SquareOf(CheckedMultiply(byAir, uBackground)));
-    sum = CheckedAdd(sum, SquareOf(CheckedMultiply(byAirVolume, uAirVolume)));
-    sum = CheckedAdd(sum, SquareOf(CheckedMultiply(byWaterVolume, uWaterVolume)));
-    sum = CheckedAdd(sum, SquareOf(CheckedMultiply(byTemperature, uTemperature)));
-    sum = CheckedAdd(sum, SquareOf(CheckedMultiply(byCorrection, uCorrection)));
-    return CheckedSqrt(sum);
-}
 
 // The result's image, or the failure's name.
 template <typename Budget>
@@ -133,7 +98,7 @@ TEST(UncertaintyBudget, GivesTheCheckedOperationsBitsOrTheirFailure) {
     for (const BudgetCase& row : Cases()) {
         const NetReading net = NetOf(row.values, row.background);
         EXPECT_EQ(Outcome([&] { return StandardUncertainty(row.u, row.values, net); }),
-                  Outcome([&] { return CheckedBudget(row.u, row.values, net); }))
+                  Outcome([&] { return CheckedStandardUncertainty(row.u, row.values, net); }))
             << row.name;
     }
 }
